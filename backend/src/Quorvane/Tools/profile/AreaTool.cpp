@@ -217,6 +217,10 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     }
     const bool bothSources = GetDataSource() == DataSourceTopAndBottom;
     AreaMath::GetArea result;
+    // A strip list a profile long is too large a block to allocate and free
+    // for every frame: the list of an earlier frame is filled again.
+    result.segments.swap(spare_segments_);
+    result.segments.clear();
     bool found = false;
     if (profiles.size() == 1 && !bothSources) {
         found = math_->Compute1(*profiles.front(), result);
@@ -224,6 +228,7 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
         found = math_->Compute1(std::vector<const scan::ProfileData*>{profiles[0].get(), profiles[1].get()}, result);
     }
     if (!found) {
+        spare_segments_.swap(result.segments);
         Fail();
         return status;
     }
@@ -232,7 +237,8 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     last_center_z_ = result.center_z;
     last_slope_ = result.slope;
     last_intercept_ = result.intercept;
-    last_segments_ = std::move(result.segments);
+    last_segments_.swap(result.segments);
+    spare_segments_.swap(result.segments);
     last_step_ = profiles.front()->resolution;
     const double values[OutputCount] = {last_area_, last_center_x_, last_center_z_};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {

@@ -74,6 +74,7 @@ private:
     double last_intercept_ = kNone;
     double last_step_ = 0.0;
     std::vector<AreaMath::Segment> last_segments_;
+    std::vector<AreaMath::Segment> spare_segments_;  // the list the next frame fills
 };
 
 }  // namespace Quorvane::tools

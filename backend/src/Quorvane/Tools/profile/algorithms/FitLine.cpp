@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -79,8 +83,144 @@ std::vector<const scan::ProfileData*> PointersOf(const FitLine::ProfileList& pro
     return pointers;
 }
 
+// Points of a block whose counting points are found as one mask first.
+constexpr std::size_t kBlock = 64;
+// Two lanes, the width every processor's vector registers hold.
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMasks = std::int64_t __attribute__((vector_size(16)));
+
+// Bit i set when point i of the block counts.
+std::uint64_t CountingBits(const double* xs, const double* zs, const FiniteBounds& x, const FiniteBounds& z) {
+    const Lanes invalid{scan::InvalidValue, scan::InvalidValue};
+    const Lanes xLow{x.low, x.low};
+    const Lanes xHigh{x.high, x.high};
+    const Lanes zLow{z.low, z.low};
+    const Lanes zHigh{z.high, z.high};
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; i += 2) {
+        Lanes px;
+        Lanes pz;
+        std::memcpy(&px, xs + i, sizeof px);
+        std::memcpy(&pz, zs + i, sizeof pz);
+        const LaneMasks counts =
+            (pz != invalid) & (pz >= zLow) & (pz <= zHigh) & (px >= xLow) & (px <= xHigh);
+        bits |= ((static_cast<std::uint64_t>(counts[0]) & 1U) | (static_cast<std::uint64_t>(counts[1]) & 2U))
+                << i;
+    }
+    return bits;
+}
+
+// The points [from, to) that are measured and within both bounds added in
+// order: the same sums, bit for bit, as the point-by-point walk. Each block's
+// counting points are found by one mask, so points that do not count cost
+// neither a branch each nor a place in the chain of additions.
+void AddPointsWithin(const double* xs, const double* zs, std::size_t from, std::size_t to,
+                     const FiniteBounds& x, const FiniteBounds& z, std::size_t& n, LineSums& sums) {
+    double sx = sums.sx;
+    double sz = sums.sz;
+    double sxx = sums.sxx;
+    double szz = sums.szz;
+    double sxz = sums.sxz;
+    const auto add = [&](std::size_t i) {
+        const double px = xs[i];
+        const double pz = zs[i];
+        ++n;
+        sx += px;
+        sz += pz;
+        sxx += px * px;
+        szz += pz * pz;
+        sxz += px * pz;
+    };
+    std::size_t i = from;
+    for (; to - i >= kBlock; i += kBlock) {
+        for (std::uint64_t bits = CountingBits(xs + i, zs + i, x, z); bits != 0; bits &= bits - 1) {
+            add(i + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        }
+    }
+    for (; i < to; ++i) {
+        const double px = xs[i];
+        const double pz = zs[i];
+        if (pz != scan::InvalidValue && z.low <= pz && pz <= z.high && x.low <= px && px <= x.high) {
+            add(i);
+        }
+    }
+    sums.sx = sx;
+    sums.sz = sz;
+    sums.sxx = sxx;
+    sums.szz = szz;
+    sums.sxz = sxz;
+}
+
+// The sums of WalkRegionPoints' taken points for no box or one box, in its
+// order, without gathering the boxes; false where WalkRegionPoints gives
+// false. Not for more boxes: `handled` stays false.
+bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
+               bool& handled) {
+    handled = fit.fit_regions.size() <= 1 || !fit.region_enabled;
+    if (!handled) {
+        return false;
+    }
+    if (profiles.empty() || profiles.front() == nullptr) {
+        return false;
+    }
+    std::size_t n = 0;
+    const bool boxed = fit.region_enabled && !fit.fit_regions.empty();
+    const scan::ProfileData& gridProfile = *profiles.front();
+    if (fit.region_enabled && IsUniformGrid(gridProfile)) {
+        if (!boxed) {
+            return true;  // no box: nothing examined
+        }
+        const FitLine::Bounds& box = fit.fit_regions.front();
+        const std::size_t count = PointCount(gridProfile);
+        const IndexWindow window =
+            ProfileIndexWindow(gridProfile.x_begin, gridProfile.resolution, count, box[0], box[2]);
+        if (static_cast<std::size_t>(window.first) >= count || window.last < 0) {
+            return false;
+        }
+        const int start = std::max(window.first, 0);
+        for (const scan::ProfileData* profile : profiles) {
+            if (profile == nullptr || window.last < start) {
+                continue;
+            }
+            const long long end =
+                std::min<long long>(window.last, static_cast<long long>(PointCount(*profile)) - 1);
+            if (end < start) {
+                continue;
+            }
+            AddPointsWithin(profile->profile_data_x32.data(), profile->profile_data_z32.data(),
+                            static_cast<std::size_t>(start), static_cast<std::size_t>(end) + 1,
+                            FiniteBounds::Any(), FiniteBounds::Of(box[1], box[3]), n, sums);
+        }
+    } else {
+        const FiniteBounds x = boxed
+                                   ? FiniteBounds::Of(fit.fit_regions.front()[0], fit.fit_regions.front()[2])
+                                   : FiniteBounds::Any();
+        const FiniteBounds z = boxed
+                                   ? FiniteBounds::Of(fit.fit_regions.front()[1], fit.fit_regions.front()[3])
+                                   : FiniteBounds::Any();
+        if (fit.region_enabled && !boxed) {
+            return true;  // no box takes a point
+        }
+        for (const scan::ProfileData* profile : profiles) {
+            if (profile != nullptr) {
+                AddPointsWithin(profile->profile_data_x32.data(), profile->profile_data_z32.data(), 0,
+                                PointCount(*profile), x, z, n, sums);
+            }
+        }
+    }
+    sums.n = static_cast<double>(n);
+    return true;
+}
+
 bool Collect(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
              FitLine::LineParam* collector) {
+    if (collector == nullptr) {
+        bool handled = false;
+        const bool walked = SumOneBox(profiles, fit, sums, handled);
+        if (handled) {
+            return walked;
+        }
+    }
     return WalkRegionPoints(profiles, fit.region_enabled, BoxesOf(fit.fit_regions),
                             [&](std::size_t, int index, double x, double z, int taker) {
                                 if (taker >= 0) {

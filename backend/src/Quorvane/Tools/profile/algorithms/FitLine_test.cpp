@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 
 namespace Quorvane::tools {
@@ -195,6 +197,63 @@ TEST(FitLine, ShorterLaterProfileIsReadOnlyWithinItsLength) {
                                        std::make_shared<scan::ProfileData>(shorter), nullptr},
                                       line));
     EXPECT_NEAR(line.k, 2.0, 1e-9);
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The fits sum their points in one pass without gathering them; a fit that
+// also collects its points takes every point through the region walk one by
+// one. Both give the same line, bit for bit, on profiles with missing, NaN
+// and infinite points, with no region, an empty region list, one region
+// (its window at or beyond the profile's ends) and two, on the grid and
+// off it, over one to three profiles of different lengths.
+TEST(FitLine, SumsInOnePassGiveTheLineOfThePointByPointWalk) {
+    std::mt19937 random(20261220);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double odd[] = {kNaN, kInf, -kInf, scan::InvalidValue};
+    int fitted = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const bool grid = trial % 3 != 0;
+        const int boxes = trial % 4 == 3 ? 2 : trial % 4;  // 0 means no region
+        const double oddShare = 0.05 * ((trial / 4) % 4);
+        FitLine::ProfileList profiles;
+        const int count = 1 + trial % 3;
+        for (int p = 0; p < count; ++p) {
+            const std::size_t n = static_cast<std::size_t>(unit(random) * 700);
+            const double slope = unit(random) * 4.0 - 2.0;
+            scan::ProfileData profile = UniformProfile(-3.0, 0.01, n, [&](double x) {
+                return unit(random) < oddShare ? odd[static_cast<int>(unit(random) * 4) % 4]
+                                               : slope * x + 1.0 + unit(random) * 0.01;
+            });
+            profile.uniform_sampling = grid;
+            if (!grid && unit(random) < 0.5 && n > 0) {
+                profile.profile_data_x32[static_cast<std::size_t>(unit(random) * n) % n] = kNaN;
+            }
+            profiles.push_back(std::make_shared<scan::ProfileData>(profile));
+        }
+        std::vector<FitLine::Region> regions;
+        for (int b = 0; b < std::max(boxes, 1) - (trial % 8 == 1 ? 1 : 0); ++b) {
+            // X from before the start to beyond the end; Z bands that cut some points.
+            regions.emplace_back(unit(random) * 10.0 - 5.0, unit(random) * 4.0 - 4.0, unit(random) * 8.0,
+                                 unit(random) * 8.0);
+        }
+        FitLine fit;
+        fit.SetFitRegion({boxes != 0, regions});
+        FitLine::LineParam summed;
+        FitLine::LineParam walked;
+        walked.collect_points = true;
+        SCOPED_TRACE(::testing::Message() << "trial " << trial);
+        const bool sumsFit = fit.GetFitLineResult2(profiles, summed);
+        ASSERT_EQ(sumsFit, fit.GetFitLineResult2(profiles, walked));
+        if (sumsFit) {
+            ++fitted;
+            EXPECT_TRUE(SameBits(summed.k, walked.k)) << summed.k << " " << walked.k;
+            EXPECT_TRUE(SameBits(summed.b, walked.b)) << summed.b << " " << walked.b;
+        }
+    }
+    EXPECT_GT(fitted, 100);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Quorvane::tools {
 namespace {
@@ -65,7 +69,149 @@ constexpr Position::Result kLowest{-std::numeric_limits<double>::infinity(),
 constexpr Position::Result kHighest{std::numeric_limits<double>::infinity(),
                                     std::numeric_limits<double>::infinity()};
 
+// Points of a block that the extreme searches first pass over as a whole.
+constexpr std::size_t kBlock = 64;
+// Two lanes, the width every processor's vector registers hold (wider
+// vectors built from halves narrow and widen their masks at every step).
+using Lanes = double __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 2;
+// Four lanes, for the build of the block pass for 256-bit registers. They
+// pass only between functions of this file that are built into that build,
+// so the note that such vectors are passed differently with and without
+// 256-bit registers does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using WideLanes = double __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define POSITION_WIDE_BLOCKS 1
+std::atomic<bool> portable_blocks{false};
+
+bool HasWideRegisters() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_blocks.load(std::memory_order_relaxed);
+}
+#endif
+
+template <class V>
+using MasksOf = decltype(std::declval<V>() > std::declval<V>());
+
+template <class V>
+[[gnu::always_inline]] inline V LanesAt(const double* from) {
+    V lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+template <class V>
+[[gnu::always_inline]] inline V EveryLane(double value) {
+    V lanes{};
+    for (std::size_t lane = 0; lane < sizeof(V) / sizeof(double); ++lane) {
+        lanes[lane] = value;
+    }
+    return lanes;
+}
+
+template <class To, class From>
+[[gnu::always_inline]] inline To BitsAs(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// `chosen` where the mask is set, `other` elsewhere, by the bits: a select
+// on the mask's truth would first narrow it where 64-bit lanes cannot be
+// compared as whole numbers.
+template <class V>
+[[gnu::always_inline]] inline V Select(const MasksOf<V>& mask, const V& chosen, const V& other) {
+    using M = MasksOf<V>;
+    return BitsAs<V>((BitsAs<M>(chosen) & mask) | (BitsAs<M>(other) & ~mask));
+}
+
+// The bounds of a point test on one axis: the region's where it bounds
+// that axis, any finite value elsewhere.
+FiniteBounds BoundsOf(bool bound, double low, double high) {
+    return bound ? FiniteBounds::Of(low, high) : FiniteBounds::Any();
+}
+
 }  // namespace
+
+// The largest key (x or z; negated for the smallest, kNegate) of a block's
+// counting points, -infinity when none counts: a block whose value cannot
+// beat the best so far holds no point the exact walk would keep.
+template <bool kZKey, bool kNegate>
+struct Position::BlockTest {
+    FiniteBounds x;
+    FiniteBounds z;
+
+    explicit BlockTest(const PointTest& test)
+        : x(BoundsOf(test.x_bound, test.x_min, test.x_max)),
+          z(BoundsOf(test.z_bound, test.z_min, test.z_max)) {}
+
+    // Each lane's key where its point counts, -infinity elsewhere.
+    template <class V = Lanes>
+    [[gnu::always_inline]] V Offer(const double* xs, const double* zs) const {
+        const V px = LanesAt<V>(xs);
+        const V pz = LanesAt<V>(zs);
+        const MasksOf<V> counts = (pz != EveryLane<V>(scan::InvalidValue)) & (pz >= EveryLane<V>(z.low)) &
+                                  (pz <= EveryLane<V>(z.high)) & (px >= EveryLane<V>(x.low)) &
+                                  (px <= EveryLane<V>(x.high));
+        const V key = kZKey ? pz : px;
+        return Select<V>(counts, kNegate ? -key : key,
+                         EveryLane<V>(-std::numeric_limits<double>::infinity()));
+    }
+    template <class V>
+    [[gnu::always_inline]] double LargestOf(const double* xs, const double* zs) const {
+        // Two chains of maxima, so neither waits on the other.
+        constexpr std::size_t kWidth = sizeof(V) / sizeof(double);
+        V first = Offer<V>(xs, zs);
+        V second = Offer<V>(xs + kWidth, zs + kWidth);
+        for (std::size_t i = 2 * kWidth; i < kBlock; i += 2 * kWidth) {
+            const V a = Offer<V>(xs + i, zs + i);
+            const V b = Offer<V>(xs + i + kWidth, zs + i + kWidth);
+            first = Select<V>(a > first, a, first);
+            second = Select<V>(b > second, b, second);
+        }
+        const V both = Select<V>(first > second, first, second);
+        double largest = both[0];
+        for (std::size_t lane = 1; lane < kWidth; ++lane) {
+            largest = std::max(largest, both[lane]);
+        }
+        return largest;
+    }
+#ifdef POSITION_WIDE_BLOCKS
+    [[gnu::target("avx2")]] double LargestWide(const double* xs, const double* zs) const {
+        return LargestOf<WideLanes>(xs, zs);
+    }
+#endif
+    double Largest(const double* xs, const double* zs) const {
+#ifdef POSITION_WIDE_BLOCKS
+        if (HasWideRegisters()) {
+            return LargestWide(xs, zs);
+        }
+#endif
+        return LargestOf<Lanes>(xs, zs);
+    }
+    // Whether a point of the block may be kept over `best`.
+    bool MayBeat(double largest, const Result& best) const {
+        if (!(largest > -std::numeric_limits<double>::infinity())) {
+            return false;  // no counting point
+        }
+        const double held = best[kZKey ? 1 : 0];
+        return kNegate ? -largest <= held : largest >= held;
+    }
+};
+
+void Position::UsePortableBlockPass(bool portable) {
+#ifdef POSITION_WIDE_BLOCKS
+    portable_blocks.store(portable, std::memory_order_relaxed);
+#else
+    static_cast<void>(portable);
+#endif
+}
 
 void Position::SetRegion(const std::pair<bool, Region>& region) {
     region_enabled_ = region.first;
@@ -146,7 +292,7 @@ void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, S
         span);
 }
 
-template <class Better>
+template <bool kZKey, bool kLargest, class Better>
 bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Result& start,
                         Result& result) const {
     // From a start that every counting point beats, the walk needs no test
@@ -156,15 +302,36 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Resu
     VisitExaminedRanges(
         profiles,
         [&](const double* xs, const double* zs, std::size_t from, std::size_t to, const PointTest& test) {
-            for (std::size_t i = from; i < to; ++i) {
-                const double x = xs[i];
-                const double z = zs[i];
-                const bool counts = test.Counts(x, z);
-                const bool take = counts && better(Result{x, z}, best);
-                found = found || counts;
-                best[0] = take ? x : best[0];
-                best[1] = take ? z : best[1];
+            const auto walk = [&](std::size_t first, std::size_t end) {
+                for (std::size_t i = first; i < end; ++i) {
+                    const double x = xs[i];
+                    const double z = zs[i];
+                    const bool counts = test.Counts(x, z);
+                    const bool take = counts && better(Result{x, z}, best);
+                    found = found || counts;
+                    best[0] = take ? x : best[0];
+                    best[1] = take ? z : best[1];
+                }
+            };
+            // A block's point that the walk keeps last has the block's
+            // extreme key (or there is none), so of a block that may beat
+            // the best so far only the lanes with that key are walked, in
+            // order: the point kept is the one the whole walk keeps.
+            const BlockTest<kZKey, !kLargest> blocks(test);
+            std::size_t i = from;
+            for (; to - i >= kBlock; i += kBlock) {
+                const double largest = blocks.Largest(xs + i, zs + i);
+                if (!blocks.MayBeat(largest, best)) {
+                    continue;
+                }
+                for (std::size_t j = i; j < i + kBlock; j += kLanes) {
+                    const MasksOf<Lanes> extreme = blocks.Offer(xs + j, zs + j) == EveryLane<Lanes>(largest);
+                    if ((extreme[0] | extreme[1]) != 0) {
+                        walk(j, j + kLanes);
+                    }
+                }
             }
+            walk(i, to);
         },
         nullptr);
     if (found) {
@@ -175,13 +342,13 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Resu
 
 bool Position::GetMaxXResult(const ProfileList& profiles, Result& result) const {
     // Forward with >=: of equal x the latest profile's highest index stays.
-    return KeepBest(
+    return KeepBest<false, true>(
         profiles, [](const Result& point, const Result& best) { return point[0] >= best[0]; }, kLowest,
         result);
 }
 
 bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const {
-    return KeepBest(
+    return KeepBest<false, false>(
         profiles, [](const Result& point, const Result& best) { return point[0] < best[0]; }, kHighest,
         result);
 }
@@ -189,17 +356,19 @@ bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const 
 bool Position::ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const {
     if (percentile == 0.0 || !std::isfinite(percentile)) {
         // The plain extreme; of equal z the last point met stays.
-        return KeepBest(
-            profiles,
-            [largest](const Result& point, const Result& best) {
-                return largest ? point[1] >= best[1] : point[1] <= best[1];
-            },
-            largest ? kLowest : kHighest, result);
+        return largest ? KeepBest<true, true>(
+                             profiles,
+                             [](const Result& point, const Result& best) { return point[1] >= best[1]; },
+                             kLowest, result)
+                       : KeepBest<true, false>(
+                             profiles,
+                             [](const Result& point, const Result& best) { return point[1] <= best[1]; },
+                             kHighest, result);
     }
     if (percentile >= 100.0) {
         // The rank is the last: the greatest (z, x) pair, found in one pass
         // instead of gathering every point for the selection.
-        return KeepBest(
+        return KeepBest<true, true>(
             profiles,
             [](const Result& point, const Result& best) {
                 return point[1] > best[1] || (point[1] == best[1] && point[0] > best[0]);

@@ -36,6 +36,10 @@ public:
     void SetRegionFilter12(const double& coverage) { average_coverage_ = coverage; }
     void SetRegionFilter13(const double& coverage) { median_coverage_ = coverage; }
 
+    // The extreme searches' pass over blocks as a processor without 256-bit
+    // registers runs it, on any processor (both builds checked on one).
+    static void UsePortableBlockPass(bool portable);
+
     // True with the point written to result; false (result unchanged) when
     // no point counts.
     bool GetMaxXResult(const ProfileList& profiles, Result& result) const;
@@ -85,9 +89,13 @@ private:
     // Calls visit(x, z) for every counting point, in the same order.
     template <class Visit>
     void VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
+    template <bool kZKey, bool kNegate>
+    struct BlockTest;
     // The counting point that better(point, best so far) keeps last; best
     // starts at `start`, which better must let every counting point beat.
-    template <class Better>
+    // better keeps only points whose key (z, or x) is at least (kLargest)
+    // or at most the best's.
+    template <bool kZKey, bool kLargest, class Better>
     bool KeepBest(const ProfileList& profiles, Better&& better, const Result& start, Result& result) const;
     bool ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const;
     bool UsesWindow(const ProfileList& profiles) const;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -207,6 +210,125 @@ TEST(Position, SixResultsMatchPlainScansOnRandomPointsWithTies) {
             EXPECT_EQ(result, reference.ZRank(percentile)) << percentile;
             ASSERT_TRUE(position.GetMinZResult(profiles, result));
             EXPECT_EQ(result, reference.ZRank(percentile)) << percentile;
+        }
+    }
+}
+
+// A point's bits, so that -0 and +0 tell apart.
+std::array<std::uint64_t, 2> BitsOf(const PositionPoint& point) {
+    std::array<std::uint64_t, 2> bits{};
+    std::memcpy(bits.data(), point.data(), sizeof bits);
+    return bits;
+}
+
+// The extreme searches walk long profiles block by block; the point each
+// keeps is the one a plain walk keeps, bit for bit: ties (equal keys, +0
+// beside -0) resolved as the plain walk resolves them, points that are not
+// numbers, infinite or missing passed over, blocks cut by region edges and
+// by the profile's ends.
+class ExtremesOfLongProfiles : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { Position::UsePortableBlockPass(GetParam()); }
+    void TearDown() override { Position::UsePortableBlockPass(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Position, ExtremesOfLongProfiles, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Portable" : "Native"; });
+
+TEST_P(ExtremesOfLongProfiles, AreThePlainWalksPoints) {
+    std::mt19937 random(20261220);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double oddValues[] = {kNan, kInf, -kInf, scan::InvalidValue};
+    const auto level = [&](int levels) {
+        // Few levels give many ties; 0 comes with either sign.
+        const int value = static_cast<int>(unit(random) * levels);
+        return value == 0 && unit(random) < 0.5 ? -0.0 : static_cast<double>(value);
+    };
+    const auto pick = [&](double oddShare, int levels) {
+        return unit(random) < oddShare ? oddValues[static_cast<int>(unit(random) * 4) % 4] : level(levels);
+    };
+    using Better = std::function<bool(const PositionPoint&, const PositionPoint&)>;
+    struct Search {
+        const char* name;
+        std::function<bool(Position&, const Position::ProfileList&, PositionPoint&)> run;
+        Better better;
+    };
+    const Search searches[] = {
+        {"max x", [](Position& p, const auto& l, PositionPoint& r) { return p.GetMaxXResult(l, r); },
+         [](const PositionPoint& a, const PositionPoint& b) { return a[0] >= b[0]; }},
+        {"min x", [](Position& p, const auto& l, PositionPoint& r) { return p.GetMinXResult(l, r); },
+         [](const PositionPoint& a, const PositionPoint& b) { return a[0] < b[0]; }},
+        {"plain max z",
+         [](Position& p, const auto& l, PositionPoint& r) {
+             p.SetFilter10(0.0);
+             return p.GetMaxZResult(l, r);
+         },
+         [](const PositionPoint& a, const PositionPoint& b) { return a[1] >= b[1]; }},
+        {"plain min z", [](Position& p, const auto& l, PositionPoint& r) { return p.GetMinZResult(l, r); },
+         [](const PositionPoint& a, const PositionPoint& b) { return a[1] <= b[1]; }},
+        {"max z at the full percentile",
+         [](Position& p, const auto& l, PositionPoint& r) {
+             p.SetFilter10(100.0);
+             return p.GetMaxZResult(l, r);
+         },
+         [](const PositionPoint& a, const PositionPoint& b) {
+             return a[1] > b[1] || (a[1] == b[1] && a[0] > b[0]);
+         }},
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const bool grid = trial % 3 != 0;
+        const bool region = trial % 4 != 0;
+        const int levels = 2 + trial % 5;
+        const double oddShare = trial % 5 == 0 ? 0.0 : 0.1 * (trial % 4);
+        // Lengths around whole blocks, and long ones.
+        const std::size_t lengths[] = {63, 64, 65, 127, 128, 129, 300, 1000, 4096};
+        // The region's X edges half a pitch off the grid, sometimes beyond the profile's ends.
+        const double xMin = 0.1 * (static_cast<int>(unit(random) * 300) - 40 + 0.5);
+        const double xMax = xMin + 0.1 * static_cast<int>(unit(random) * 600);
+        const double zMin = static_cast<double>(static_cast<int>(unit(random) * levels)) - 0.5;
+        const double zMax = zMin + static_cast<double>(static_cast<int>(unit(random) * levels) + 1);
+        Position::ProfileList profiles;
+        std::vector<PositionPoint> counting;  // in profile and index order
+        const int count = 1 + trial % 2;
+        for (int p = 0; p < count; ++p) {
+            const std::size_t n = lengths[static_cast<std::size_t>(unit(random) * 9) % 9];
+            scan::ProfileData profile =
+                UniformProfile(0.0, 0.1, n, [&](double) { return pick(oddShare, levels); });
+            profile.uniform_sampling = grid;
+            if (!grid) {
+                for (double& x : profile.profile_data_x32) {
+                    x = unit(random) < 0.5 ? x : pick(oddShare, 40);
+                }
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = profile.profile_data_x32[i];
+                const double z = profile.profile_data_z32[i];
+                const bool measured = std::isfinite(x) && std::isfinite(z) && z != scan::InvalidValue;
+                if (measured && (!region || (xMin <= x && x <= xMax && zMin <= z && z <= zMax))) {
+                    counting.push_back({x, z});
+                }
+            }
+            profiles.push_back(std::make_shared<scan::ProfileData>(profile));
+        }
+        for (const Search& search : searches) {
+            SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << search.name << ", "
+                                              << counting.size() << " counting points");
+            Position position;
+            position.SetRegion({region, {xMin, zMin, xMax - xMin, zMax - zMin}});
+            PositionPoint result{-7.0, -7.0};
+            const bool found = search.run(position, profiles, result);
+            ASSERT_EQ(found, !counting.empty());
+            if (!found) {
+                EXPECT_EQ(result, (PositionPoint{-7.0, -7.0}));
+                continue;
+            }
+            PositionPoint expected = counting.front();
+            for (std::size_t k = 1; k < counting.size(); ++k) {
+                expected = search.better(counting[k], expected) ? counting[k] : expected;
+            }
+            EXPECT_EQ(BitsOf(result), BitsOf(expected)) << result[0] << ", " << result[1];
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Quorvane::tools {
 
@@ -21,15 +22,20 @@ std::size_t PointCount(const scan::ProfileData& profile) {
 }
 
 void ResetToEmptyGrid(scan::ProfileData& target, double begin, double pitch, std::size_t count) {
+    // The X list is kept aside and written over in place: cleared, it would
+    // be filled with zeros before it gets the grid.
+    std::vector<double> xs;
+    xs.swap(target.profile_data_x32);
     target.Clear();
     target.uniform_sampling = true;
     target.resolution = pitch;
     target.x_begin = begin;
     target.x_end = begin + static_cast<double>(count) * pitch;
-    target.profile_data_x32.resize(count);
+    xs.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        target.profile_data_x32[i] = begin + static_cast<double>(i) * pitch;
+        xs[i] = begin + static_cast<double>(i) * pitch;
     }
+    target.profile_data_x32.swap(xs);
     target.profile_data_z32.assign(count, scan::InvalidValue);
     target.y_values.assign(count, 0.0);
 }

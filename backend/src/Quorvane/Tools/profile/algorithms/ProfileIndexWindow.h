@@ -2,8 +2,10 @@
 
 #include "Quorvane/records/LightPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace Quorvane::scan {
 class ProfileData;
@@ -41,6 +43,21 @@ bool IsUniformGrid(const scan::ProfileData& profile);
 inline bool IsMeasured(double z) {
     return std::isfinite(z) && z != scan::InvalidValue;
 }
+
+// Bounds held within the finite doubles: a coordinate passes them exactly
+// when it is finite and within [low, high] (bounds that are not numbers pass
+// none), so one pair of comparisons tests both.
+struct FiniteBounds {
+    double low;
+    double high;
+    static FiniteBounds Of(double low, double high) {
+        constexpr double kLargest = std::numeric_limits<double>::max();
+        return {std::max(low, -kLargest), std::min(high, kLargest)};
+    }
+    static FiniteBounds Any() {
+        return Of(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    }
+};
 
 // Number of points of a profile (the shorter of its X and Z lists).
 std::size_t PointCount(const scan::ProfileData& profile);

@@ -47,7 +47,10 @@ bool StraightLine::GetResult(const FitLine::ProfileList& profiles, const FitLine
         list.push_back(profile.get());
     }
     const double norm = std::sqrt(1.0 + k * k);
-    std::vector<double> magnitudes;
+    // Kept by the thread between frames: a profile's worth of distances is
+    // too large a block to allocate and free for every frame.
+    thread_local std::vector<double> magnitudes;
+    magnitudes.clear();
     double squares = 0.0;
     StraightLineResult measured;
     measured.min_error = 1e9;
