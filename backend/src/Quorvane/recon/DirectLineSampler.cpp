@@ -1885,33 +1885,25 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
 // Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
 // block may join the line: in neighbouring columns, rows within four, both
 // on the cell grid.
-// Eight pairs at a time (four, in a build that works in halves), in vector
+// The pairs four at a time in a build that works in halves, in vector
 // lanes: left to the compiler, the loop's narrowing to bytes went one pair
-// at a time in the 128-bit build.
-template <std::size_t N>
-DIRECT_ROAD_INLINE IntsOf<N> JoinableLanes(const Block& b, std::size_t k) {
-    using Lanes = IntsOf<N>;
-    using Floats = FloatsOf<N>;
-    const Floats from = Load<Floats>(b.affine_column + k), to = Load<Floats>(b.affine_column + k + 1);
-    return Within(Load<Lanes>(b.image_column + k) - Load<Lanes>(b.image_column + k + 1), 1) &
-           Within(Load<Lanes>(b.image_row + k) - Load<Lanes>(b.image_row + k + 1), 4) & (from == from) &
-           (to == to);
-}
-
+// at a time there. The build with 256-bit vectors keeps the plain loop,
+// which its compiler turns into vector code of its own.
 template <bool Halves>
 DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
                                          std::uint8_t* __restrict joinable) {
-    using Bytes = LanesOf<std::uint8_t, kWideLanes>::type;
     std::size_t k = 0;
-    for (; k + kWideLanes <= pairs; k += kWideLanes) {
-        WideInts joined;
-        if constexpr (Halves) {
-            joined = __builtin_shufflevector(JoinableLanes<kLanes>(b, k),
-                                             JoinableLanes<kLanes>(b, k + kLanes), 0, 1, 2, 3, 4, 5, 6, 7);
-        } else {
-            joined = JoinableLanes<kWideLanes>(b, k);
+    if constexpr (Halves) {
+        using Bytes = LanesOf<std::uint8_t, kLanes>::type;
+        for (; k + kLanes <= pairs; k += kLanes) {
+            const FloatsOf<kLanes> from = Load<FloatsOf<kLanes>>(b.affine_column + k);
+            const FloatsOf<kLanes> to = Load<FloatsOf<kLanes>>(b.affine_column + k + 1);
+            const Ints joined =
+                Within(Load<Ints>(b.image_column + k) - Load<Ints>(b.image_column + k + 1), 1) &
+                Within(Load<Ints>(b.image_row + k) - Load<Ints>(b.image_row + k + 1), 4) & (from == from) &
+                (to == to);
+            Store(joinable + k, __builtin_convertvector(joined & 1, Bytes));
         }
-        Store(joinable + k, __builtin_convertvector(joined & 1, Bytes));
     }
     for (; k < pairs; ++k) {
         const float from = b.affine_column[k], to = b.affine_column[k + 1];
