@@ -161,12 +161,6 @@ DIRECT_ROAD_INLINE void StoreWidened(double* to, const WideFloats& v) {
     Store(to + kLanes, Doubles(__builtin_shufflevector(wide, wide, 4, 5, 6, 7)));
 }
 
-// |v|, with the sign bit cleared.
-DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
-    const DoubleMasks noSign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::max());
-    return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
-}
-
 // Lanes of N 32-bit whole numbers, doubles and double masks, for the loops
 // the build with 128-bit registers only works in halves: it holds the masks
 // of 128-bit vectors as they are, where those of wider ones are narrowed
@@ -193,12 +187,16 @@ DIRECT_ROAD_INLINE DoublesOf<N> WidenLanes(const IntsOf<N>& v) {
     return wide;
 }
 
+template <std::size_t N>
+using FloatsOf = typename LanesOf<float, N>::type;
+
 // `value` in every lane.
-template <class Lanes>
-DIRECT_ROAD_INLINE Lanes Every(double value) {
+template <class Lanes, class Value>
+DIRECT_ROAD_INLINE Lanes Every(Value value) {
+    using Lane = std::remove_cv_t<std::remove_reference_t<decltype(std::declval<Lanes&>()[0])>>;
     Lanes lanes{};
-    for (std::size_t lane = 0; lane < sizeof(Lanes) / sizeof(double); ++lane) {
-        lanes[lane] = value;
+    for (std::size_t lane = 0; lane < sizeof(Lanes) / sizeof(Lane); ++lane) {
+        lanes[lane] = static_cast<Lane>(value);
     }
     return lanes;
 }
@@ -226,9 +224,10 @@ bool InT(double t) {
 
 // The whole image coordinate a point is stored with (16 bits): a value out
 // of range is bounded before it is converted.
-DIRECT_ROAD_INLINE WideInts StoredIndex(const WideFloats& value) {
-    const WideFloats bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : WideFloats{};
-    return __builtin_convertvector(bounded, WideInts) & 0xFFFF;
+template <std::size_t N>
+DIRECT_ROAD_INLINE IntsOf<N> StoredIndex(const FloatsOf<N>& value) {
+    const FloatsOf<N> bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : FloatsOf<N>{};
+    return __builtin_convertvector(bounded, IntsOf<N>) & 0xFFFF;
 }
 
 // The X of grid point `index` less the X shift: as the grid is laid out,
@@ -472,9 +471,12 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
         const Doubles g = g0;
         g0 = g1, g1 = g2;
         GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
-        // A position within 1e9; a refused point sits at -1, whose first and
-        // last index are -1.
-        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
+        // Only whether an index lies on the grid counts where it does not:
+        // a position is bounded to [-1, 1e9] (a refused point, not a number,
+        // to -1), whose indices off the grid stay off it, by a maximum and a
+        // minimum rather than selections.
+        const Doubles above = g > refused ? g : refused;
+        const Doubles at = above < 1e9 ? above : Every<Doubles>(1e9);
         const Ints whole = __builtin_convertvector(at, Ints);
         const Doubles part = at - Widen(whole);
         // A mask lane is -1 where set: one up, or one down.
@@ -483,58 +485,125 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
     }
 }
 
+// What ConvertBody's first pass takes from the frame, in N lanes.
+template <std::size_t N>
+struct PixelTerms {
+    FloatsOf<N> roi_left, roi_top, column_limit, row_limit;
+    IntsOf<N> grid_columns;
+};
+
+template <std::size_t N>
+DIRECT_ROAD_INLINE PixelTerms<N> PixelTermsOf(const Frame& f) {
+    return {Every<FloatsOf<N>>(f.roi_left), Every<FloatsOf<N>>(f.roi_top), Every<FloatsOf<N>>(f.column_limit),
+            Every<FloatsOf<N>>(f.row_limit), Every<IntsOf<N>>(f.grid_columns)};
+}
+
+// Points i to i + N - 1 of ConvertBody's first pass: their stored image
+// coordinates, affine cells and the columns the affine step takes.
+template <bool Roi, bool Half, bool SmallGrid, std::size_t N>
+DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restrict columns,
+                                   const float* __restrict rows, Block& b, std::size_t i) {
+    using Floats = FloatsOf<N>;
+    using Lanes = IntsOf<N>;
+    Floats column = Load<Floats>(columns + i), row = Load<Floats>(rows + i);
+    if constexpr (Roi) {
+        column += t.roi_left, row += t.roi_top;
+    }
+    if constexpr (Half) {
+        column *= 2.0f, row *= 2.0f;
+    }
+    const Lanes inside = (column >= 0.0f) & (row >= 0.0f) & (column < t.column_limit) & (row < t.row_limit);
+    const Lanes wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Lanes);
+    const Lanes wholeRow = __builtin_convertvector(inside ? row : Floats{}, Lanes);
+    Lanes cell;
+    if constexpr (SmallGrid) {
+        // Both factors bounded to 15 bits, which changes neither, so the
+        // processor multiplies them as 16-bit numbers: a 32-bit product
+        // takes several steps where it has no such instruction.
+        cell = ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
+    } else {
+        cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+    }
+    Store(b.cell + i, cell);
+    Store(b.affine_column + i, inside ? column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
+    if constexpr (Half) {
+        Store(b.image_column + i, StoredIndex<N>(column / 2.0f));
+        Store(b.image_row + i, StoredIndex<N>(row / 2.0f));
+    } else if constexpr (Roi) {
+        Store(b.image_column + i, StoredIndex<N>(column - t.roi_left));
+        Store(b.image_row + i, StoredIndex<N>(row - t.roi_top));
+    } else {
+        Store(b.image_column + i, wholeColumn);  // below 65535 inside the grid
+        Store(b.image_row + i, wholeRow);
+    }
+}
+
+// The affine step of four points where the build works in halves: their
+// cell's terms serve all four where they share one (a cell is sixteen
+// columns wide), each lane's own otherwise, loaded and turned into lanes
+// of terms, which costs the same however many cells the four span (the
+// candidates of a noisy line, rows apart, span several).
+DIRECT_ROAD_INLINE void AffineFour(const AffineCell* cells, const Ints& cell, const FloatsOf<4>& column,
+                                   const FloatsOf<4>& row, FloatsOf<4>& x, FloatsOf<4>& z) {
+    using Four = FloatsOf<4>;
+    Four t0, t1, t2, t3, t4, t5;
+    if (LaneBits(cell == cell[0]) == 0xF) {
+        const float* t = cells[cell[0]].data();
+        const Four low = Load<Four>(t), high = Load<Four>(t + 2);
+        t0 = __builtin_shufflevector(low, low, 0, 0, 0, 0);
+        t1 = __builtin_shufflevector(low, low, 1, 1, 1, 1);
+        t2 = __builtin_shufflevector(high, high, 0, 0, 0, 0);
+        t3 = __builtin_shufflevector(high, high, 1, 1, 1, 1);
+        t4 = __builtin_shufflevector(high, high, 2, 2, 2, 2);
+        t5 = __builtin_shufflevector(high, high, 3, 3, 3, 3);
+    } else {
+        // Terms 0-3 and 2-5 of each lane's cell, each set turned into lanes.
+        const float* a = cells[cell[0]].data();
+        const float* b = cells[cell[1]].data();
+        const float* c = cells[cell[2]].data();
+        const float* d = cells[cell[3]].data();
+        const Four a0 = Load<Four>(a), b0 = Load<Four>(b), c0 = Load<Four>(c), d0 = Load<Four>(d);
+        const Four ab = __builtin_shufflevector(a0, b0, 0, 4, 1, 5);
+        const Four cd = __builtin_shufflevector(c0, d0, 0, 4, 1, 5);
+        t0 = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+        t1 = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+        const Four a2 = Load<Four>(a + 2), b2 = Load<Four>(b + 2), c2 = Load<Four>(c + 2),
+                   d2 = Load<Four>(d + 2);
+        const Four abLow = __builtin_shufflevector(a2, b2, 0, 4, 1, 5);
+        const Four cdLow = __builtin_shufflevector(c2, d2, 0, 4, 1, 5);
+        const Four abHigh = __builtin_shufflevector(a2, b2, 2, 6, 3, 7);
+        const Four cdHigh = __builtin_shufflevector(c2, d2, 2, 6, 3, 7);
+        t2 = __builtin_shufflevector(abLow, cdLow, 0, 1, 4, 5);
+        t3 = __builtin_shufflevector(abLow, cdLow, 2, 3, 6, 7);
+        t4 = __builtin_shufflevector(abHigh, cdHigh, 0, 1, 4, 5);
+        t5 = __builtin_shufflevector(abHigh, cdHigh, 2, 3, 6, 7);
+    }
+    x = t0 * column + t1 * row + t2;
+    z = t3 * column + t4 * row + t5;
+}
+
 // Points [from, to) of a block: their pixels on the full sensor, affine
 // cells, stored image coordinates, millimetres and grid positions. A point
 // off the cell grid (far, or not a number) is worked through cell 0 with a
 // column that is not a number, so its X is not one either and the point is
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
-// down), each with the 0.001 tolerance.
-template <bool Roi, bool Half, bool Positions, bool Affine = true, bool SmallGrid = false>
+// down), each with the 0.001 tolerance. With Halves (a build with 128-bit
+// registers only) four points at a time: the masks of eight would be
+// narrowed and widened again with every logical step.
+template <bool Roi, bool Half, bool Positions, bool Affine, bool SmallGrid, bool Halves>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
-    const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
-    const WideFloats roiLeft = WideSplat(f.roi_left), roiTop = WideSplat(f.roi_top);
-    const WideFloats columnLimit = WideSplat(f.column_limit), rowLimit = WideSplat(f.row_limit);
-    const WideInts gridColumns = WideSplat(f.grid_columns);
     const AffineCell* cells = f.cells;
-    std::int32_t* __restrict imageColumns = b.image_column;
-    std::int32_t* __restrict imageRows = b.image_row;
     double* __restrict xs = b.x;
     double* __restrict zs = b.z;
     std::int32_t* __restrict cellOf = b.cell;
     float* __restrict affineColumns = b.affine_column;
+    constexpr std::size_t kPart = Halves ? kLanes : kWideLanes;
+    const PixelTerms<kPart> terms = PixelTermsOf<kPart>(f);
     for (std::size_t i = 0; i < size; i += kWideLanes) {
-        WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
-        if constexpr (Roi) {
-            column += roiLeft, row += roiTop;
-        }
-        if constexpr (Half) {
-            column *= 2.0f, row *= 2.0f;
-        }
-        const WideInts inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
-        const WideInts wholeColumn = __builtin_convertvector(inside ? column : WideFloats{}, WideInts);
-        const WideInts wholeRow = __builtin_convertvector(inside ? row : WideFloats{}, WideInts);
-        WideInts cell;
-        if constexpr (SmallGrid) {
-            // Both factors bounded to 15 bits, which changes neither, so the
-            // processor multiplies them as 16-bit numbers: a 32-bit product
-            // takes several steps where it has no such instruction.
-            cell = ((wholeRow >> kCellShift) & 0x7FFF) * (gridColumns & 0x7FFF) + (wholeColumn >> kCellShift);
-        } else {
-            cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
-        }
-        Store(cellOf + i, cell);
-        Store(affineColumns + i, inside ? column : notANumber);
-        if constexpr (Half) {
-            Store(imageColumns + i, StoredIndex(column / 2.0f));
-            Store(imageRows + i, StoredIndex(row / 2.0f));
-        } else if constexpr (Roi) {
-            Store(imageColumns + i, StoredIndex(column - roiLeft));
-            Store(imageRows + i, StoredIndex(row - roiTop));
-        } else {
-            Store(imageColumns + i, wholeColumn);  // below 65535 inside the grid
-            Store(imageRows + i, wholeRow);
+        for (std::size_t part = i; part < i + kWideLanes; part += kPart) {
+            PixelLanes<Roi, Half, SmallGrid, kPart>(terms, columns, rows, b, part);
         }
     }
     if constexpr (!Affine) {
@@ -553,25 +622,42 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
                       kWideLanes <=
                   Block::kSlots);
     Store(cellOf + end, WideInts{});
-    Store(affineColumns + end, notANumber);
+    Store(affineColumns + end, WideSplat(std::numeric_limits<float>::quiet_NaN()));
     std::size_t border = 1;
     while (border < 2 * kWideLanes - 1 && cellOf[border] == cellOf[border - 1]) {
         ++border;
     }
     const std::size_t from = (border - 1) % kWideLanes + 1;
     for (std::size_t i = 0; i < size; i = i == 0 ? from : i + kWideLanes) {
-        WideFloats row = Load<WideFloats>(rows + i);
-        if constexpr (Roi) {
-            row += roiTop;
+        if constexpr (Halves) {
+            for (std::size_t part = i; part < i + kWideLanes; part += kLanes) {
+                FloatsOf<kLanes> row = Load<FloatsOf<kLanes>>(rows + part);
+                if constexpr (Roi) {
+                    row += terms.roi_top;
+                }
+                if constexpr (Half) {
+                    row *= 2.0f;
+                }
+                FloatsOf<kLanes> xSingle, zSingle;
+                AffineFour(cells, Load<Ints>(cellOf + part), Load<FloatsOf<kLanes>>(affineColumns + part),
+                           row, xSingle, zSingle);
+                Store(xs + part, Widen(xSingle));
+                Store(zs + part, Widen(zSingle));
+            }
+        } else {
+            WideFloats row = Load<WideFloats>(rows + i);
+            if constexpr (Roi) {
+                row += terms.roi_top;
+            }
+            if constexpr (Half) {
+                row *= 2.0f;
+            }
+            WideFloats xSingle, zSingle;
+            AffineStep(cells, Load<WideInts>(cellOf + i), Load<WideFloats>(affineColumns + i), row, xSingle,
+                       zSingle);
+            StoreWidened(xs + i, xSingle);
+            StoreWidened(zs + i, zSingle);
         }
-        if constexpr (Half) {
-            row *= 2.0f;
-        }
-        WideFloats xSingle, zSingle;
-        AffineStep(cells, Load<WideInts>(cellOf + i), Load<WideFloats>(affineColumns + i), row, xSingle,
-                   zSingle);
-        StoreWidened(xs + i, xSingle);
-        StoreWidened(zs + i, zSingle);
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
@@ -582,32 +668,32 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
-template <bool Positions, bool Affine = true, bool SmallGrid = false>
+template <bool Positions, bool Affine, bool SmallGrid, bool Halves>
 DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const float* rows, Block& b,
                                   std::size_t size) {
     if (f.half) {
-        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
-              : ConvertBody<false, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
     } else {
-        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
-              : ConvertBody<false, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
     }
 }
 
 // ConvertIn for the frame's grid size.
-template <bool Positions, bool Affine = true>
+template <bool Positions, bool Affine, bool Halves>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    f.small_grid ? ConvertIn<Positions, Affine, true>(f, columns, rows, b, size)
-                 : ConvertIn<Positions, Affine, false>(f, columns, rows, b, size);
+    f.small_grid ? ConvertIn<Positions, Affine, true, Halves>(f, columns, rows, b, size)
+                 : ConvertIn<Positions, Affine, false, Halves>(f, columns, rows, b, size);
 }
 
 DIRECT_ROAD_CLONES(void, Convert,
                    (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size,
                     bool positions),
                    (f, columns, rows, b, size, positions),
-                   positions ? ConvertWith<true>(f, columns, rows, b, size)
-                             : ConvertWith<false>(f, columns, rows, b, size))
+                   (positions ? ConvertWith<true, true, kHalves>(f, columns, rows, b, size)
+                              : ConvertWith<false, true, kHalves>(f, columns, rows, b, size)))
 
 DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
                    PositionsBody(f, b, size))
@@ -616,7 +702,8 @@ DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size)
 // point lies on the cell grid.
 DIRECT_ROAD_CLONES(void, StoredCoordinates,
                    (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
-                   (f, columns, rows, b, size), (ConvertWith<false, false>(f, columns, rows, b, size)))
+                   (f, columns, rows, b, size),
+                   (ConvertWith<false, false, kHalves>(f, columns, rows, b, size)))
 
 // The lanes set in each eight-lane mask, in lane order, a byte each (the
 // bytes past them are never read), and how many: one small load, widened,
@@ -1383,27 +1470,28 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(bounded + std::copysign(kBelowHalf, bounded)));
 }
 
-// The code of each of four heights, as Code gives it, before it is
-// narrowed to 16 bits: an invalid value becomes the invalid code itself, a
-// whole number that rounds to itself. The half takes the value's sign bit,
-// copied as a bit (no comparison of 64-bit lanes, which a 128-bit
-// processor build may lack).
-DIRECT_ROAD_INLINE Ints FourCodes(const Doubles& z, double shift, double perCode) {
-    constexpr double kInvalidCode = SInvalidValue16;
-    const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
-    const Doubles half = {kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf};
+// Each of four values rounded half away from zero as Code rounds it,
+// bounded first to the invalid code either way (a value that is not a
+// number to its negative) by a maximum and a minimum: the conversion is
+// then defined, and a value beyond the code range rounds beyond it.
+// The half takes the value's sign bit, copied as a bit (no comparison of
+// 64-bit lanes, which a 128-bit processor build may lack).
+DIRECT_ROAD_INLINE Ints FourRounded(const Doubles& z, double shift, double perCode) {
+    constexpr double kBound = SInvalidValue16;
+    const Doubles half = Every<Doubles>(kBelowHalf);
     const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
     const Doubles value = (z - shift) * perCode;
-    const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
+    const Doubles above = value > -kBound ? value : Every<Doubles>(-kBound);
+    const Doubles bounded = above < kBound ? above : Every<Doubles>(kBound);
     const Doubles nudge =
         BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | BitCast<DoubleMasks>(half));
     return __builtin_convertvector(bounded + nudge, Ints);
 }
 
-// Every code fits in 16 bits: the codes of two groups side by side, by the
-// processor's saturating narrowing (one instruction, which then never
-// saturates), or by keeping the half of each 32-bit lane that holds the low
-// bits.
+// Every rounded value lies within the invalid code: the values of two
+// groups side by side in 16 bits, by the processor's saturating narrowing
+// (one instruction, which then never saturates), or by keeping the half of
+// each 32-bit lane that holds the low bits.
 DIRECT_ROAD_INLINE EightShorts Narrow(const Ints& low, const Ints& high) {
 #if defined(__SSE2__)
     return BitCast<EightShorts>(_mm_packs_epi32(BitCast<__m128i>(low), BitCast<__m128i>(high)));
@@ -1413,6 +1501,16 @@ DIRECT_ROAD_INLINE EightShorts Narrow(const Ints& low, const Ints& high) {
     return __builtin_shufflevector(a, b, kLow, kLow + 2, kLow + 4, kLow + 6, kLow + 8, kLow + 10, kLow + 12,
                                    kLow + 14);
 #endif
+}
+
+// The codes of eight values as Code gives them: rounded in double lanes,
+// then told apart from the code range eight at a time in 16-bit lanes
+// (a value rounds into it exactly when it rounds to within its limit).
+DIRECT_ROAD_INLINE EightShorts EightCodes(const Doubles& z0, const Doubles& z1, double shift,
+                                          double perCode) {
+    const EightShorts rounded = Narrow(FourRounded(z0, shift, perCode), FourRounded(z1, shift, perCode));
+    const EightShorts beyond = (rounded > CodeLimit16) | (rounded < -CodeLimit16);
+    return beyond ? Every<EightShorts>(SInvalidValue16) : rounded;
 }
 
 // The heights of the profile (the grid points no pair reached become
@@ -1426,8 +1524,9 @@ template <bool WithCodes>
 DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict z32,
                                     std::int16_t* __restrict codes, const double* __restrict y, std::size_t n,
                                     double shift, double perCode) {
-    const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const DoubleMasks toInvalid =
+        Splat<DoubleMasks>(BitCast<std::int64_t>(kEmpty) ^ BitCast<std::int64_t>(InvalidValue));
     DoubleMasks yBits{};
     std::size_t i = 0;
     for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
@@ -1437,11 +1536,15 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
         Doubles reached0, reached1;
         Load(reached0, work + i), Load(reached1, work + i + kLanes);
         Store(work + i, empty), Store(work + i + kLanes, empty);
-        const Doubles z0 = reached0 == kEmpty ? invalid : reached0;
-        const Doubles z1 = reached1 == kEmpty ? invalid : reached1;
+        // An empty grid point holds kEmpty exactly: flipping the bits where
+        // the two differ makes it invalid, without a selection.
+        const Doubles z0 = BitCast<Doubles>(BitCast<DoubleMasks>(reached0) ^
+                                            (BitCast<DoubleMasks>(reached0 == kEmpty) & toInvalid));
+        const Doubles z1 = BitCast<Doubles>(BitCast<DoubleMasks>(reached1) ^
+                                            (BitCast<DoubleMasks>(reached1 == kEmpty) & toInvalid));
         Store(z32 + i, z0), Store(z32 + i + kLanes, z1);
         if constexpr (WithCodes) {
-            Store(codes + i, Narrow(FourCodes(z0, shift, perCode), FourCodes(z1, shift, perCode)));
+            Store(codes + i, EightCodes(z0, z1, shift, perCode));
         }
     }
     std::uint64_t yRest = 0;
@@ -1471,20 +1574,15 @@ DIRECT_ROAD_INLINE void ColumnCodesBody(const double* __restrict x32, const doub
                                         std::int16_t* __restrict xCodes, std::int16_t* __restrict zCodes,
                                         std::size_t n, double shiftX, double perX, double shiftZ,
                                         double perZ) {
-    const Ints invalidCode = {SInvalidValue16, SInvalidValue16, SInvalidValue16, SInvalidValue16};
+    const EightShorts invalidCode = Every<EightShorts>(SInvalidValue16);
     std::size_t i = 0;
     for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
-        Ints x[2], z[2];
-        for (std::size_t half = 0; half < 2; ++half) {
-            Doubles xs, zs;
-            Load(xs, x32 + i + half * kLanes), Load(zs, z32 + i + half * kLanes);
-            x[half] = FourCodes(xs, shiftX, perX), z[half] = FourCodes(zs, shiftZ, perZ);
-            const Ints none = (x[half] == invalidCode) | (z[half] == invalidCode);
-            x[half] = none ? invalidCode : x[half];
-            z[half] = none ? invalidCode : z[half];
-        }
-        Store(xCodes + i, Narrow(x[0], x[1]));
-        Store(zCodes + i, Narrow(z[0], z[1]));
+        Doubles x0, x1, z0, z1;
+        Load(x0, x32 + i), Load(x1, x32 + i + kLanes), Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
+        const EightShorts x = EightCodes(x0, x1, shiftX, perX), z = EightCodes(z0, z1, shiftZ, perZ);
+        const EightShorts none = (x == invalidCode) | (z == invalidCode);
+        Store(xCodes + i, none ? invalidCode : x);
+        Store(zCodes + i, none ? invalidCode : z);
     }
     for (; i < n; ++i) {
         const std::int16_t x = Code(x32[i], shiftX, perX), z = Code(z32[i], shiftZ, perZ);
@@ -1957,8 +2055,27 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
 // Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
 // block may join the line: in neighbouring columns, rows within four, both
 // on the cell grid.
-DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs, std::uint8_t* __restrict joinable) {
-    for (std::size_t k = 0; k < pairs; ++k) {
+// The pairs four at a time in a build that works in halves, in vector
+// lanes: left to the compiler, the loop's narrowing to bytes went one pair
+// at a time there. The build with 256-bit vectors keeps the plain loop,
+// which its compiler turns into vector code of its own.
+template <bool Halves>
+DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
+                                         std::uint8_t* __restrict joinable) {
+    std::size_t k = 0;
+    if constexpr (Halves) {
+        using Bytes = LanesOf<std::uint8_t, kLanes>::type;
+        for (; k + kLanes <= pairs; k += kLanes) {
+            const FloatsOf<kLanes> from = Load<FloatsOf<kLanes>>(b.affine_column + k);
+            const FloatsOf<kLanes> to = Load<FloatsOf<kLanes>>(b.affine_column + k + 1);
+            const Ints joined =
+                Within(Load<Ints>(b.image_column + k) - Load<Ints>(b.image_column + k + 1), 1) &
+                Within(Load<Ints>(b.image_row + k) - Load<Ints>(b.image_row + k + 1), 4) & (from == from) &
+                (to == to);
+            Store(joinable + k, __builtin_convertvector(joined & 1, Bytes));
+        }
+    }
+    for (; k < pairs; ++k) {
         const float from = b.affine_column[k], to = b.affine_column[k + 1];
         const bool near = std::abs(b.image_column[k] - b.image_column[k + 1]) <= 1 &&
                           std::abs(b.image_row[k] - b.image_row[k + 1]) <= 4;
@@ -1967,7 +2084,7 @@ DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs, std:
 }
 
 DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
-                   (b, pairs, joinable), MarkJoinableBody(b, pairs, joinable))
+                   (b, pairs, joinable), MarkJoinableBody<kHalves>(b, pairs, joinable))
 
 DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
@@ -2158,7 +2275,7 @@ DIRECT_ROAD_INLINE void CodesBody(const double* __restrict z32, std::int16_t* __
     for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
         Doubles z0, z1;
         Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
-        Store(codes + i, Narrow(FourCodes(z0, shift, perCode), FourCodes(z1, shift, perCode)));
+        Store(codes + i, EightCodes(z0, z1, shift, perCode));
     }
     for (; i < n; ++i) {
         codes[i] = Code(z32[i], shift, perCode);

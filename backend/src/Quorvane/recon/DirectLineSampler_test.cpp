@@ -698,8 +698,9 @@ TEST(DirectLineSampler, ServesEverySamplingOfAGridOrByColumn) {
 // the profile's own encoding rounds them, at the edges where a one-step
 // rounding could slip: halves, the doubles just below them, the range
 // limit, numbers past what an integer holds, and what is no number. Each
-// height fills the eight-lane part and the one-at-a-time rest.
-TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
+// height fills the eight-lane part and the one-at-a-time rest. Both builds
+// of the loops.
+void ExpectCodesAsTheProfilesOwnEncoding() {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kBelowHalf = 0.5 - 0x1p-54;
     constexpr std::int16_t kNone = SInvalidValue16;
@@ -734,6 +735,10 @@ TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
         {-30000.5, kNone},
         {30001.0, kNone},
         {32000.0, kNone},
+        {-32000.0, kNone},
+        {-31999.5, kNone},
+        {32000.5, kNone},
+        {-32767.5, kNone},
         {InvalidValue, kNone},
         {-InvalidValue, kNone},
         {2147483648.5, kNone},
@@ -803,6 +808,13 @@ TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
     EXPECT_EQ(heightsOnly.profile_data_z32,
               (std::vector<double>{1.25, InvalidValue, 3.0, 4.0, InvalidValue}));
     EXPECT_TRUE(heightsOnly.profile_data_z.empty());
+}
+
+TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
+    ExpectCodesAsTheProfilesOwnEncoding();
+    SCOPED_TRACE("portable build");
+    const PortableRoad portable;
+    ExpectCodesAsTheProfilesOwnEncoding();
 }
 
 }  // namespace
