@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
 
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/Tools/profile/algorithms/RegionPointWalk.h"
 
 #include <algorithm>
@@ -91,19 +92,13 @@ using LaneMasks = std::int64_t __attribute__((vector_size(16)));
 
 // Bit i set when point i of the block counts.
 std::uint64_t CountingBits(const double* xs, const double* zs, const FiniteBounds& x, const FiniteBounds& z) {
-    const Lanes invalid{scan::InvalidValue, scan::InvalidValue};
-    const Lanes xLow{x.low, x.low};
-    const Lanes xHigh{x.high, x.high};
-    const Lanes zLow{z.low, z.low};
-    const Lanes zHigh{z.high, z.high};
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < kBlock; i += 2) {
         Lanes px;
         Lanes pz;
         std::memcpy(&px, xs + i, sizeof px);
         std::memcpy(&pz, zs + i, sizeof pz);
-        const LaneMasks counts =
-            (pz != invalid) & (pz >= zLow) & (pz <= zHigh) & (px >= xLow) & (px <= xHigh);
+        const LaneMasks counts = CountingLanes(px, pz, x, z);
         bits |= ((static_cast<std::uint64_t>(counts[0]) & 1U) | (static_cast<std::uint64_t>(counts[1]) & 2U))
                 << i;
     }

@@ -156,9 +156,7 @@ struct Position::BlockTest {
     [[gnu::always_inline]] V Offer(const double* xs, const double* zs) const {
         const V px = LanesAt<V>(xs);
         const V pz = LanesAt<V>(zs);
-        const MasksOf<V> counts = (pz != EveryLane<V>(scan::InvalidValue)) & (pz >= EveryLane<V>(z.low)) &
-                                  (pz <= EveryLane<V>(z.high)) & (px >= EveryLane<V>(x.low)) &
-                                  (px <= EveryLane<V>(x.high));
+        const MasksOf<V> counts = CountingLanes(px, pz, x, z);
         const V key = kZKey ? pz : px;
         return Select<V>(counts, kNegate ? -key : key,
                          EveryLane<V>(-std::numeric_limits<double>::infinity()));

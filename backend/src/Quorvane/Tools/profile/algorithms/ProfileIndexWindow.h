@@ -59,6 +59,27 @@ struct FiniteBounds {
     }
 };
 
+// The lanes of a vector of points (x and z lanes side by side) that are
+// measured and within both bounds: all bits set there, none elsewhere.
+// Wide vectors pass only inline within one build, so their calling
+// convention does not matter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class V>
+[[gnu::always_inline]] inline auto CountingLanes(const V& px, const V& pz, const FiniteBounds& x,
+                                                 const FiniteBounds& z) {
+    V invalid{}, xLow{}, xHigh{}, zLow{}, zHigh{};
+    for (std::size_t lane = 0; lane < sizeof(V) / sizeof(double); ++lane) {
+        invalid[lane] = scan::InvalidValue;
+        xLow[lane] = x.low;
+        xHigh[lane] = x.high;
+        zLow[lane] = z.low;
+        zHigh[lane] = z.high;
+    }
+    return (pz != invalid) & (pz >= zLow) & (pz <= zHigh) & (px >= xLow) & (px <= xHigh);
+}
+#pragma GCC diagnostic pop
+
 // Number of points of a profile (the shorter of its X and Z lists).
 std::size_t PointCount(const scan::ProfileData& profile);
 
