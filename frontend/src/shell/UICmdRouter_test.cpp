@@ -69,7 +69,9 @@ TEST_F(RouterTest, ALogicOnlyCommandGoesBackToTheLogicThreadWithoutItsGuiStep) {
     // The logic thread runs its logic step: the request goes out.
     EXPECT_TRUE(
         testing::WaitFor([&] { return command->HasStep(command::CommandObjectType::LOGIC_FINISH); }, 20s));
-    EXPECT_GE(callbacks.load(), 1) << "the logic thread calls the callback, the router did not";
+    // The callback follows the step on the logic thread: wait for it too.
+    EXPECT_TRUE(testing::WaitFor([&] { return callbacks.load() >= 1; }, 20s))
+        << "the logic thread calls the callback, the router did not";
 }
 
 TEST_F(RouterTest, AThrowingGuiStepEndsOnlyItsOwnCommand) {
