@@ -7,8 +7,8 @@
 // received by it, refused by the server included), the p50 and p99 latency
 // from offering to the decoded profile, and what an offer costs the
 // offering thread (the capture loop's share of the channel). The server and
-// the bare pair take turns second by second within each row, so both see
-// the machine in the same state; the bare pair's figures carry "bare_".
+// the bare pair take half-second turns within each row, eight each, so both
+// see the machine in the same states; the bare pair's figures carry "bare_".
 
 #include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
@@ -41,7 +41,11 @@ namespace {
 using namespace Quorvane;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kOfferPeriod = std::chrono::seconds(1);
+// One turn's offering time. The host's load swings over seconds: a swing
+// that falls in one side's turn sets that side's p99, so short turns, many
+// of them, let both sides meet the same swings.
+constexpr auto kOfferPeriod = std::chrono::milliseconds(500);
+constexpr int kTurnsPerSide = 8;
 constexpr auto kTail = std::chrono::milliseconds(500);
 // Version (4 + 7 bytes) and type GUID (4 + 36 bytes), then the frame key;
 // the time key after it carries the offering time.
@@ -173,16 +177,17 @@ Receivers ConnectReceivers(const std::string& endpoint, std::int64_t count, Send
     return receivers;
 }
 
-// Offers `rate` frames a second for one period, each with its key and
+// Offers `rate` frames a second for one turn, each with its key and
 // stamped with its time, to every receiver.
 template <class Offer>
 RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
     RunResult result;
+    const std::int64_t count = rate * kOfferPeriod / std::chrono::seconds(1);
     for (auto& receiver : receivers)
-        receiver->Start(static_cast<std::uint64_t>(rate));
+        receiver->Start(static_cast<std::uint64_t>(count));
     const auto start = Clock::now();
     const auto period = std::chrono::nanoseconds(1000000000LL / rate);
-    for (std::int64_t i = 0; i < rate; ++i) {
+    for (std::int64_t i = 0; i < count; ++i) {
         std::this_thread::sleep_until(start + i * period);
         ++result.offered;
         const std::int64_t before = Now();
@@ -241,6 +246,17 @@ void Report(benchmark::State& state, const std::string& prefix, const std::vecto
     counters[prefix + "malformed"] = static_cast<double>(malformed);
     counters[prefix + "p50_us"] = percentile(0.50);
     counters[prefix + "p99_us"] = percentile(0.99);
+    // The median turn's p99: what a swing of the host in a single turn does
+    // not move.
+    std::vector<double> turnP99;
+    for (const auto& run : runs) {
+        std::vector<std::int64_t> sorted = run.latencies;
+        std::sort(sorted.begin(), sorted.end());
+        turnP99.push_back(microseconds(sorted, 0.99));
+    }
+    std::sort(turnP99.begin(), turnP99.end());
+    counters[prefix + "turn_p99_median_us"] =
+        turnP99.empty() ? 0.0 : (turnP99[(turnP99.size() - 1) / 2] + turnP99[turnP99.size() / 2]) / 2;
     counters[prefix + "offer_p50_us"] = microseconds(offerCosts, 0.50);
     counters[prefix + "offer_p99_us"] = microseconds(offerCosts, 0.99);
 }
@@ -323,8 +339,8 @@ private:
 };
 
 // Arguments: profiles per second, points per profile, clients. Each
-// iteration offers a second's profiles through the server and a second's
-// through the bare pair, which goes first changing from one to the next.
+// iteration is one turn through the server and one through the bare pair,
+// which goes first changing from one to the next.
 void BM_SdkDataServerBesideBarePair(benchmark::State& state) {
     const std::int64_t rate = state.range(0);
     const int points = static_cast<int>(state.range(1));
@@ -360,7 +376,7 @@ void RegisterRows() {
         benchmark::RegisterBenchmark("BM_SdkDataServerBesideBarePair", &BM_SdkDataServerBesideBarePair)
             ->ArgNames({"rate", "points", "clients"})
             ->Args({row.rate, row.points, row.clients})
-            ->Iterations(4)
+            ->Iterations(kTurnsPerSide)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
