@@ -40,6 +40,11 @@ constexpr std::size_t kPolledSockets = 3;
 constexpr std::size_t kQueuedResponseLimit = 256;
 // How often waiting replies are tried again.
 constexpr auto kQueuedResponseRetry = std::chrono::milliseconds(5);
+// Messages that follow each other closer than this count as flowing; while
+// they flow, the reception thread looks for the next one this long without
+// sleeping. Longer than a round trip on loopback, so an answer to what was
+// just sent finds the thread awake.
+constexpr auto kFlowWatch = std::chrono::microseconds(200);
 
 std::shared_mutex& InstanceMutex() {
     static std::shared_mutex mutex;
@@ -440,6 +445,9 @@ void NodeShared::RunReceptionTask() {
     fds[kPolledSockets].fd = impl->wake_fd;
     fds[kPolledSockets].events = POLLIN;
     bool ask[kPolledSockets] = {true, true, true};
+    // When the last messages arrived, and whether they came close together.
+    auto lastReceipt = std::chrono::steady_clock::time_point{};
+    bool flowing = false;
     while (!impl->stop_requested) {
         if (impl->RunCommands()) {
             ask[0] = true;
@@ -483,11 +491,23 @@ void NodeShared::RunReceptionTask() {
             std::fill(std::begin(ask), std::end(ask), true);
         }
         if (received) {
+            flowing = now - lastReceipt < kFlowWatch;
+            lastReceipt = now;
             continue;
         }
+        // A sleeping thread is woken for each message, and on a short
+        // message that wake-up costs more than the message itself. So while
+        // messages flow the sockets are looked at without sleeping, the core
+        // given away between looks; once none came for a watch, or after a
+        // lone message, the thread sleeps as before.
+        const bool watching = flowing && now - lastReceipt < kFlowWatch;
         const auto wait =
             impl->queued_responses.empty() ? std::chrono::milliseconds(250) : kQueuedResponseRetry;
-        const int ready = ::poll(fds, kPolledSockets + 1, static_cast<int>(wait.count()));
+        const int ready = ::poll(fds, kPolledSockets + 1, watching ? 0 : static_cast<int>(wait.count()));
+        if (ready == 0 && watching) {
+            std::this_thread::yield();
+            continue;
+        }
         if (ready <= 0) {
             // A quiet period (or an interrupted wait) asks every socket
             // again, so no news is ever left waiting.

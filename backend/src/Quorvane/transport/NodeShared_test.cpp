@@ -10,11 +10,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zmq.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 
 // GCC and clang say in different ways that a sanitizer is built in.
@@ -408,6 +411,108 @@ TEST(NodeSharedTest, HighWaterMarksFromEnvironment) {
         PeerProcess peer(arguments);
         EXPECT_EQ(peer.Join(), 0) << (c.value ? c.value : "(unset)");
     }
+}
+
+// CPU time the thread has used so far; false when it cannot be read.
+bool ThreadCpuTime(std::thread& thread, std::chrono::nanoseconds& used) {
+    clockid_t clock{};
+    timespec time{};
+    if (::pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &time) != 0) {
+        return false;
+    }
+    used = std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    return true;
+}
+
+// While messages come close together the reception thread looks for the
+// next one without sleeping. Whatever the gaps (a burst, gaps inside that
+// watch, around its end, beyond the thread's longest sleep), every message
+// arrives once and in order, services are answered while messages flow, and
+// once they stop the thread sleeps again instead of keeping a core busy.
+TEST(NodeSharedTest, MessagesArriveWholeWhateverTheGapsAndTheThreadSleepsAfter) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    Inbox<std::string> inbox;  // both outlive the nodes whose callbacks fill them
+    Inbox<std::string> replies;
+    NodeOptions bound = InPartition(OwnPartition());
+    ASSERT_TRUE(bound.SetBindAddress("127.0.0.1"));
+    Node sender(bound);
+    Node receiver(InPartition(OwnPartition()));
+    ASSERT_NE(sender.Shared(), receiver.Shared());
+    ASSERT_TRUE(receiver.SubscribeRaw("/flow", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        inbox.Add(std::string(data, size));
+    }));
+    ASSERT_TRUE((receiver.Advertise<std::string, std::string>(
+        "/flow-echo", [](const std::string& request, std::string& reply) {
+            reply = "echo:" + request;
+            return true;
+        })));
+    auto publisher = sender.Advertise("/flow");
+    ASSERT_TRUE(publisher);
+    ASSERT_TRUE(Eventually([&] {
+        publisher.PublishRaw("warm-up", kGenericMessageType);
+        return inbox.Size() > 0;
+    }));
+    const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
+        replies.Add(result ? reply : "failed");
+    };
+
+    struct Step {
+        microseconds gap;  // before each message of the step
+        int messages;
+        bool request;  // a service call after the step's first message
+    };
+    const std::vector<Step> steps = {
+        {microseconds(0), 60, true},    {microseconds(20), 10, false}, {microseconds(150), 10, true},
+        {microseconds(250), 10, false}, {milliseconds(2), 5, true},    {microseconds(0), 30, false},
+        {milliseconds(300), 2, true},   {microseconds(0), 1, false},   {microseconds(20), 20, false},
+    };
+    std::vector<std::string> sent;
+    std::vector<std::string> expectedReplies;
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.messages; ++i) {
+            if (step.gap.count() > 0) {
+                std::this_thread::sleep_for(step.gap);
+            }
+            sent.push_back("m" + std::to_string(sent.size()));
+            ASSERT_TRUE(publisher.PublishRaw(sent.back(), kGenericMessageType));
+            if (step.request && i == 0) {
+                const std::string request = "r" + std::to_string(expectedReplies.size());
+                ASSERT_TRUE((sender.Request<std::string, std::string>("/flow-echo", request, collect)));
+                expectedReplies.push_back("echo:" + request);
+            }
+        }
+    }
+    // Warm-ups still on their way may come in among the counted messages.
+    const auto counted = [&] {
+        std::vector<std::string> items = inbox.Items();
+        items.erase(std::remove(items.begin(), items.end(), "warm-up"), items.end());
+        return items;
+    };
+    ASSERT_TRUE(Eventually([&] { return counted().size() >= sent.size(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        Eventually([&] { return replies.Size() >= expectedReplies.size(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(counted(), sent);
+    std::vector<std::string> answers = replies.Items();
+    std::sort(answers.begin(), answers.end());
+    std::sort(expectedReplies.begin(), expectedReplies.end());
+    EXPECT_EQ(answers, expectedReplies);
+
+    // Quiet now, after messages that flowed: the receiving thread soon uses
+    // next to no CPU time. (A thread still looking would use a good part of
+    // a core, however busy the machine.)
+    std::thread& reception = receiver.Shared()->reception_thread;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::chrono::nanoseconds before{};
+            std::chrono::nanoseconds after{};
+            if (!ThreadCpuTime(reception, before)) {
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(200));
+            return ThreadCpuTime(reception, after) && after - before < milliseconds(10);
+        },
+        std::chrono::seconds(20)));
 }
 
 TEST(NodeSharedTest, OneSharedNodePerProcess) {
