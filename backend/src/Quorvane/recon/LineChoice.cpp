@@ -128,6 +128,27 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
         const bool two = second.column == own, three = two && third.column == own;
         const bool four = three && at[3 * kStep].column == own;
         const std::size_t count = 1 + (two ? 1 : 0) + (three ? 1 : 0);
+        if constexpr (Backward) {
+            // The forward choice of this column, a candidate of it within
+            // kSure rows of the last choice, is chosen without the search:
+            // the nearest candidate then lies within kSure rows of the last
+            // choice too, so within twice that of the forward choice, which
+            // it takes, and the line continues.
+            constexpr int kSure = kMirrorRowTolerance / 2;
+            static_assert(2 * kSure <= kMirrorRowTolerance && kSure <= Close);
+            if (j < mirrored) {
+                const LineCandidate& f = mirror[mirrored - 1 - j];
+                if (!four && f.column == own && std::abs(own - column) <= 1 &&
+                    std::abs(f.row - row) <= kSure &&
+                    (f.row == first.row || (two && f.row == second.row) || (three && f.row == third.row))) {
+                    out[j++] = f;
+                    column = own;
+                    row = f.row;
+                    i += count;
+                    continue;
+                }
+            }
+        }
         // Distances past the column's count never win.
         constexpr int kFar = 1 << 30;
         const int d0 = std::abs(first.row - row);
