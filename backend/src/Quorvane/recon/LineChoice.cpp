@@ -383,16 +383,24 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     }
     const std::size_t back = Pass<true, true, Runs, Columns>(sorted, n, backward_.data(), out.data(), chosen,
                                                              n - 1 - breaks.first);
-    std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
     if (back != chosen) {
         return chosen;
     }
-    // The same choice both ways leaves nothing to reconcile.
-    if (std::memcmp(out.data(), backward_.data(), chosen * sizeof(LineCandidate)) == 0) {
+    // The same choice both ways leaves nothing to reconcile: compared as the
+    // backward pass left its choices, last column first, before turning
+    // them round.
+    const LineCandidate* const forward = out.data();
+    const LineCandidate* const last = backward_.data() + chosen - 1;
+    std::size_t same = 0;
+    while (same < chosen && std::memcmp(forward + same, last - same, sizeof(LineCandidate)) == 0) {
+        ++same;
+    }
+    if (same == chosen) {
         return chosen;
     }
+    std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     for (std::size_t k = 0; k < chosen; ++k) {
         if (out[k].column != backward_[k].column) {
             return chosen;
