@@ -1938,16 +1938,22 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
 // where a column repeats the one before. Eight at a time: their four fields
 // interleaved into the candidates' records. Without Millimetres the block
 // holds none (StoredCoordinates): they are worked out for the chosen ones.
+// Bit k of `brighter[g]` (g = 0 to size / 8) is set where candidate 8g + k is
+// brighter than the one before it in the same column (`lastColumn` and
+// `lastLevel` the one before the first): only a column with such a
+// candidate is out of order.
 template <bool Millimetres>
 DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* __restrict brightness,
                                            std::size_t size, std::size_t first,
                                            LineCandidate* __restrict candidates, float* __restrict xs,
-                                           float* __restrict zs, std::int32_t& lastColumn, bool& distinct) {
+                                           float* __restrict zs, std::uint8_t* __restrict brighter,
+                                           std::int32_t& lastColumn, std::int32_t& lastLevel,
+                                           bool& distinct) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     std::int32_t* __restrict records = &candidates[0].column;
     const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
     WideInts fails{}, repeats{};
-    std::int32_t before = lastColumn;
+    std::int32_t before = lastColumn, beforeLevel = lastLevel;
     std::size_t i = 0;
     for (; i + kWideLanes <= size; i += kWideLanes) {
         const WideFloats column = Load<WideFloats>(b.affine_column + i);
@@ -1955,11 +1961,17 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
         // Each column against the one before it, the first against the
         // last of the group before.
         const WideInts previous = __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
+        const WideInts repeat = columns == previous;
         fails |= (column != column) | (columns < previous);
-        repeats |= columns == previous;
+        repeats |= repeat;
         before = columns[kWideLanes - 1];
         const WideInts rows = Load<WideInts>(b.image_row + i);
         const WideInts levels = Load<WideInts>(brightness + i);
+        const WideInts previousLevels =
+            __builtin_shufflevector(levels, WideSplat(beforeLevel), 8, 0, 1, 2, 3, 4, 5, 6);
+        brighter[i / kWideLanes] =
+            static_cast<std::uint8_t>(LaneBits(WideInts(repeat & (levels > previousLevels))));
+        beforeLevel = levels[kWideLanes - 1];
         const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
         const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 2, 10, 3, 11);
         const WideInts cr1 = __builtin_shufflevector(columns, rows, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -1981,11 +1993,14 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
     }
     bool fine = AllLanes(fails == 0);
     distinct &= AllLanes(repeats == 0);
-    for (; i < size; ++i) {
+    unsigned tail = 0;
+    for (const std::size_t group = i; i < size; ++i) {
         const float column = b.affine_column[i];
         fine &= column == column && b.image_column[i] >= before;
         distinct &= b.image_column[i] != before;
+        tail |= (b.image_column[i] == before && brightness[i] > beforeLevel ? 1U : 0U) << (i - group);
         before = b.image_column[i];
+        beforeLevel = brightness[i];
         candidates[i] = {b.image_column[i], b.image_row[i], brightness[i],
                          static_cast<std::uint32_t>(first + i)};
         if constexpr (Millimetres) {
@@ -1993,27 +2008,34 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
             zs[i] = static_cast<float>(b.z[i]);
         }
     }
+    if (size % kWideLanes != 0) {
+        brighter[size / kWideLanes] = static_cast<std::uint8_t>(tail);
+    }
     lastColumn = before;
+    lastLevel = beforeLevel;
     return fine;
 }
 
 DIRECT_ROAD_CLONES(bool, ListCandidates,
                    (const Block& b, const std::int32_t* brightness, std::size_t size, std::size_t first,
-                    LineCandidate* candidates, float* xs, float* zs, std::int32_t& lastColumn, bool& distinct,
-                    bool millimetres),
-                   (b, brightness, size, first, candidates, xs, zs, lastColumn, distinct, millimetres),
+                    LineCandidate* candidates, float* xs, float* zs, std::uint8_t* brighter,
+                    std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct, bool millimetres),
+                   (b, brightness, size, first, candidates, xs, zs, brighter, lastColumn, lastLevel, distinct,
+                    millimetres),
                    millimetres ? ListCandidatesBody<true>(b, brightness, size, first, candidates, xs, zs,
-                                                          lastColumn, distinct)
+                                                          brighter, lastColumn, lastLevel, distinct)
                                : ListCandidatesBody<false>(b, brightness, size, first, candidates, xs, zs,
-                                                           lastColumn, distinct))
+                                                           brighter, lastColumn, lastLevel, distinct))
 
 // Chosen points [0, size) of a line into a block, with the millimetres of
-// the candidates they carry. Eight at a time: the records taken apart lane
-// by lane, and the millimetres of eight that carry neighbouring candidates
-// (a line chosen as it came) loaded together.
+// the candidates they carry (without Millimetres, the block has them).
+// Eight at a time: the records taken apart lane by lane, and the
+// millimetres of eight that carry neighbouring candidates (a line chosen as
+// it came) loaded together.
+template <bool Millimetres>
 DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, const float* __restrict xs,
-                                       const float* __restrict zs, Block& b, std::int32_t* __restrict brightness,
-                                       std::size_t size) {
+                                       const float* __restrict zs, Block& b,
+                                       std::int32_t* __restrict brightness, std::size_t size) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     const std::int32_t* __restrict records = &line[0].column;
     const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -2030,6 +2052,9 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
         Store(b.image_column + i, WideInts(__builtin_shufflevector(cr0, cr1, 0, 1, 2, 3, 8, 9, 10, 11)));
         Store(b.image_row + i, WideInts(__builtin_shufflevector(cr0, cr1, 4, 5, 6, 7, 12, 13, 14, 15)));
         Store(brightness + i, WideInts(__builtin_shufflevector(bs0, bs1, 0, 1, 2, 3, 8, 9, 10, 11)));
+        if constexpr (!Millimetres) {
+            continue;
+        }
         const WideInts sources = __builtin_shufflevector(bs0, bs1, 4, 5, 6, 7, 12, 13, 14, 15);
         const std::uint32_t first = static_cast<std::uint32_t>(sources[0]);
         WideFloats x, z;
@@ -2046,7 +2071,9 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
     }
     for (; i < size; ++i) {
         const LineCandidate& q = line[i];
-        b.x[i] = xs[q.source], b.z[i] = zs[q.source];
+        if constexpr (Millimetres) {
+            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
+        }
         b.image_column[i] = q.column, b.image_row[i] = q.row;
         brightness[i] = q.brightness;
     }
@@ -2089,7 +2116,13 @@ DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::
 DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
                     std::int32_t* brightness, std::size_t size),
-                   (line, xs, zs, b, brightness, size), CopyChosenBody(line, xs, zs, b, brightness, size))
+                   (line, xs, zs, b, brightness, size),
+                   CopyChosenBody<true>(line, xs, zs, b, brightness, size))
+
+DIRECT_ROAD_CLONES(void, CopyChosenRecords,
+                   (const LineCandidate* line, Block& b, std::int32_t* brightness, std::size_t size),
+                   (line, b, brightness, size),
+                   CopyChosenBody<false>(line, nullptr, nullptr, b, brightness, size))
 
 }  // namespace
 
@@ -2170,7 +2203,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (choose) {
-        line = Pick(frame, points, strategy, r.NeedsReversedOrder(), total);
+        line = Pick(frame, points, strategy, r.NeedsReversedOrder(), false, total);
     } else if (!points.ColumnWalk()) {
         KeepJoinable(frame);
         total = size_;
@@ -2292,7 +2325,7 @@ const LineCandidate* DirectLineSampler::Line(const Frame& f, const ImgLightPoint
                                              std::int32_t strategy, bool reversed, bool collect,
                                              std::size_t& total) {
     if (strategy == 3 || strategy == 8) {
-        return Pick(f, points, strategy, reversed, total);
+        return Pick(f, points, strategy, reversed, true, total);
     }
     if (candidates_.size() < size_) {
         candidates_.resize(size_);
@@ -2518,6 +2551,45 @@ void SortWithinColumns(LineCandidate* candidates, std::size_t n) {
     }
 }
 
+// SortWithinColumns for a list whose columns never fall, from the bits of
+// the candidates brighter than the one before them in their column (see
+// ListCandidatesBody), a byte to eight candidates: a column with no such
+// candidate is in order already, one with one is ordered from it to the
+// column's end. No branch per candidate, where SortWithinColumns' test
+// misses wherever the data decide it.
+void SortMarkedColumns(LineCandidate* candidates, std::size_t n, const std::uint8_t* brighter) {
+    const auto before = CandidateBefore;
+    const std::size_t groups = (n + kWideLanes - 1) / kWideLanes;
+    std::size_t done = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+        // Eight bytes a step while no candidate is marked.
+        std::uint64_t eight = 0;
+        if (g + 8 <= groups && (std::memcpy(&eight, brighter + g, sizeof eight), eight == 0)) {
+            g += 7;
+            continue;
+        }
+        for (unsigned bits = brighter[g]; bits != 0; bits &= bits - 1) {
+            const std::size_t at = g * kWideLanes + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (at < done) {
+                continue;  // its column is ordered already
+            }
+            std::size_t end = at + 1;
+            while (end < n && candidates[end].column == candidates[at].column) {
+                ++end;
+            }
+            for (std::size_t i = at; i < end; ++i) {
+                const LineCandidate moved = candidates[i];
+                std::size_t j = i;
+                for (; j > 0 && before(moved, candidates[j - 1]); --j) {
+                    candidates[j] = candidates[j - 1];
+                }
+                candidates[j] = moved;
+            }
+            done = end;
+        }
+    }
+}
+
 void SortByColumn(LineCandidate* candidates, std::size_t n) {
     bool rising = true;
     for (std::size_t i = 1; i < n; ++i) {
@@ -2533,7 +2605,8 @@ void SortByColumn(LineCandidate* candidates, std::size_t n) {
 }  // namespace
 
 const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
-                                             std::int32_t strategy, bool reversed, std::size_t& total) {
+                                             std::int32_t strategy, bool reversed, bool millimetres,
+                                             std::size_t& total) {
     const std::size_t room = points.size() + kWideLanes;
     if (column_.size() < room) {
         column_.resize(room);
@@ -2543,6 +2616,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     if (pick_x_.size() < room) {
         pick_x_.resize(room);
         pick_z_.resize(room);
+    }
+    if (brighter_.size() < room / kWideLanes + 1) {
+        brighter_.resize(room / kWideLanes + 1);
     }
     // Every entry with a point, in list order, with its brightness, which
     // the choice reads.
@@ -2565,7 +2641,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // frame so found needs its candidates ordered only within a column, or
     // (rising) no sort at all.
     bool rising = true, distinct = true;
-    std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min();
+    std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min(), lastLevel = 0;
     // A candidate's source is its place in the gathered points, where its
     // millimetres go. A frame whose first block has several candidates in
     // a column (most of which are not chosen) or columns out of order has
@@ -2580,8 +2656,10 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         } else {
             StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
         }
-        if (rising && ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
-                                     lastColumn, distinct, now)) {
+        // While the columns rise, n is start, a whole number of groups.
+        if (rising &&
+            ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
+                           brighter_.data() + n / kWideLanes, lastColumn, lastLevel, distinct, now)) {
             n += block;
         } else {
             rising = false;
@@ -2607,7 +2685,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         if (!rising) {
             SortByColumn(line, n);
         } else if (!distinct) {
-            SortWithinColumns(line, n);
+            SortMarkedColumns(line, n, brighter_.data());
         }
         std::size_t chosen = 0;
         // Either the candidates themselves or chosen_, both this sampler's own.
@@ -2618,8 +2696,17 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
                 ? line
                 : chosen_.data();
         n = chosen;
-        if (later < size) {
+        if (later < size && millimetres) {
             ChosenMillimetres(f, line, n, later);
+        }
+    }
+    convert_chosen_ = later < size && !millimetres;
+    if (convert_chosen_) {
+        // Room for a block and for the vector loops to run past its end.
+        const std::size_t slots = kBlockPoints + 2 * kWideLanes;
+        if (later_column_.size() < slots) {
+            later_column_.resize(slots);
+            later_row_.resize(slots);
         }
     }
     if (reversed) {
@@ -2721,6 +2808,19 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
     Block& b = *block_;
     if (line == nullptr) {
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
+    } else if (convert_chosen_) {
+        // The pixels each chosen point carries its millimetres from (a
+        // midpoint keeps those of the choice it replaced), worked out here
+        // once: the same arithmetic as for every candidate.
+        float* const columns = later_column_.data();
+        float* const rows = later_row_.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t source = line[start + i].source;
+            columns[i] = column_[source];
+            rows[i] = row_[source];
+        }
+        Convert(f, columns, rows, b, size, true);
+        CopyChosenRecords(line + start, b, brightness_.data() + start, size);
     } else {
         // The chosen points come worked out already.
         CopyChosen(line + start, pick_x_.data(), pick_z_.data(), b, brightness_.data() + start, size);

@@ -75,9 +75,11 @@ private:
                   ProfileData& p);
     // Every point of the list worked out, those off the cell grid left out,
     // then one chosen per column by strategy 3 or 8, in walk order: the line
-    // to sample, of `total` points.
+    // to sample, of `total` points. With `millimetres`, every chosen point's
+    // millimetres are in pick_x_ and pick_z_ after; without, RunBlock works
+    // out those of a noisy frame's chosen points itself (convert_chosen_).
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
-                              bool reversed, std::size_t& total);
+                              bool reversed, bool millimetres, std::size_t& total);
     // Several candidates in a column: a point in no pair that may join the
     // line offers nothing, so the gathered points are thinned to those in
     // one, each run left out giving way to one point off the grid, which
@@ -127,10 +129,16 @@ private:
     // `source`), the chosen ones, and the choice.
     std::vector<LineCandidate> candidates_, chosen_;
     std::vector<float> pick_x_, pick_z_;
+    // Per eight listed candidates, those brighter than the one before them
+    // in their column, a bit each.
+    std::vector<std::uint8_t> brighter_;
     // The image columns, rows and sources of chosen points, a block at a
     // time, whose millimetres are worked out once chosen.
     std::vector<float> later_column_, later_row_;
     std::vector<std::uint32_t> later_source_;
+    // The chosen points' millimetres are worked out block by block as they
+    // are sampled, from column_ and row_ (the last Pick left them out).
+    bool convert_chosen_ = false;
     // Per pair of gathered neighbours, whether it may join the line.
     std::vector<std::uint8_t> joinable_;
     // A tilted frame's points rotated: X, Z, Y and grid position (not a

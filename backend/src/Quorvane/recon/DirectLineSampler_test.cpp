@@ -247,6 +247,46 @@ std::vector<Points> SyntheticFrames(const Head& head) {
         }
         result.push_back(std::move(points));
     }
+    // Columns of one to five candidates whose brightness falls, rises, ties
+    // or comes back (a later one between two earlier ones), so a column is
+    // out of order beyond its first pair, the patterns cycling across the
+    // borders of eight candidates and of the blocks; rows on the line, near
+    // it and far from it, equal rows too.
+    {
+        const std::vector<std::vector<std::uint8_t>> levels = {
+            {200, 9},        {5, 9, 7},     {9, 5, 7},        {7, 7, 9}, {3, 3, 3}, {1, 2, 3, 4, 5},
+            {5, 4, 3, 2, 1}, {200, 9, 200}, {40, 90, 60, 80}, {120},     {8, 8},    {10, 30, 20, 30, 10}};
+        // Rows as far above the line as below it: the order decides.
+        const float offsets[] = {0.0f, 2.0f, -2.0f, 24.0f, -24.0f};
+        for (int variant = 0; variant < 3; ++variant) {
+            Points points;
+            std::size_t k = static_cast<std::size_t>(variant);
+            for (const ImgLightPoint& at : base) {
+                const std::vector<std::uint8_t>& column = levels[k++ % levels.size()];
+                for (std::size_t c = 0; c < column.size(); ++c) {
+                    ImgLightPoint point = at;
+                    point.brightness = column[c];
+                    point.y += offsets[(c + static_cast<std::size_t>(variant)) % std::size(offsets)];
+                    points.push_back(point);
+                }
+            }
+            result.push_back(std::move(points));
+        }
+        // Short lists, whose last group of eight is part full: one point,
+        // then columns of two as far from the line each, the dimmer first.
+        for (std::size_t columns = 2; columns <= 8 && columns <= base.size(); ++columns) {
+            Points points{base[0]};
+            for (std::size_t c = 1; c < columns; ++c) {
+                for (const auto& [level, offset] : {std::pair{5, -2.0f}, {9, 2.0f}}) {
+                    ImgLightPoint point = base[c];
+                    point.brightness = static_cast<std::uint8_t>(level);
+                    point.y += offset;
+                    points.push_back(point);
+                }
+            }
+            result.push_back(std::move(points));
+        }
+    }
     // Lone spikes: one point per column, every few columns one far off the
     // line, now and then two side by side, and a gap of one column.
     Points spikes = base;

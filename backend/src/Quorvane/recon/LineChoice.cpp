@@ -128,6 +128,27 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
         const bool two = second.column == own, three = two && third.column == own;
         const bool four = three && at[3 * kStep].column == own;
         const std::size_t count = 1 + (two ? 1 : 0) + (three ? 1 : 0);
+        if constexpr (Backward) {
+            // The forward choice of this column, a candidate of it within
+            // kSure rows of the last choice, is chosen without the search:
+            // the nearest candidate then lies within kSure rows of the last
+            // choice too, so within twice that of the forward choice, which
+            // it takes, and the line continues.
+            constexpr int kSure = kMirrorRowTolerance / 2;
+            static_assert(2 * kSure <= kMirrorRowTolerance && kSure <= Close);
+            if (j < mirrored) {
+                const LineCandidate& f = mirror[mirrored - 1 - j];
+                if (!four && f.column == own && std::abs(own - column) <= 1 &&
+                    std::abs(f.row - row) <= kSure &&
+                    (f.row == first.row || (two && f.row == second.row) || (three && f.row == third.row))) {
+                    out[j++] = f;
+                    column = own;
+                    row = f.row;
+                    i += count;
+                    continue;
+                }
+            }
+        }
         // Distances past the column's count never win.
         constexpr int kFar = 1 << 30;
         const int d0 = std::abs(first.row - row);
@@ -362,16 +383,24 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     }
     const std::size_t back = Pass<true, true, Runs, Columns>(sorted, n, backward_.data(), out.data(), chosen,
                                                              n - 1 - breaks.first);
-    std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
     if (back != chosen) {
         return chosen;
     }
-    // The same choice both ways leaves nothing to reconcile.
-    if (std::memcmp(out.data(), backward_.data(), chosen * sizeof(LineCandidate)) == 0) {
+    // The same choice both ways leaves nothing to reconcile: compared as the
+    // backward pass left its choices, last column first, before turning
+    // them round.
+    const LineCandidate* const forward = out.data();
+    const LineCandidate* const last = backward_.data() + chosen - 1;
+    std::size_t same = 0;
+    while (same < chosen && std::memcmp(forward + same, last - same, sizeof(LineCandidate)) == 0) {
+        ++same;
+    }
+    if (same == chosen) {
         return chosen;
     }
+    std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     for (std::size_t k = 0; k < chosen; ++k) {
         if (out[k].column != backward_[k].column) {
             return chosen;
