@@ -481,13 +481,14 @@ struct NamedFrame {
 // reach one or two, two or three, three or four and four or five grid
 // points, in every continuity strategy, over the whole measuring area and
 // one that ends inside the line.
-void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, bool parsed) {
+void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, bool parsed,
+                    const std::vector<double>& steps = {0.1, 0.05, 0.04, 0.033, 0.025}) {
     struct Area {
         const char* name;
         double left, right;
     };
     const Area areas[] = {{"whole area", -120.0, 120.0}, {"area ending inside the line", -37.31, 41.777}};
-    for (const double step : {0.1, 0.05, 0.04, 0.033, 0.025}) {
+    for (const double step : steps) {
         for (const std::int32_t strategy : {1, 3, 8}) {
             for (const Area& area : areas) {
                 StartedManager manager(head);
@@ -543,6 +544,13 @@ void CompareSparseLines(bool parsed) {
     bunched[900].x = bunched[899].x, bunched[900].y = bunched[899].y;
     bunched[1200].x = bunched[1201].x;
     frames.push_back({"bunched", bunched});
+    // A point given twice: a pair of no width amid pairs that keep to the
+    // row, within a block, at a block's first pair and at its last.
+    Points repeated = line;
+    for (const std::size_t at : {1023u, 768u, 900u}) {
+        repeated.insert(repeated.begin() + static_cast<std::ptrdiff_t>(at), repeated[at]);
+    }
+    frames.push_back({"a point given twice", repeated});
     frames.push_back({"inside", Points(line.begin() + 300, line.end() - 300)});
     frames.push_back({"a few points", Points(line.begin() + 500, line.begin() + 503)});
     CompareAtSteps(head, frames, parsed);
@@ -556,9 +564,19 @@ void CompareSparseLines(bool parsed) {
     deep.area = {-120.0, 120.0, -10.0, 300.0};
     const Head deepHead = MakeHead(deep);
     const auto ramp = [](double x) { return 150.0 + 5.0 * std::clamp(x, -20.0, 20.0); };
-    const std::vector<NamedFrame> deepFrames = {
+    std::vector<NamedFrame> deepFrames = {
         {"a steep ramp", testing::LinePoints(deepHead.geometry, ramp, columns, 1.0 / 64.0)}};
-    CompareAtSteps(deepHead, deepFrames, parsed);
+    // A level line with points three rows off it: pairs that jump (many
+    // millimetres per row) yet keep the line, amid pairs that keep to the
+    // row, within a block, at a block's first pair and at its last.
+    Points bumps = testing::LinePoints(
+        deepHead.geometry, [](double) { return 150.0; }, columns, 1.0 / 64.0);
+    const std::pair<std::size_t, float> offsets[] = {{600u, 2.0f}, {769u, 4.0f}, {1023u, -3.0f}};
+    for (const auto& [at, rows] : offsets) {
+        bumps[at].y += rows;
+    }
+    deepFrames.push_back({"points three rows off", bumps});
+    CompareAtSteps(deepHead, deepFrames, parsed, {0.1, 0.05, 0.04, 0.033, 0.025, 0.15, 0.2});
 }
 
 TEST(DirectLineSampler, GivesThePerPointRoadsProfileWherePairsReachSeveralGridPoints) {
