@@ -316,6 +316,9 @@ struct DirectLineSampler::Frame {
     // The uniform grid and the measuring range.
     std::int32_t count;
     double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
+    // The X of each grid point less the X shift (GridX), and room past the
+    // last for a group of grid points to run over; on a uniform grid only.
+    const double* grid_x;
 };
 
 // Room for a block's points, and for the vector loops to run past its end.
@@ -1178,13 +1181,12 @@ DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32
 // Grid points i to i + N - 1 of a row (from its first one, `first`), each
 // of the pair `owners` names: what the pair offers it onto the grid, kept
 // where it is the larger. With Last, the lanes from `n` on offer nothing.
-// `at` holds their grid indices, and is moved on to the next group's. A
-// pair that jumps or has no width does not keep to the row: its lanes offer
-// nothing and are marked in `uneven`.
+// A pair that jumps or has no width does not keep to the row: its lanes
+// offer nothing and are marked in `uneven`.
 template <std::size_t N, bool Last>
 DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int32_t* __restrict owners,
-                                  std::int32_t first, std::int32_t i, std::int32_t n, DoublesOf<N>& at,
-                                  double* __restrict work, MasksOf<N>& uneven) {
+                                  std::int32_t first, std::int32_t i, std::int32_t n, double* __restrict work,
+                                  MasksOf<N>& uneven) {
     using Lanes = DoublesOf<N>;
     using Masks = MasksOf<N>;
     Lanes x0, x1, z0, z1;
@@ -1197,8 +1199,8 @@ DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int
         LoadNeighbours(b.x, owners[i], owners[i + 1], x0, x1);
         LoadNeighbours(b.z, owners[i], owners[i + 1], z0, z1);
     }
-    const Lanes gridX = (f.x_min + at * f.step) - f.shift_x;
-    at += static_cast<double>(N);
+    Lanes gridX;
+    Load(gridX, f.grid_x + first + i);
     const Lanes dx = x1 - x0, dz = z1 - z0;
     const Masks even = (dz < f.z_jump) & (dz > -f.z_jump) & (dx != 0.0);
     uneven |= ~even;
@@ -1274,15 +1276,13 @@ DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pair
     // A copy the grid's stores cannot reach, so its terms stay in registers.
     const Frame frame = f;
     constexpr auto kStep = static_cast<std::int32_t>(kPart);
-    // Whole numbers below 2^31, so adding to them is exact.
-    DoublesOf<kPart> at = WidenLanes<kPart>(LaneNumbers<kPart>() + first);
     std::int32_t i = 0;
     MasksOf<kPart> uneven{};
     for (; i + kStep <= n; i += kStep) {
-        RowPoints<kPart, false>(frame, b, owners, first, i, n, at, work, uneven);
+        RowPoints<kPart, false>(frame, b, owners, first, i, n, work, uneven);
     }
     if (i < n) {
-        RowPoints<kPart, true>(frame, b, owners, first, i, n, at, work, uneven);
+        RowPoints<kPart, true>(frame, b, owners, first, i, n, work, uneven);
     }
     bool even = true;
     for (std::size_t lane = 0; lane < kPart; ++lane) {
@@ -2169,6 +2169,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
         return 1;
     }
     Layout(r, p, count, step, collect);
+    frame.grid_x = GridXs(frame);
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (choose) {
@@ -2452,6 +2453,20 @@ void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, b
     // stride.
     reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
              : GatherForward(points, column_.data(), row_.data(), brightness, size_);
+}
+
+const double* DirectLineSampler::GridXs(const Frame& f) {
+    const std::array<double, 4> key = {static_cast<double>(f.count), f.x_min, f.step, f.shift_x};
+    // Compared bit for bit: a key equal in value only lays the grid again.
+    if (std::memcmp(key.data(), grid_key_.data(), sizeof key) != 0 || grid_x_.empty()) {
+        const auto n = static_cast<std::size_t>(f.count);
+        grid_x_.resize(n + kLanes);
+        for (std::size_t i = 0; i < grid_x_.size(); ++i) {
+            grid_x_[i] = GridX(static_cast<double>(i), f.x_min, f.step, f.shift_x);
+        }
+        grid_key_ = key;
+    }
+    return grid_x_.data();
 }
 
 void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count,
