@@ -584,6 +584,39 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileWherePairsReachSeveralGridPo
     CompareSparseLines(true);
 }
 
+// One sampler while the grid changes from frame to frame (the step, either
+// end of the measuring area or both, the X shift, each alone, and back
+// again): the
+// grid X it keeps between frames follows every change.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileAsTheGridChangesBetweenFrames) {
+    const Head head = FullWidthHead(2048);
+    const Points line = testing::LinePoints(
+        head.geometry, [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.width), 1.0 / 64.0);
+    struct Grid {
+        double step, left, right, shiftX;
+    };
+    const Grid grids[] = {
+        {0.05, -120.0, 120.0, 0.0},  {0.05, -120.0, 120.0, 0.0},  {0.06, -120.0, 120.0, 0.0},
+        {0.05, -120.0, 120.0, 0.0},  {0.05, -119.5, 120.5, 0.0},  {0.05, -37.31, 120.0, 0.0},
+        {0.05, -37.31, 41.777, 0.0}, {0.05, -37.31, 41.777, 0.3}, {0.05, -37.31, 120.0, 0.3},
+        {0.05, -37.31, 120.0, -0.3}, {0.04, -120.0, 120.0, 0.0},  {0.05, -120.0, 120.0, 0.0}};
+    StartedManager manager(head);
+    manager->SetAdvanceMaterialSetting(1, 10, 128, 1);
+    KeptProfiles kept;
+    for (const Grid& grid : grids) {
+        manager->scan_solution_ = grid.step;
+        manager.Reconstruction().measuring_area_[0] = grid.left;
+        manager.Reconstruction().measuring_area_[1] = grid.right;
+        manager.Reconstruction().shift_x_ = grid.shiftX;
+        ExpectSameRoads(*manager.operator->(), line, ImgLightPointList(line), kept,
+                        "step " + std::to_string(grid.step) + ", area " + std::to_string(grid.left) + " to " +
+                            std::to_string(grid.right) + ", X shift " + std::to_string(grid.shiftX));
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 // The portable build of the loops, which a processor without 256-bit
 // vectors runs, gives the same profiles too.
 class PortableRoad {
