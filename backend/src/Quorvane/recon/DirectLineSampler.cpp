@@ -1182,11 +1182,11 @@ DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32
 // of the pair `owners` names: what the pair offers it onto the grid, kept
 // where it is the larger. With Last, the lanes from `n` on offer nothing.
 // A pair that jumps or has no width does not keep to the row: its lanes
-// offer nothing and are marked in `uneven`.
+// offer nothing and are cleared in `even`.
 template <std::size_t N, bool Last>
 DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int32_t* __restrict owners,
                                   std::int32_t first, std::int32_t i, std::int32_t n, double* __restrict work,
-                                  MasksOf<N>& uneven) {
+                                  MasksOf<N>& even) {
     using Lanes = DoublesOf<N>;
     using Masks = MasksOf<N>;
     Lanes x0, x1, z0, z1;
@@ -1202,12 +1202,15 @@ DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int
     Lanes gridX;
     Load(gridX, f.grid_x + first + i);
     const Lanes dx = x1 - x0, dz = z1 - z0;
-    const Masks even = (dz < f.z_jump) & (dz > -f.z_jump) & (dx != 0.0);
-    uneven |= ~even;
+    // The step's magnitude below the jump, as -jump < dz < jump (not a
+    // number neither).
+    const Lanes magnitude = BitCast<Lanes>(BitCast<Masks>(dz) & std::numeric_limits<std::int64_t>::max());
+    const Masks keeps = (magnitude < f.z_jump) & (dx != 0.0);
+    even &= keeps;
     const Lanes t = (gridX - x0) / dx;
     const Lanes height = z0 + dz * t;
     Masks kept =
-        even & (t >= -kTolerance) & (t <= 1.0 + kTolerance) & (height >= f.z_bottom) & (height <= f.z_top);
+        keeps & (t >= -kTolerance) & (t <= 1.0 + kTolerance) & (height >= f.z_bottom) & (height <= f.z_top);
     if constexpr (Last) {
         kept &= __builtin_convertvector(LaneNumbers<N>() + i < n, Masks);
     }
@@ -1277,18 +1280,18 @@ DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pair
     const Frame frame = f;
     constexpr auto kStep = static_cast<std::int32_t>(kPart);
     std::int32_t i = 0;
-    MasksOf<kPart> uneven{};
+    MasksOf<kPart> even = Every<MasksOf<kPart>>(-1);
     for (; i + kStep <= n; i += kStep) {
-        RowPoints<kPart, false>(frame, b, owners, first, i, n, work, uneven);
+        RowPoints<kPart, false>(frame, b, owners, first, i, n, work, even);
     }
     if (i < n) {
-        RowPoints<kPart, true>(frame, b, owners, first, i, n, work, uneven);
+        RowPoints<kPart, true>(frame, b, owners, first, i, n, work, even);
     }
-    bool even = true;
+    bool kept = true;
     for (std::size_t lane = 0; lane < kPart; ++lane) {
-        even &= uneven[lane] == 0;
+        kept &= even[lane] != 0;
     }
-    if (!even) {
+    if (!kept) {
         return false;
     }
     // A grid point two pairs share has the next pair's offer: the one

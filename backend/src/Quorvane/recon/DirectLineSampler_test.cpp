@@ -514,10 +514,10 @@ void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, boo
 
 // Lines across 2048 columns, one point per column: straight, wavy, leaving
 // the grid at its ends or inside a block, with gaps, a row far off, points
-// bunched onto a neighbour's column, a few points only; and on a deep head
-// (many millimetres per row) a steep ramp, where the columns spread the
-// line unevenly: pairs of every reach, one grid point to five and more,
-// side by side in a block.
+// bunched onto a neighbour's column, a point given twice, a few points only;
+// and on a deep head (many millimetres per row) steep ramps, where the
+// columns spread the line unevenly: pairs of every reach, one grid point to
+// five and more, side by side in a block, and pairs that jump up or down.
 void CompareSparseLines(bool parsed) {
     const Head head = FullWidthHead(2048);
     const int columns = static_cast<int>(head.width);
@@ -566,16 +566,11 @@ void CompareSparseLines(bool parsed) {
     const auto ramp = [](double x) { return 150.0 + 5.0 * std::clamp(x, -20.0, 20.0); };
     std::vector<NamedFrame> deepFrames = {
         {"a steep ramp", testing::LinePoints(deepHead.geometry, ramp, columns, 1.0 / 64.0)}};
-    // A level line with points three rows off it: pairs that jump (many
-    // millimetres per row) yet keep the line, amid pairs that keep to the
-    // row, within a block, at a block's first pair and at its last.
-    Points bumps = testing::LinePoints(
-        deepHead.geometry, [](double) { return 150.0; }, columns, 1.0 / 64.0);
-    const std::pair<std::size_t, float> offsets[] = {{600u, 2.0f}, {769u, 4.0f}, {1023u, -3.0f}};
-    for (const auto& [at, rows] : offsets) {
-        bumps[at].y += rows;
-    }
-    deepFrames.push_back({"points three rows off", bumps});
+    // A ramp as steep falling from where the other starts: pairs that jump
+    // down next to pairs that keep to the row.
+    const auto fall = [](double x) { return 50.0 - 5.0 * std::clamp(x + 20.0, 0.0, 11.0); };
+    deepFrames.push_back(
+        {"a steep ramp falling", testing::LinePoints(deepHead.geometry, fall, columns, 1.0 / 64.0)});
     CompareAtSteps(deepHead, deepFrames, parsed, {0.1, 0.05, 0.04, 0.033, 0.025, 0.15, 0.2});
 }
 
