@@ -1202,8 +1202,8 @@ DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int
     Lanes gridX;
     Load(gridX, f.grid_x + first + i);
     const Lanes dx = x1 - x0, dz = z1 - z0;
-    // The step's magnitude below the jump, as -jump < dz < jump (not a
-    // number neither).
+    // Below the jump in magnitude: -jump < dz < jump, false for a step that
+    // is not a number.
     const Lanes magnitude = BitCast<Lanes>(BitCast<Masks>(dz) & std::numeric_limits<std::int64_t>::max());
     const Masks keeps = (magnitude < f.z_jump) & (dx != 0.0);
     even &= keeps;
@@ -1287,11 +1287,11 @@ DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pair
     if (i < n) {
         RowPoints<kPart, true>(frame, b, owners, first, i, n, work, even);
     }
-    bool kept = true;
+    bool allKeep = true;
     for (std::size_t lane = 0; lane < kPart; ++lane) {
-        kept &= even[lane] != 0;
+        allKeep &= even[lane] != 0;
     }
-    if (!kept) {
+    if (!allKeep) {
         return false;
     }
     // A grid point two pairs share has the next pair's offer: the one
