@@ -316,6 +316,9 @@ struct DirectLineSampler::Frame {
     // The uniform grid and the measuring range.
     std::int32_t count;
     double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
+    // The X of each grid point less the X shift (GridX), and room past the
+    // last for a group of grid points to run over; on a uniform grid only.
+    const double* grid_x;
 };
 
 // Room for a block's points, and for the vector loops to run past its end.
@@ -1159,15 +1162,12 @@ double LastOffer(const Frame& f, const Block& b, std::size_t k) {
 
 // Pairs k to k + N - 1 of SpreadRowBody's check: the lanes that break the
 // row (a pair that does not reach two or three grid points or does not end
-// where the next one starts, and in `uneven` one that jumps or has no
-// width), and in `shared` those whose last grid point the next pair starts
-// at (a point lies on it). The whole-number and double lanes are checked
-// apart: a 128-bit processor build narrows masks with several steps.
+// where the next one starts), and in `shared` those whose last grid point
+// the next pair starts at (a point lies on it). Whole numbers only: a jump
+// or a pair of no width is found where RowPoints reads the pair anyway.
 template <std::size_t N>
-DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32_t pairs, double zJump,
-                                       IntsOf<N>& shared, MasksOf<N>& uneven) {
+DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32_t pairs, IntsOf<N>& shared) {
     using Whole = IntsOf<N>;
-    using Lanes = DoublesOf<N>;
     const Whole span = Load<Whole>(b.span + k), low = Load<Whole>(b.low + k);
     const Whole own = LaneNumbers<N>() + static_cast<std::int32_t>(k);
     // The last pair has no next one to meet; the lanes past it are left out.
@@ -1175,22 +1175,18 @@ DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32
     const Whole more = own + 1 < pairs;
     shared |= (next == end) & more;
     const Whole meets = (next == end + 1) | (next == end) | ~more;
-    Lanes x0, x1, z0, z1;
-    Load(x0, b.x + k), Load(x1, b.x + k + 1), Load(z0, b.z + k), Load(z1, b.z + k + 1);
-    const Lanes dz = z1 - z0;
-    uneven |= (WidenLanes<N>(own) < static_cast<double>(pairs)) &
-              ~((dz < zJump) & (dz > -zJump) & (x1 - x0 != 0.0));
     return (own < pairs) & ~((span >= 1) & (span <= 2) & meets);
 }
 
 // Grid points i to i + N - 1 of a row (from its first one, `first`), each
 // of the pair `owners` names: what the pair offers it onto the grid, kept
 // where it is the larger. With Last, the lanes from `n` on offer nothing.
-// `at` holds their grid indices, and is moved on to the next group's.
+// A pair that jumps or has no width does not keep to the row: its lanes
+// offer nothing and are cleared in `even`.
 template <std::size_t N, bool Last>
 DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int32_t* __restrict owners,
-                                  std::int32_t first, std::int32_t i, std::int32_t n, DoublesOf<N>& at,
-                                  double* __restrict work) {
+                                  std::int32_t first, std::int32_t i, std::int32_t n, double* __restrict work,
+                                  MasksOf<N>& even) {
     using Lanes = DoublesOf<N>;
     using Masks = MasksOf<N>;
     Lanes x0, x1, z0, z1;
@@ -1203,12 +1199,18 @@ DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int
         LoadNeighbours(b.x, owners[i], owners[i + 1], x0, x1);
         LoadNeighbours(b.z, owners[i], owners[i + 1], z0, z1);
     }
-    const Lanes gridX = (f.x_min + at * f.step) - f.shift_x;
-    at += static_cast<double>(N);
-    // Every pair of the row has a width.
-    const Lanes t = (gridX - x0) / (x1 - x0);
-    const Lanes height = z0 + (z1 - z0) * t;
-    Masks kept = (t >= -kTolerance) & (t <= 1.0 + kTolerance) & (height >= f.z_bottom) & (height <= f.z_top);
+    Lanes gridX;
+    Load(gridX, f.grid_x + first + i);
+    const Lanes dx = x1 - x0, dz = z1 - z0;
+    // Below the jump in magnitude: -jump < dz < jump, false for a step that
+    // is not a number.
+    const Lanes magnitude = BitCast<Lanes>(BitCast<Masks>(dz) & std::numeric_limits<std::int64_t>::max());
+    const Masks keeps = (magnitude < f.z_jump) & (dx != 0.0);
+    even &= keeps;
+    const Lanes t = (gridX - x0) / dx;
+    const Lanes height = z0 + dz * t;
+    Masks kept =
+        keeps & (t >= -kTolerance) & (t <= 1.0 + kTolerance) & (height >= f.z_bottom) & (height <= f.z_top);
     if constexpr (Last) {
         kept &= __builtin_convertvector(LaneNumbers<N>() + i < n, Masks);
     }
@@ -1225,8 +1227,9 @@ DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int
 // by one pair of the block (or two, where a point lies on it). The pair of
 // each grid point is written down first, then the grid points are worked
 // out four at a time, each once: no pass over the pairs again, no list, no
-// branch on a lane's data. Answers false, with the grid untouched, for a
-// block that does not keep to that: the general road takes it.
+// branch on a lane's data. Answers false for a block that does not keep to
+// that, having placed at most offers of pairs that keep to it, which the
+// general road, taking the block then, places again to the same maximum.
 template <bool Halves>
 DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pairs, double* __restrict work) {
     constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
@@ -1247,22 +1250,17 @@ DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pair
     // The pairs whose last grid point the next one starts at are listed
     // (each group stores eight entries), as ReachBody lists.
     IntsOf<kCheck> breaks{};
-    MasksOf<kCheck> uneven{};
     std::int32_t* __restrict sharing = b.reaching;
     std::size_t shared = 0;
     for (std::size_t k = from; k < to; k += kCheck) {
         IntsOf<kCheck> at{};
-        breaks |= RowBreaks<kCheck>(b, k, last, f.z_jump, at, uneven);
+        breaks |= RowBreaks<kCheck>(b, k, last, at);
         const unsigned mask = LaneBits(WideInts(at));
         const WideInts lanes = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
         Store(sharing + shared, lanes + static_cast<std::int32_t>(k));
         shared += kLaneLists.count[mask];
     }
-    bool broken = false;
-    for (std::size_t lane = 0; lane < kCheck; ++lane) {
-        broken |= (breaks[lane] | uneven[lane]) != 0;
-    }
-    if (broken) {
+    if (!AllLanes(WideInts(breaks == 0))) {
         return false;
     }
     b.slow_pairs = 0;
@@ -1281,14 +1279,20 @@ DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pair
     // A copy the grid's stores cannot reach, so its terms stay in registers.
     const Frame frame = f;
     constexpr auto kStep = static_cast<std::int32_t>(kPart);
-    // Whole numbers below 2^31, so adding to them is exact.
-    DoublesOf<kPart> at = WidenLanes<kPart>(LaneNumbers<kPart>() + first);
     std::int32_t i = 0;
+    MasksOf<kPart> even = Every<MasksOf<kPart>>(-1);
     for (; i + kStep <= n; i += kStep) {
-        RowPoints<kPart, false>(frame, b, owners, first, i, n, at, work);
+        RowPoints<kPart, false>(frame, b, owners, first, i, n, work, even);
     }
     if (i < n) {
-        RowPoints<kPart, true>(frame, b, owners, first, i, n, at, work);
+        RowPoints<kPart, true>(frame, b, owners, first, i, n, work, even);
+    }
+    bool allKeep = true;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        allKeep &= even[lane] != 0;
+    }
+    if (!allKeep) {
+        return false;
     }
     // A grid point two pairs share has the next pair's offer: the one
     // before offers it too.
@@ -1347,7 +1351,8 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
                                               double* __restrict work) {
     // A block after a row is mostly one too: its pairs go without the list
     // of those that reach two grid points, which a row does not read.
-    if (b.row_before) {
+    const bool tried = b.row_before;
+    if (tried) {
         ReachBody<false, Halves>(f, b, pairs);
         if (SpreadRowBody<Halves>(f, b, pairs, work)) {
             return kEveryPair;
@@ -1356,7 +1361,7 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
     std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
     b.row_before = false;
     if (2 * listed > pairs) {
-        b.row_before = SpreadRowBody<Halves>(f, b, pairs, work);
+        b.row_before = !tried && SpreadRowBody<Halves>(f, b, pairs, work);
         if (!b.row_before) {
             OfferSpreadBody<Halves>(f, b, pairs, work);
         }
@@ -2200,6 +2205,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
         return 1;
     }
     Layout(r, p, count, step, collect);
+    frame.grid_x = GridXs(frame);
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (choose) {
@@ -2483,6 +2489,20 @@ void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, b
     // stride.
     reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
              : GatherForward(points, column_.data(), row_.data(), brightness, size_);
+}
+
+const double* DirectLineSampler::GridXs(const Frame& f) {
+    const std::array<double, 4> key = {static_cast<double>(f.count), f.x_min, f.step, f.shift_x};
+    // Compared bit for bit: a key equal in value only lays the grid again.
+    if (std::memcmp(key.data(), grid_key_.data(), sizeof key) != 0 || grid_x_.empty()) {
+        const auto n = static_cast<std::size_t>(f.count);
+        grid_x_.resize(n + kLanes);
+        for (std::size_t i = 0; i < grid_x_.size(); ++i) {
+            grid_x_[i] = GridX(static_cast<double>(i), f.x_min, f.step, f.shift_x);
+        }
+        grid_key_ = key;
+    }
+    return grid_x_.data();
 }
 
 void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count,

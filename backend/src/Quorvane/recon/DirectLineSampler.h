@@ -64,6 +64,9 @@ private:
     // entries that carry no point. A column walk taken forward without
     // brightness is read where it is.
     void Gather(const ImgLightPointList& points, bool reversed, bool levels);
+    // The frame's grid X (GridX of every grid point), kept while its grid
+    // and X shift stay the same.
+    const double* GridXs(const Frame& frame);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
@@ -125,6 +128,10 @@ private:
     std::vector<double> work_;
     // Every grid point of work_ empty, as the last encoding left them.
     bool work_empty_ = false;
+    // GridXs: the grid X and the grid it was laid for (points, first X,
+    // step, X shift).
+    std::vector<double> grid_x_;
+    std::array<double, 4> grid_key_{};
     // The candidates of a frame that is chosen from, their millimetres (by
     // `source`), the chosen ones, and the choice.
     std::vector<LineCandidate> candidates_, chosen_;

@@ -521,13 +521,14 @@ struct NamedFrame {
 // reach one or two, two or three, three or four and four or five grid
 // points, in every continuity strategy, over the whole measuring area and
 // one that ends inside the line.
-void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, bool parsed) {
+void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, bool parsed,
+                    const std::vector<double>& steps = {0.1, 0.05, 0.04, 0.033, 0.025}) {
     struct Area {
         const char* name;
         double left, right;
     };
     const Area areas[] = {{"whole area", -120.0, 120.0}, {"area ending inside the line", -37.31, 41.777}};
-    for (const double step : {0.1, 0.05, 0.04, 0.033, 0.025}) {
+    for (const double step : steps) {
         for (const std::int32_t strategy : {1, 3, 8}) {
             for (const Area& area : areas) {
                 StartedManager manager(head);
@@ -553,10 +554,10 @@ void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, boo
 
 // Lines across 2048 columns, one point per column: straight, wavy, leaving
 // the grid at its ends or inside a block, with gaps, a row far off, points
-// bunched onto a neighbour's column, a few points only; and on a deep head
-// (many millimetres per row) a steep ramp, where the columns spread the
-// line unevenly: pairs of every reach, one grid point to five and more,
-// side by side in a block.
+// bunched onto a neighbour's column, a point given twice, a few points only;
+// and on a deep head (many millimetres per row) steep ramps, where the
+// columns spread the line unevenly: pairs of every reach, one grid point to
+// five and more, side by side in a block, and pairs that jump up or down.
 void CompareSparseLines(bool parsed) {
     const Head head = FullWidthHead(2048);
     const int columns = static_cast<int>(head.width);
@@ -583,6 +584,13 @@ void CompareSparseLines(bool parsed) {
     bunched[900].x = bunched[899].x, bunched[900].y = bunched[899].y;
     bunched[1200].x = bunched[1201].x;
     frames.push_back({"bunched", bunched});
+    // A point given twice: a pair of no width amid pairs that keep to the
+    // row, within a block, at a block's first pair and at its last.
+    Points repeated = line;
+    for (const std::size_t at : {1023u, 768u, 900u}) {
+        repeated.insert(repeated.begin() + static_cast<std::ptrdiff_t>(at), repeated[at]);
+    }
+    frames.push_back({"a point given twice", repeated});
     frames.push_back({"inside", Points(line.begin() + 300, line.end() - 300)});
     frames.push_back({"a few points", Points(line.begin() + 500, line.begin() + 503)});
     CompareAtSteps(head, frames, parsed);
@@ -596,14 +604,52 @@ void CompareSparseLines(bool parsed) {
     deep.area = {-120.0, 120.0, -10.0, 300.0};
     const Head deepHead = MakeHead(deep);
     const auto ramp = [](double x) { return 150.0 + 5.0 * std::clamp(x, -20.0, 20.0); };
-    const std::vector<NamedFrame> deepFrames = {
+    std::vector<NamedFrame> deepFrames = {
         {"a steep ramp", testing::LinePoints(deepHead.geometry, ramp, columns, 1.0 / 64.0)}};
-    CompareAtSteps(deepHead, deepFrames, parsed);
+    // A ramp as steep falling from where the other starts: pairs that jump
+    // down next to pairs that keep to the row.
+    const auto fall = [](double x) { return 50.0 - 5.0 * std::clamp(x + 20.0, 0.0, 11.0); };
+    deepFrames.push_back(
+        {"a steep ramp falling", testing::LinePoints(deepHead.geometry, fall, columns, 1.0 / 64.0)});
+    CompareAtSteps(deepHead, deepFrames, parsed, {0.1, 0.05, 0.04, 0.033, 0.025, 0.15, 0.2});
 }
 
 TEST(DirectLineSampler, GivesThePerPointRoadsProfileWherePairsReachSeveralGridPoints) {
     CompareSparseLines(false);
     CompareSparseLines(true);
+}
+
+// One sampler while the grid changes from frame to frame (the step, either
+// end of the measuring area or both, the X shift, each alone, and back
+// again): the
+// grid X it keeps between frames follows every change.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileAsTheGridChangesBetweenFrames) {
+    const Head head = FullWidthHead(2048);
+    const Points line = testing::LinePoints(
+        head.geometry, [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.width), 1.0 / 64.0);
+    struct Grid {
+        double step, left, right, shiftX;
+    };
+    const Grid grids[] = {
+        {0.05, -120.0, 120.0, 0.0},  {0.05, -120.0, 120.0, 0.0},  {0.06, -120.0, 120.0, 0.0},
+        {0.05, -120.0, 120.0, 0.0},  {0.05, -119.5, 120.5, 0.0},  {0.05, -37.31, 120.0, 0.0},
+        {0.05, -37.31, 41.777, 0.0}, {0.05, -37.31, 41.777, 0.3}, {0.05, -37.31, 120.0, 0.3},
+        {0.05, -37.31, 120.0, -0.3}, {0.04, -120.0, 120.0, 0.0},  {0.05, -120.0, 120.0, 0.0}};
+    StartedManager manager(head);
+    manager->SetAdvanceMaterialSetting(1, 10, 128, 1);
+    KeptProfiles kept;
+    for (const Grid& grid : grids) {
+        manager->scan_solution_ = grid.step;
+        manager.Reconstruction().measuring_area_[0] = grid.left;
+        manager.Reconstruction().measuring_area_[1] = grid.right;
+        manager.Reconstruction().shift_x_ = grid.shiftX;
+        ExpectSameRoads(*manager.operator->(), line, ImgLightPointList(line), kept,
+                        "step " + std::to_string(grid.step) + ", area " + std::to_string(grid.left) + " to " +
+                            std::to_string(grid.right) + ", X shift " + std::to_string(grid.shiftX));
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 // The portable build of the loops, which a processor without 256-bit
