@@ -1549,7 +1549,8 @@ DIRECT_ROAD_INLINE EightShorts EightCodes(const Doubles& z0, const Doubles& z1, 
                                           double perCode) {
     const EightShorts rounded =
         Narrow(FourRounded<Halves>(z0, shift, perCode), FourRounded<Halves>(z1, shift, perCode));
-    const EightShorts beyond = (rounded > CodeLimit16) | (rounded < -CodeLimit16);
+    const EightShorts limit = Every<EightShorts>(CodeLimit16);
+    const EightShorts beyond = (rounded > limit) | (rounded < -limit);
     return beyond ? Every<EightShorts>(SInvalidValue16) : rounded;
 }
 
