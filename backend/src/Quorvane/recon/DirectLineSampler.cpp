@@ -541,6 +541,26 @@ DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restri
     }
 }
 
+// The six terms of an affine cell, each in four lanes.
+struct FourTerms {
+    FloatsOf<4> t0, t1, t2, t3, t4, t5;
+};
+
+DIRECT_ROAD_INLINE FourTerms TermsOf(const AffineCell& cell) {
+    using Four = FloatsOf<4>;
+    const float* t = cell.data();
+    const Four low = Load<Four>(t), high = Load<Four>(t + 2);
+    return {__builtin_shufflevector(low, low, 0, 0, 0, 0),   __builtin_shufflevector(low, low, 1, 1, 1, 1),
+            __builtin_shufflevector(high, high, 0, 0, 0, 0), __builtin_shufflevector(high, high, 1, 1, 1, 1),
+            __builtin_shufflevector(high, high, 2, 2, 2, 2), __builtin_shufflevector(high, high, 3, 3, 3, 3)};
+}
+
+DIRECT_ROAD_INLINE void AffineTerms(const FourTerms& t, const FloatsOf<4>& column, const FloatsOf<4>& row,
+                                    FloatsOf<4>& x, FloatsOf<4>& z) {
+    x = t.t0 * column + t.t1 * row + t.t2;
+    z = t.t3 * column + t.t4 * row + t.t5;
+}
+
 // The affine step of four points where the build works in halves: their
 // cell's terms serve all four where they share one (a cell is sixteen
 // columns wide), each lane's own otherwise, loaded and turned into lanes
@@ -549,40 +569,31 @@ DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restri
 DIRECT_ROAD_INLINE void AffineFour(const AffineCell* cells, const Ints& cell, const FloatsOf<4>& column,
                                    const FloatsOf<4>& row, FloatsOf<4>& x, FloatsOf<4>& z) {
     using Four = FloatsOf<4>;
-    Four t0, t1, t2, t3, t4, t5;
     if (LaneBits(cell == cell[0]) == 0xF) {
-        const float* t = cells[cell[0]].data();
-        const Four low = Load<Four>(t), high = Load<Four>(t + 2);
-        t0 = __builtin_shufflevector(low, low, 0, 0, 0, 0);
-        t1 = __builtin_shufflevector(low, low, 1, 1, 1, 1);
-        t2 = __builtin_shufflevector(high, high, 0, 0, 0, 0);
-        t3 = __builtin_shufflevector(high, high, 1, 1, 1, 1);
-        t4 = __builtin_shufflevector(high, high, 2, 2, 2, 2);
-        t5 = __builtin_shufflevector(high, high, 3, 3, 3, 3);
-    } else {
-        // Terms 0-3 and 2-5 of each lane's cell, each set turned into lanes.
-        const float* a = cells[cell[0]].data();
-        const float* b = cells[cell[1]].data();
-        const float* c = cells[cell[2]].data();
-        const float* d = cells[cell[3]].data();
-        const Four a0 = Load<Four>(a), b0 = Load<Four>(b), c0 = Load<Four>(c), d0 = Load<Four>(d);
-        const Four ab = __builtin_shufflevector(a0, b0, 0, 4, 1, 5);
-        const Four cd = __builtin_shufflevector(c0, d0, 0, 4, 1, 5);
-        t0 = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
-        t1 = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
-        const Four a2 = Load<Four>(a + 2), b2 = Load<Four>(b + 2), c2 = Load<Four>(c + 2),
-                   d2 = Load<Four>(d + 2);
-        const Four abLow = __builtin_shufflevector(a2, b2, 0, 4, 1, 5);
-        const Four cdLow = __builtin_shufflevector(c2, d2, 0, 4, 1, 5);
-        const Four abHigh = __builtin_shufflevector(a2, b2, 2, 6, 3, 7);
-        const Four cdHigh = __builtin_shufflevector(c2, d2, 2, 6, 3, 7);
-        t2 = __builtin_shufflevector(abLow, cdLow, 0, 1, 4, 5);
-        t3 = __builtin_shufflevector(abLow, cdLow, 2, 3, 6, 7);
-        t4 = __builtin_shufflevector(abHigh, cdHigh, 0, 1, 4, 5);
-        t5 = __builtin_shufflevector(abHigh, cdHigh, 2, 3, 6, 7);
+        AffineTerms(TermsOf(cells[cell[0]]), column, row, x, z);
+        return;
     }
-    x = t0 * column + t1 * row + t2;
-    z = t3 * column + t4 * row + t5;
+    // Terms 0-3 and 2-5 of each lane's cell, each set turned into lanes.
+    const float* a = cells[cell[0]].data();
+    const float* b = cells[cell[1]].data();
+    const float* c = cells[cell[2]].data();
+    const float* d = cells[cell[3]].data();
+    const Four a0 = Load<Four>(a), b0 = Load<Four>(b), c0 = Load<Four>(c), d0 = Load<Four>(d);
+    const Four ab = __builtin_shufflevector(a0, b0, 0, 4, 1, 5);
+    const Four cd = __builtin_shufflevector(c0, d0, 0, 4, 1, 5);
+    FourTerms t;
+    t.t0 = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+    t.t1 = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+    const Four a2 = Load<Four>(a + 2), b2 = Load<Four>(b + 2), c2 = Load<Four>(c + 2), d2 = Load<Four>(d + 2);
+    const Four abLow = __builtin_shufflevector(a2, b2, 0, 4, 1, 5);
+    const Four cdLow = __builtin_shufflevector(c2, d2, 0, 4, 1, 5);
+    const Four abHigh = __builtin_shufflevector(a2, b2, 2, 6, 3, 7);
+    const Four cdHigh = __builtin_shufflevector(c2, d2, 2, 6, 3, 7);
+    t.t2 = __builtin_shufflevector(abLow, cdLow, 0, 1, 4, 5);
+    t.t3 = __builtin_shufflevector(abLow, cdLow, 2, 3, 6, 7);
+    t.t4 = __builtin_shufflevector(abHigh, cdHigh, 0, 1, 4, 5);
+    t.t5 = __builtin_shufflevector(abHigh, cdHigh, 2, 3, 6, 7);
+    AffineTerms(t, column, row, x, z);
 }
 
 // Points [from, to) of a block: their pixels on the full sensor, affine
@@ -633,20 +644,33 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     const std::size_t from = (border - 1) % kWideLanes + 1;
     for (std::size_t i = 0; i < size; i = i == 0 ? from : i + kWideLanes) {
         if constexpr (Halves) {
-            for (std::size_t part = i; part < i + kWideLanes; part += kLanes) {
-                FloatsOf<kLanes> row = Load<FloatsOf<kLanes>>(rows + part);
-                if constexpr (Roi) {
-                    row += terms.roi_top;
-                }
-                if constexpr (Half) {
-                    row *= 2.0f;
-                }
-                FloatsOf<kLanes> xSingle, zSingle;
-                AffineFour(cells, Load<Ints>(cellOf + part), Load<FloatsOf<kLanes>>(affineColumns + part),
-                           row, xSingle, zSingle);
-                Store(xs + part, Widen(xSingle));
-                Store(zs + part, Widen(zSingle));
+            using Four = FloatsOf<kLanes>;
+            Four rowLow = Load<Four>(rows + i), rowHigh = Load<Four>(rows + i + kLanes);
+            if constexpr (Roi) {
+                rowLow += terms.roi_top, rowHigh += terms.roi_top;
             }
+            if constexpr (Half) {
+                rowLow *= 2.0f, rowHigh *= 2.0f;
+            }
+            const Ints cellLow = Load<Ints>(cellOf + i), cellHigh = Load<Ints>(cellOf + i + kLanes);
+            const Four columnLow = Load<Four>(affineColumns + i);
+            const Four columnHigh = Load<Four>(affineColumns + i + kLanes);
+            Four xLow, zLow, xHigh, zHigh;
+            // The eight share a cell nearly always (the groups start at a
+            // cell border): its terms are turned into lanes once for both.
+            const Ints first = Every<Ints>(cellLow[0]);
+            if (LaneBits((cellLow == first) & (cellHigh == first)) == 0xF) [[likely]] {
+                const FourTerms shared = TermsOf(cells[cellLow[0]]);
+                AffineTerms(shared, columnLow, rowLow, xLow, zLow);
+                AffineTerms(shared, columnHigh, rowHigh, xHigh, zHigh);
+            } else {
+                AffineFour(cells, cellLow, columnLow, rowLow, xLow, zLow);
+                AffineFour(cells, cellHigh, columnHigh, rowHigh, xHigh, zHigh);
+            }
+            Store(xs + i, Widen(xLow));
+            Store(zs + i, Widen(zLow));
+            Store(xs + i + kLanes, Widen(xHigh));
+            Store(zs + i + kLanes, Widen(zHigh));
         } else {
             WideFloats row = Load<WideFloats>(rows + i);
             if constexpr (Roi) {
@@ -1480,12 +1504,26 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
 // number to its negative) by a maximum and a minimum: the conversion is
 // then defined, and a value beyond the code range rounds beyond it.
 // The half takes the value's sign bit, copied as a bit (no comparison of
-// 64-bit lanes, which a 128-bit processor build may lack).
+// 64-bit lanes, which a 128-bit processor build may lack). With Halves on
+// a processor with 128-bit conversions of its own, no bound: they give the
+// lowest whole number for a value beyond 32 bits or not a number, which
+// lies beyond the code range too, and the two bounds cost as much as the
+// rounding there.
+template <bool Halves>
 DIRECT_ROAD_INLINE Ints FourRounded(const Doubles& z, double shift, double perCode) {
     constexpr double kBound = SInvalidValue16;
     const Doubles half = Every<Doubles>(kBelowHalf);
     const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
     const Doubles value = (z - shift) * perCode;
+#if defined(__SSE2__)
+    if constexpr (Halves) {
+        const Doubles nudged =
+            value + BitCast<Doubles>((BitCast<DoubleMasks>(value) & sign) | BitCast<DoubleMasks>(half));
+        const __m128d low = BitCast<__m128d>(DoublesOf<2>{nudged[0], nudged[1]});
+        const __m128d high = BitCast<__m128d>(DoublesOf<2>{nudged[2], nudged[3]});
+        return BitCast<Ints>(_mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high)));
+    }
+#endif
     const Doubles above = value > -kBound ? value : Every<Doubles>(-kBound);
     const Doubles bounded = above < kBound ? above : Every<Doubles>(kBound);
     const Doubles nudge =
@@ -1511,10 +1549,13 @@ DIRECT_ROAD_INLINE EightShorts Narrow(const Ints& low, const Ints& high) {
 // The codes of eight values as Code gives them: rounded in double lanes,
 // then told apart from the code range eight at a time in 16-bit lanes
 // (a value rounds into it exactly when it rounds to within its limit).
+template <bool Halves>
 DIRECT_ROAD_INLINE EightShorts EightCodes(const Doubles& z0, const Doubles& z1, double shift,
                                           double perCode) {
-    const EightShorts rounded = Narrow(FourRounded(z0, shift, perCode), FourRounded(z1, shift, perCode));
-    const EightShorts beyond = (rounded > CodeLimit16) | (rounded < -CodeLimit16);
+    const EightShorts rounded =
+        Narrow(FourRounded<Halves>(z0, shift, perCode), FourRounded<Halves>(z1, shift, perCode));
+    const EightShorts limit = Every<EightShorts>(CodeLimit16);
+    const EightShorts beyond = (rounded > limit) | (rounded < -limit);
     return beyond ? Every<EightShorts>(SInvalidValue16) : rounded;
 }
 
@@ -1525,7 +1566,7 @@ DIRECT_ROAD_INLINE EightShorts EightCodes(const Doubles& z0, const Doubles& z1, 
 // loads cost next to nothing, since a profile nearly always comes back with
 // them so, and writing them would take a pass of its own. Eight grid points
 // at a time: their codes are narrowed to 16 bits together.
-template <bool WithCodes>
+template <bool WithCodes, bool Halves>
 DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict z32,
                                     std::int16_t* __restrict codes, const double* __restrict y, std::size_t n,
                                     double shift, double perCode) {
@@ -1549,7 +1590,7 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
                                             (BitCast<DoubleMasks>(reached1 == kEmpty) & toInvalid));
         Store(z32 + i, z0), Store(z32 + i + kLanes, z1);
         if constexpr (WithCodes) {
-            Store(codes + i, EightCodes(z0, z1, shift, perCode));
+            Store(codes + i, EightCodes<Halves>(z0, z1, shift, perCode));
         }
     }
     std::uint64_t yRest = 0;
@@ -1565,16 +1606,17 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
 }
 
 DIRECT_ROAD_CLONES(bool, Heights, (double* work, double* z32, const double* y, std::size_t n),
-                   (work, z32, y, n), HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0))
+                   (work, z32, y, n), (HeightsBody<false, kHalves>(work, z32, nullptr, y, n, 0.0, 0.0)))
 
 DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
                    (double* work, double* z32, std::int16_t* codes, const double* y, std::size_t n,
                     double shift, double perCode),
                    (work, z32, codes, y, n, shift, perCode),
-                   HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
+                   (HeightsBody<true, kHalves>(work, z32, codes, y, n, shift, perCode)))
 
 // The X and Z codes of a profile by column, as Code gives them; an entry
 // with either code invalid gets neither. Eight entries at a time.
+template <bool Halves>
 DIRECT_ROAD_INLINE void ColumnCodesBody(const double* __restrict x32, const double* __restrict z32,
                                         std::int16_t* __restrict xCodes, std::int16_t* __restrict zCodes,
                                         std::size_t n, double shiftX, double perX, double shiftZ,
@@ -1584,7 +1626,8 @@ DIRECT_ROAD_INLINE void ColumnCodesBody(const double* __restrict x32, const doub
     for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
         Doubles x0, x1, z0, z1;
         Load(x0, x32 + i), Load(x1, x32 + i + kLanes), Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
-        const EightShorts x = EightCodes(x0, x1, shiftX, perX), z = EightCodes(z0, z1, shiftZ, perZ);
+        const EightShorts x = EightCodes<Halves>(x0, x1, shiftX, perX),
+                          z = EightCodes<Halves>(z0, z1, shiftZ, perZ);
         const EightShorts none = (x == invalidCode) | (z == invalidCode);
         Store(xCodes + i, none ? invalidCode : x);
         Store(zCodes + i, none ? invalidCode : z);
@@ -1601,7 +1644,7 @@ DIRECT_ROAD_CLONES(void, ColumnCodes,
                    (const double* x32, const double* z32, std::int16_t* xCodes, std::int16_t* zCodes,
                     std::size_t n, double shiftX, double perX, double shiftZ, double perZ),
                    (x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ),
-                   ColumnCodesBody(x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ))
+                   ColumnCodesBody<kHalves>(x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ))
 
 // The heights of `work` into the profile (sized for them, Y values too)
 // and, with a Z resolution, their codes; Y values are set to 0 unless all
@@ -2308,13 +2351,14 @@ void LayGrid(ProfileData& p, std::size_t n, double xMin, double step) {
 }
 
 // The code of every height, as Code gives it, eight at a time.
+template <bool Halves>
 DIRECT_ROAD_INLINE void CodesBody(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n,
                                   double shift, double perCode) {
     std::size_t i = 0;
     for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
         Doubles z0, z1;
         Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
-        Store(codes + i, EightCodes(z0, z1, shift, perCode));
+        Store(codes + i, EightCodes<Halves>(z0, z1, shift, perCode));
     }
     for (; i < n; ++i) {
         codes[i] = Code(z32[i], shift, perCode);
@@ -2323,7 +2367,7 @@ DIRECT_ROAD_INLINE void CodesBody(const double* __restrict z32, std::int16_t* __
 
 DIRECT_ROAD_CLONES(void, Codes,
                    (const double* z32, std::int16_t* codes, std::size_t n, double shift, double perCode),
-                   (z32, codes, n, shift, perCode), CodesBody(z32, codes, n, shift, perCode))
+                   (z32, codes, n, shift, perCode), CodesBody<kHalves>(z32, codes, n, shift, perCode))
 
 }  // namespace
 
