@@ -6,9 +6,11 @@
 // second and client, drops counted per client (offered to it but never
 // received by it, refused by the server included), the p50 and p99 latency
 // from offering to the decoded profile, and what an offer costs the
-// offering thread (the capture loop's share of the channel). The server and
-// the bare pair take half-second turns within each row, eight each, so both
-// see the machine in the same states; the bare pair's figures carry "bare_".
+// offering thread (the capture loop's share of the channel). In the rows
+// apart the server and the bare pair take half-second turns, eight each; in
+// the rows together every frame goes to both in the same period, eight
+// half-second turns, so both meet the machine in the same states at the same
+// moments. The bare pair's figures carry "bare_".
 
 #include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -82,9 +85,10 @@ public:
     std::shared_ptr<velnor::FrameProfile> last;
 };
 
-// A subscriber as an SDK client runs it, in its own process: its own
-// context (so its own I/O thread), the client's receive queue limit, and
-// every message decoded on the receiving thread the way the client does.
+// A subscriber as an SDK client runs it, as a thread of this process like
+// every side's: its own context (so its own I/O thread), the client's
+// receive queue limit, and every message decoded on the receiving thread
+// the way the client does.
 // It keeps the latency of every decoded profile and which frame keys came,
 // so a client that misses a profile is seen although the others got it.
 class Receiver {
@@ -177,32 +181,50 @@ Receivers ConnectReceivers(const std::string& endpoint, std::int64_t count, Send
     return receivers;
 }
 
+// One side of a row: its receivers, how a frame is offered to it and what
+// its turns gave.
+struct Side {
+    Receivers receivers;
+    std::function<bool(std::uint64_t)> offer;
+    std::vector<RunResult> runs;
+};
+
 // Offers `rate` frames a second for one turn, each with its key and
-// stamped with its time, to every receiver.
-template <class Offer>
-RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
-    RunResult result;
+// stamped with its time, to every receiver of every side given. With more
+// than one side each frame goes to all of them within the same period, the
+// side that is offered first changing from frame to frame, so a stall of
+// the host meets every side alike.
+void OfferAtRate(std::int64_t rate, const std::vector<Side*>& sides) {
     const std::int64_t count = rate * kOfferPeriod / std::chrono::seconds(1);
-    for (auto& receiver : receivers)
-        receiver->Start(static_cast<std::uint64_t>(count));
+    std::vector<RunResult> results(sides.size());
+    for (Side* side : sides) {
+        for (auto& receiver : side->receivers)
+            receiver->Start(static_cast<std::uint64_t>(count));
+    }
     const auto start = Clock::now();
     const auto period = std::chrono::nanoseconds(1000000000LL / rate);
     for (std::int64_t i = 0; i < count; ++i) {
         std::this_thread::sleep_until(start + i * period);
-        ++result.offered;
-        const std::int64_t before = Now();
-        if (!offer(static_cast<std::uint64_t>(i)))
-            ++result.refused;
-        result.offer_costs.push_back(Now() - before);
+        for (std::size_t n = 0; n < sides.size(); ++n) {
+            const std::size_t s = (n + static_cast<std::size_t>(i)) % sides.size();
+            RunResult& result = results[s];
+            ++result.offered;
+            const std::int64_t before = Now();
+            if (!sides[s]->offer(static_cast<std::uint64_t>(i)))
+                ++result.refused;
+            result.offer_costs.push_back(Now() - before);
+        }
     }
     std::this_thread::sleep_for(kTail);
-    for (auto& receiver : receivers) {
-        receiver->Stop();
-        result.received.push_back(receiver->Distinct());
-        result.latencies.insert(result.latencies.end(), receiver->Latencies().begin(),
-                                receiver->Latencies().end());
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+        for (auto& receiver : sides[s]->receivers) {
+            receiver->Stop();
+            results[s].received.push_back(receiver->Distinct());
+            results[s].latencies.insert(results[s].latencies.end(), receiver->Latencies().begin(),
+                                        receiver->Latencies().end());
+        }
+        sides[s]->runs.push_back(std::move(results[s]));
     }
-    return result;
 }
 
 // Per client: delivered per second (the mean and the worst client) and
@@ -338,44 +360,49 @@ private:
     std::string message_;
 };
 
-// Arguments: profiles per second, points per profile, clients. Each
-// iteration is one turn through the server and one through the bare pair,
-// which goes first changing from one to the next.
+// Arguments: profiles per second, points per profile, clients, together.
+// Apart (0), each iteration is one turn through the server and one through
+// the bare pair, which goes first changing from one to the next. Together
+// (1), each iteration is one turn in which every frame goes to both, so the
+// two sides meet the host's swings at the same moments, not in turns that
+// one swing can fall into alone.
 void BM_SdkDataServerBesideBarePair(benchmark::State& state) {
     const std::int64_t rate = state.range(0);
     const int points = static_cast<int>(state.range(1));
+    const bool together = state.range(3) != 0;
     ServerSide server(points);
     BarePair bare(points);
-    Receivers serverReceivers = ConnectReceivers(server.Endpoint(), state.range(2), [&] { server.Warm(); });
-    Receivers bareReceivers = ConnectReceivers(BarePair::Endpoint(), state.range(2), [&] { bare.Warm(); });
-    std::vector<RunResult> serverRuns, bareRuns;
+    Side serverSide{ConnectReceivers(server.Endpoint(), state.range(2), [&] { server.Warm(); }),
+                    [&](std::uint64_t key) { return server.Offer(key); },
+                    {}};
+    Side bareSide{ConnectReceivers(BarePair::Endpoint(), state.range(2), [&] { bare.Warm(); }),
+                  [&](std::uint64_t key) { return bare.Offer(key); },
+                  {}};
     bool serverFirst = true;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == serverFirst) {
-                serverRuns.push_back(
-                    OfferAtRate(rate, serverReceivers, [&](std::uint64_t key) { return server.Offer(key); }));
-            } else {
-                bareRuns.push_back(
-                    OfferAtRate(rate, bareReceivers, [&](std::uint64_t key) { return bare.Offer(key); }));
-            }
+        if (together) {
+            OfferAtRate(rate, {&serverSide, &bareSide});
+            continue;
         }
+        for (int turn = 0; turn < 2; ++turn)
+            OfferAtRate(rate, {(turn == 0) == serverFirst ? &serverSide : &bareSide});
         serverFirst = !serverFirst;
     }
-    Report(state, "", serverRuns, serverReceivers);
-    Report(state, "bare_", bareRuns, bareReceivers);
+    Report(state, "", serverSide.runs, serverSide.receivers);
+    Report(state, "bare_", bareSide.runs, bareSide.receivers);
     state.counters["p99_ratio"] = state.counters["p99_us"] / state.counters["bare_p99_us"];
 }
 
 void RegisterRows() {
     struct Row {
-        std::int64_t rate, points, clients;
+        std::int64_t rate, points, clients, together;
     };
-    const Row rows[] = {{241, 1920, 1}, {1000, 1920, 1}, {5000, 1920, 1}, {26000, 4096, 1}, {26000, 4096, 4}};
+    const Row rows[] = {{241, 1920, 1, 0},   {1000, 1920, 1, 0},  {5000, 1920, 1, 0}, {26000, 4096, 1, 0},
+                        {26000, 4096, 4, 0}, {26000, 4096, 1, 1}, {26000, 4096, 4, 1}};
     for (const Row& row : rows) {
         benchmark::RegisterBenchmark("BM_SdkDataServerBesideBarePair", &BM_SdkDataServerBesideBarePair)
-            ->ArgNames({"rate", "points", "clients"})
-            ->Args({row.rate, row.points, row.clients})
+            ->ArgNames({"rate", "points", "clients", "together"})
+            ->Args({row.rate, row.points, row.clients, row.together})
             ->Iterations(kTurnsPerSide)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
