@@ -2006,20 +2006,23 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
     for (; i + kWideLanes <= size; i += kWideLanes) {
         const WideFloats column = Load<WideFloats>(b.affine_column + i);
         const WideInts columns = Load<WideInts>(b.image_column + i);
-        // Each column against the one before it, the first against the
-        // last of the group before.
-        const WideInts previous = __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
+        const WideInts levels = Load<WideInts>(brightness + i);
+        // Each column and level against the one before it, the first
+        // group's first against the last of the block before; after that
+        // loaded one place back: one load, where moving the last lane out
+        // and back into the next group takes three steps.
+        const WideInts previous =
+            i == 0 ? __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6)
+                   : Load<WideInts>(b.image_column + i - 1);
+        const WideInts previousLevels =
+            i == 0 ? __builtin_shufflevector(levels, WideSplat(beforeLevel), 8, 0, 1, 2, 3, 4, 5, 6)
+                   : Load<WideInts>(brightness + i - 1);
         const WideInts repeat = columns == previous;
         fails |= (column != column) | (columns < previous);
         repeats |= repeat;
-        before = columns[kWideLanes - 1];
         const WideInts rows = Load<WideInts>(b.image_row + i);
-        const WideInts levels = Load<WideInts>(brightness + i);
-        const WideInts previousLevels =
-            __builtin_shufflevector(levels, WideSplat(beforeLevel), 8, 0, 1, 2, 3, 4, 5, 6);
         brighter[i / kWideLanes] =
             static_cast<std::uint8_t>(LaneBits(WideInts(repeat & (levels > previousLevels))));
-        beforeLevel = levels[kWideLanes - 1];
         const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
         const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 2, 10, 3, 11);
         const WideInts cr1 = __builtin_shufflevector(columns, rows, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -2041,6 +2044,10 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
     }
     bool fine = AllLanes(fails == 0);
     distinct &= AllLanes(repeats == 0);
+    if (i > 0) {
+        before = b.image_column[i - 1];
+        beforeLevel = brightness[i - 1];
+    }
     unsigned tail = 0;
     for (const std::size_t group = i; i < size; ++i) {
         const float column = b.affine_column[i];
