@@ -2177,6 +2177,7 @@ DIRECT_ROAD_CLONES(void, CopyChosenRecords,
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
 
 bool DirectLineSampler::UsePortableRoad(bool portable) {
+    LineChoice::UsePortableMarks(portable);
     return portable_road.exchange(portable);
 }
 
