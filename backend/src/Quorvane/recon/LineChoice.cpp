@@ -123,6 +123,13 @@ struct Leads {
     const std::uint64_t* starts;
     // Clear at a column's start where the pass may choose otherwise there.
     const std::uint64_t* along;
+    // One bit per choice of the forward pass: set where a stretch took the
+    // column's first candidate (the forward pass sets them, the backward
+    // pass reads them).
+    std::uint64_t* firsts;
+    // The backward pass's stretches, as pairs of its first and past-last
+    // choice: choices the same both ways.
+    std::vector<std::size_t>* agreed;
 };
 
 // Sixteen lanes of 16-bit whole numbers, and their compares.
@@ -361,6 +368,33 @@ inline std::size_t LastClear(const std::uint64_t* bits, std::size_t at) {
     return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
 }
 
+// Sets bits from to before end.
+inline void SetRange(std::uint64_t* bits, std::size_t from, std::size_t end) {
+    for (std::size_t w = from / 64; w * 64 < end; ++w) {
+        const std::size_t low = std::max(from, w * 64) - w * 64, high = std::min(end, w * 64 + 64) - w * 64;
+        const std::uint64_t below = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+        bits[w] |= below & (~std::uint64_t{0} << low);
+    }
+}
+
+// How many bits are set from `at` down, `at` among them.
+inline std::size_t SetRunDown(const std::uint64_t* bits, std::size_t at) {
+    std::size_t w = at / 64, run = 0;
+    std::uint64_t x = ~bits[w] << (63 - at % 64);
+    std::size_t span = at % 64 + 1;
+    while (true) {
+        if (x != 0) {
+            return run + static_cast<std::size_t>(__builtin_clzll(x));
+        }
+        run += span;
+        if (w == 0) {
+            return run;
+        }
+        x = ~bits[--w];
+        span = 64;
+    }
+}
+
 // The first set bit after `at`; the end's is set.
 inline std::size_t NextSet(const std::uint64_t* bits, std::size_t at) {
     std::size_t from = at + 1, w = from / 64;
@@ -422,8 +456,13 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 // the first of the column after.
                 const std::size_t last = n - 1 - i;
                 if (Same(out[j - 1], candidates[last + 1])) {
-                    // The columns starting after `clear` up to this one.
+                    // The columns starting after `clear` up to this one, as
+                    // many as the forward pass took as first candidates on
+                    // from its choice for this column.
                     const std::size_t clear = LastClear(leads->along, last);
+                    const std::size_t from = j;
+                    const std::size_t end =
+                        j < mirrored ? j + SetRunDown(leads->firsts, mirrored - 1 - j) : j;
                     std::size_t w = last / 64, lowest = last + 1;
                     std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} >> (63 - last % 64));
                     for (bool on = true; on;) {
@@ -431,28 +470,32 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             x &= (~std::uint64_t{0} << (clear % 64)) << 1;
                             on = false;
                         }
-                        while (x != 0) {
-                            const std::size_t first =
-                                w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
-                            // The forward choice must be the first too.
-                            if (j >= mirrored || !Same(mirror[mirrored - 1 - j], candidates[first])) {
-                                x = 0;
-                                on = false;
-                                break;
-                            }
-                            out[j++] = candidates[first];
-                            lowest = first;
-                            x &= ~(std::uint64_t{1} << (first % 64));
+                        // The word's columns listed lowest first (no step
+                        // waiting on the one before), then taken highest first.
+                        std::uint32_t listed[64];
+                        std::size_t count = 0;
+                        for (; x != 0; x &= x - 1) {
+                            listed[count++] = static_cast<std::uint32_t>(__builtin_ctzll(x));
                         }
+                        while (count > 0 && j < end) {
+                            lowest = w * 64 + listed[--count];
+                            out[j++] = candidates[lowest];
+                        }
+                        on = on && j < end;
                         x = on ? leads->starts[--w] : 0;
                     }
                     i = n - lowest;
+                    if (j != from) {
+                        leads->agreed->push_back(from);
+                        leads->agreed->push_back(j);
+                    }
                 }
             } else {
                 if (Same(out[j - 1], candidates[PreviousSet(leads->starts, i)])) {
                     // The columns starting from here to before `clear`.
                     const std::size_t clear = FirstClear(leads->along, i);
                     if (clear > i) {
+                        const std::size_t from = j;
                         std::size_t w = i / 64;
                         std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} << (i % 64));
                         for (bool on = true; on;) {
@@ -467,6 +510,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             x = on ? leads->starts[++w] : 0;
                         }
                         i = NextSet(leads->starts, clear - 1);
+                        SetRange(leads->firsts, from, j);
                     }
                 }
             }
@@ -739,11 +783,14 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
             starts_.resize(words);
             forward_leads_.resize(words);
             backward_leads_.resize(words);
+            firsts_.resize(words);
         }
         if (Mark(sorted, n, advanced ? 10 : 4, narrow_columns_.data(), narrow_rows_.data(), starts_.data(),
                  forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
-            leadsForward = {starts_.data(), forward_leads_.data()};
-            leadsBackward = {starts_.data(), backward_leads_.data()};
+            std::memset(firsts_.data(), 0, words * sizeof(std::uint64_t));
+            agreed_.clear();
+            leadsForward = {starts_.data(), forward_leads_.data(), firsts_.data(), &agreed_};
+            leadsBackward = {starts_.data(), backward_leads_.data(), firsts_.data(), &agreed_};
             forwardLeads = &leadsForward;
             backwardLeads = advanced ? &leadsBackward : nullptr;
         }
@@ -772,17 +819,28 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     }
     // The same choice both ways leaves nothing to reconcile: compared as the
     // backward pass left its choices, last column first, before turning
-    // them round.
-    const LineCandidate* const forward = out.data();
-    const LineCandidate* const last = backward_.data() + chosen - 1;
+    // them round; its stretches are the same by how they were taken.
+    const LineCandidate* const forward = out.data() + chosen - 1;
+    const LineCandidate* const backward = backward_.data();
     bool same = true;
-    for (std::size_t k = 0; k < chosen && same; k += 8) {
-        const std::size_t end = std::min(chosen, k + 8);
-        // Eight at a time, one branch for the eight.
-        for (std::size_t m = k; m < end; ++m) {
-            same &= Same(forward[m], last[-static_cast<std::ptrdiff_t>(m)]);
+    std::size_t k = 0;
+    const auto compareTo = [&](std::size_t end) {
+        for (; k < end && same; k += 8) {
+            const std::size_t stop = std::min(end, k + 8);
+            // Eight at a time, one branch for the eight.
+            for (std::size_t m = k; m < stop; ++m) {
+                same &= Same(backward[m], forward[-static_cast<std::ptrdiff_t>(m)]);
+            }
+        }
+        k = end;
+    };
+    if (backwardLeads != nullptr) {
+        for (std::size_t a = 0; a + 1 < agreed_.size() && same; a += 2) {
+            compareTo(agreed_[a]);
+            k = agreed_[a + 1];
         }
     }
+    compareTo(chosen);
     if (same) {
         return chosen;
     }

@@ -57,7 +57,10 @@ private:
     // numbers, and one bit per candidate where columns start and where each
     // pass is sure to take a column's first candidate.
     std::vector<std::int16_t> narrow_columns_, narrow_rows_;
-    std::vector<std::uint64_t> starts_, forward_leads_, backward_leads_;
+    std::vector<std::uint64_t> starts_, forward_leads_, backward_leads_, firsts_;
+    // The backward pass's choices the same as the forward one's, as pairs
+    // of the first and the past-last.
+    std::vector<std::size_t> agreed_;
     // The last choice kept every candidate as it was.
     bool kept_whole_ = false;
 };
