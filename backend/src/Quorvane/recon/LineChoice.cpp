@@ -226,10 +226,10 @@ constexpr std::size_t kMargin = 16;
 // the line held and the pass's last choice the first candidate of the
 // column before, the forward pass's step over whole columns (FollowNearest)
 // chooses this column's first; in `backward` (when not null) where, the
-// last choice the first of the column after and the forward pass's choice
-// here this column's first, the backward pass's step chooses that first.
-// Every other candidate is marked in both, except where the steps may not
-// reach: from n - 3 on forward, below 3 backward.
+// last choice this column's first and the forward pass's choice in the
+// column before that column's first, the backward pass's step chooses that
+// first. Every other candidate is marked in both, except where the steps
+// may not reach: from n - 3 on forward, below 4 backward.
 [[gnu::always_inline]] inline void MarkLeads(const std::int16_t* columns, const std::int16_t* rows,
                                              std::size_t n, int close, std::uint64_t* starts,
                                              std::uint64_t* forward, std::uint64_t* backward) {
@@ -240,7 +240,7 @@ constexpr std::size_t kMargin = 16;
         std::memset(backward, 0, words * sizeof *backward);
     }
     const Shorts closeRows = Shorts{} + static_cast<std::int16_t>(close);
-    const Shorts mirrorRows = Shorts{} + static_cast<std::int16_t>(kMirrorRowTolerance);
+    const Shorts sureRows = Shorts{} + static_cast<std::int16_t>(kMirrorRowTolerance / 2);
     for (std::size_t s = 0; s < n; s += 16) {
         const std::int16_t* c = columns + kMargin + s;
         const std::int16_t* r = rows + kMargin + s;
@@ -266,19 +266,11 @@ constexpr std::size_t kMargin = 16;
         starts[s / 64] |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
         forward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
         if (backward != nullptr) {
-            // Backward: the first of the column after, one to three on.
-            Shorts nextRow, nextColumn, b0, b1, b2, a1, a2;
-            Select(nextRow, ~e2, r2, r3);
-            Select(nextRow, ~e1, r1, nextRow);
-            Select(nextColumn, ~e2, c2, c3);
-            Select(nextColumn, ~e1, c1, nextColumn);
-            Distance(b0, r0, nextRow), Distance(b1, r1, nextRow), Distance(b2, r2, nextRow);
-            Distance(a1, r1, r0), Distance(a2, r2, r0);
-            // A candidate as near as the first may be the step's choice; it
-            // must then lie close enough to the first to hand over to it.
-            const Shorts takes = start & ((nextColumn - c0) == 1) & ~four & (b0 <= closeRows) &
-                                 ~(two & (b1 <= b0) & (a1 > mirrorRows)) &
-                                 ~(three & (b2 <= b0) & (a2 > mirrorRows));
+            // Backward, marked at the start of the column after: the step
+            // takes the forward choice within kSure rows of its last choice
+            // (FollowNearest), so the first candidate of the column before
+            // where the first ones lie that near.
+            const Shorts takes = start & found & ((c0 - cm1) == 1) & (d0 <= sureRows);
             backward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
         }
     }
@@ -298,7 +290,7 @@ constexpr std::size_t kMargin = 16;
     }
     forward[lastWord] &= below;
     if (backward != nullptr) {
-        backward[0] &= ~std::uint64_t{7};
+        backward[0] &= ~std::uint64_t{15};
     }
 }
 
@@ -358,7 +350,7 @@ inline std::size_t FirstClear(const std::uint64_t* bits, std::size_t from) {
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
 }
 
-// The last position up to `at` whose bit is clear; one is, below 3.
+// The last position up to `at` whose bit is clear; one is, below 4.
 inline std::size_t LastClear(const std::uint64_t* bits, std::size_t at) {
     std::size_t w = at / 64;
     std::uint64_t x = ~bits[w] & (~std::uint64_t{0} >> (63 - at % 64));
@@ -456,18 +448,19 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 // the first of the column after.
                 const std::size_t last = n - 1 - i;
                 if (Same(out[j - 1], candidates[last + 1])) {
-                    // The columns starting after `clear` up to this one, as
-                    // many as the forward pass took as first candidates on
-                    // from its choice for this column.
-                    const std::size_t clear = LastClear(leads->along, last);
+                    // The columns starting from `clear` up to this one (a
+                    // column's mark sits at the start of the next), as many
+                    // as the forward pass took as first candidates on from
+                    // its choice for this column.
+                    const std::size_t clear = LastClear(leads->along, last + 1);
                     const std::size_t from = j;
                     const std::size_t end =
                         j < mirrored ? j + SetRunDown(leads->firsts, mirrored - 1 - j) : j;
                     std::size_t w = last / 64, lowest = last + 1;
                     std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} >> (63 - last % 64));
-                    for (bool on = true; on;) {
+                    for (bool on = clear <= last; on;) {
                         if (w == clear / 64) {
-                            x &= (~std::uint64_t{0} << (clear % 64)) << 1;
+                            x &= ~std::uint64_t{0} << (clear % 64);
                             on = false;
                         }
                         // The word's columns listed lowest first (no step
