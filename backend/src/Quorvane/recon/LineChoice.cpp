@@ -142,9 +142,9 @@ using Shorts = std::int16_t __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline void Distance(Shorts& out, const Shorts& a, const Shorts& b) {
-    const Shorts d = a - b;
-    const Shorts negative = d < 0;
-    out = (d & ~negative) | ((-d) & negative);
+    // Rows within 16 bits of each other: the difference does not wrap.
+    const Shorts d = a - b, sign = d >> 15;
+    out = (d ^ sign) - sign;
 }
 
 [[gnu::always_inline]] inline void Select(Shorts& out, const Shorts& mask, const Shorts& a, const Shorts& b) {
