@@ -449,9 +449,10 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 const std::size_t last = n - 1 - i;
                 if (Same(out[j - 1], candidates[last + 1])) {
                     // The columns starting from `clear` up to this one (a
-                    // column's mark sits at the start of the next), as many
-                    // as the forward pass took as first candidates on from
-                    // its choice for this column.
+                    // column's mark sits at the start of the next) where the
+                    // forward choice is the first candidate too: known for
+                    // as many as the forward stretches took on from its
+                    // choice for this column, compared past them.
                     const std::size_t clear = LastClear(leads->along, last + 1);
                     const std::size_t from = j;
                     const std::size_t end =
@@ -470,11 +471,19 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                         for (; x != 0; x &= x - 1) {
                             listed[count++] = static_cast<std::uint32_t>(__builtin_ctzll(x));
                         }
-                        while (count > 0 && j < end) {
-                            lowest = w * 64 + listed[--count];
-                            out[j++] = candidates[lowest];
+                        while (count > 0) {
+                            const std::size_t first = w * 64 + listed[count - 1];
+                            // Past the forward stretches, the forward choice
+                            // is compared.
+                            if (j >= end &&
+                                (j >= mirrored || !Same(mirror[mirrored - 1 - j], candidates[first]))) {
+                                on = false;
+                                break;
+                            }
+                            --count;
+                            lowest = first;
+                            out[j++] = candidates[first];
                         }
-                        on = on && j < end;
                         x = on ? leads->starts[--w] : 0;
                     }
                     i = n - lowest;
