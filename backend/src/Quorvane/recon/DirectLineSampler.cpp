@@ -2184,6 +2184,7 @@ DIRECT_ROAD_CLONES(void, CopyChosenRecords,
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
 
 bool DirectLineSampler::UsePortableRoad(bool portable) {
+    LineChoice::UsePortableMarks(portable);
     return portable_road.exchange(portable);
 }
 

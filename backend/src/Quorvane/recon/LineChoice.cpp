@@ -6,9 +6,14 @@
 
 #include "Quorvane/recon/LineChoice.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Quorvane::scan {
 namespace {
@@ -27,12 +32,30 @@ inline void Midpoint(LineCandidate& target, const LineCandidate& a, const LineCa
 // 256-bit vector or as two halves.
 using Lanes = std::int32_t __attribute__((vector_size(32)));
 
-inline void LoadLanes(Lanes& v, const LineCandidate* at, std::size_t offset) {
+[[gnu::always_inline]] inline void LoadLanes(Lanes& v, const LineCandidate* at, std::size_t offset) {
     std::memcpy(&v, reinterpret_cast<const std::int32_t*>(at) + offset, sizeof v);
 }
 
 inline bool Same(const LineCandidate& a, const LineCandidate& b) {
-    return a.column == b.column && a.row == b.row && a.brightness == b.brightness && a.source == b.source;
+    // Two words each, compared without a branch per field.
+    std::uint64_t x[2], y[2];
+    static_assert(sizeof x == sizeof(LineCandidate));
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
+// The columns and rows of the eight candidates from `from` on, taken out of
+// their records lane by lane.
+[[gnu::always_inline]] inline void ColumnsAndRows(const LineCandidate* from, Lanes& columns, Lanes& rows) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    Lanes v0, v1, v2, v3;
+    LoadLanes(v0, from, 0), LoadLanes(v1, from, 8);
+    LoadLanes(v2, from, 16), LoadLanes(v3, from, 24);
+    const Lanes low = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
+    const Lanes high = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
+    columns = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
+    rows = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 // Whether each of the eight pairs of neighbours from[k], from[k + 1]
@@ -40,20 +63,9 @@ inline bool Same(const LineCandidate& a, const LineCandidate& b) {
 // the columns and rows of nine candidates taken out of their records lane
 // by lane.
 inline bool EightPairsContinue(const LineCandidate* from, int keep) {
-    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
-    // The columns and rows of candidates first to first + 7.
-    const auto columnsAndRows = [from](std::size_t first, Lanes& columns, Lanes& rows) {
-        Lanes v0, v1, v2, v3;
-        LoadLanes(v0, from + first, 0), LoadLanes(v1, from + first, 8);
-        LoadLanes(v2, from + first, 16), LoadLanes(v3, from + first, 24);
-        const Lanes low = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
-        const Lanes high = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
-        columns = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
-        rows = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
-    };
     Lanes columns, rows, nextColumns, nextRows;
-    columnsAndRows(0, columns, rows);
-    columnsAndRows(1, nextColumns, nextRows);
+    ColumnsAndRows(from, columns, rows);
+    ColumnsAndRows(from + 1, nextColumns, nextRows);
     const Lanes dc = nextColumns - columns, dr = nextRows - rows;
     const Lanes fit = ((dc == 1) | (dc == -1)) & (dr < keep) & (dr > -keep);
     std::int32_t all = -1;
@@ -102,6 +114,305 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
     return breaks;
 }
 
+// Where a pass over shared columns is sure to take whole columns' first
+// candidates, one bit per candidate (see MarkLeads): a line that runs on
+// over its brightest candidates is then copied a stretch at a time, with
+// no step waiting on the one before.
+struct Leads {
+    // Where each column starts; one more bit at n.
+    const std::uint64_t* starts;
+    // Clear at a column's start where the pass may choose otherwise there.
+    const std::uint64_t* along;
+    // One bit per choice of the forward pass: set where a stretch took the
+    // column's first candidate (the forward pass sets them, the backward
+    // pass reads them).
+    std::uint64_t* firsts;
+    // The backward pass's stretches, as pairs of its first and past-last
+    // choice: choices the same both ways.
+    std::vector<std::size_t>* agreed;
+};
+
+// Sixteen lanes of 16-bit whole numbers, and their compares.
+using Shorts = std::int16_t __attribute__((vector_size(32)));
+
+// Passed by reference throughout: a 256-bit vector by value would take
+// another calling convention in the portable build.
+[[gnu::always_inline]] inline void LoadShorts(Shorts& v, const std::int16_t* at) {
+    std::memcpy(&v, at, sizeof v);
+}
+
+[[gnu::always_inline]] inline void Distance(Shorts& out, const Shorts& a, const Shorts& b) {
+    // Rows within 16 bits of each other: the difference does not wrap.
+    const Shorts d = a - b, sign = d >> 15;
+    out = (d ^ sign) - sign;
+}
+
+[[gnu::always_inline]] inline void Select(Shorts& out, const Shorts& mask, const Shorts& a, const Shorts& b) {
+    out = (a & mask) | (b & ~mask);
+}
+
+// One bit per lane of a mask of whole lanes.
+[[gnu::always_inline]] inline std::uint32_t LaneBits(const Shorts& mask) {
+#if defined(__SSE2__)
+    __m128i low, high;
+    std::memcpy(&low, &mask, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&mask) + sizeof low, sizeof high);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+    const Shorts weights = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, -32768};
+    Shorts v = mask & weights;
+    v |= __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    v |= __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    return static_cast<std::uint16_t>(v[0]);
+#endif
+}
+
+// Columns and rows from -kNarrow to kNarrow - 1 leave every difference of
+// two of them, and of them and the margins' columns, a 16-bit number.
+constexpr std::uint32_t kNarrow = 8192;
+// Room before and after the candidates' 16-bit columns and rows: what the
+// marks read around a lane.
+constexpr std::size_t kMargin = 16;
+
+// The candidates' columns and rows as 16-bit numbers, from kMargin on in
+// columns and rows (room for n + 16 and twice kMargin); false
+// where one lies too far from zero for that. The margins hold columns apart
+// from any candidate's and from each other, so no column there continues
+// another.
+[[gnu::always_inline]] inline bool NarrowColumnsAndRows(const LineCandidate* candidates, std::size_t n,
+                                                        std::int16_t* columns, std::int16_t* rows) {
+    const std::size_t after = kMargin + n;
+    for (std::size_t k = 0; k < kMargin; ++k) {
+        columns[k] = static_cast<std::int16_t>(-20000 - 2 * static_cast<int>(k));
+        rows[k] = 0;
+    }
+    for (std::size_t k = after; k < after + 16 + kMargin; ++k) {
+        columns[k] = static_cast<std::int16_t>(20000 + 2 * static_cast<int>(k - after));
+        rows[k] = 0;
+    }
+    using Narrow = std::int16_t __attribute__((vector_size(16)));
+    using Unsigned = std::uint32_t __attribute__((vector_size(32)));
+    Unsigned outside{};
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        Lanes c, r;
+        ColumnsAndRows(candidates + k, c, r);
+        // Moved up by kNarrow, a value in range has no bit above the 14th.
+        outside |= __builtin_convertvector(c, Unsigned) + kNarrow;
+        outside |= __builtin_convertvector(r, Unsigned) + kNarrow;
+        const Narrow nc = __builtin_convertvector(c, Narrow), nr = __builtin_convertvector(r, Narrow);
+        std::memcpy(columns + kMargin + k, &nc, sizeof nc);
+        std::memcpy(rows + kMargin + k, &nr, sizeof nr);
+    }
+    std::uint32_t moved = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+        moved |= outside[lane];
+    }
+    for (; k < n; ++k) {
+        const LineCandidate& c = candidates[k];
+        moved |=
+            (static_cast<std::uint32_t>(c.column) + kNarrow) | (static_cast<std::uint32_t>(c.row) + kNarrow);
+        columns[kMargin + k] = static_cast<std::int16_t>(c.column);
+        rows[kMargin + k] = static_cast<std::int16_t>(c.row);
+    }
+    return moved < 2 * kNarrow;
+}
+
+// Marks for the passes over shared columns of the n candidates whose
+// columns and rows NarrowColumnsAndRows gave; words of 64 bits, room for
+// n / 64 + 2 of each. A column's start is marked in `forward` where, with
+// the line held and the pass's last choice the first candidate of the
+// column before, the forward pass's step over whole columns (FollowNearest)
+// chooses this column's first; in `backward` (when not null) where, the
+// last choice this column's first and the forward pass's choice in the
+// column before that column's first, the backward pass's step chooses that
+// first. Every other candidate is marked in both, except where the steps
+// may not reach: from n - 3 on forward, below 4 backward.
+[[gnu::always_inline]] inline void MarkLeads(const std::int16_t* columns, const std::int16_t* rows,
+                                             std::size_t n, int close, std::uint64_t* starts,
+                                             std::uint64_t* forward, std::uint64_t* backward) {
+    const std::size_t words = n / 64 + 2;
+    std::memset(starts, 0, words * sizeof *starts);
+    std::memset(forward, 0, words * sizeof *forward);
+    if (backward != nullptr) {
+        std::memset(backward, 0, words * sizeof *backward);
+    }
+    const Shorts closeRows = Shorts{} + static_cast<std::int16_t>(close);
+    const Shorts sureRows = Shorts{} + static_cast<std::int16_t>(kMirrorRowTolerance / 2);
+    for (std::size_t s = 0; s < n; s += 16) {
+        const std::int16_t* c = columns + kMargin + s;
+        const std::int16_t* r = rows + kMargin + s;
+        Shorts cm4, cm3, cm2, cm1, c0, c1, c2, c3, rm3, rm2, rm1, r0, r1, r2, r3;
+        LoadShorts(cm4, c - 4), LoadShorts(cm3, c - 3), LoadShorts(cm2, c - 2), LoadShorts(cm1, c - 1);
+        LoadShorts(c0, c), LoadShorts(c1, c + 1), LoadShorts(c2, c + 2), LoadShorts(c3, c + 3);
+        LoadShorts(rm3, r - 3), LoadShorts(rm2, r - 2), LoadShorts(rm1, r - 1);
+        LoadShorts(r0, r), LoadShorts(r1, r + 1), LoadShorts(r2, r + 2), LoadShorts(r3, r + 3);
+        // Whether each candidate shares the column of the one before.
+        const Shorts em3 = cm3 == cm4, em2 = cm2 == cm3, em1 = cm1 == cm2, e0 = c0 == cm1, e1 = c1 == c0,
+                     e2 = c2 == c1, e3 = c3 == c2;
+        const Shorts start = ~e0, two = e1, three = e1 & e2, four = three & e3;
+        // Forward: the first of the column before, found among the three
+        // candidates before.
+        Shorts last, d0, d1, d2;
+        Select(last, ~em2, rm2, rm3);
+        Select(last, ~em1, rm1, last);
+        const Shorts found = ~(em1 & em2 & em3);
+        Distance(d0, r0, last), Distance(d1, r1, last), Distance(d2, r2, last);
+        const Shorts leads = start & found & ((c0 - cm1) == 1) & ~four & (d0 <= closeRows) &
+                             ~(two & (d1 < d0)) & ~(three & (d2 < d0));
+        const std::uint64_t shift = s % 64;
+        starts[s / 64] |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
+        forward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
+        if (backward != nullptr) {
+            // Backward, marked at the start of the column after: the step
+            // takes the forward choice within kSure rows of its last choice
+            // (FollowNearest), so the first candidate of the column before
+            // where the first ones lie that near.
+            const Shorts takes = start & found & ((c0 - cm1) == 1) & (d0 <= sureRows);
+            backward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
+        }
+    }
+    // Nothing past the candidates; the end counts as a start.
+    const std::size_t lastWord = n / 64;
+    const std::uint64_t below = (std::uint64_t{1} << (n % 64)) - 1;
+    starts[lastWord] = (starts[lastWord] & below) | (std::uint64_t{1} << (n % 64));
+    for (std::size_t w = lastWord + 1; w < words; ++w) {
+        starts[w] = 0;
+    }
+    const std::size_t reach = n >= 3 ? n - 3 : 0;
+    for (std::size_t k = reach; k < n; ++k) {
+        forward[k / 64] &= ~(std::uint64_t{1} << (k % 64));
+    }
+    for (std::size_t w = lastWord + 1; w < words; ++w) {
+        forward[w] = 0;
+    }
+    forward[lastWord] &= below;
+    if (backward != nullptr) {
+        backward[0] &= ~std::uint64_t{15};
+    }
+}
+
+// The marks of the n candidates (MarkLeads) into starts, forward and
+// backward, through columns and rows; false, with none, where a column or
+// row does not fit 16 bits. A build for processors with 256-bit vectors,
+// chosen per call unless the portable one is asked for; both mark the same.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LINE_CHOICE_WIDE 1
+#endif
+
+std::atomic<bool> portable_marks{false};
+
+bool MarkPortable(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
+                  std::int16_t* rows, std::uint64_t* starts, std::uint64_t* forward,
+                  std::uint64_t* backward) {
+    if (!NarrowColumnsAndRows(candidates, n, columns, rows)) {
+        return false;
+    }
+    MarkLeads(columns, rows, n, close, starts, forward, backward);
+    return true;
+}
+
+#ifdef LINE_CHOICE_WIDE
+[[gnu::target("avx2")]] bool MarkWide(const LineCandidate* candidates, std::size_t n, int close,
+                                      std::int16_t* columns, std::int16_t* rows, std::uint64_t* starts,
+                                      std::uint64_t* forward, std::uint64_t* backward) {
+    if (!NarrowColumnsAndRows(candidates, n, columns, rows)) {
+        return false;
+    }
+    MarkLeads(columns, rows, n, close, starts, forward, backward);
+    return true;
+}
+#endif
+
+bool Mark(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
+          std::int16_t* rows, std::uint64_t* starts, std::uint64_t* forward, std::uint64_t* backward) {
+#ifdef LINE_CHOICE_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (wide && !portable_marks.load(std::memory_order_relaxed)) {
+        return MarkWide(candidates, n, close, columns, rows, starts, forward, backward);
+    }
+#endif
+    return MarkPortable(candidates, n, close, columns, rows, starts, forward, backward);
+}
+
+// The first position from `from` on whose bit is clear; one is, past n.
+inline std::size_t FirstClear(const std::uint64_t* bits, std::size_t from) {
+    std::size_t w = from / 64;
+    std::uint64_t x = ~bits[w] & (~std::uint64_t{0} << (from % 64));
+    while (x == 0) {
+        x = ~bits[++w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
+}
+
+// The last position up to `at` whose bit is clear; one is, below 4.
+inline std::size_t LastClear(const std::uint64_t* bits, std::size_t at) {
+    std::size_t w = at / 64;
+    std::uint64_t x = ~bits[w] & (~std::uint64_t{0} >> (63 - at % 64));
+    while (x == 0) {
+        x = ~bits[--w];
+    }
+    return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
+}
+
+// Sets bits from to before end.
+inline void SetRange(std::uint64_t* bits, std::size_t from, std::size_t end) {
+    for (std::size_t w = from / 64; w * 64 < end; ++w) {
+        const std::size_t low = std::max(from, w * 64) - w * 64, high = std::min(end, w * 64 + 64) - w * 64;
+        const std::uint64_t below = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+        bits[w] |= below & (~std::uint64_t{0} << low);
+    }
+}
+
+// How many bits are set from `at` down, `at` among them.
+inline std::size_t SetRunDown(const std::uint64_t* bits, std::size_t at) {
+    std::size_t w = at / 64, run = 0;
+    std::uint64_t x = ~bits[w] << (63 - at % 64);
+    std::size_t span = at % 64 + 1;
+    while (true) {
+        if (x != 0) {
+            return run + static_cast<std::size_t>(__builtin_clzll(x));
+        }
+        run += span;
+        if (w == 0) {
+            return run;
+        }
+        x = ~bits[--w];
+        span = 64;
+    }
+}
+
+// The first set bit after `at`; the end's is set.
+inline std::size_t NextSet(const std::uint64_t* bits, std::size_t at) {
+    std::size_t from = at + 1, w = from / 64;
+    std::uint64_t x = bits[w] & (~std::uint64_t{0} << (from % 64));
+    while (x == 0) {
+        x = bits[++w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
+}
+
+// The last set bit before `at`, or `at` itself where none is.
+inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
+    if (at == 0) {
+        return at;
+    }
+    std::size_t w = (at - 1) / 64;
+    std::uint64_t x = bits[w] & (~std::uint64_t{0} >> (63 - (at - 1) % 64));
+    while (x == 0) {
+        if (w == 0) {
+            return at;
+        }
+        x = bits[--w];
+    }
+    return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
+}
+
 // A pass's steps over whole columns (see Pass), from its candidate i on, the
 // first of a column in the pass's order, with continuity held and the last
 // choice out[j - 1]: while a column of at most three candidates lies next to
@@ -113,15 +424,104 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
 // columns after its first, not from a branch per candidate, so only a column
 // that stops the walk costs a missed branch. Answers where the walk stopped
 // (the first candidate of a column), j moved on past its choices.
+//
+// With leads, where the last choice is the first candidate of its column,
+// the columns `leads` marks on from there are taken a stretch at a time:
+// their first candidates, which the step would choose one by one.
 template <int Close, bool Backward>
 std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
-                          std::size_t& j, const LineCandidate* mirror, std::size_t mirrored) {
+                          std::size_t& j, const LineCandidate* mirror, std::size_t mirrored,
+                          const Leads* leads) {
     // The k-th candidate after the one at `at` in the pass's order.
     constexpr std::ptrdiff_t kStep = Backward ? -1 : 1;
     int column = out[j - 1].column, row = out[j - 1].row;
+    // Just after a stretch the next column is not marked.
+    bool stretch = leads != nullptr;
     // Three candidates after the first: a column of at most three then has
     // a column after it.
     while (i + 3 < n) {
+        if (stretch) {
+            stretch = false;
+            std::size_t taken = j;
+            if constexpr (Backward) {
+                // This column's candidates end at `last`; the last choice is
+                // the first of the column after.
+                const std::size_t last = n - 1 - i;
+                if (Same(out[j - 1], candidates[last + 1])) {
+                    // The columns starting from `clear` up to this one (a
+                    // column's mark sits at the start of the next) where the
+                    // forward choice is the first candidate too: known for
+                    // as many as the forward stretches took on from its
+                    // choice for this column, compared past them.
+                    const std::size_t clear = LastClear(leads->along, last + 1);
+                    const std::size_t from = j;
+                    const std::size_t end =
+                        j < mirrored ? j + SetRunDown(leads->firsts, mirrored - 1 - j) : j;
+                    std::size_t w = last / 64, lowest = last + 1;
+                    std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} >> (63 - last % 64));
+                    for (bool on = clear <= last; on;) {
+                        if (w == clear / 64) {
+                            x &= ~std::uint64_t{0} << (clear % 64);
+                            on = false;
+                        }
+                        // The word's columns listed lowest first (no step
+                        // waiting on the one before), then taken highest first.
+                        std::uint32_t listed[64];
+                        std::size_t count = 0;
+                        for (; x != 0; x &= x - 1) {
+                            listed[count++] = static_cast<std::uint32_t>(__builtin_ctzll(x));
+                        }
+                        while (count > 0) {
+                            const std::size_t first = w * 64 + listed[count - 1];
+                            // Past the forward stretches, the forward choice
+                            // is compared.
+                            if (j >= end &&
+                                (j >= mirrored || !Same(mirror[mirrored - 1 - j], candidates[first]))) {
+                                on = false;
+                                break;
+                            }
+                            --count;
+                            lowest = first;
+                            out[j++] = candidates[first];
+                        }
+                        x = on ? leads->starts[--w] : 0;
+                    }
+                    i = n - lowest;
+                    if (j != from) {
+                        leads->agreed->push_back(from);
+                        leads->agreed->push_back(j);
+                    }
+                }
+            } else {
+                if (Same(out[j - 1], candidates[PreviousSet(leads->starts, i)])) {
+                    // The columns starting from here to before `clear`.
+                    const std::size_t clear = FirstClear(leads->along, i);
+                    if (clear > i) {
+                        const std::size_t from = j;
+                        std::size_t w = i / 64;
+                        std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} << (i % 64));
+                        for (bool on = true; on;) {
+                            if (w == clear / 64) {
+                                x &= (std::uint64_t{1} << (clear % 64)) - 1;
+                                on = false;
+                            }
+                            while (x != 0) {
+                                out[j++] = candidates[w * 64 + static_cast<std::size_t>(__builtin_ctzll(x))];
+                                x &= x - 1;
+                            }
+                            x = on ? leads->starts[++w] : 0;
+                        }
+                        i = NextSet(leads->starts, clear - 1);
+                        SetRange(leads->firsts, from, j);
+                    }
+                }
+            }
+            if (j != taken) {
+                column = out[j - 1].column;
+                row = out[j - 1].row;
+                continue;
+            }
+        }
         const LineCandidate* at = Backward ? candidates + (n - 1 - i) : candidates + i;
         const LineCandidate &first = at[0], &second = at[kStep], &third = at[2 * kStep];
         const int own = first.column;
@@ -145,6 +545,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     column = own;
                     row = f.row;
                     i += count;
+                    stretch = leads != nullptr;
                     continue;
                 }
             }
@@ -177,6 +578,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
         column = choice.column;
         row = choice.row;
         i += count;
+        stretch = leads != nullptr;
     }
     return i;
 }
@@ -208,7 +610,8 @@ template <bool Backward>
 // pass walks whole columns at a time where continuity holds (FollowNearest).
 template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
-                 const LineCandidate* mirror, std::size_t mirrored, std::size_t tail) {
+                 const LineCandidate* mirror, std::size_t mirrored, std::size_t tail,
+                 const Leads* leads = nullptr) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -332,7 +735,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         if constexpr (Columns) {
             if (continuous) {
                 const std::size_t from = i;
-                i = FollowNearest<kClose, Backward>(candidates, n, i, out, j, mirror, mirrored);
+                i = FollowNearest<kClose, Backward>(candidates, n, i, out, j, mirror, mirrored, leads);
                 if (i != from) {
                     c = at(i);
                     pc = out[j - 1].column;
@@ -367,6 +770,33 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         breaks = FindBreaks(sorted, n, advanced ? 11 : 5);
     }
     const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
+    // Over shared columns, the stretches each pass is sure to take as
+    // their first candidates.
+    Leads leadsForward{}, leadsBackward{};
+    const Leads* forwardLeads = nullptr;
+    const Leads* backwardLeads = nullptr;
+    if constexpr (Columns) {
+        const std::size_t room = kMargin + n + 16 + kMargin, words = n / 64 + 2;
+        if (narrow_columns_.size() < room) {
+            narrow_columns_.resize(room);
+            narrow_rows_.resize(room);
+        }
+        if (starts_.size() < words) {
+            starts_.resize(words);
+            forward_leads_.resize(words);
+            backward_leads_.resize(words);
+            firsts_.resize(words);
+        }
+        if (Mark(sorted, n, advanced ? 10 : 4, narrow_columns_.data(), narrow_rows_.data(), starts_.data(),
+                 forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
+            std::memset(firsts_.data(), 0, words * sizeof(std::uint64_t));
+            agreed_.clear();
+            leadsForward = {starts_.data(), forward_leads_.data(), firsts_.data(), &agreed_};
+            leadsBackward = {starts_.data(), backward_leads_.data(), firsts_.data(), &agreed_};
+            forwardLeads = &leadsForward;
+            backwardLeads = advanced ? &leadsBackward : nullptr;
+        }
+    }
     // Advanced: a line that runs on end to end keeps every candidate both
     // ways.
     if (advanced && Runs && !breaks.any) {
@@ -374,15 +804,16 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail);
+        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail,
+                                                 forwardLeads);
     }
     const std::size_t chosen =
-        Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail);
+        Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads);
     if (backward_.size() < n) {
         backward_.resize(n);
     }
     const std::size_t back = Pass<true, true, Runs, Columns>(sorted, n, backward_.data(), out.data(), chosen,
-                                                             n - 1 - breaks.first);
+                                                             n - 1 - breaks.first, backwardLeads);
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
     if (back != chosen) {
@@ -390,14 +821,29 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     }
     // The same choice both ways leaves nothing to reconcile: compared as the
     // backward pass left its choices, last column first, before turning
-    // them round.
-    const LineCandidate* const forward = out.data();
-    const LineCandidate* const last = backward_.data() + chosen - 1;
-    std::size_t same = 0;
-    while (same < chosen && std::memcmp(forward + same, last - same, sizeof(LineCandidate)) == 0) {
-        ++same;
+    // them round; its stretches are the same by how they were taken.
+    const LineCandidate* const forward = out.data() + chosen - 1;
+    const LineCandidate* const backward = backward_.data();
+    bool same = true;
+    std::size_t k = 0;
+    const auto compareTo = [&](std::size_t end) {
+        for (; k < end && same; k += 8) {
+            const std::size_t stop = std::min(end, k + 8);
+            // Eight at a time, one branch for the eight.
+            for (std::size_t m = k; m < stop; ++m) {
+                same &= Same(backward[m], forward[-static_cast<std::ptrdiff_t>(m)]);
+            }
+        }
+        k = end;
+    };
+    if (backwardLeads != nullptr) {
+        for (std::size_t a = 0; a + 1 < agreed_.size() && same; a += 2) {
+            compareTo(agreed_[a]);
+            k = agreed_[a + 1];
+        }
     }
-    if (same == chosen) {
+    compareTo(chosen);
+    if (same) {
         return chosen;
     }
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
@@ -408,6 +854,10 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     }
     ReconcileChoices(out.data(), backward_.data(), chosen);
     return chosen;
+}
+
+bool LineChoice::UsePortableMarks(bool portable) {
+    return portable_marks.exchange(portable);
 }
 
 const LineCandidate* LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,

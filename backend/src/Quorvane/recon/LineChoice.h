@@ -41,12 +41,26 @@ public:
     const LineCandidate* Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
                                 std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
 
+    // Every choice of the process from now on marks the candidates with the
+    // portable build (true) or, on a processor with 256-bit vectors, with
+    // the build for those (false, the default); answers what held before.
+    // For benchmarks and tests: both builds choose the same.
+    static bool UsePortableMarks(bool portable);
+
 private:
     template <bool Runs, bool Columns>
     std::size_t ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
                            std::vector<LineCandidate>& out);
 
     std::vector<LineCandidate> backward_;
+    // Over shared columns: the candidates' columns and rows as 16-bit
+    // numbers, and one bit per candidate where columns start and where each
+    // pass is sure to take a column's first candidate.
+    std::vector<std::int16_t> narrow_columns_, narrow_rows_;
+    std::vector<std::uint64_t> starts_, forward_leads_, backward_leads_, firsts_;
+    // The backward pass's choices the same as the forward one's, as pairs
+    // of the first and the past-last.
+    std::vector<std::size_t> agreed_;
     // The last choice kept every candidate as it was.
     bool kept_whole_ = false;
 };

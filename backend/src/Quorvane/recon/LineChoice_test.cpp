@@ -108,32 +108,150 @@ std::vector<LineCandidate> SharedColumnLine(std::mt19937& random, std::size_t co
     return line;
 }
 
+// A line over its brightest candidates, as a clean part with ghosts gives
+// it: most columns' first candidate is the line's point, and the ghosts lie
+// where the choice turns: as near as the point to the point before or after
+// (a tie) or one row nearer, nine or ten rows from the point, the line
+// stepping at the rules' limits (4, 5, 10, 11 rows) or jumping; lost
+// columns with lone columns between them, columns of four, now and then a
+// ghost brighter than the point. Columns from `firstColumn`, rows about
+// `base`, so frames can cross the edge of what 16 bits hold; with
+// `wrapping`, now and then the brightest candidate lies 2^16 rows off the
+// line (the line's own row in 16 bits) and a dimmer one on it.
+std::vector<LineCandidate> LeadingLine(std::mt19937& random, std::size_t columns, std::int32_t firstColumn,
+                                       std::int32_t base, bool wrapping) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr std::int32_t kSteps[] = {0, 1, 2, 4, 5, 10, 11, 30};
+    std::vector<std::int32_t> rows(columns), at(columns);
+    std::int32_t row = base, column = firstColumn;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const double gap = unit(random);
+        column += gap < 0.06 ? 2 : (gap < 0.07 ? 3 : 1);
+        const double kind = unit(random);
+        const std::int32_t step = kind < 0.7 ? kSteps[random() % 3] : kSteps[3 + random() % 5];
+        row += unit(random) < 0.5 ? step : -step;
+        rows[k] = row;
+        at[k] = column;
+    }
+    std::vector<LineCandidate> line;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const std::int32_t point = rows[k];
+        const std::int32_t before = k > 0 ? rows[k - 1] : point,
+                           after = k + 1 < columns ? rows[k + 1] : point;
+        std::vector<LineCandidate> here{{at[k], point, 200, 0}};
+        if (wrapping && unit(random) < 0.1) {
+            here.front().row += 65536;
+            here.push_back({at[k], point, 100, 0});
+        }
+        const double draw = unit(random);
+        const int ghosts = draw < 0.15 ? 0 : (draw < 0.6 ? 1 : (draw < 0.96 ? 2 : 3));
+        for (int g = 0; g < ghosts; ++g) {
+            const std::int32_t side = unit(random) < 0.5 ? -1 : 1;
+            std::int32_t ghost = point;
+            switch (random() % 7) {
+                case 0:  // as near the point before as the point
+                    ghost = before - (point - before);
+                    break;
+                case 1:  // as near the point after as the point
+                    ghost = after - (point - after);
+                    break;
+                case 2:  // one row nearer the point before
+                    ghost = point > before ? point - 1 : point + 1;
+                    break;
+                case 3:
+                    ghost = point + side * 9;
+                    break;
+                case 4:
+                    ghost = point + side * 10;
+                    break;
+                case 5:  // one row nearer the point after
+                    ghost = point > after ? point - 1 : point + 1;
+                    break;
+                default:
+                    ghost = point + static_cast<std::int32_t>((unit(random) - 0.5) * 60.0);
+                    break;
+            }
+            const std::int32_t brightness = unit(random) < 0.08
+                                                ? 200 + static_cast<std::int32_t>(random() % 2)
+                                                : static_cast<std::int32_t>(random() % 200);
+            here.push_back({at[k], ghost, brightness, 0});
+        }
+        std::stable_sort(here.begin(), here.end(), [](const LineCandidate& a, const LineCandidate& b) {
+            return a.brightness > b.brightness;
+        });
+        for (LineCandidate& candidate : here) {
+            candidate.source = static_cast<std::uint32_t>(line.size());
+            line.push_back(candidate);
+        }
+    }
+    return line;
+}
+
+// The plain step's choice, field by field, from the walk over columns,
+// on `line`, twice: the second choice reuses what the first left behind.
+void ExpectTheStepsChoice(const std::vector<LineCandidate>& line, const std::string& what) {
+    const std::size_t n = line.size();
+    for (const bool advanced : {false, true}) {
+        LineChoice byColumns, plain;
+        std::vector<LineCandidate> columnsRoom, stepRoom;
+        std::size_t chosen = 0, stepped = 0;
+        for (int again = 0; again < 2; ++again) {
+            const LineCandidate* byColumn = byColumns.Choose(line.data(), n, advanced, columnsRoom,
+                                                             LineChoice::Walk::kSharedColumns, chosen);
+            const LineCandidate* byStep =
+                plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
+            ASSERT_EQ(stepped, chosen) << what;
+            for (std::size_t k = 0; k < chosen; ++k) {
+                const std::string where =
+                    what + (advanced ? " advanced" : "") + ", choice " + std::to_string(k);
+                ASSERT_EQ(byColumn[k].column, byStep[k].column) << where;
+                ASSERT_EQ(byColumn[k].row, byStep[k].row) << where;
+                ASSERT_EQ(byColumn[k].brightness, byStep[k].brightness) << where;
+                ASSERT_EQ(byColumn[k].source, byStep[k].source) << where;
+            }
+        }
+    }
+}
+
+// Over a line that runs on its brightest candidates the walk over columns
+// takes whole stretches at once, marked in 16-bit lanes by either build;
+// wherever a stretch starts or stops (the frame's edges, one column between
+// lost ones, a tie, a step or ghost at a limit, columns and rows at the edge
+// of 16 bits) it must choose what the plain step chooses.
+TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
+    struct Place {
+        std::int32_t firstColumn, base;
+        bool wrapping;
+    };
+    // Columns and rows well inside 16 bits, rows and then columns across
+    // the edge of what the marks take, below zero, and rows 2^16 apart.
+    const Place places[] = {{-3, 500, false},      {100, 8150, false}, {8150, 600, false},
+                            {-8180, -8160, false}, {0, -30, false},    {10, 400, true}};
+    for (const bool portable : {false, true}) {
+        const bool before = LineChoice::UsePortableMarks(portable);
+        std::mt19937 random(20261221);
+        for (int frame = 0; frame < 500; ++frame) {
+            const std::size_t columns =
+                frame < 40 ? static_cast<std::size_t>(frame + 1) : 40 + random() % 700;
+            const Place& place = places[frame % 6];
+            ExpectTheStepsChoice(LeadingLine(random, columns, place.firstColumn, place.base, place.wrapping),
+                                 std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
+            if (HasFatalFailure()) {
+                break;
+            }
+        }
+        LineChoice::UsePortableMarks(before);
+    }
+}
+
 TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
     std::mt19937 random(20261220);
     for (int frame = 0; frame < 400; ++frame) {
         const std::size_t columns = frame < 30 ? static_cast<std::size_t>(frame + 1) : 2 + random() % 1200;
-        const std::vector<LineCandidate> line = SharedColumnLine(random, columns, frame % 10 == 9);
-        const std::size_t n = line.size();
-        for (const bool advanced : {false, true}) {
-            LineChoice byColumns, plain;
-            std::vector<LineCandidate> columnsRoom, stepRoom;
-            std::size_t chosen = 0, stepped = 0;
-            // Twice: the second choice reuses what the first left behind.
-            for (int again = 0; again < 2; ++again) {
-                const LineCandidate* byColumn = byColumns.Choose(line.data(), n, advanced, columnsRoom,
-                                                                 LineChoice::Walk::kSharedColumns, chosen);
-                const LineCandidate* byStep =
-                    plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
-                ASSERT_EQ(stepped, chosen);
-                for (std::size_t k = 0; k < chosen; ++k) {
-                    const std::string where = "frame " + std::to_string(frame) +
-                                              (advanced ? " advanced" : "") + ", choice " + std::to_string(k);
-                    ASSERT_EQ(byColumn[k].column, byStep[k].column) << where;
-                    ASSERT_EQ(byColumn[k].row, byStep[k].row) << where;
-                    ASSERT_EQ(byColumn[k].brightness, byStep[k].brightness) << where;
-                    ASSERT_EQ(byColumn[k].source, byStep[k].source) << where;
-                }
-            }
+        ExpectTheStepsChoice(SharedColumnLine(random, columns, frame % 10 == 9),
+                             "frame " + std::to_string(frame));
+        if (HasFatalFailure()) {
+            break;
         }
     }
 }
