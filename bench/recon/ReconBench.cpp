@@ -185,16 +185,11 @@ void BM_DefaultHeadLine(benchmark::State& state) {
 
 // A noisy frame of camera line points with two or three candidates in most
 // columns, gaps and row jumps, from the point list (no buffer of this kind
-// passes the processor-rebuild parser). Arguments: columns, strategy.
-template <Way way>
-void BM_NoisyCandidates(benchmark::State& state) {
-    const HeadLayout head = FullWidthHead(static_cast<std::uint32_t>(state.range(0)));
-    const PortableBuilds builds(way == Way::Portable);
-    Road road(head);
-    road.manager().SetAdvanceMaterialSetting(1, 10, 128, static_cast<std::int32_t>(state.range(1)));
-    const auto line = testing::LinePoints(
-        road.geometry(), [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.columns));
-    std::mt19937 random(7);
+// passes the processor-rebuild parser); `seed` draws its noise.
+std::vector<scan::ImgLightPoint> NoisyPoints(const geometry::SensorGeometry& geometry, int columns,
+                                             std::uint32_t seed) {
+    const auto line = testing::LinePoints(geometry, [](double x) { return 5.0 + 0.04 * x; }, columns);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<scan::ImgLightPoint> points;
     for (scan::ImgLightPoint point : line) {
@@ -211,13 +206,43 @@ void BM_NoisyCandidates(benchmark::State& state) {
             points.push_back(ghost);
         }
     }
-    const scan::ImgLightPointList list(points);
-    auto profile = std::make_shared<scan::ProfileData>();
-    for (auto _ : state) {
-        Reconstruct<way>(road.manager(), list, profile);
-        benchmark::DoNotOptimize(profile->profile_data_z.data());
+    return points;
+}
+
+// Noisy frames, `frames` of them drawn apart and reconstructed in turn: one
+// frame repeated lets the processor learn the choice's branches, which a
+// camera's frames, each with its own noise, do not allow. Arguments:
+// columns, strategy.
+template <Way way>
+void NoisyFrames(benchmark::State& state, std::uint32_t frames) {
+    const HeadLayout head = FullWidthHead(static_cast<std::uint32_t>(state.range(0)));
+    const PortableBuilds builds(way == Way::Portable);
+    Road road(head);
+    road.manager().SetAdvanceMaterialSetting(1, 10, 128, static_cast<std::int32_t>(state.range(1)));
+    std::vector<scan::ImgLightPointList> lists;
+    std::size_t points = 0;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        lists.emplace_back(NoisyPoints(road.geometry(), static_cast<int>(head.columns), 7 + i));
+        points += lists.back().size();
     }
-    Report(state, head.columns, points.size());
+    auto profile = std::make_shared<scan::ProfileData>();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Reconstruct<way>(road.manager(), lists[next], profile);
+        benchmark::DoNotOptimize(profile->profile_data_z.data());
+        next = next + 1 == lists.size() ? 0 : next + 1;
+    }
+    Report(state, head.columns, points / frames);
+}
+
+template <Way way>
+void BM_NoisyCandidates(benchmark::State& state) {
+    NoisyFrames<way>(state, 1);
+}
+
+template <Way way>
+void BM_NoisyFramesInTurn(benchmark::State& state) {
+    NoisyFrames<way>(state, 16);
 }
 
 void LineArguments(benchmark::internal::Benchmark* b, std::vector<std::int64_t> columns) {
@@ -260,6 +285,9 @@ BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::Portable)
 BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {4096}); });
 BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::Direct)->Apply([](auto* b) { LineArguments(b, {4096}); });
 BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::Portable)->Apply([](auto* b) { LineArguments(b, {4096}); });
+BENCHMARK_TEMPLATE(BM_NoisyFramesInTurn, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {4096}); });
+BENCHMARK_TEMPLATE(BM_NoisyFramesInTurn, Way::Direct)->Apply([](auto* b) { LineArguments(b, {4096}); });
+BENCHMARK_TEMPLATE(BM_NoisyFramesInTurn, Way::Portable)->Apply([](auto* b) { LineArguments(b, {4096}); });
 
 // Every alignment change rebuilds the per-pixel map and the affine grid.
 void BM_StaticCalibration(benchmark::State& state) {
