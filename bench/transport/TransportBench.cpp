@@ -181,9 +181,12 @@ private:
     // enough to leave the cores to others when the answer is slow.
     static constexpr std::chrono::microseconds kWatch{300};
     // A time between two looks that means another thread kept the waiter
-    // from its core, and how long the waiter then waits asleep.
+    // from its core, and how long the waiter then waits asleep: short after a
+    // lone loss, doubled for each loss within a second of the last.
     static constexpr std::chrono::microseconds kLostCore{500};
-    static constexpr std::chrono::milliseconds kRest{100};
+    static constexpr std::chrono::milliseconds kShortestRest{5};
+    static constexpr std::chrono::milliseconds kLongestRest{200};
+    static constexpr std::chrono::seconds kLossRecall{1};
 
     // True when a reply beyond `seen` arrived while watching.
     bool Watch(std::uint64_t seen, std::chrono::steady_clock::time_point start) {
@@ -195,7 +198,10 @@ private:
         while (published_.load(std::memory_order_acquire) <= seen) {
             const auto now = std::chrono::steady_clock::now();
             if (now - look > kLostCore) {
-                rest_until_ = now + kRest;
+                rest_ = now - last_loss_ < kLossRecall ? std::min(rest_ * 2, decltype(rest_)(kLongestRest))
+                                                       : decltype(rest_)(kShortestRest);
+                last_loss_ = now;
+                rest_until_ = now + rest_;
                 return false;
             }
             if (now >= until) {
@@ -231,6 +237,8 @@ private:
     // The waiting thread's own.
     bool watch_ = true;
     std::chrono::steady_clock::time_point rest_until_{};
+    std::chrono::steady_clock::time_point last_loss_{};
+    std::chrono::steady_clock::duration rest_{kShortestRest};
 };
 
 // The two clients offer the same four operations, so both are measured by

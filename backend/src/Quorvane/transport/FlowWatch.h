@@ -12,15 +12,19 @@ namespace Transport::v1 {
 // (milliseconds), where a sleeping thread is let back in as soon as it is
 // woken. So once the thread finds it was kept from its core between two looks,
 // it sleeps between messages for a rest period: on a shared core, watching
-// only puts it behind the other thread.
+// only puts it behind the other thread. A rest starts short, so a thread that
+// ran in between once costs little, and doubles while the core keeps being
+// taken.
 class FlowWatch {
 public:
     using Clock = std::chrono::steady_clock;
 
     // watch: how long after the last message the thread keeps looking;
     // lostCore: a time between two looks that means the thread lost its core;
-    // rest: how long it then sleeps between messages.
-    FlowWatch(Clock::duration watch, Clock::duration lostCore, Clock::duration rest);
+    // shortestRest, longestRest: how long it then sleeps between messages;
+    // recall: a loss within this time of the last one doubles the rest.
+    FlowWatch(Clock::duration watch, Clock::duration lostCore, Clock::duration shortestRest,
+              Clock::duration longestRest, Clock::duration recall);
 
     // Messages were taken at now.
     void Received(Clock::time_point now);
@@ -31,6 +35,9 @@ public:
 private:
     Clock::duration watch_;
     Clock::duration lost_core_;
+    Clock::duration shortest_rest_;
+    Clock::duration longest_rest_;
+    Clock::duration recall_;
     Clock::duration rest_;
     Clock::time_point last_receipt_{};
     // Whether the last two messages came within the watch.
@@ -40,6 +47,9 @@ private:
     bool looked_ = false;
     Clock::time_point last_look_{};
     Clock::time_point rest_until_{};
+    // When the thread last lost its core; none yet at first.
+    bool lost_ = false;
+    Clock::time_point last_loss_{};
 };
 
 }  // namespace Transport::v1

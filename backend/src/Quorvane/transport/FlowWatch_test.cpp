@@ -37,10 +37,10 @@ void PrintTo(const FlowCase& flowCase, std::ostream* out) {
 
 class FlowWatchCases : public testing::TestWithParam<FlowCase> {};
 
-// A watch of 200 us; 500 us between looks means the core was lost; a rest of
-// 100 ms.
+// A watch of 200 us; 500 us between looks means the core was lost; rests of
+// 5 ms, doubled up to 20 ms for losses within a second of the last.
 TEST_P(FlowWatchCases, LooksAgainOnlyWhileMessagesFlowOnACoreItKeeps) {
-    FlowWatch watch(200us, 500us, 100ms);
+    FlowWatch watch(200us, 500us, 5ms, 20ms, 1s);
     const auto start = FlowWatch::Clock::now();
     for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
         const FlowStep& step = GetParam().steps[i];
@@ -68,10 +68,43 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"ALostCoreBetweenLooksMeansSleepingForTheRest",
                  {FlowGot(0us), FlowGot(100us), FlowLook(110us, true), FlowLook(150us, true),
                   FlowLook(700us, false), FlowGot(2000us), FlowGot(2050us), FlowLook(2060us, false),
-                  FlowGot(50000us), FlowGot(50100us), FlowLook(50110us, false)}},
+                  FlowGot(5600us), FlowGot(5650us), FlowLook(5660us, false)}},
         FlowCase{"WatchingResumesAfterTheRest",
                  {FlowGot(0us), FlowGot(100us), FlowLook(110us, true), FlowLook(700us, false),
-                  FlowGot(100800us), FlowGot(100850us), FlowLook(100860us, true), FlowLook(100900us, true)}},
+                  FlowGot(5800us), FlowGot(5850us), FlowLook(5860us, true), FlowLook(5900us, true)}},
+        // Rests to 5.7, 17, 38 and 59 ms.
+        FlowCase{"LossesCloseTogetherDoubleTheRestUpToTheLongest", {FlowGot(0us),
+                                                                    FlowGot(100us),
+                                                                    FlowLook(110us, true),
+                                                                    FlowLook(700us, false),
+                                                                    FlowGot(6000us),
+                                                                    FlowGot(6050us),
+                                                                    FlowLook(6060us, true),
+                                                                    FlowLook(7000us, false),
+                                                                    FlowGot(16000us),
+                                                                    FlowGot(16050us),
+                                                                    FlowLook(16060us, false),
+                                                                    FlowGot(17100us),
+                                                                    FlowGot(17150us),
+                                                                    FlowLook(17160us, true),
+                                                                    FlowLook(18000us, false),
+                                                                    FlowGot(38100us),
+                                                                    FlowGot(38150us),
+                                                                    FlowLook(38160us, true),
+                                                                    FlowLook(39000us, false),
+                                                                    FlowGot(58000us),
+                                                                    FlowGot(58050us),
+                                                                    FlowLook(58060us, false),
+                                                                    FlowGot(59100us),
+                                                                    FlowGot(59150us),
+                                                                    FlowLook(59160us, true)}},
+        // The second loss rests to 17 ms; the third, over a second later, only to 1106 ms.
+        FlowCase{
+            "ALossLongAfterTheLastRestsShortly",
+            {FlowGot(0us), FlowGot(100us), FlowLook(110us, true), FlowLook(700us, false), FlowGot(6000us),
+             FlowGot(6050us), FlowLook(6060us, true), FlowLook(7000us, false), FlowGot(1100000us),
+             FlowGot(1100050us), FlowLook(1100060us, true), FlowLook(1101000us, false), FlowGot(1106100us),
+             FlowGot(1106150us), FlowLook(1106160us, true)}},
         FlowCase{"HandlingMessagesIsNotTimeBetweenLooks",
                  {FlowGot(0us), FlowGot(100us), FlowLook(110us, true), FlowGot(700us), FlowGot(750us),
                   FlowLook(760us, true)}},

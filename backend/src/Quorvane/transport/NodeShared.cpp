@@ -50,10 +50,12 @@ constexpr auto kFlowWatch = std::chrono::microseconds(200);
 // thread from its core: longer than a pass that only looks or a short thread
 // run in between, shorter than a busy thread's time slice.
 constexpr auto kLostCore = std::chrono::microseconds(500);
-// How long the reception thread then sleeps between messages: a few per cent
-// of a shared core's time lost to a slice per rest, and soon watching again
-// once the core is free.
-constexpr auto kWatchRest = std::chrono::milliseconds(100);
+// How long the reception thread then sleeps between messages: short after
+// a lone loss, doubled for each loss within a second of the last, so a core
+// kept taken costs a slice per 200 ms.
+constexpr auto kShortestWatchRest = std::chrono::milliseconds(5);
+constexpr auto kLongestWatchRest = std::chrono::milliseconds(200);
+constexpr auto kWatchLossRecall = std::chrono::seconds(1);
 
 std::shared_mutex& InstanceMutex() {
     static std::shared_mutex mutex;
@@ -454,7 +456,7 @@ void NodeShared::RunReceptionTask() {
     fds[kPolledSockets].fd = impl->wake_fd;
     fds[kPolledSockets].events = POLLIN;
     bool ask[kPolledSockets] = {true, true, true};
-    FlowWatch watch(kFlowWatch, kLostCore, kWatchRest);
+    FlowWatch watch(kFlowWatch, kLostCore, kShortestWatchRest, kLongestWatchRest, kWatchLossRecall);
     while (!impl->stop_requested) {
         if (impl->RunCommands()) {
             ask[0] = true;
