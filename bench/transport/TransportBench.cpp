@@ -131,9 +131,12 @@ std::string g_queueLabel;
 // system calls and a trip through the scheduler), so while replies come
 // quickly the waiter watches the count for a while before it sleeps, giving
 // its core away between looks; the reception thread calls the kernel only
-// when someone sleeps. Slow replies (large payloads) are waited for asleep at
-// once: a waiter that watched for them would only take a core from the
-// threads moving the data.
+// when someone sleeps. A core given to a busy thread comes back only when
+// that thread's time slice ends, milliseconds later, where a sleeper is let
+// in at once when woken: so a waiter kept from its core while watching waits
+// asleep for a while, as the bare pair's client always does. Slow replies
+// (large payloads) are waited for asleep at once: a waiter that watched for
+// them would only take a core from the threads moving the data.
 class Replies {
 public:
     void Add(const char* data, std::size_t size) {
@@ -177,17 +180,34 @@ private:
     // Longer than a short loopback round trip on a busy machine, short
     // enough to leave the cores to others when the answer is slow.
     static constexpr std::chrono::microseconds kWatch{300};
+    // A time between two looks that means another thread kept the waiter
+    // from its core, and how long the waiter then waits asleep: short after a
+    // lone loss, doubled for each loss within a second of the last.
+    static constexpr std::chrono::microseconds kLostCore{500};
+    static constexpr std::chrono::milliseconds kShortestRest{5};
+    static constexpr std::chrono::milliseconds kLongestRest{200};
+    static constexpr std::chrono::seconds kLossRecall{1};
 
     // True when a reply beyond `seen` arrived while watching.
     bool Watch(std::uint64_t seen, std::chrono::steady_clock::time_point start) {
-        if (!watch_) {
+        if (!watch_ || start < rest_until_) {
             return false;
         }
         const auto until = start + kWatch;
+        auto look = start;
         while (published_.load(std::memory_order_acquire) <= seen) {
-            if (std::chrono::steady_clock::now() >= until) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - look > kLostCore) {
+                rest_ = now - last_loss_ < kLossRecall ? std::min(rest_ * 2, decltype(rest_)(kLongestRest))
+                                                       : decltype(rest_)(kShortestRest);
+                last_loss_ = now;
+                rest_until_ = now + rest_;
                 return false;
             }
+            if (now >= until) {
+                return false;
+            }
+            look = now;
             std::this_thread::yield();
         }
         return true;
@@ -216,6 +236,9 @@ private:
     std::atomic<int> sleepers_{0};
     // The waiting thread's own.
     bool watch_ = true;
+    std::chrono::steady_clock::time_point rest_until_{};
+    std::chrono::steady_clock::time_point last_loss_{};
+    std::chrono::steady_clock::duration rest_{kShortestRest};
 };
 
 // The two clients offer the same four operations, so both are measured by

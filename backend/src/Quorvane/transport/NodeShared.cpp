@@ -1,5 +1,6 @@
 #include "Quorvane/transport/NodeShared.h"
 
+#include "Quorvane/transport/FlowWatch.h"
 #include "Quorvane/transport/Helpers.h"
 #include "Quorvane/transport/MsgFactory.h"
 #include "Quorvane/transport/NodeSharedPrivate.h"
@@ -45,6 +46,16 @@ constexpr auto kQueuedResponseRetry = std::chrono::milliseconds(5);
 // sleeping. Longer than a round trip on loopback, so an answer to what was
 // just sent finds the thread awake.
 constexpr auto kFlowWatch = std::chrono::microseconds(200);
+// A time between two looks that means another thread kept the reception
+// thread from its core: longer than a pass that only looks or a short thread
+// run in between, shorter than a busy thread's time slice.
+constexpr auto kLostCore = std::chrono::microseconds(500);
+// How long the reception thread then sleeps between messages: short after
+// a lone loss, doubled for each loss within a second of the last, so a core
+// kept taken costs a slice per 200 ms.
+constexpr auto kShortestWatchRest = std::chrono::milliseconds(5);
+constexpr auto kLongestWatchRest = std::chrono::milliseconds(200);
+constexpr auto kWatchLossRecall = std::chrono::seconds(1);
 
 std::shared_mutex& InstanceMutex() {
     static std::shared_mutex mutex;
@@ -445,9 +456,7 @@ void NodeShared::RunReceptionTask() {
     fds[kPolledSockets].fd = impl->wake_fd;
     fds[kPolledSockets].events = POLLIN;
     bool ask[kPolledSockets] = {true, true, true};
-    // When the last messages arrived, and whether they came close together.
-    auto lastReceipt = std::chrono::steady_clock::time_point{};
-    bool flowing = false;
+    FlowWatch watch(kFlowWatch, kLostCore, kShortestWatchRest, kLongestWatchRest, kWatchLossRecall);
     while (!impl->stop_requested) {
         if (impl->RunCommands()) {
             ask[0] = true;
@@ -491,16 +500,12 @@ void NodeShared::RunReceptionTask() {
             std::fill(std::begin(ask), std::end(ask), true);
         }
         if (received) {
-            flowing = now - lastReceipt < kFlowWatch;
-            lastReceipt = now;
+            watch.Received(now);
             continue;
         }
-        // A sleeping thread is woken for each message, and on a short
-        // message that wake-up costs more than the message itself. So while
-        // messages flow the sockets are looked at without sleeping, the core
-        // given away between looks; once none came for a watch, or after a
-        // lone message, the thread sleeps as before.
-        const bool watching = flowing && now - lastReceipt < kFlowWatch;
+        // While messages flow, the sockets are looked at again without
+        // sleeping: a wake-up costs more than a short message.
+        const bool watching = watch.LookAgain(now);
         const auto wait =
             impl->queued_responses.empty() ? std::chrono::milliseconds(250) : kQueuedResponseRetry;
         const int ready = ::poll(fds, kPolledSockets + 1, watching ? 0 : static_cast<int>(wait.count()));
