@@ -452,11 +452,15 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     // column's mark sits at the start of the next) where the
                     // forward choice is the first candidate too: known for
                     // as many as the forward stretches took on from its
-                    // choice for this column, compared past them.
+                    // choice for this column (counted a word at a time),
+                    // compared past them. Choices the same both ways are
+                    // left unwritten but for the last, which the next steps
+                    // read (continuity holds past a stretch, so no repair
+                    // reaches further back); the rest is filled in only
+                    // where the passes disagree elsewhere.
                     const std::size_t clear = LastClear(leads->along, last + 1);
                     const std::size_t from = j;
-                    const std::size_t end =
-                        j < mirrored ? j + SetRunDown(leads->firsts, mirrored - 1 - j) : j;
+                    std::size_t sure = j < mirrored ? SetRunDown(leads->firsts, mirrored - 1 - j) : 0;
                     std::size_t w = last / 64, lowest = last + 1;
                     std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} >> (63 - last % 64));
                     for (bool on = clear <= last; on;) {
@@ -464,27 +468,39 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             x &= ~std::uint64_t{0} << (clear % 64);
                             on = false;
                         }
-                        // The word's columns listed lowest first (no step
-                        // waiting on the one before), then taken highest first.
-                        std::uint32_t listed[64];
-                        std::size_t count = 0;
-                        for (; x != 0; x &= x - 1) {
-                            listed[count++] = static_cast<std::uint32_t>(__builtin_ctzll(x));
+                        const auto count = static_cast<std::size_t>(__builtin_popcountll(x));
+                        // The word's highest `sure` columns, taken at once.
+                        std::uint64_t known = 0;
+                        if (count <= sure) {
+                            known = x;
+                        } else if (sure > 0) {
+                            known = x;
+                            for (std::size_t drop = count - sure; drop > 0; --drop) {
+                                known &= known - 1;
+                            }
                         }
-                        while (count > 0) {
-                            const std::size_t first = w * 64 + listed[count - 1];
-                            // Past the forward stretches, the forward choice
-                            // is compared.
-                            if (j >= end &&
-                                (j >= mirrored || !Same(mirror[mirrored - 1 - j], candidates[first]))) {
+                        if (known != 0) {
+                            const auto taken = static_cast<std::size_t>(__builtin_popcountll(known));
+                            j += taken;
+                            sure -= taken;
+                            lowest = w * 64 + static_cast<std::size_t>(__builtin_ctzll(known));
+                        }
+                        // The rest highest first, each compared.
+                        for (x &= ~known; x != 0;) {
+                            const std::size_t bit = 63 - static_cast<std::size_t>(__builtin_clzll(x));
+                            const std::size_t first = w * 64 + bit;
+                            if (j >= mirrored || !Same(mirror[mirrored - 1 - j], candidates[first])) {
                                 on = false;
                                 break;
                             }
-                            --count;
+                            x &= ~(std::uint64_t{1} << bit);
                             lowest = first;
-                            out[j++] = candidates[first];
+                            ++j;
                         }
                         x = on ? leads->starts[--w] : 0;
+                    }
+                    if (j != from) {
+                        out[j - 1] = mirror[mirrored - j];
                     }
                     i = n - lowest;
                     if (j != from) {
@@ -845,6 +861,14 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     compareTo(chosen);
     if (same) {
         return chosen;
+    }
+    // The backward stretches left unwritten are the forward choices.
+    if (backwardLeads != nullptr) {
+        for (std::size_t a = 0; a + 1 < agreed_.size(); a += 2) {
+            for (std::size_t m = agreed_[a]; m < agreed_[a + 1]; ++m) {
+                backward_[m] = forward[-static_cast<std::ptrdiff_t>(m)];
+            }
+        }
     }
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     for (std::size_t k = 0; k < chosen; ++k) {

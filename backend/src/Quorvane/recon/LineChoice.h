@@ -59,7 +59,7 @@ private:
     std::vector<std::int16_t> narrow_columns_, narrow_rows_;
     std::vector<std::uint64_t> starts_, forward_leads_, backward_leads_, firsts_;
     // The backward pass's choices the same as the forward one's, as pairs
-    // of the first and the past-last.
+    // of the first and the past-last; the pass writes only their last.
     std::vector<std::size_t> agreed_;
     // The last choice kept every candidate as it was.
     bool kept_whole_ = false;
