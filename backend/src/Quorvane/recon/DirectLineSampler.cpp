@@ -2240,10 +2240,13 @@ DIRECT_ROAD_INLINE void StoreThinned(const WideInts& column, const WideInts& row
         ThinLanes t;
         ThinGroup(marks, columns, rows, levels, k, t);
         // Same-size vector casts: the bits as they are.
-        const auto at = static_cast<__m256i>(t.lanes);
-        const auto c = static_cast<WideInts>(_mm256_permutevar8x32_epi32(static_cast<__m256i>(t.column), at));
-        const auto r = static_cast<WideInts>(_mm256_permutevar8x32_epi32(static_cast<__m256i>(t.row), at));
-        const auto l = static_cast<WideInts>(_mm256_permutevar8x32_epi32(static_cast<__m256i>(t.level), at));
+        const auto at = reinterpret_cast<__m256i>(t.lanes);
+        const auto c =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.column), at));
+        const auto r =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.row), at));
+        const auto l =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.level), at));
         StoreThinned(c, r, l, columns, rows, levels, kept);
         kept += t.count;
     }
