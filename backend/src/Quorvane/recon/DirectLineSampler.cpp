@@ -2168,6 +2168,102 @@ DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
 DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
                    (b, pairs, joinable), MarkJoinableBody<kHalves>(b, pairs, joinable))
 
+// Points [0, n) thinned in place by the marks of their pairs (marks[k]: the
+// pair of points k and k + 1 may join; marks[-1] and marks[n - 1] to
+// marks[n + 7] are 0): a point stays where a pair on either side of it may
+// join, and the last of a run left out stays too, its column off the grid.
+// No branch on the marks: a frame's noise of its own would mislead one at
+// nearly every point. Up to eight entries past the kept ones may be written
+// (each array has that room). Answers how many stay.
+std::size_t ThinPortable(const std::uint8_t* marks, float* columns, float* rows, std::int32_t* levels,
+                         std::size_t n) {
+    // Without a lane permutation, one point at a time; the marks are 0 or 1,
+    // so they make the masks.
+    const std::uint32_t offGrid = Bits(std::numeric_limits<float>::quiet_NaN());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t near = marks[k - 1] | marks[k], keep = 0U - near;
+        std::uint32_t column;
+        std::memcpy(&column, columns + k, sizeof column);
+        column = (column & keep) | (offGrid & ~keep);
+        const float row = rows[k];
+        const std::int32_t level = levels[k];
+        std::memcpy(columns + kept, &column, sizeof column);
+        rows[kept] = row, levels[kept] = level;
+        kept += near | marks[k + 1];
+    }
+    return kept;
+}
+
+#ifdef DIRECT_ROAD_WIDE
+// Points k to k + 7 of ThinWide: their columns (off the grid where no pair
+// on either side may join), rows and levels, the lanes of those that stay
+// in order (kLaneLists), and how many. Built into ThinWide and handed back
+// through references, as the 256-bit lanes must be there.
+struct ThinLanes {
+    WideInts column, row, level, lanes;
+    std::size_t count;
+};
+
+DIRECT_ROAD_INLINE void ThinGroup(const std::uint8_t* __restrict marks, const float* columns,
+                                  const float* rows, const std::int32_t* levels, std::size_t k,
+                                  ThinLanes& t) {
+    const EightLanes none{};
+    const EightLanes before = Load<EightLanes>(marks + k - 1), after = Load<EightLanes>(marks + k),
+                     next = Load<EightLanes>(marks + k + 1);
+    const WideInts keep = __builtin_convertvector((before | after) != none, WideInts);
+    const WideInts stay = __builtin_convertvector((before | after | next) != none, WideInts);
+    const WideInts offGrid =
+        WideSplat(static_cast<std::int32_t>(Bits(std::numeric_limits<float>::quiet_NaN())));
+    t.column = (BitCast<WideInts>(Load<WideFloats>(columns + k)) & keep) | (offGrid & ~keep);
+    t.row = BitCast<WideInts>(Load<WideFloats>(rows + k));
+    t.level = Load<WideInts>(levels + k);
+    const unsigned mask = LaneBits(stay);
+    t.lanes = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
+    t.count = kLaneLists.count[mask];
+}
+
+DIRECT_ROAD_INLINE void StoreThinned(const WideInts& column, const WideInts& row, const WideInts& level,
+                                     float* columns, float* rows, std::int32_t* levels, std::size_t kept) {
+    Store(columns + kept, BitCast<WideFloats>(column));
+    Store(rows + kept, BitCast<WideFloats>(row));
+    Store(levels + kept, level);
+}
+
+// The same eight points at a time with the processor's own lane
+// permutation. Every point of a group is in registers before its kept ones
+// go where they were or before.
+[[gnu::target("avx2")]] std::size_t ThinWide(const std::uint8_t* marks, float* columns, float* rows,
+                                             std::int32_t* levels, std::size_t n) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < n; k += kWideLanes) {
+        ThinLanes t;
+        ThinGroup(marks, columns, rows, levels, k, t);
+        // Same-size vector casts: the bits as they are.
+        const auto at = reinterpret_cast<__m256i>(t.lanes);
+        const auto c =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.column), at));
+        const auto r =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.row), at));
+        const auto l =
+            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.level), at));
+        StoreThinned(c, r, l, columns, rows, levels, kept);
+        kept += t.count;
+    }
+    return kept;
+}
+#endif
+
+std::size_t Thin(const std::uint8_t* marks, float* columns, float* rows, std::int32_t* levels,
+                 std::size_t n) {
+#ifdef DIRECT_ROAD_WIDE
+    if (WideRoad()) {
+        return ThinWide(marks, columns, rows, levels, n);
+    }
+#endif
+    return ThinPortable(marks, columns, rows, levels, n);
+}
+
 DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
                     std::int32_t* brightness, std::size_t size),
@@ -2792,10 +2888,12 @@ void DirectLineSampler::KeepJoinable(const Frame& f) {
     if (size_ < 2) {
         return;
     }
-    if (joinable_.size() < size_) {
-        joinable_.resize(size_);
+    // A mark before the first pair and room past the last for Thin.
+    if (joinable_.size() < size_ + kWideLanes + 2) {
+        joinable_.resize(size_ + kWideLanes + 2);
     }
-    std::uint8_t* const joinable = joinable_.data();
+    joinable_[0] = 0;
+    std::uint8_t* const joinable = joinable_.data() + 1;
     Block& b = *block_;
     // Neighbouring blocks share a point, so the pair across them is marked.
     for (std::size_t start = 0; start < size_; start += kBlockPoints) {
@@ -2811,27 +2909,8 @@ void DirectLineSampler::KeepJoinable(const Frame& f) {
             break;
         }
     }
-    joinable[size_ - 1] = 0;
-    // A point stays where a pair on either side of it may join; the last
-    // point of a run left out stays too, off the grid. In place: a point
-    // goes to where it is read or before it.
-    float* const columns = column_.data();
-    float* const rows = row_.data();
-    std::int32_t* const brightness = brightness_.data();
-    const float offGrid = std::numeric_limits<float>::quiet_NaN();
-    std::size_t kept = 0;
-    std::uint8_t before = 0;
-    for (std::size_t k = 0; k < size_; ++k) {
-        const std::uint8_t after = joinable[k], next = k + 1 < size_ ? joinable[k + 1] : 0;
-        const bool keep = (before | after) != 0;
-        const float column = keep ? columns[k] : offGrid;
-        const float row = rows[k];
-        const std::int32_t level = brightness[k];
-        columns[kept] = column, rows[kept] = row, brightness[kept] = level;
-        kept += (before | after | next) != 0 ? 1 : 0;
-        before = after;
-    }
-    size_ = kept;
+    std::fill(joinable + size_ - 1, joinable + size_ + kWideLanes, std::uint8_t{0});
+    size_ = Thin(joinable, column_.data(), row_.data(), brightness_.data(), size_);
 }
 
 void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* line, std::size_t n,

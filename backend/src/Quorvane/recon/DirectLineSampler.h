@@ -146,7 +146,8 @@ private:
     // The chosen points' millimetres are worked out block by block as they
     // are sampled, from column_ and row_ (the last Pick left them out).
     bool convert_chosen_ = false;
-    // Per pair of gathered neighbours, whether it may join the line.
+    // Per pair of gathered neighbours, whether it may join the line, after
+    // a 0 for the pair before the first and with room past the last.
     std::vector<std::uint8_t> joinable_;
     // A tilted frame's points rotated: X, Z, Y and grid position (not a
     // number for a refused point).

@@ -224,6 +224,7 @@ std::vector<Points> SyntheticFrames(const Head& head) {
     // Noisy frames as a shiny part gives them: two or three candidates in
     // most columns, rows apart and of any brightness, the line's own point
     // first or last among them, and gaps.
+    const std::size_t firstNoisy = result.size();
     for (int variant = 0; variant < 4; ++variant) {
         Points points;
         for (ImgLightPoint point : base) {
@@ -246,6 +247,24 @@ std::vector<Points> SyntheticFrames(const Head& head) {
             points.insert(points.end(), column.begin(), column.end());
         }
         result.push_back(std::move(points));
+    }
+    // A noisy frame cut one to eight points past a block's end, every other
+    // cut without its line's points: its points thinned to those that may
+    // pair, eight at a time, end part way through the last eight, after a
+    // run left out or a kept point.
+    {
+        const Points whole = result[firstNoisy];
+        Points ghosts;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (i % 3 != 0) {
+                ghosts.push_back(whole[i]);
+            }
+        }
+        for (std::size_t extra = 1; extra <= 8; ++extra) {
+            const Points& from = extra % 2 == 0 ? ghosts : whole;
+            const std::size_t length = std::min(kBlock + extra, from.size());
+            result.emplace_back(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(length));
+        }
     }
     // Columns of one to five candidates whose brightness falls, rises, ties
     // or comes back (a later one between two earlier ones), so a column is
