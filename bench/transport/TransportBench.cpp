@@ -4,6 +4,7 @@
 // the transport's default queue limits and again with raised ones.
 
 #include "../PrivateNetwork.h"
+#include "Quorvane/transport/FlowWatch.h"
 #include "Quorvane/transport/Node.h"
 
 #include <benchmark/benchmark.h>
@@ -181,16 +182,13 @@ private:
     // enough to leave the cores to others when the answer is slow.
     static constexpr std::chrono::microseconds kWatch{300};
     // A time between two looks that means another thread kept the waiter
-    // from its core, and how long the waiter then waits asleep: short after a
-    // lone loss, doubled for each loss within a second of the last.
+    // from its core; the waiter then waits asleep for a while, as the
+    // reception thread does.
     static constexpr std::chrono::microseconds kLostCore{500};
-    static constexpr std::chrono::milliseconds kShortestRest{5};
-    static constexpr std::chrono::milliseconds kLongestRest{200};
-    static constexpr std::chrono::seconds kLossRecall{1};
 
     // True when a reply beyond `seen` arrived while watching.
     bool Watch(std::uint64_t seen, std::chrono::steady_clock::time_point start) {
-        if (!watch_ || start < rest_until_) {
+        if (!watch_ || rest_.Resting(start)) {
             return false;
         }
         const auto until = start + kWatch;
@@ -198,10 +196,7 @@ private:
         while (published_.load(std::memory_order_acquire) <= seen) {
             const auto now = std::chrono::steady_clock::now();
             if (now - look > kLostCore) {
-                rest_ = now - last_loss_ < kLossRecall ? std::min(rest_ * 2, decltype(rest_)(kLongestRest))
-                                                       : decltype(rest_)(kShortestRest);
-                last_loss_ = now;
-                rest_until_ = now + rest_;
+                rest_.Lost(now);
                 return false;
             }
             if (now >= until) {
@@ -236,9 +231,7 @@ private:
     std::atomic<int> sleepers_{0};
     // The waiting thread's own.
     bool watch_ = true;
-    std::chrono::steady_clock::time_point rest_until_{};
-    std::chrono::steady_clock::time_point last_loss_{};
-    std::chrono::steady_clock::duration rest_{kShortestRest};
+    WatchRest rest_{std::chrono::milliseconds(5), std::chrono::milliseconds(200), std::chrono::seconds(1)};
 };
 
 // The two clients offer the same four operations, so both are measured by

@@ -4,14 +4,19 @@
 
 namespace Transport::v1 {
 
+WatchRest::WatchRest(Clock::duration shortest, Clock::duration longest, Clock::duration recall)
+    : shortest_(shortest), longest_(longest), recall_(recall), rest_(shortest) {}
+
+void WatchRest::Lost(Clock::time_point now) {
+    rest_ = lost_ && now - last_loss_ < recall_ ? std::min(rest_ * 2, longest_) : shortest_;
+    lost_ = true;
+    last_loss_ = now;
+    until_ = now + rest_;
+}
+
 FlowWatch::FlowWatch(Clock::duration watch, Clock::duration lostCore, Clock::duration shortestRest,
                      Clock::duration longestRest, Clock::duration recall)
-    : watch_(watch),
-      lost_core_(lostCore),
-      shortest_rest_(shortestRest),
-      longest_rest_(longestRest),
-      recall_(recall),
-      rest_(shortestRest) {}
+    : watch_(watch), lost_core_(lostCore), rest_(shortestRest, longestRest, recall) {}
 
 void FlowWatch::Received(Clock::time_point now) {
     flowing_ = now - last_receipt_ < watch_;
@@ -22,12 +27,9 @@ void FlowWatch::Received(Clock::time_point now) {
 
 bool FlowWatch::LookAgain(Clock::time_point now) {
     if (looked_ && now - last_look_ > lost_core_) {
-        rest_ = lost_ && now - last_loss_ < recall_ ? std::min(rest_ * 2, longest_rest_) : shortest_rest_;
-        lost_ = true;
-        last_loss_ = now;
-        rest_until_ = now + rest_;
+        rest_.Lost(now);
     }
-    looked_ = flowing_ && now - last_receipt_ < watch_ && now >= rest_until_;
+    looked_ = flowing_ && now - last_receipt_ < watch_ && !rest_.Resting(now);
     last_look_ = now;
     return looked_;
 }

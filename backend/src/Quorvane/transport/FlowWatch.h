@@ -4,6 +4,31 @@
 
 namespace Transport::v1 {
 
+// How long a thread that found it lost its core while watching sleeps
+// instead of watching: short after a lone loss, doubled for each loss
+// within `recall` of the last, up to the longest.
+class WatchRest {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    WatchRest(Clock::duration shortest, Clock::duration longest, Clock::duration recall);
+
+    // The thread was kept from its core until now.
+    void Lost(Clock::time_point now);
+    // Whether the thread sleeps rather than watches at now.
+    bool Resting(Clock::time_point now) const { return now < until_; }
+
+private:
+    Clock::duration shortest_;
+    Clock::duration longest_;
+    Clock::duration recall_;
+    Clock::duration rest_;
+    Clock::time_point until_{};
+    // When the thread last lost its core; none yet at first.
+    bool lost_ = false;
+    Clock::time_point last_loss_{};
+};
+
 // Decides when the reception thread looks at its sockets again without
 // sleeping. Waking a sleeping thread costs more than a short message, so while
 // messages come close together the thread keeps looking for a while after
@@ -35,10 +60,7 @@ public:
 private:
     Clock::duration watch_;
     Clock::duration lost_core_;
-    Clock::duration shortest_rest_;
-    Clock::duration longest_rest_;
-    Clock::duration recall_;
-    Clock::duration rest_;
+    WatchRest rest_;
     Clock::time_point last_receipt_{};
     // Whether the last two messages came within the watch.
     bool flowing_ = false;
@@ -46,10 +68,6 @@ private:
     // (no message, no sleep) came between it and the next.
     bool looked_ = false;
     Clock::time_point last_look_{};
-    Clock::time_point rest_until_{};
-    // When the thread last lost its core; none yet at first.
-    bool lost_ = false;
-    Clock::time_point last_loss_{};
 };
 
 }  // namespace Transport::v1
