@@ -10,7 +10,10 @@
 // apart the server and the bare pair take half-second turns, eight each; in
 // the rows together every frame goes to both in the same period, eight
 // half-second turns, so both meet the machine in the same states at the same
-// moments. The bare pair's figures carry "bare_".
+// moments. The bare pair's figures carry "bare_". The camera-rate rows run
+// once more with a second bare pair, built alike, in the server's place
+// (`BM_BarePairBesideBarePair`): how far apart the host alone sets two equal
+// pairs' p99.
 
 #include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
@@ -333,13 +336,15 @@ private:
 // same send queue limit, and the message the server sends, pre-encoded.
 class BarePair {
 public:
-    explicit BarePair(int points)
-        : context_(DataServer::kPublishIoThreads), publisher_(context_, zmq::socket_type::pub) {
+    BarePair(int points, int port)
+        : endpoint_("tcp://127.0.0.1:" + std::to_string(port)),
+          context_(DataServer::kPublishIoThreads),
+          publisher_(context_, zmq::socket_type::pub) {
         publisher_.set(zmq::sockopt::sndhwm, kProfileSendHighWaterMark);
-        publisher_.bind(Endpoint());
+        publisher_.bind(endpoint_);
         DataChannelMessage::AppendProfileMessage(MakeFrame(points), message_);
     }
-    static std::string Endpoint() { return "tcp://127.0.0.1:10159"; }
+    const std::string& Endpoint() const { return endpoint_; }
     void Warm() {
         Stamp(kFrameKeyOffset, std::numeric_limits<std::uint64_t>::max());
         publisher_.send(zmq::buffer(message_), zmq::send_flags::dontwait);
@@ -355,42 +360,58 @@ private:
         for (int i = 0; i < 8; ++i)
             message_[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (56 - 8 * i));
     }
+    std::string endpoint_;
     zmq::context_t context_;
     zmq::socket_t publisher_;
     std::string message_;
 };
 
+constexpr int kBarePort = 10159;
+constexpr int kTwinPort = 10161;
+
 // Arguments: profiles per second, points per profile, clients, together.
-// Apart (0), each iteration is one turn through the server and one through
-// the bare pair, which goes first changing from one to the next. Together
-// (1), each iteration is one turn in which every frame goes to both, so the
-// two sides meet the host's swings at the same moments, not in turns that
-// one swing can fall into alone.
-void BM_SdkDataServerBesideBarePair(benchmark::State& state) {
+// Apart (0), each iteration is one turn through `first` and one through the
+// bare pair, which goes first changing from one to the next. Together (1),
+// each iteration is one turn in which every frame goes to both, so the two
+// sides meet the host's swings at the same moments, not in turns that one
+// swing can fall into alone. `first` reports without a prefix.
+template <class First>
+void RunBesideBarePair(benchmark::State& state, First& first) {
     const std::int64_t rate = state.range(0);
     const int points = static_cast<int>(state.range(1));
     const bool together = state.range(3) != 0;
-    ServerSide server(points);
-    BarePair bare(points);
-    Side serverSide{ConnectReceivers(server.Endpoint(), state.range(2), [&] { server.Warm(); }),
-                    [&](std::uint64_t key) { return server.Offer(key); },
-                    {}};
-    Side bareSide{ConnectReceivers(BarePair::Endpoint(), state.range(2), [&] { bare.Warm(); }),
+    BarePair bare(points, kBarePort);
+    Side firstSide{ConnectReceivers(first.Endpoint(), state.range(2), [&] { first.Warm(); }),
+                   [&](std::uint64_t key) { return first.Offer(key); },
+                   {}};
+    Side bareSide{ConnectReceivers(bare.Endpoint(), state.range(2), [&] { bare.Warm(); }),
                   [&](std::uint64_t key) { return bare.Offer(key); },
                   {}};
-    bool serverFirst = true;
+    bool firstFirst = true;
     for (auto _ : state) {
         if (together) {
-            OfferAtRate(rate, {&serverSide, &bareSide});
+            OfferAtRate(rate, {&firstSide, &bareSide});
             continue;
         }
         for (int turn = 0; turn < 2; ++turn)
-            OfferAtRate(rate, {(turn == 0) == serverFirst ? &serverSide : &bareSide});
-        serverFirst = !serverFirst;
+            OfferAtRate(rate, {(turn == 0) == firstFirst ? &firstSide : &bareSide});
+        firstFirst = !firstFirst;
     }
-    Report(state, "", serverSide.runs, serverSide.receivers);
+    Report(state, "", firstSide.runs, firstSide.receivers);
     Report(state, "bare_", bareSide.runs, bareSide.receivers);
     state.counters["p99_ratio"] = state.counters["p99_us"] / state.counters["bare_p99_us"];
+}
+
+void BM_SdkDataServerBesideBarePair(benchmark::State& state) {
+    ServerSide server(static_cast<int>(state.range(1)));
+    RunBesideBarePair(state, server);
+}
+
+// The same rows with a second bare pair, built alike, where the server
+// stands: how often the host alone puts one pair's p99 past the other's.
+void BM_BarePairBesideBarePair(benchmark::State& state) {
+    BarePair twin(static_cast<int>(state.range(1)), kTwinPort);
+    RunBesideBarePair(state, twin);
 }
 
 void RegisterRows() {
@@ -399,13 +420,19 @@ void RegisterRows() {
     };
     const Row rows[] = {{241, 1920, 1, 0},   {1000, 1920, 1, 0},  {5000, 1920, 1, 0}, {26000, 4096, 1, 0},
                         {26000, 4096, 4, 0}, {26000, 4096, 1, 1}, {26000, 4096, 4, 1}};
-    for (const Row& row : rows) {
-        benchmark::RegisterBenchmark("BM_SdkDataServerBesideBarePair", &BM_SdkDataServerBesideBarePair)
+    const auto add = [](const char* name, void (*body)(benchmark::State&), const Row& row) {
+        benchmark::RegisterBenchmark(name, body)
             ->ArgNames({"rate", "points", "clients", "together"})
             ->Args({row.rate, row.points, row.clients, row.together})
             ->Iterations(kTurnsPerSide)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    };
+    for (const Row& row : rows)
+        add("BM_SdkDataServerBesideBarePair", &BM_SdkDataServerBesideBarePair, row);
+    for (const Row& row : rows) {
+        if (row.rate == 26000)
+            add("BM_BarePairBesideBarePair", &BM_BarePairBesideBarePair, row);
     }
 }
 
