@@ -192,18 +192,19 @@ private:
             return false;
         }
         const auto until = start + kWatch;
-        auto look = start;
         while (published_.load(std::memory_order_acquire) <= seen) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - look > kLostCore) {
-                rest_.Lost(now);
+            const auto look = std::chrono::steady_clock::now();
+            if (look >= until) {
                 return false;
             }
-            if (now >= until) {
-                return false;
-            }
-            look = now;
             std::this_thread::yield();
+            // Checked after every yield, also when the reply came meanwhile:
+            // one found after a lost core still cost a slice.
+            const auto back = std::chrono::steady_clock::now();
+            if (back - look > kLostCore) {
+                rest_.Lost(back);
+                return published_.load(std::memory_order_acquire) > seen;
+            }
         }
         return true;
     }
