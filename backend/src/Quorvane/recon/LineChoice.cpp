@@ -428,15 +428,25 @@ inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
 // With leads, where the last choice is the first candidate of its column,
 // the columns `leads` marks on from there are taken a stretch at a time:
 // their first candidates, which the step would choose one by one.
-template <int Close, bool Backward>
+//
+// Past a lost column the walk goes on as the plain step would: the column
+// after the gap takes its brightest candidate (the first of equals; the
+// backward pass then the forward choice where near) and loses continuity,
+// which the column after that takes up again through its nearest candidate
+// (the advanced rules; the others need a second candidate in it). Where it
+// does not, the walk stops there with `continuous` cleared, the gap's
+// column chosen.
+template <int Close, bool Backward, bool Advanced>
 std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
                           std::size_t& j, const LineCandidate* mirror, std::size_t mirrored,
-                          const Leads* leads) {
+                          const Leads* leads, bool& continuous) {
     // The k-th candidate after the one at `at` in the pass's order.
     constexpr std::ptrdiff_t kStep = Backward ? -1 : 1;
     int column = out[j - 1].column, row = out[j - 1].row;
     // Just after a stretch the next column is not marked.
     bool stretch = leads != nullptr;
+    // Distances past a column's count never win.
+    constexpr int kFar = 1 << 30;
     // Three candidates after the first: a column of at most three then has
     // a column after it.
     while (i + 3 < n) {
@@ -544,6 +554,65 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
         const bool two = second.column == own, three = two && third.column == own;
         const bool four = three && at[3 * kStep].column == own;
         const std::size_t count = 1 + (two ? 1 : 0) + (three ? 1 : 0);
+        if (std::abs(own - column) > 1 && !four) {
+            // A lost column: two or more candidates past the last choice
+            // (the repairs reach one column only), so neither this column
+            // nor the next is repaired or made a midpoint.
+            LineCandidate brightest = first;
+            brightest = two && second.brightness > brightest.brightness ? second : brightest;
+            brightest = three && third.brightness > brightest.brightness ? third : brightest;
+            if constexpr (Backward) {
+                if (j < mirrored) {
+                    const LineCandidate& f = mirror[mirrored - 1 - j];
+                    if (f.column == own && std::abs(f.row - brightest.row) <= kMirrorRowTolerance) {
+                        brightest = f;
+                    }
+                }
+            }
+            out[j++] = brightest;
+            column = own;
+            row = brightest.row;
+            i += count;
+            continuous = false;
+            if (i + 3 >= n) {
+                return i;
+            }
+            const LineCandidate* next = Backward ? candidates + (n - 1 - i) : candidates + i;
+            const LineCandidate &a = next[0], &b = next[kStep], &c = next[2 * kStep];
+            const bool twoNext = b.column == a.column, threeNext = twoNext && c.column == a.column;
+            // Without the advanced rules a lone candidate does not take up
+            // continuity, however near.
+            if ((threeNext && next[3 * kStep].column == a.column) || std::abs(a.column - column) > 1 ||
+                (!Advanced && !twoNext)) {
+                return i;
+            }
+            const int e0 = std::abs(a.row - row);
+            const int e1 = twoNext ? std::abs(b.row - row) : kFar;
+            const int e2 = threeNext ? std::abs(c.row - row) : kFar;
+            const int nearer = e1 < e0 ? e1 : e0;
+            if ((e2 < nearer ? e2 : nearer) > Close) {
+                return i;
+            }
+            LineCandidate choice = e2 < nearer ? c : (e1 < e0 ? b : a);
+            if constexpr (Backward) {
+                if (j < mirrored) {
+                    const LineCandidate& f = mirror[mirrored - 1 - j];
+                    if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
+                        choice = f;
+                    }
+                }
+                if (std::abs(choice.row - row) > Close) {
+                    return i;
+                }
+            }
+            out[j++] = choice;
+            column = choice.column;
+            row = choice.row;
+            i += 1 + (twoNext ? 1 : 0) + (threeNext ? 1 : 0);
+            continuous = true;
+            stretch = leads != nullptr;
+            continue;
+        }
         if constexpr (Backward) {
             // The forward choice of this column, a candidate of it within
             // kSure rows of the last choice, is chosen without the search:
@@ -566,8 +635,6 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 }
             }
         }
-        // Distances past the column's count never win.
-        constexpr int kFar = 1 << 30;
         const int d0 = std::abs(first.row - row);
         const int d1 = two ? std::abs(second.row - row) : kFar;
         const int d2 = three ? std::abs(third.row - row) : kFar;
@@ -751,7 +818,8 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         if constexpr (Columns) {
             if (continuous) {
                 const std::size_t from = i;
-                i = FollowNearest<kClose, Backward>(candidates, n, i, out, j, mirror, mirrored, leads);
+                i = FollowNearest<kClose, Backward, Advanced>(candidates, n, i, out, j, mirror, mirrored,
+                                                              leads, continuous);
                 if (i != from) {
                     c = at(i);
                     pc = out[j - 1].column;
