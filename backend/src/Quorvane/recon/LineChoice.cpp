@@ -413,6 +413,34 @@ inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
     return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
 }
 
+// The forward choice of the backward pass's j-th column takes the place
+// of `choice` where it lies in that column within kMirrorRowTolerance rows.
+inline void TakeForwardNear(LineCandidate& choice, const LineCandidate* mirror, std::size_t mirrored,
+                            std::size_t j) {
+    if (mirror != nullptr && j < mirrored) {
+        const LineCandidate& f = mirror[mirrored - 1 - j];
+        if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
+            choice = f;
+        }
+    }
+}
+
+// Of a column's first candidates in a pass's order (`two`, `three`: whether
+// it has a second and third), the one nearest `row`, the first of equals,
+// and its distance.
+inline const LineCandidate& NearestOf(const LineCandidate& first, const LineCandidate& second,
+                                      const LineCandidate& third, bool two, bool three, int row,
+                                      int& distance) {
+    // Distances past the column's count never win.
+    constexpr int kFar = 1 << 30;
+    const int d0 = std::abs(first.row - row);
+    const int d1 = two ? std::abs(second.row - row) : kFar;
+    const int d2 = three ? std::abs(third.row - row) : kFar;
+    const int near01 = d1 < d0 ? d1 : d0;
+    distance = d2 < near01 ? d2 : near01;
+    return d2 < near01 ? third : (d1 < d0 ? second : first);
+}
+
 // A pass's steps over whole columns (see Pass), from its candidate i on, the
 // first of a column in the pass's order, with continuity held and the last
 // choice out[j - 1]: while a column of at most three candidates lies next to
@@ -445,8 +473,6 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
     int column = out[j - 1].column, row = out[j - 1].row;
     // Just after a stretch the next column is not marked.
     bool stretch = leads != nullptr;
-    // Distances past a column's count never win.
-    constexpr int kFar = 1 << 30;
     // Three candidates after the first: a column of at most three then has
     // a column after it.
     while (i + 3 < n) {
@@ -562,12 +588,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
             brightest = two && second.brightness > brightest.brightness ? second : brightest;
             brightest = three && third.brightness > brightest.brightness ? third : brightest;
             if constexpr (Backward) {
-                if (j < mirrored) {
-                    const LineCandidate& f = mirror[mirrored - 1 - j];
-                    if (f.column == own && std::abs(f.row - brightest.row) <= kMirrorRowTolerance) {
-                        brightest = f;
-                    }
-                }
+                TakeForwardNear(brightest, mirror, mirrored, j);
             }
             out[j++] = brightest;
             column = own;
@@ -586,21 +607,13 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 (!Advanced && !twoNext)) {
                 return i;
             }
-            const int e0 = std::abs(a.row - row);
-            const int e1 = twoNext ? std::abs(b.row - row) : kFar;
-            const int e2 = threeNext ? std::abs(c.row - row) : kFar;
-            const int nearer = e1 < e0 ? e1 : e0;
-            if ((e2 < nearer ? e2 : nearer) > Close) {
+            int distance = 0;
+            LineCandidate choice = NearestOf(a, b, c, twoNext, threeNext, row, distance);
+            if (distance > Close) {
                 return i;
             }
-            LineCandidate choice = e2 < nearer ? c : (e1 < e0 ? b : a);
             if constexpr (Backward) {
-                if (j < mirrored) {
-                    const LineCandidate& f = mirror[mirrored - 1 - j];
-                    if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
-                        choice = f;
-                    }
-                }
+                TakeForwardNear(choice, mirror, mirrored, j);
                 if (std::abs(choice.row - row) > Close) {
                     return i;
                 }
@@ -635,22 +648,13 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 }
             }
         }
-        const int d0 = std::abs(first.row - row);
-        const int d1 = two ? std::abs(second.row - row) : kFar;
-        const int d2 = three ? std::abs(third.row - row) : kFar;
-        const int near01 = d1 < d0 ? d1 : d0;
-        const int nearest = d2 < near01 ? d2 : near01;
+        int nearest = 0;
+        LineCandidate choice = NearestOf(first, second, third, two, three, row, nearest);
         if (four || std::abs(own - column) > 1 || nearest > Close) {
             break;
         }
-        LineCandidate choice = d2 < near01 ? third : (d1 < d0 ? second : first);
         if constexpr (Backward) {
-            if (j < mirrored) {
-                const LineCandidate& f = mirror[mirrored - 1 - j];
-                if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
-                    choice = f;
-                }
-            }
+            TakeForwardNear(choice, mirror, mirrored, j);
             // The forward choice may not continue the line; the plain step
             // then takes the column.
             if (std::abs(choice.column - column) > 1 || std::abs(choice.row - row) > Close) {
@@ -776,12 +780,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             }
             continue;
         }
-        if (mirror != nullptr && j < mirrored) {
-            const LineCandidate& f = mirror[mirrored - 1 - j];
-            if (f.column == c.column && std::abs(f.row - c.row) <= kMirrorRowTolerance) {
-                c = f;
-            }
-        }
+        TakeForwardNear(c, mirror, mirrored, j);
         // The last choice as it stands (pc, pr hold it unless it is
         // repaired here) and the new one, kept in registers: each column's
         // choice waits on the one before, so none goes through memory.
@@ -828,12 +827,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             }
         }
     }
-    if (mirror != nullptr && j < mirrored) {
-        const LineCandidate& f = mirror[mirrored - 1 - j];
-        if (f.column == c.column && std::abs(f.row - c.row) <= kMirrorRowTolerance) {
-            c = f;
-        }
-    }
+    TakeForwardNear(c, mirror, mirrored, j);
     out[j++] = c;
     return j;
 }
