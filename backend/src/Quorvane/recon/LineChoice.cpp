@@ -584,9 +584,11 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
             // A lost column: two or more candidates past the last choice
             // (the repairs reach one column only), so neither this column
             // nor the next is repaired or made a midpoint.
-            LineCandidate brightest = first;
-            brightest = two && second.brightness > brightest.brightness ? second : brightest;
-            brightest = three && third.brightness > brightest.brightness ? third : brightest;
+            // Picked by address: a record a select would go through memory.
+            const LineCandidate* pick = &first;
+            pick = two && second.brightness > pick->brightness ? &second : pick;
+            pick = three && third.brightness > pick->brightness ? &third : pick;
+            LineCandidate brightest = *pick;
             if constexpr (Backward) {
                 TakeForwardNear(brightest, mirror, mirrored, j);
             }
