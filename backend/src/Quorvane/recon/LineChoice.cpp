@@ -413,6 +413,34 @@ inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
     return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
 }
 
+// The forward choice of the backward pass's j-th column takes the place
+// of `choice` where it lies in that column within kMirrorRowTolerance rows.
+inline void TakeForwardNear(LineCandidate& choice, const LineCandidate* mirror, std::size_t mirrored,
+                            std::size_t j) {
+    if (mirror != nullptr && j < mirrored) {
+        const LineCandidate& f = mirror[mirrored - 1 - j];
+        if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
+            choice = f;
+        }
+    }
+}
+
+// Of a column's first candidates in a pass's order (`two`, `three`: whether
+// it has a second and third), the one nearest `row`, the first of equals,
+// and its distance.
+inline const LineCandidate& NearestOf(const LineCandidate& first, const LineCandidate& second,
+                                      const LineCandidate& third, bool two, bool three, int row,
+                                      int& distance) {
+    // Distances past the column's count never win.
+    constexpr int kFar = 1 << 30;
+    const int d0 = std::abs(first.row - row);
+    const int d1 = two ? std::abs(second.row - row) : kFar;
+    const int d2 = three ? std::abs(third.row - row) : kFar;
+    const int near01 = d1 < d0 ? d1 : d0;
+    distance = d2 < near01 ? d2 : near01;
+    return d2 < near01 ? third : (d1 < d0 ? second : first);
+}
+
 // A pass's steps over whole columns (see Pass), from its candidate i on, the
 // first of a column in the pass's order, with continuity held and the last
 // choice out[j - 1]: while a column of at most three candidates lies next to
@@ -428,10 +456,18 @@ inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
 // With leads, where the last choice is the first candidate of its column,
 // the columns `leads` marks on from there are taken a stretch at a time:
 // their first candidates, which the step would choose one by one.
-template <int Close, bool Backward>
+//
+// Past a lost column the walk goes on as the plain step would: the column
+// after the gap takes its brightest candidate (the first of equals; the
+// backward pass then the forward choice where near) and loses continuity,
+// which the column after that takes up again through its nearest candidate
+// (the advanced rules; the others need a second candidate in it). Where it
+// does not, the walk stops there with `continuous` cleared, the gap's
+// column chosen.
+template <int Close, bool Backward, bool Advanced>
 std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
                           std::size_t& j, const LineCandidate* mirror, std::size_t mirrored,
-                          const Leads* leads) {
+                          const Leads* leads, bool& continuous) {
     // The k-th candidate after the one at `at` in the pass's order.
     constexpr std::ptrdiff_t kStep = Backward ? -1 : 1;
     int column = out[j - 1].column, row = out[j - 1].row;
@@ -544,6 +580,54 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
         const bool two = second.column == own, three = two && third.column == own;
         const bool four = three && at[3 * kStep].column == own;
         const std::size_t count = 1 + (two ? 1 : 0) + (three ? 1 : 0);
+        if (std::abs(own - column) > 1 && !four) {
+            // A lost column: two or more candidates past the last choice
+            // (the repairs reach one column only), so neither this column
+            // nor the next is repaired or made a midpoint.
+            // Picked by address: a record a select would go through memory.
+            const LineCandidate* pick = &first;
+            pick = two && second.brightness > pick->brightness ? &second : pick;
+            pick = three && third.brightness > pick->brightness ? &third : pick;
+            LineCandidate brightest = *pick;
+            if constexpr (Backward) {
+                TakeForwardNear(brightest, mirror, mirrored, j);
+            }
+            out[j++] = brightest;
+            column = own;
+            row = brightest.row;
+            i += count;
+            continuous = false;
+            if (i + 3 >= n) {
+                return i;
+            }
+            const LineCandidate* next = Backward ? candidates + (n - 1 - i) : candidates + i;
+            const LineCandidate &a = next[0], &b = next[kStep], &c = next[2 * kStep];
+            const bool twoNext = b.column == a.column, threeNext = twoNext && c.column == a.column;
+            // Without the advanced rules a lone candidate does not take up
+            // continuity, however near.
+            if ((threeNext && next[3 * kStep].column == a.column) || std::abs(a.column - column) > 1 ||
+                (!Advanced && !twoNext)) {
+                return i;
+            }
+            int distance = 0;
+            LineCandidate choice = NearestOf(a, b, c, twoNext, threeNext, row, distance);
+            if (distance > Close) {
+                return i;
+            }
+            if constexpr (Backward) {
+                TakeForwardNear(choice, mirror, mirrored, j);
+                if (std::abs(choice.row - row) > Close) {
+                    return i;
+                }
+            }
+            out[j++] = choice;
+            column = choice.column;
+            row = choice.row;
+            i += 1 + (twoNext ? 1 : 0) + (threeNext ? 1 : 0);
+            continuous = true;
+            stretch = leads != nullptr;
+            continue;
+        }
         if constexpr (Backward) {
             // The forward choice of this column, a candidate of it within
             // kSure rows of the last choice, is chosen without the search:
@@ -566,24 +650,13 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                 }
             }
         }
-        // Distances past the column's count never win.
-        constexpr int kFar = 1 << 30;
-        const int d0 = std::abs(first.row - row);
-        const int d1 = two ? std::abs(second.row - row) : kFar;
-        const int d2 = three ? std::abs(third.row - row) : kFar;
-        const int near01 = d1 < d0 ? d1 : d0;
-        const int nearest = d2 < near01 ? d2 : near01;
+        int nearest = 0;
+        LineCandidate choice = NearestOf(first, second, third, two, three, row, nearest);
         if (four || std::abs(own - column) > 1 || nearest > Close) {
             break;
         }
-        LineCandidate choice = d2 < near01 ? third : (d1 < d0 ? second : first);
         if constexpr (Backward) {
-            if (j < mirrored) {
-                const LineCandidate& f = mirror[mirrored - 1 - j];
-                if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
-                    choice = f;
-                }
-            }
+            TakeForwardNear(choice, mirror, mirrored, j);
             // The forward choice may not continue the line; the plain step
             // then takes the column.
             if (std::abs(choice.column - column) > 1 || std::abs(choice.row - row) > Close) {
@@ -709,12 +782,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             }
             continue;
         }
-        if (mirror != nullptr && j < mirrored) {
-            const LineCandidate& f = mirror[mirrored - 1 - j];
-            if (f.column == c.column && std::abs(f.row - c.row) <= kMirrorRowTolerance) {
-                c = f;
-            }
-        }
+        TakeForwardNear(c, mirror, mirrored, j);
         // The last choice as it stands (pc, pr hold it unless it is
         // repaired here) and the new one, kept in registers: each column's
         // choice waits on the one before, so none goes through memory.
@@ -751,7 +819,8 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         if constexpr (Columns) {
             if (continuous) {
                 const std::size_t from = i;
-                i = FollowNearest<kClose, Backward>(candidates, n, i, out, j, mirror, mirrored, leads);
+                i = FollowNearest<kClose, Backward, Advanced>(candidates, n, i, out, j, mirror, mirrored,
+                                                              leads, continuous);
                 if (i != from) {
                     c = at(i);
                     pc = out[j - 1].column;
@@ -760,12 +829,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             }
         }
     }
-    if (mirror != nullptr && j < mirrored) {
-        const LineCandidate& f = mirror[mirrored - 1 - j];
-        if (f.column == c.column && std::abs(f.row - c.row) <= kMirrorRowTolerance) {
-            c = f;
-        }
-    }
+    TakeForwardNear(c, mirror, mirrored, j);
     out[j++] = c;
     return j;
 }

@@ -244,6 +244,107 @@ TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
     }
 }
 
+// Past a lost column the walk over columns chooses the gap's column and the
+// one after it itself (both directions: the columns before a gap are the
+// backward pass's columns after it; where that pass alone goes wrong for a
+// column or two, the reconciliation hides it, which the longer random frames
+// show). Each frame: a line running on at row
+// 500 (from `leadRow` rows off it) into the columns given, each `step`
+// columns after the one before (a step over 1 is a gap), with their
+// candidates as rows off 500 and brightness, then, with `runsOn`, the line
+// running on from the last column's first candidate.
+TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
+    struct Column {
+        std::int32_t step;
+        std::vector<std::pair<std::int32_t, std::int32_t>> candidates;
+    };
+    struct Frame {
+        const char* what;
+        std::int32_t leadRow;
+        std::vector<Column> columns;
+        bool runsOn;
+    };
+    const Frame frames[] = {
+        {"lone columns either side", 0, {{1, {{0, 200}}}, {2, {{1, 200}}}, {1, {{1, 200}}}}, true},
+        {"a dimmer candidate nearer", 0, {{2, {{0, 200}, {25, 90}}}, {1, {{6, 200}, {2, 120}}}}, true},
+        {"the third nearer", 0, {{2, {{0, 200}, {25, 90}}}, {1, {{6, 200}, {-9, 120}, {1, 40}}}}, true},
+        {"the nearest two equally near", 0, {{2, {{0, 200}}}, {1, {{3, 200}, {-3, 150}}}}, true},
+        {"equally bright near each other",
+         0,
+         {{1, {{0, 200}, {5, 200}}}, {2, {{0, 200}, {7, 200}, {-7, 200}}}, {1, {{2, 200}}}},
+         true},
+        {"equally bright far apart",
+         0,
+         {{1, {{0, 200}, {20, 200}}}, {2, {{0, 200}, {20, 200}}}, {1, {{18, 200}, {2, 150}}}},
+         true},
+        {"a brighter second",
+         0,
+         {{1, {{0, 150}, {3, 200}}}, {2, {{0, 150}, {30, 180}, {4, 200}}}, {1, {{2, 200}}}},
+         true},
+        {"the next column at the advanced limit", 0, {{2, {{0, 200}}}, {1, {{10, 200}, {-40, 100}}}}, true},
+        {"the next column past the advanced limit", 0, {{2, {{0, 200}}}, {1, {{-30, 200}, {11, 100}}}}, true},
+        {"the next column at the near limit", 0, {{2, {{0, 200}}}, {1, {{4, 200}, {30, 10}}}}, true},
+        {"the next column past the near limit", 0, {{2, {{0, 200}}}, {1, {{-30, 200}, {5, 100}}}}, true},
+        {"a lone candidate after the gap's column", 0, {{2, {{0, 200}, {30, 10}}}, {1, {{2, 200}}}}, true},
+        {"lost again after one column", 0, {{2, {{0, 200}, {20, 50}}}, {2, {{1, 200}, {-20, 50}}}}, true},
+        {"lost again after two columns",
+         0,
+         {{2, {{0, 200}}}, {1, {{1, 200}, {9, 60}}}, {2, {{1, 200}}}},
+         true},
+        {"four in the gap's column",
+         0,
+         {{2, {{0, 200}, {10, 150}, {-10, 100}, {30, 50}}}, {1, {{1, 200}}}},
+         true},
+        {"four in the column after",
+         0,
+         {{2, {{0, 200}}}, {1, {{3, 200}, {10, 150}, {-10, 100}, {0, 50}}}},
+         true},
+        {"three lost columns", 0, {{4, {{0, 200}, {-5, 100}}}, {1, {{1, 200}, {3, 100}}}}, true},
+        {"the gap's column last", 0, {{2, {{0, 200}, {30, 10}}}}, false},
+        {"the column after last", 0, {{2, {{0, 200}, {30, 10}}}, {1, {{1, 200}, {-4, 100}}}}, false},
+        {"one column more",
+         0,
+         {{2, {{0, 200}}}, {1, {{1, 200}, {-4, 100}}}, {1, {{1, 200}, {-2, 90}}}},
+         false},
+        {"the forward choice pulls the backward one off the line",
+         -11,
+         {{1, {{-11, 200}, {-3, 150}}}, {1, {{0, 200}}}, {2, {{0, 200}}}},
+         true},
+        {"the forward choice near the backward one",
+         -6,
+         {{1, {{-6, 200}, {-1, 150}}}, {1, {{0, 200}}}, {2, {{1, 200}}}},
+         true},
+    };
+    for (const bool portable : {false, true}) {
+        const bool before = LineChoice::UsePortableMarks(portable);
+        for (const Frame& frame : frames) {
+            std::vector<LineCandidate> line;
+            const auto add = [&line](std::int32_t column, std::int32_t row, std::int32_t brightness) {
+                line.push_back({column, row, brightness, static_cast<std::uint32_t>(line.size())});
+            };
+            std::int32_t column = 0;
+            for (; column < 12; ++column) {
+                add(column, 500 + frame.leadRow, 200);
+                add(column, 560, 30);
+            }
+            for (const Column& c : frame.columns) {
+                column += c.step;
+                for (const auto& [row, brightness] : c.candidates) {
+                    add(column, 500 + row, brightness);
+                }
+            }
+            const std::int32_t lastRow = 500 + frame.columns.back().candidates.front().first;
+            for (int k = 0; frame.runsOn && k < 12; ++k) {
+                ++column;
+                add(column, lastRow, 200);
+                add(column, lastRow - 45, 20);
+            }
+            ExpectTheStepsChoice(line, std::string(portable ? "portable, " : "") + frame.what);
+        }
+        LineChoice::UsePortableMarks(before);
+    }
+}
+
 TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
     std::mt19937 random(20261220);
     for (int frame = 0; frame < 400; ++frame) {
