@@ -2168,6 +2168,99 @@ DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
 DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
                    (b, pairs, joinable), MarkJoinableBody<kHalves>(b, pairs, joinable))
 
+// The moves that pack four points of ThinPortable, by the 4-bit mask of
+// the lanes that stay (lane 0 the lowest): two steps that bring them to the
+// front in order, and how many stay. Each lane moves down by the number of
+// lanes left out before it, first by one where that number is odd, then by
+// two where it has its second bit; no staying lane is written over by
+// another on the way. And, by the mask of the lanes whose column keeps its
+// place on the grid, all ones in those lanes.
+struct FourLanePacks {
+    alignas(16) std::int32_t keep[16][kLanes];
+    // Lane p takes lane p + 1 (first) or p + 2 (second) where all ones.
+    alignas(16) std::int32_t first[16][kLanes];
+    alignas(16) std::int32_t second[16][kLanes];
+    std::uint8_t count[16];
+};
+
+constexpr FourLanePacks MakeFourLanePacks() {
+    FourLanePacks packs{};
+    for (std::uint32_t mask = 0; mask < 16; ++mask) {
+        std::uint32_t out = 0;
+        for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+            packs.keep[mask][lane] = (mask >> lane) & 1U ? -1 : 0;
+            if (((mask >> lane) & 1U) == 0) {
+                continue;
+            }
+            const std::uint32_t down = lane - out++;
+            if (down & 1U) {
+                packs.first[mask][lane - 1] = -1;
+            }
+            if (down & 2U) {
+                packs.second[mask][lane - (down & 1U) - 2] = -1;
+            }
+        }
+        packs.count[mask] = static_cast<std::uint8_t>(out);
+    }
+    return packs;
+}
+
+constexpr FourLanePacks kFourLanePacks = MakeFourLanePacks();
+
+// The two steps of every mask, taken as PackFour takes them on the lanes'
+// own numbers, leave the staying lanes at the front in order.
+constexpr bool PacksInOrder(const FourLanePacks& packs) {
+    for (std::uint32_t mask = 0; mask < 16; ++mask) {
+        std::int32_t lanes[kLanes] = {0, 1, 2, 3};
+        for (const auto* step : {&packs.first, &packs.second}) {
+            const std::size_t by = step == &packs.first ? 1 : 2;
+            std::int32_t moved[kLanes] = {};
+            for (std::size_t p = 0; p < kLanes; ++p) {
+                moved[p] = (*step)[mask][p] != 0 ? lanes[(p + by) % kLanes] : lanes[p];
+            }
+            for (std::size_t p = 0; p < kLanes; ++p) {
+                lanes[p] = moved[p];
+            }
+        }
+        std::uint32_t n = 0;
+        for (std::int32_t lane = 0; lane < static_cast<std::int32_t>(kLanes); ++lane) {
+            if ((mask >> lane) & 1U) {
+                if (lanes[n++] != lane) {
+                    return false;
+                }
+            }
+        }
+        if (n != packs.count[mask]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(PacksInOrder(kFourLanePacks));
+
+// The staying lanes of `v` moved to the front by the two steps of their
+// mask (the lanes past them hold anything). Each step takes the lanes
+// turned round by one or two, a single lane move on either kind of
+// processor; the lanes come round to where no mask takes them.
+DIRECT_ROAD_INLINE Ints PackFour(Ints v, const Ints& first, const Ints& second) {
+    v = (Ints{__builtin_shufflevector(v, v, 1, 2, 3, 0)} & first) | (v & ~first);
+    return (Ints{__builtin_shufflevector(v, v, 2, 3, 0, 1)} & second) | (v & ~second);
+}
+
+// Four marks (each 0 or 1, the bytes of `word` in memory order) as the
+// bits of a whole number, the first the lowest: no carry reaches the top
+// byte, where the four meet.
+DIRECT_ROAD_INLINE unsigned FourMarkBits(std::uint32_t word) {
+    constexpr std::uint32_t kGather = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0x01020408U : 0x08040201U;
+    return (word * kGather) >> 24;
+}
+
+DIRECT_ROAD_INLINE std::uint32_t FourMarks(const std::uint8_t* marks) {
+    std::uint32_t word;
+    std::memcpy(&word, marks, sizeof word);
+    return word;
+}
+
 // Points [0, n) thinned in place by the marks of their pairs (marks[k]: the
 // pair of points k and k + 1 may join; marks[-1] and marks[n - 1] to
 // marks[n + 7] are 0): a point stays where a pair on either side of it may
@@ -2175,22 +2268,27 @@ DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::
 // No branch on the marks: a frame's noise of its own would mislead one at
 // nearly every point. Up to eight entries past the kept ones may be written
 // (each array has that room). Answers how many stay.
+// Four points at a time in vector lanes, packed by the steps of their mask
+// (a build without a lane permutation has only fixed lane moves). Every
+// point of a set is in registers before its kept ones go where they were
+// or before.
 std::size_t ThinPortable(const std::uint8_t* marks, float* columns, float* rows, std::int32_t* levels,
                          std::size_t n) {
-    // Without a lane permutation, one point at a time; the marks are 0 or 1,
-    // so they make the masks.
-    const std::uint32_t offGrid = Bits(std::numeric_limits<float>::quiet_NaN());
+    const Ints offGrid =
+        Splat<Ints>(static_cast<std::int32_t>(Bits(std::numeric_limits<float>::quiet_NaN())));
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t near = marks[k - 1] | marks[k], keep = 0U - near;
-        std::uint32_t column;
-        std::memcpy(&column, columns + k, sizeof column);
-        column = (column & keep) | (offGrid & ~keep);
-        const float row = rows[k];
-        const std::int32_t level = levels[k];
-        std::memcpy(columns + kept, &column, sizeof column);
-        rows[kept] = row, levels[kept] = level;
-        kept += near | marks[k + 1];
+    for (std::size_t k = 0; k < n; k += kLanes) {
+        const std::uint32_t near = FourMarks(marks + k - 1) | FourMarks(marks + k);
+        const unsigned keepBits = FourMarkBits(near), stay = FourMarkBits(near | FourMarks(marks + k + 1));
+        const Ints keep = Load<Ints>(kFourLanePacks.keep[keepBits]);
+        const Ints first = Load<Ints>(kFourLanePacks.first[stay]);
+        const Ints second = Load<Ints>(kFourLanePacks.second[stay]);
+        const Ints column = (Load<Ints>(columns + k) & keep) | (offGrid & ~keep);
+        const Ints row = Load<Ints>(rows + k), level = Load<Ints>(levels + k);
+        Store(columns + kept, PackFour(column, first, second));
+        Store(rows + kept, PackFour(row, first, second));
+        Store(levels + kept, PackFour(level, first, second));
+        kept += kFourLanePacks.count[stay];
     }
     return kept;
 }
