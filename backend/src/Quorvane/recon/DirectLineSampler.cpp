@@ -2724,20 +2724,25 @@ void SortWithinColumns(LineCandidate* candidates, std::size_t n) {
 // ListCandidatesBody), a byte to eight candidates: a column with no such
 // candidate is in order already, one with one is ordered from it to the
 // column's end. No branch per candidate, where SortWithinColumns' test
-// misses wherever the data decide it.
+// misses wherever the data decide it. The bits are walked 64 at a time: a
+// walk per byte misses on most bytes' count of marks, one in three or four
+// columns of a noisy frame being marked. `brighter` holds eight bytes of
+// room past the last group; bits from the n-th candidate on are dropped.
 void SortMarkedColumns(LineCandidate* candidates, std::size_t n, const std::uint8_t* brighter) {
     const auto before = CandidateBefore;
-    const std::size_t groups = (n + kWideLanes - 1) / kWideLanes;
+    constexpr std::size_t kWord = 64;
     std::size_t done = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-        // Eight bytes a step while no candidate is marked.
-        std::uint64_t eight = 0;
-        if (g + 8 <= groups && (std::memcpy(&eight, brighter + g, sizeof eight), eight == 0)) {
-            g += 7;
-            continue;
+    for (std::size_t w = 0; w < n; w += kWord) {
+        const std::uint8_t* const bytes = brighter + w / kWideLanes;
+        std::uint64_t bits = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            bits |= std::uint64_t{bytes[k]} << (8 * k);
         }
-        for (unsigned bits = brighter[g]; bits != 0; bits &= bits - 1) {
-            const std::size_t at = g * kWideLanes + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (n - w < kWord) {
+            bits &= (std::uint64_t{1} << (n - w)) - 1;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t at = w + static_cast<std::size_t>(__builtin_ctzll(bits));
             if (at < done) {
                 continue;  // its column is ordered already
             }
@@ -2785,8 +2790,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         pick_x_.resize(room);
         pick_z_.resize(room);
     }
-    if (brighter_.size() < room / kWideLanes + 1) {
-        brighter_.resize(room / kWideLanes + 1);
+    // Eight bytes of room past the last group for SortMarkedColumns.
+    if (brighter_.size() < room / kWideLanes + 9) {
+        brighter_.resize(room / kWideLanes + 9);
     }
     // Every entry with a point, in list order, with its brightness, which
     // the choice reads.
