@@ -1818,6 +1818,39 @@ DIRECT_ROAD_CLONES(void, GatherReversed,
                    (points, columns, rows, brightness, size),
                    GatherBody<true>(points, columns, rows, brightness, size))
 
+// Whether every entry of the list carries a point (`walk`: the list says
+// so), with the brightness of entries [0, n) widened into `brightness` up
+// to the first group of eight with an entry that does not. Then the list's
+// own columns and rows serve where GatherForward would copy them.
+DIRECT_ROAD_INLINE bool EveryEntryBody(const ImgLightPointList& points, bool walk, std::int32_t* brightness) {
+    using EightBytes = std::uint8_t __attribute__((vector_size(kWideLanes)));
+    const float* const columns = points.columns();
+    const float* const rows = points.rows();
+    const std::uint8_t* const levels = points.brightness();
+    const std::size_t n = points.size();
+    std::size_t i = 0;
+    for (; i + kWideLanes <= n; i += kWideLanes) {
+        if (!walk) {
+            const auto none = static_cast<std::int32_t>(kNoPointBits);
+            const WideInts missing =
+                (Load<WideInts>(columns + i) == none) | (Load<WideInts>(rows + i) == none);
+            if (!AllLanes(missing == 0)) {
+                return false;
+            }
+        }
+        Store(brightness + i, __builtin_convertvector(Load<EightBytes>(levels + i), WideInts));
+    }
+    bool every = true;
+    for (; i < n; ++i) {
+        every &= walk || (Bits(columns[i]) != kNoPointBits && Bits(rows[i]) != kNoPointBits);
+        brightness[i] = levels[i];
+    }
+    return every;
+}
+
+DIRECT_ROAD_CLONES(bool, EveryEntry, (const ImgLightPointList& points, bool walk, std::int32_t* brightness),
+                   (points, walk, brightness), EveryEntryBody(points, walk, brightness))
+
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
 // onto the grid.
 template <bool Collect>
@@ -2795,9 +2828,19 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         brighter_.resize(room / kWideLanes + 9);
     }
     // Every entry with a point, in list order, with its brightness, which
-    // the choice reads.
-    std::size_t size = 0;
-    GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+    // the choice reads: the list's own columns and rows where every entry
+    // carries a point (their room past the end included), else a copy.
+    static_assert(ImgLightPointList::kSlack >= kWideLanes);
+    std::size_t size = points.size();
+    if (EveryEntry(points, points.ColumnWalk(), brightness_.data())) {
+        columns_at_ = points.columns();
+        rows_at_ = points.rows();
+    } else {
+        size = 0;
+        GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+        columns_at_ = column_.data();
+        rows_at_ = row_.data();
+    }
     // Worked out a block at a time; a point off the cell grid is no
     // candidate (written, then overwritten by the next one).
     if (candidates_.size() < size) {
@@ -2826,9 +2869,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         const std::size_t block = std::min(kBlockPoints, size - start);
         const bool now = start < later;
         if (now) {
-            Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+            Convert(f, columns_at_ + start, rows_at_ + start, b, block, false);
         } else {
-            StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
+            StoredCoordinates(f, columns_at_ + start, rows_at_ + start, b, block);
         }
         // While the columns rise, n is start, a whole number of groups.
         if (rising &&
@@ -2936,8 +2979,8 @@ void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* l
         std::size_t m = 0;
         for (; k < n && m < kBlockPoints; ++k) {
             const std::uint32_t source = line[k].source;
-            later_column_[m] = column_[source];
-            later_row_[m] = row_[source];
+            later_column_[m] = columns_at_[source];
+            later_row_[m] = rows_at_[source];
             later_source_[m] = source;
             m += source >= from ? 1 : 0;
         }
@@ -2973,8 +3016,8 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         float* const rows = later_row_.data();
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint32_t source = line[start + i].source;
-            columns[i] = column_[source];
-            rows[i] = row_[source];
+            columns[i] = columns_at_[source];
+            rows[i] = rows_at_[source];
         }
         Convert(f, columns, rows, b, size, true);
         CopyChosenRecords(line + start, b, brightness_.data() + start, size);
