@@ -502,8 +502,9 @@ DIRECT_ROAD_INLINE PixelTerms<N> PixelTermsOf(const Frame& f) {
 }
 
 // Points i to i + N - 1 of ConvertBody's first pass: their stored image
-// coordinates, affine cells and the columns the affine step takes.
-template <bool Roi, bool Half, bool SmallGrid, std::size_t N>
+// coordinates, with Cells their affine cells (only the affine step reads
+// them), and the columns the affine step takes.
+template <bool Roi, bool Half, bool SmallGrid, bool Cells, std::size_t N>
 DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restrict columns,
                                    const float* __restrict rows, Block& b, std::size_t i) {
     using Floats = FloatsOf<N>;
@@ -518,16 +519,19 @@ DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restri
     const Lanes inside = (column >= 0.0f) & (row >= 0.0f) & (column < t.column_limit) & (row < t.row_limit);
     const Lanes wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Lanes);
     const Lanes wholeRow = __builtin_convertvector(inside ? row : Floats{}, Lanes);
-    Lanes cell;
-    if constexpr (SmallGrid) {
-        // Both factors bounded to 15 bits, which changes neither, so the
-        // processor multiplies them as 16-bit numbers: a 32-bit product
-        // takes several steps where it has no such instruction.
-        cell = ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
-    } else {
-        cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+    if constexpr (Cells) {
+        Lanes cell;
+        if constexpr (SmallGrid) {
+            // Both factors bounded to 15 bits, which changes neither, so the
+            // processor multiplies them as 16-bit numbers: a 32-bit product
+            // takes several steps where it has no such instruction.
+            cell =
+                ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
+        } else {
+            cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+        }
+        Store(b.cell + i, cell);
     }
-    Store(b.cell + i, cell);
     Store(b.affine_column + i, inside ? column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
     if constexpr (Half) {
         Store(b.image_column + i, StoredIndex<N>(column / 2.0f));
@@ -617,7 +621,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     const PixelTerms<kPart> terms = PixelTermsOf<kPart>(f);
     for (std::size_t i = 0; i < size; i += kWideLanes) {
         for (std::size_t part = i; part < i + kWideLanes; part += kPart) {
-            PixelLanes<Roi, Half, SmallGrid, kPart>(terms, columns, rows, b, part);
+            PixelLanes<Roi, Half, SmallGrid, Affine, kPart>(terms, columns, rows, b, part);
         }
     }
     if constexpr (!Affine) {
