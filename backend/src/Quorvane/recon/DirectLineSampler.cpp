@@ -502,8 +502,9 @@ DIRECT_ROAD_INLINE PixelTerms<N> PixelTermsOf(const Frame& f) {
 }
 
 // Points i to i + N - 1 of ConvertBody's first pass: their stored image
-// coordinates, affine cells and the columns the affine step takes.
-template <bool Roi, bool Half, bool SmallGrid, std::size_t N>
+// coordinates, with Cells their affine cells (only the affine step reads
+// them), and the columns the affine step takes.
+template <bool Roi, bool Half, bool SmallGrid, bool Cells, std::size_t N>
 DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restrict columns,
                                    const float* __restrict rows, Block& b, std::size_t i) {
     using Floats = FloatsOf<N>;
@@ -518,16 +519,19 @@ DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restri
     const Lanes inside = (column >= 0.0f) & (row >= 0.0f) & (column < t.column_limit) & (row < t.row_limit);
     const Lanes wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Lanes);
     const Lanes wholeRow = __builtin_convertvector(inside ? row : Floats{}, Lanes);
-    Lanes cell;
-    if constexpr (SmallGrid) {
-        // Both factors bounded to 15 bits, which changes neither, so the
-        // processor multiplies them as 16-bit numbers: a 32-bit product
-        // takes several steps where it has no such instruction.
-        cell = ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
-    } else {
-        cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+    if constexpr (Cells) {
+        Lanes cell;
+        if constexpr (SmallGrid) {
+            // Both factors bounded to 15 bits, which changes neither, so the
+            // processor multiplies them as 16-bit numbers: a 32-bit product
+            // takes several steps where it has no such instruction.
+            cell =
+                ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
+        } else {
+            cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+        }
+        Store(b.cell + i, cell);
     }
-    Store(b.cell + i, cell);
     Store(b.affine_column + i, inside ? column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
     if constexpr (Half) {
         Store(b.image_column + i, StoredIndex<N>(column / 2.0f));
@@ -617,7 +621,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     const PixelTerms<kPart> terms = PixelTermsOf<kPart>(f);
     for (std::size_t i = 0; i < size; i += kWideLanes) {
         for (std::size_t part = i; part < i + kWideLanes; part += kPart) {
-            PixelLanes<Roi, Half, SmallGrid, kPart>(terms, columns, rows, b, part);
+            PixelLanes<Roi, Half, SmallGrid, Affine, kPart>(terms, columns, rows, b, part);
         }
     }
     if constexpr (!Affine) {
@@ -1818,6 +1822,39 @@ DIRECT_ROAD_CLONES(void, GatherReversed,
                    (points, columns, rows, brightness, size),
                    GatherBody<true>(points, columns, rows, brightness, size))
 
+// Whether every entry of the list carries a point (`walk`: the list says
+// so), with the brightness of entries [0, n) widened into `brightness` up
+// to the first group of eight with an entry that does not. Then the list's
+// own columns and rows serve where GatherForward would copy them.
+DIRECT_ROAD_INLINE bool EveryEntryBody(const ImgLightPointList& points, bool walk, std::int32_t* brightness) {
+    using EightBytes = std::uint8_t __attribute__((vector_size(kWideLanes)));
+    const float* const columns = points.columns();
+    const float* const rows = points.rows();
+    const std::uint8_t* const levels = points.brightness();
+    const std::size_t n = points.size();
+    std::size_t i = 0;
+    for (; i + kWideLanes <= n; i += kWideLanes) {
+        if (!walk) {
+            const auto none = static_cast<std::int32_t>(kNoPointBits);
+            const WideInts missing =
+                (Load<WideInts>(columns + i) == none) | (Load<WideInts>(rows + i) == none);
+            if (!AllLanes(missing == 0)) {
+                return false;
+            }
+        }
+        Store(brightness + i, __builtin_convertvector(Load<EightBytes>(levels + i), WideInts));
+    }
+    bool every = true;
+    for (; i < n; ++i) {
+        every &= walk || (Bits(columns[i]) != kNoPointBits && Bits(rows[i]) != kNoPointBits);
+        brightness[i] = levels[i];
+    }
+    return every;
+}
+
+DIRECT_ROAD_CLONES(bool, EveryEntry, (const ImgLightPointList& points, bool walk, std::int32_t* brightness),
+                   (points, walk, brightness), EveryEntryBody(points, walk, brightness))
+
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
 // onto the grid.
 template <bool Collect>
@@ -2822,20 +2859,25 @@ void SortWithinColumns(LineCandidate* candidates, std::size_t n) {
 // ListCandidatesBody), a byte to eight candidates: a column with no such
 // candidate is in order already, one with one is ordered from it to the
 // column's end. No branch per candidate, where SortWithinColumns' test
-// misses wherever the data decide it.
+// misses wherever the data decide it. The bits are walked 64 at a time: a
+// walk per byte misses on most bytes' count of marks, one in three or four
+// columns of a noisy frame being marked. `brighter` holds eight bytes of
+// room past the last group; bits from the n-th candidate on are dropped.
 void SortMarkedColumns(LineCandidate* candidates, std::size_t n, const std::uint8_t* brighter) {
     const auto before = CandidateBefore;
-    const std::size_t groups = (n + kWideLanes - 1) / kWideLanes;
+    constexpr std::size_t kWord = 64;
     std::size_t done = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-        // Eight bytes a step while no candidate is marked.
-        std::uint64_t eight = 0;
-        if (g + 8 <= groups && (std::memcpy(&eight, brighter + g, sizeof eight), eight == 0)) {
-            g += 7;
-            continue;
+    for (std::size_t w = 0; w < n; w += kWord) {
+        const std::uint8_t* const bytes = brighter + w / kWideLanes;
+        std::uint64_t bits = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            bits |= std::uint64_t{bytes[k]} << (8 * k);
         }
-        for (unsigned bits = brighter[g]; bits != 0; bits &= bits - 1) {
-            const std::size_t at = g * kWideLanes + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (n - w < kWord) {
+            bits &= (std::uint64_t{1} << (n - w)) - 1;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t at = w + static_cast<std::size_t>(__builtin_ctzll(bits));
             if (at < done) {
                 continue;  // its column is ordered already
             }
@@ -2883,13 +2925,24 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         pick_x_.resize(room);
         pick_z_.resize(room);
     }
-    if (brighter_.size() < room / kWideLanes + 1) {
-        brighter_.resize(room / kWideLanes + 1);
+    // Eight bytes of room past the last group for SortMarkedColumns.
+    if (brighter_.size() < room / kWideLanes + 9) {
+        brighter_.resize(room / kWideLanes + 9);
     }
     // Every entry with a point, in list order, with its brightness, which
-    // the choice reads.
-    std::size_t size = 0;
-    GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+    // the choice reads: the list's own columns and rows where every entry
+    // carries a point (their room past the end included), else a copy.
+    static_assert(ImgLightPointList::kSlack >= kWideLanes);
+    std::size_t size = points.size();
+    if (EveryEntry(points, points.ColumnWalk(), brightness_.data())) {
+        columns_at_ = points.columns();
+        rows_at_ = points.rows();
+    } else {
+        size = 0;
+        GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+        columns_at_ = column_.data();
+        rows_at_ = row_.data();
+    }
     // Worked out a block at a time; a point off the cell grid is no
     // candidate (written, then overwritten by the next one).
     if (candidates_.size() < size) {
@@ -2918,9 +2971,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         const std::size_t block = std::min(kBlockPoints, size - start);
         const bool now = start < later;
         if (now) {
-            Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+            Convert(f, columns_at_ + start, rows_at_ + start, b, block, false);
         } else {
-            StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
+            StoredCoordinates(f, columns_at_ + start, rows_at_ + start, b, block);
         }
         // While the columns rise, n is start, a whole number of groups.
         if (rising &&
@@ -3028,8 +3081,8 @@ void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* l
         std::size_t m = 0;
         for (; k < n && m < kBlockPoints; ++k) {
             const std::uint32_t source = line[k].source;
-            later_column_[m] = column_[source];
-            later_row_[m] = row_[source];
+            later_column_[m] = columns_at_[source];
+            later_row_[m] = rows_at_[source];
             later_source_[m] = source;
             m += source >= from ? 1 : 0;
         }
@@ -3065,8 +3118,8 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         float* const rows = later_row_.data();
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint32_t source = line[start + i].source;
-            columns[i] = column_[source];
-            rows[i] = row_[source];
+            columns[i] = columns_at_[source];
+            rows[i] = rows_at_[source];
         }
         Convert(f, columns, rows, b, size, true);
         CopyChosenRecords(line + start, b, brightness_.data() + start, size);

@@ -116,8 +116,8 @@ private:
     std::vector<float> column_, row_;
     std::vector<std::int32_t> brightness_;
     std::size_t size_ = 0;
-    // The columns and rows the blocks read: column_ and row_, or the list's
-    // own arrays.
+    // The columns and rows the blocks (and a choice's candidates) read:
+    // column_ and row_, or the list's own arrays.
     const float* columns_at_ = nullptr;
     const float* rows_at_ = nullptr;
     // The working arrays of one block.
@@ -144,7 +144,8 @@ private:
     std::vector<float> later_column_, later_row_;
     std::vector<std::uint32_t> later_source_;
     // The chosen points' millimetres are worked out block by block as they
-    // are sampled, from column_ and row_ (the last Pick left them out).
+    // are sampled, from columns_at_ and rows_at_ (the last Pick left them
+    // out).
     bool convert_chosen_ = false;
     // Per pair of gathered neighbours, whether it may join the line, after
     // a 0 for the pair before the first and with room past the last.

@@ -305,6 +305,30 @@ std::vector<Points> SyntheticFrames(const Head& head) {
             }
             result.push_back(std::move(points));
         }
+        // Columns of six candidates, each brighter than the one before, then
+        // a frame of twenty columns of two: the second one's marks end at a
+        // whole group of eight part way through a word of 64 candidates,
+        // past which the first one's marks and candidates of earlier
+        // columns are left.
+        Points six, two;
+        for (std::size_t c = 0; c < 64 && c < base.size(); ++c) {
+            for (std::size_t k = 0; k < 6; ++k) {
+                ImgLightPoint point = base[c];
+                point.brightness = static_cast<std::uint8_t>(20 * (k + 1));
+                point.y += offsets[k % std::size(offsets)];
+                six.push_back(point);
+            }
+        }
+        for (std::size_t c = 0; c < 20 && c < base.size(); ++c) {
+            for (const auto& [level, offset] : {std::pair{9, 0.0f}, {5, 3.0f}}) {
+                ImgLightPoint point = base[c];
+                point.brightness = static_cast<std::uint8_t>(level);
+                point.y += offset;
+                two.push_back(point);
+            }
+        }
+        result.push_back(std::move(six));
+        result.push_back(std::move(two));
     }
     // Lone spikes: one point per column, every few columns one far off the
     // line, now and then two side by side, and a gap of one column.
