@@ -228,13 +228,19 @@ constexpr std::size_t kMargin = 16;
 // chooses this column's first; in `backward` (when not null) where, the
 // last choice this column's first and the forward pass's choice in the
 // column before that column's first, the backward pass's step chooses that
-// first. Every other candidate is marked in both, except where the steps
-// may not reach: from n - 3 on forward, below 4 backward.
+// first. Past a lost column the marks go on as the step does (once
+// MendLostColumns has mended them): such a column's first is marked, and
+// the next from it as above, so a stretch may hold lost columns; it must
+// not end on one (the line is lost there). `gaps` marks where the columns
+// past a lost one start. Every other candidate is marked in both, except
+// where the steps may not reach: from n - 3 on forward, below 4 backward.
 [[gnu::always_inline]] inline void MarkLeads(const std::int16_t* columns, const std::int16_t* rows,
                                              std::size_t n, int close, std::uint64_t* starts,
-                                             std::uint64_t* forward, std::uint64_t* backward) {
+                                             std::uint64_t* gaps, std::uint64_t* forward,
+                                             std::uint64_t* backward) {
     const std::size_t words = n / 64 + 2;
     std::memset(starts, 0, words * sizeof *starts);
+    std::memset(gaps, 0, words * sizeof *gaps);
     std::memset(forward, 0, words * sizeof *forward);
     if (backward != nullptr) {
         std::memset(backward, 0, words * sizeof *backward);
@@ -260,17 +266,25 @@ constexpr std::size_t kMargin = 16;
         Select(last, ~em1, rm1, last);
         const Shorts found = ~(em1 & em2 & em3);
         Distance(d0, r0, last), Distance(d1, r1, last), Distance(d2, r2, last);
-        const Shorts leads = start & found & ((c0 - cm1) == 1) & ~four & (d0 <= closeRows) &
-                             ~(two & (d1 < d0)) & ~(three & (d2 < d0));
+        const Shorts step = c0 - cm1, adjacent = step == 1, lost = start & (step > 1);
+        // A lost column's brightest, which the step takes there whatever
+        // came before: its first, unless MendLostColumns finds otherwise.
+        const Shorts leads = (start & found & adjacent & ~four & (d0 <= closeRows) & ~(two & (d1 < d0)) &
+                              ~(three & (d2 < d0))) |
+                             (lost & ~four);
         const std::uint64_t shift = s % 64;
         starts[s / 64] |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
+        gaps[s / 64] |= static_cast<std::uint64_t>(LaneBits(lost)) << shift;
         forward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
         if (backward != nullptr) {
             // Backward, marked at the start of the column after: the step
             // takes the forward choice within kSure rows of its last choice
             // (FollowNearest), so the first candidate of the column before
             // where the first ones lie that near.
-            const Shorts takes = start & found & ((c0 - cm1) == 1) & (d0 <= sureRows);
+            // Past a gap the step takes the column before (its brightest,
+            // then the forward choice where near): its first where that is
+            // the brightest and the forward choice.
+            const Shorts takes = start & found & ((adjacent & (d0 <= sureRows)) | lost);
             backward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
         }
     }
@@ -278,8 +292,10 @@ constexpr std::size_t kMargin = 16;
     const std::size_t lastWord = n / 64;
     const std::uint64_t below = (std::uint64_t{1} << (n % 64)) - 1;
     starts[lastWord] = (starts[lastWord] & below) | (std::uint64_t{1} << (n % 64));
+    gaps[lastWord] &= below;
     for (std::size_t w = lastWord + 1; w < words; ++w) {
         starts[w] = 0;
+        gaps[w] = 0;
     }
     const std::size_t reach = n >= 3 ? n - 3 : 0;
     for (std::size_t k = reach; k < n; ++k) {
@@ -289,8 +305,13 @@ constexpr std::size_t kMargin = 16;
         forward[w] = 0;
     }
     forward[lastWord] &= below;
+    forward[0] &= ~std::uint64_t{1};
     if (backward != nullptr) {
         backward[0] &= ~std::uint64_t{15};
+        backward[lastWord] &= below;
+        for (std::size_t w = lastWord + 1; w < words; ++w) {
+            backward[w] = 0;
+        }
     }
 }
 
@@ -305,39 +326,101 @@ constexpr std::size_t kMargin = 16;
 std::atomic<bool> portable_marks{false};
 
 bool MarkPortable(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
-                  std::int16_t* rows, std::uint64_t* starts, std::uint64_t* forward,
+                  std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
                   std::uint64_t* backward) {
     if (!NarrowColumnsAndRows(candidates, n, columns, rows)) {
         return false;
     }
-    MarkLeads(columns, rows, n, close, starts, forward, backward);
+    MarkLeads(columns, rows, n, close, starts, gaps, forward, backward);
     return true;
 }
 
 #ifdef LINE_CHOICE_WIDE
 [[gnu::target("avx2")]] bool MarkWide(const LineCandidate* candidates, std::size_t n, int close,
                                       std::int16_t* columns, std::int16_t* rows, std::uint64_t* starts,
-                                      std::uint64_t* forward, std::uint64_t* backward) {
+                                      std::uint64_t* gaps, std::uint64_t* forward, std::uint64_t* backward) {
     if (!NarrowColumnsAndRows(candidates, n, columns, rows)) {
         return false;
     }
-    MarkLeads(columns, rows, n, close, starts, forward, backward);
+    MarkLeads(columns, rows, n, close, starts, gaps, forward, backward);
     return true;
 }
 #endif
 
+// The first set bit after `at`; the end's is set.
+inline std::size_t NextSet(const std::uint64_t* bits, std::size_t at) {
+    std::size_t from = at + 1, w = from / 64;
+    std::uint64_t x = bits[w] & (~std::uint64_t{0} << (from % 64));
+    while (x == 0) {
+        x = bits[++w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
+}
+
+// Mends the marks past lost columns (MarkLeads), which leave out what
+// only lost columns need, few as they are: a lost column's mark is cleared
+// both ways where its first candidate is not its brightest, and without the
+// advanced rules (no backward marks) the next column's where it has one
+// candidate only, which does not take up the line.
+void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::uint64_t* starts,
+                     const std::uint64_t* gaps, std::uint64_t* forward, std::uint64_t* backward) {
+    const auto dimmerFirst = [candidates, n](std::size_t first) {
+        const LineCandidate& c = candidates[first];
+        bool dimmer = false;
+        for (std::size_t k = first + 1; k < n && k < first + 3 && candidates[k].column == c.column; ++k) {
+            dimmer |= candidates[k].brightness > c.brightness;
+        }
+        return dimmer;
+    };
+    const auto unmark = [](std::uint64_t* bits, std::size_t at) {
+        bits[at / 64] &= ~(std::uint64_t{1} << (at % 64));
+    };
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        for (std::uint64_t x = gaps[w]; x != 0; x &= x - 1) {
+            const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
+            if (dimmerFirst(at)) {
+                unmark(forward, at);
+            }
+            if (backward == nullptr) {
+                const std::size_t next = NextSet(starts, at);
+                if (next < n && NextSet(starts, next) == next + 1) {
+                    unmark(forward, next);
+                }
+            } else if (at >= 1) {
+                // The column before the gap: its first among the three
+                // candidates before `at` (where marked, it has no more).
+                std::size_t first = at - 1;
+                while (first > 0 && first + 3 > at &&
+                       candidates[first - 1].column == candidates[at - 1].column) {
+                    --first;
+                }
+                if (dimmerFirst(first)) {
+                    unmark(backward, at);
+                }
+            }
+        }
+    }
+}
+
 bool Mark(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
-          std::int16_t* rows, std::uint64_t* starts, std::uint64_t* forward, std::uint64_t* backward) {
+          std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
+          std::uint64_t* backward) {
 #ifdef LINE_CHOICE_WIDE
     static const bool wide = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    if (wide && !portable_marks.load(std::memory_order_relaxed)) {
-        return MarkWide(candidates, n, close, columns, rows, starts, forward, backward);
-    }
+    const bool marked =
+        wide && !portable_marks.load(std::memory_order_relaxed)
+            ? MarkWide(candidates, n, close, columns, rows, starts, gaps, forward, backward)
+            : MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
+#else
+    const bool marked = MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
 #endif
-    return MarkPortable(candidates, n, close, columns, rows, starts, forward, backward);
+    if (marked) {
+        MendLostColumns(candidates, n, starts, gaps, forward, backward);
+    }
+    return marked;
 }
 
 // The first position from `from` on whose bit is clear; one is, past n.
@@ -385,16 +468,6 @@ inline std::size_t SetRunDown(const std::uint64_t* bits, std::size_t at) {
         x = ~bits[--w];
         span = 64;
     }
-}
-
-// The first set bit after `at`; the end's is set.
-inline std::size_t NextSet(const std::uint64_t* bits, std::size_t at) {
-    std::size_t from = at + 1, w = from / 64;
-    std::uint64_t x = bits[w] & (~std::uint64_t{0} << (from % 64));
-    while (x == 0) {
-        x = bits[++w];
-    }
-    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
 }
 
 // The last set bit before `at`, or `at` itself where none is.
@@ -535,6 +608,14 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                         }
                         x = on ? leads->starts[--w] : 0;
                     }
+                    // A stretch that ends on a lost column (the column
+                    // after it in the candidates' order lies past a gap)
+                    // leaves it to the step, which loses the line there.
+                    if (j != from &&
+                        candidates[NextSet(leads->starts, lowest)].column - candidates[lowest].column > 1) {
+                        --j;
+                        lowest = NextSet(leads->starts, lowest);
+                    }
                     if (j != from) {
                         out[j - 1] = mirror[mirrored - j];
                     }
@@ -564,6 +645,12 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             x = on ? leads->starts[++w] : 0;
                         }
                         i = NextSet(leads->starts, clear - 1);
+                        // A stretch that ends on a lost column leaves it to
+                        // the step, which loses the line there.
+                        if (out[j - 1].column - out[j - 2].column > 1) {
+                            --j;
+                            i = PreviousSet(leads->starts, i);
+                        }
                         SetRange(leads->firsts, from, j);
                     }
                 }
@@ -863,12 +950,13 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         }
         if (starts_.size() < words) {
             starts_.resize(words);
+            gaps_.resize(words);
             forward_leads_.resize(words);
             backward_leads_.resize(words);
             firsts_.resize(words);
         }
         if (Mark(sorted, n, advanced ? 10 : 4, narrow_columns_.data(), narrow_rows_.data(), starts_.data(),
-                 forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
+                 gaps_.data(), forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
             std::memset(firsts_.data(), 0, words * sizeof(std::uint64_t));
             agreed_.clear();
             leadsForward = {starts_.data(), forward_leads_.data(), firsts_.data(), &agreed_};

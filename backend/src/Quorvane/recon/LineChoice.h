@@ -55,9 +55,10 @@ private:
     std::vector<LineCandidate> backward_;
     // Over shared columns: the candidates' columns and rows as 16-bit
     // numbers, and one bit per candidate where columns start and where each
-    // pass is sure to take a column's first candidate.
+    // pass is sure to take a column's first candidate, and where columns
+    // past a lost one start.
     std::vector<std::int16_t> narrow_columns_, narrow_rows_;
-    std::vector<std::uint64_t> starts_, forward_leads_, backward_leads_, firsts_;
+    std::vector<std::uint64_t> starts_, gaps_, forward_leads_, backward_leads_, firsts_;
     // The backward pass's choices the same as the forward one's, as pairs
     // of the first and the past-last; the pass writes only their last.
     std::vector<std::size_t> agreed_;
