@@ -401,29 +401,45 @@ DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 }
 
 // The lanes of a group that spans three cells or more (the candidates of a
-// noisy line, rows apart, do): a round per cell, each worked on every lane
-// and kept in the lanes of that cell. Every lane takes the same float
-// arithmetic as with one cell for all.
-DIRECT_ROAD_INLINE void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+// noisy line, rows apart, do): each lane's cell terms loaded, lanes k and
+// k + 4 side by side, and turned into lanes of terms within each 128-bit
+// half; the same steps however many cells the group spans, where a round
+// per cell went as many times round as the data decided. Every lane takes
+// the same float arithmetic as with one cell for all.
+DIRECT_ROAD_INLINE void AffineEight(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                     const WideFloats& row, WideFloats& x, WideFloats& z) {
-    unsigned remaining = (1U << kWideLanes) - 1;
-    do {
-        const std::int32_t c = cell[__builtin_ctz(remaining)];
-        const WideInts in = cell == c;
-        const float* t = cells[c].data();
-        const WideFloats xc = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
-        const WideFloats zc = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
-        x = in ? xc : x;
-        z = in ? zc : z;
-        remaining &= ~LaneBits(in);
-    } while (remaining != 0);
+    using Four = FloatsOf<4>;
+    // Terms 0-3 and 2-5.
+    WideFloats low[4], high[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float* a = cells[cell[k]].data();
+        const float* b = cells[cell[k + 4]].data();
+        low[k] = __builtin_shufflevector(Load<Four>(a), Load<Four>(b), 0, 1, 2, 3, 4, 5, 6, 7);
+        high[k] = __builtin_shufflevector(Load<Four>(a + 2), Load<Four>(b + 2), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    // Terms 0 and 1, 2 and 3, 4 and 5 of lanes 0, 1 (4, 5) and of 2, 3 (6, 7).
+    const WideFloats t01a = __builtin_shufflevector(low[0], low[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const WideFloats t01b = __builtin_shufflevector(low[2], low[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const WideFloats t23a = __builtin_shufflevector(low[0], low[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const WideFloats t23b = __builtin_shufflevector(low[2], low[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const WideFloats t45a = __builtin_shufflevector(high[0], high[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const WideFloats t45b = __builtin_shufflevector(high[2], high[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const WideFloats t0 = __builtin_shufflevector(t01a, t01b, 0, 1, 8, 9, 4, 5, 12, 13);
+    const WideFloats t1 = __builtin_shufflevector(t01a, t01b, 2, 3, 10, 11, 6, 7, 14, 15);
+    const WideFloats t2 = __builtin_shufflevector(t23a, t23b, 0, 1, 8, 9, 4, 5, 12, 13);
+    const WideFloats t3 = __builtin_shufflevector(t23a, t23b, 2, 3, 10, 11, 6, 7, 14, 15);
+    const WideFloats t4 = __builtin_shufflevector(t45a, t45b, 0, 1, 8, 9, 4, 5, 12, 13);
+    const WideFloats t5 = __builtin_shufflevector(t45a, t45b, 2, 3, 10, 11, 6, 7, 14, 15);
+    x = t0 * column + t1 * row + t2;
+    z = t3 * column + t4 * row + t5;
 }
 
 // The affine step of eight points in single precision: the eight lie in one
 // cell mostly (a cell is sixteen columns wide), whose terms then serve every
 // lane, and in at most two nearly always (the line rarely crosses two cell
 // borders within eight columns), so the cells' terms are taken whole and the
-// right one picked per lane; the lanes of a third cell take it one at a time.
+// right one picked per lane; a group of three cells or more takes each
+// lane's own.
 DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
     const std::int32_t a = cell[0];
@@ -436,7 +452,7 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     }
     const std::int32_t b = cell[kWideLanes - 1];
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        AffineLanes(cells, cell, column, row, x, z);
+        AffineEight(cells, cell, column, row, x, z);
         return;
     }
     const float* ta = cells[a].data();
@@ -2316,39 +2332,64 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
     }
 }
 
-// Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
-// block may join the line: in neighbouring columns, rows within four, both
-// on the cell grid.
-// The pairs four at a time in a build that works in halves, in vector
-// lanes: left to the compiler, the loop's narrowing to bytes went one pair
-// at a time there. The build with 256-bit vectors keeps the plain loop,
-// which its compiler turns into vector code of its own.
-template <bool Halves>
-DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
-                                         std::uint8_t* __restrict joinable) {
+// The stored image coordinates of points i to i + 7 and which lie on the
+// cell grid (all ones), from their pixels.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void StoredEight(const PixelTerms<kWideLanes>& t, const float* columns, const float* rows,
+                                    std::size_t i, WideInts& column, WideInts& row, WideInts& onGrid) {
+    PixelValues<kWideLanes> v;
+    ReadPixels<Roi, Half, kWideLanes>(t, columns, rows, i, v);
+    StoredPixels<Roi, Half, kWideLanes>(t, v, column, row);
+    onGrid = v.inside;
+}
+
+// Whether each pair of neighbours (k, k + 1) of points [0, pairs] may join
+// the line: in neighbouring columns, rows within four, both on the cell
+// grid. Straight from the pixels (with room for eight past the last point),
+// eight pairs at a time, each group's points worked out once: the next
+// group's first point is carried over in its lanes.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void MarkJoinableIn(const Frame& f, const float* columns, const float* rows,
+                                       std::size_t pairs, std::uint8_t* __restrict joinable) {
+    const PixelTerms<kWideLanes> t = PixelTermsOf<kWideLanes>(f);
+    WideInts column, row, onGrid;
+    StoredEight<Roi, Half>(t, columns, rows, 0, column, row, onGrid);
     std::size_t k = 0;
-    if constexpr (Halves) {
-        using Bytes = LanesOf<std::uint8_t, kLanes>::type;
-        for (; k + kLanes <= pairs; k += kLanes) {
-            const FloatsOf<kLanes> from = Load<FloatsOf<kLanes>>(b.affine_column + k);
-            const FloatsOf<kLanes> to = Load<FloatsOf<kLanes>>(b.affine_column + k + 1);
-            const Ints joined =
-                Within(Load<Ints>(b.image_column + k) - Load<Ints>(b.image_column + k + 1), 1) &
-                Within(Load<Ints>(b.image_row + k) - Load<Ints>(b.image_row + k + 1), 4) & (from == from) &
-                (to == to);
-            Store(joinable + k, __builtin_convertvector(joined & 1, Bytes));
-        }
+    for (; k + kWideLanes <= pairs; k += kWideLanes) {
+        WideInts nextColumn, nextRow, nextOnGrid;
+        StoredEight<Roi, Half>(t, columns, rows, k + kWideLanes, nextColumn, nextRow, nextOnGrid);
+        const WideInts joined =
+            Within(column - __builtin_shufflevector(column, nextColumn, 1, 2, 3, 4, 5, 6, 7, 8), 1) &
+            Within(row - __builtin_shufflevector(row, nextRow, 1, 2, 3, 4, 5, 6, 7, 8), 4) & onGrid &
+            __builtin_shufflevector(onGrid, nextOnGrid, 1, 2, 3, 4, 5, 6, 7, 8);
+        Store(joinable + k, __builtin_convertvector(joined & 1, EightLanes));
+        column = nextColumn, row = nextRow, onGrid = nextOnGrid;
     }
-    for (; k < pairs; ++k) {
-        const float from = b.affine_column[k], to = b.affine_column[k + 1];
-        const bool near = std::abs(b.image_column[k] - b.image_column[k + 1]) <= 1 &&
-                          std::abs(b.image_row[k] - b.image_row[k + 1]) <= 4;
-        joinable[k] = static_cast<std::uint8_t>(near & (from == from) & (to == to));
+    // The last pairs, whose points the group in hand holds.
+    alignas(32) std::int32_t columnAt[kWideLanes], rowAt[kWideLanes], onGridAt[kWideLanes];
+    Store(columnAt, column), Store(rowAt, row), Store(onGridAt, onGrid);
+    for (std::size_t j = 0; k + j < pairs; ++j) {
+        const bool near =
+            std::abs(columnAt[j] - columnAt[j + 1]) <= 1 && std::abs(rowAt[j] - rowAt[j + 1]) <= 4;
+        joinable[k + j] = static_cast<std::uint8_t>(near & (onGridAt[j] != 0) & (onGridAt[j + 1] != 0));
     }
 }
 
-DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
-                   (b, pairs, joinable), MarkJoinableBody<kHalves>(b, pairs, joinable))
+DIRECT_ROAD_INLINE void MarkJoinableBody(const Frame& f, const float* columns, const float* rows,
+                                         std::size_t pairs, std::uint8_t* joinable) {
+    if (f.half) {
+        f.roi ? MarkJoinableIn<true, true>(f, columns, rows, pairs, joinable)
+              : MarkJoinableIn<false, true>(f, columns, rows, pairs, joinable);
+    } else {
+        f.roi ? MarkJoinableIn<true, false>(f, columns, rows, pairs, joinable)
+              : MarkJoinableIn<false, false>(f, columns, rows, pairs, joinable);
+    }
+}
+
+DIRECT_ROAD_CLONES(void, MarkJoinable,
+                   (const Frame& f, const float* columns, const float* rows, std::size_t pairs,
+                    std::uint8_t* joinable),
+                   (f, columns, rows, pairs, joinable), MarkJoinableBody(f, columns, rows, pairs, joinable))
 
 // The moves that pack four points of ThinPortable, by the 4-bit mask of
 // the lanes that stay (lane 0 the lowest): two steps that bring them to the
@@ -3202,21 +3243,13 @@ void DirectLineSampler::KeepJoinable(const Frame& f) {
     }
     joinable_[0] = 0;
     std::uint8_t* const joinable = joinable_.data() + 1;
-    Block& b = *block_;
-    // Neighbouring blocks share a point, so the pair across them is marked.
-    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
-        const std::size_t block = std::min(kBlockPoints + 1, size_ - start);
-        StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
-        MarkJoinable(b, block - 1, joinable + start);
-        // A frame whose first block mostly pairs gains nothing.
-        const auto pairs = static_cast<std::ptrdiff_t>(block - 1);
-        if (start == 0 && 4 * std::count(joinable, joinable + pairs, 1) > 3 * pairs) {
-            return;
-        }
-        if (start + block == size_) {
-            break;
-        }
+    // A frame whose first block mostly pairs gains nothing.
+    const std::size_t first = std::min(kBlockPoints, size_ - 1);
+    MarkJoinable(f, column_.data(), row_.data(), first, joinable);
+    if (4 * static_cast<std::size_t>(std::count(joinable, joinable + first, 1)) > 3 * first) {
+        return;
     }
+    MarkJoinable(f, column_.data() + first, row_.data() + first, size_ - 1 - first, joinable + first);
     std::fill(joinable + size_ - 1, joinable + size_ + kWideLanes, std::uint8_t{0});
     size_ = Thin(joinable, column_.data(), row_.data(), brightness_.data(), size_);
 }
