@@ -3078,6 +3078,19 @@ void SortMarkedColumns(LineCandidate* candidates, std::size_t n, const std::uint
             if (at < done) {
                 continue;  // its column is ordered already
             }
+            // Most often the marked one ends its column and goes just before
+            // the one before it (the column's first, or one as bright): the
+            // two change places, as the general walk below would.
+            const LineCandidate moved = candidates[at];
+            if (at >= 2 && (at + 1 == n || candidates[at + 1].column != moved.column)) {
+                const LineCandidate& second = candidates[at - 2];
+                if ((second.column != moved.column) | (second.brightness >= moved.brightness)) {
+                    candidates[at] = candidates[at - 1];
+                    candidates[at - 1] = moved;
+                    done = at + 1;
+                    continue;
+                }
+            }
             std::size_t end = at + 1;
             while (end < n && candidates[end].column == candidates[at].column) {
                 ++end;
