@@ -400,6 +400,22 @@ DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 #endif
 }
 
+// Four vectors of eight lanes as four rows of each 128-bit half, turned
+// into its columns: lane k of a, b, c and d in each half ends up in lanes
+// 0-3 of the k-th one's half. Every step stays within the halves, so it is
+// one lane move on either kind of processor.
+template <class Vector>
+DIRECT_ROAD_INLINE void TransposeHalves(Vector& a, Vector& b, Vector& c, Vector& d) {
+    const Vector ab0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Vector ab1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Vector cd0 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Vector cd1 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
 // The lanes of a group that spans three cells or more (the candidates of a
 // noisy line, rows apart, do): each lane's cell terms loaded, lanes k and
 // k + 4 side by side, and turned into lanes of terms within each 128-bit
@@ -417,19 +433,10 @@ DIRECT_ROAD_INLINE void AffineEight(const AffineCell* cells, const WideInts& cel
         low[k] = __builtin_shufflevector(Load<Four>(a), Load<Four>(b), 0, 1, 2, 3, 4, 5, 6, 7);
         high[k] = __builtin_shufflevector(Load<Four>(a + 2), Load<Four>(b + 2), 0, 1, 2, 3, 4, 5, 6, 7);
     }
-    // Terms 0 and 1, 2 and 3, 4 and 5 of lanes 0, 1 (4, 5) and of 2, 3 (6, 7).
-    const WideFloats t01a = __builtin_shufflevector(low[0], low[1], 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideFloats t01b = __builtin_shufflevector(low[2], low[3], 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideFloats t23a = __builtin_shufflevector(low[0], low[1], 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideFloats t23b = __builtin_shufflevector(low[2], low[3], 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideFloats t45a = __builtin_shufflevector(high[0], high[1], 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideFloats t45b = __builtin_shufflevector(high[2], high[3], 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideFloats t0 = __builtin_shufflevector(t01a, t01b, 0, 1, 8, 9, 4, 5, 12, 13);
-    const WideFloats t1 = __builtin_shufflevector(t01a, t01b, 2, 3, 10, 11, 6, 7, 14, 15);
-    const WideFloats t2 = __builtin_shufflevector(t23a, t23b, 0, 1, 8, 9, 4, 5, 12, 13);
-    const WideFloats t3 = __builtin_shufflevector(t23a, t23b, 2, 3, 10, 11, 6, 7, 14, 15);
-    const WideFloats t4 = __builtin_shufflevector(t45a, t45b, 0, 1, 8, 9, 4, 5, 12, 13);
-    const WideFloats t5 = __builtin_shufflevector(t45a, t45b, 2, 3, 10, 11, 6, 7, 14, 15);
+    // Terms 0-3 of every lane, and (the last two of the four) terms 4 and 5.
+    TransposeHalves(low[0], low[1], low[2], low[3]);
+    TransposeHalves(high[0], high[1], high[2], high[3]);
+    const WideFloats &t0 = low[0], &t1 = low[1], &t2 = low[2], &t3 = low[3], &t4 = high[2], &t5 = high[3];
     x = t0 * column + t1 * row + t2;
     z = t3 * column + t4 * row + t5;
 }
@@ -2034,21 +2041,14 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
 // Eight candidates' four fields into their records: a transpose within
 // each 128-bit half, whose halves then go where their records lie, so no
 // step moves a lane across halves (which the build in halves does in place).
-DIRECT_ROAD_INLINE void StoreRecords(std::int32_t* to, const WideInts& columns, const WideInts& rows,
-                                     const WideInts& levels, const WideInts& sources) {
-    const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideInts cr1 = __builtin_shufflevector(columns, rows, 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideInts ls0 = __builtin_shufflevector(levels, sources, 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideInts ls1 = __builtin_shufflevector(levels, sources, 2, 10, 3, 11, 6, 14, 7, 15);
-    // Records 0 and 4, 1 and 5, 2 and 6, 3 and 7.
-    const WideInts r04 = __builtin_shufflevector(cr0, ls0, 0, 1, 8, 9, 4, 5, 12, 13);
-    const WideInts r15 = __builtin_shufflevector(cr0, ls0, 2, 3, 10, 11, 6, 7, 14, 15);
-    const WideInts r26 = __builtin_shufflevector(cr1, ls1, 0, 1, 8, 9, 4, 5, 12, 13);
-    const WideInts r37 = __builtin_shufflevector(cr1, ls1, 2, 3, 10, 11, 6, 7, 14, 15);
-    Store(to, WideInts(__builtin_shufflevector(r04, r15, 0, 1, 2, 3, 8, 9, 10, 11)));
-    Store(to + 8, WideInts(__builtin_shufflevector(r26, r37, 0, 1, 2, 3, 8, 9, 10, 11)));
-    Store(to + 16, WideInts(__builtin_shufflevector(r04, r15, 4, 5, 6, 7, 12, 13, 14, 15)));
-    Store(to + 24, WideInts(__builtin_shufflevector(r26, r37, 4, 5, 6, 7, 12, 13, 14, 15)));
+DIRECT_ROAD_INLINE void StoreRecords(std::int32_t* to, WideInts columns, WideInts rows, WideInts levels,
+                                     WideInts sources) {
+    // Then records 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    TransposeHalves(columns, rows, levels, sources);
+    Store(to, WideInts(__builtin_shufflevector(columns, rows, 0, 1, 2, 3, 8, 9, 10, 11)));
+    Store(to + 8, WideInts(__builtin_shufflevector(levels, sources, 0, 1, 2, 3, 8, 9, 10, 11)));
+    Store(to + 16, WideInts(__builtin_shufflevector(columns, rows, 4, 5, 6, 7, 12, 13, 14, 15)));
+    Store(to + 24, WideInts(__builtin_shufflevector(levels, sources, 4, 5, 6, 7, 12, 13, 14, 15)));
 }
 
 // The four fields of eight records, StoreRecords undone the same way.
@@ -2056,20 +2056,12 @@ DIRECT_ROAD_INLINE void LoadRecords(const std::int32_t* from, WideInts& columns,
                                     WideInts& levels, WideInts& sources) {
     const WideInts v0 = Load<WideInts>(from), v1 = Load<WideInts>(from + 8);
     const WideInts v2 = Load<WideInts>(from + 16), v3 = Load<WideInts>(from + 24);
-    const WideInts r04 = __builtin_shufflevector(v0, v2, 0, 1, 2, 3, 8, 9, 10, 11);
-    const WideInts r15 = __builtin_shufflevector(v0, v2, 4, 5, 6, 7, 12, 13, 14, 15);
-    const WideInts r26 = __builtin_shufflevector(v1, v3, 0, 1, 2, 3, 8, 9, 10, 11);
-    const WideInts r37 = __builtin_shufflevector(v1, v3, 4, 5, 6, 7, 12, 13, 14, 15);
-    // Columns and rows, then levels and sources, of records 0, 1, 4, 5 and
-    // of 2, 3, 6, 7.
-    const WideInts cr01 = __builtin_shufflevector(r04, r15, 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideInts cr23 = __builtin_shufflevector(r26, r37, 0, 8, 1, 9, 4, 12, 5, 13);
-    const WideInts ls01 = __builtin_shufflevector(r04, r15, 2, 10, 3, 11, 6, 14, 7, 15);
-    const WideInts ls23 = __builtin_shufflevector(r26, r37, 2, 10, 3, 11, 6, 14, 7, 15);
-    columns = __builtin_shufflevector(cr01, cr23, 0, 1, 8, 9, 4, 5, 12, 13);
-    rows = __builtin_shufflevector(cr01, cr23, 2, 3, 10, 11, 6, 7, 14, 15);
-    levels = __builtin_shufflevector(ls01, ls23, 0, 1, 8, 9, 4, 5, 12, 13);
-    sources = __builtin_shufflevector(ls01, ls23, 2, 3, 10, 11, 6, 7, 14, 15);
+    // Records 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    columns = __builtin_shufflevector(v0, v2, 0, 1, 2, 3, 8, 9, 10, 11);
+    rows = __builtin_shufflevector(v0, v2, 4, 5, 6, 7, 12, 13, 14, 15);
+    levels = __builtin_shufflevector(v1, v3, 0, 1, 2, 3, 8, 9, 10, 11);
+    sources = __builtin_shufflevector(v1, v3, 4, 5, 6, 7, 12, 13, 14, 15);
+    TransposeHalves(columns, rows, levels, sources);
 }
 
 // The listing's candidates eight at a time: their stored columns and rows
