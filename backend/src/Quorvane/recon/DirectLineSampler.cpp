@@ -400,30 +400,53 @@ DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 #endif
 }
 
+// Four vectors of eight lanes as four rows of each 128-bit half, turned
+// into its columns: lane k of a, b, c and d in each half ends up in lanes
+// 0-3 of the k-th one's half. Every step stays within the halves, so it is
+// one lane move on either kind of processor.
+template <class Vector>
+DIRECT_ROAD_INLINE void TransposeHalves(Vector& a, Vector& b, Vector& c, Vector& d) {
+    const Vector ab0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Vector ab1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Vector cd0 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Vector cd1 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
 // The lanes of a group that spans three cells or more (the candidates of a
-// noisy line, rows apart, do): a round per cell, each worked on every lane
-// and kept in the lanes of that cell. Every lane takes the same float
-// arithmetic as with one cell for all.
-DIRECT_ROAD_INLINE void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+// noisy line, rows apart, do): each lane's cell terms loaded, lanes k and
+// k + 4 side by side, and turned into lanes of terms within each 128-bit
+// half; the same steps however many cells the group spans, where a round
+// per cell went as many times round as the data decided. Every lane takes
+// the same float arithmetic as with one cell for all.
+DIRECT_ROAD_INLINE void AffineEight(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                     const WideFloats& row, WideFloats& x, WideFloats& z) {
-    unsigned remaining = (1U << kWideLanes) - 1;
-    do {
-        const std::int32_t c = cell[__builtin_ctz(remaining)];
-        const WideInts in = cell == c;
-        const float* t = cells[c].data();
-        const WideFloats xc = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
-        const WideFloats zc = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
-        x = in ? xc : x;
-        z = in ? zc : z;
-        remaining &= ~LaneBits(in);
-    } while (remaining != 0);
+    using Four = FloatsOf<4>;
+    // Terms 0-3 and 2-5.
+    WideFloats low[4], high[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float* a = cells[cell[k]].data();
+        const float* b = cells[cell[k + 4]].data();
+        low[k] = __builtin_shufflevector(Load<Four>(a), Load<Four>(b), 0, 1, 2, 3, 4, 5, 6, 7);
+        high[k] = __builtin_shufflevector(Load<Four>(a + 2), Load<Four>(b + 2), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    // Terms 0-3 of every lane, and (the last two of the four) terms 4 and 5.
+    TransposeHalves(low[0], low[1], low[2], low[3]);
+    TransposeHalves(high[0], high[1], high[2], high[3]);
+    const WideFloats &t0 = low[0], &t1 = low[1], &t2 = low[2], &t3 = low[3], &t4 = high[2], &t5 = high[3];
+    x = t0 * column + t1 * row + t2;
+    z = t3 * column + t4 * row + t5;
 }
 
 // The affine step of eight points in single precision: the eight lie in one
 // cell mostly (a cell is sixteen columns wide), whose terms then serve every
 // lane, and in at most two nearly always (the line rarely crosses two cell
 // borders within eight columns), so the cells' terms are taken whole and the
-// right one picked per lane; the lanes of a third cell take it one at a time.
+// right one picked per lane; a group of three cells or more takes each
+// lane's own.
 DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
     const std::int32_t a = cell[0];
@@ -436,7 +459,7 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     }
     const std::int32_t b = cell[kWideLanes - 1];
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        AffineLanes(cells, cell, column, row, x, z);
+        AffineEight(cells, cell, column, row, x, z);
         return;
     }
     const float* ta = cells[a].data();
@@ -501,47 +524,74 @@ DIRECT_ROAD_INLINE PixelTerms<N> PixelTermsOf(const Frame& f) {
             Every<FloatsOf<N>>(f.row_limit), Every<IntsOf<N>>(f.grid_columns)};
 }
 
-// Points i to i + N - 1 of ConvertBody's first pass: their stored image
-// coordinates, with Cells their affine cells (only the affine step reads
-// them), and the columns the affine step takes.
-template <bool Roi, bool Half, bool SmallGrid, bool Cells, std::size_t N>
+// Points i to i + N - 1 on the full sensor: the columns and rows the affine
+// step takes, whether each lies on the cell grid, and their whole pixels
+// (0 off it).
+template <std::size_t N>
+struct PixelValues {
+    FloatsOf<N> column, row;
+    IntsOf<N> inside, whole_column, whole_row;
+};
+
+template <bool Roi, bool Half, std::size_t N>
+DIRECT_ROAD_INLINE void ReadPixels(const PixelTerms<N>& t, const float* __restrict columns,
+                                   const float* __restrict rows, std::size_t i, PixelValues<N>& v) {
+    using Floats = FloatsOf<N>;
+    using Lanes = IntsOf<N>;
+    v.column = Load<Floats>(columns + i), v.row = Load<Floats>(rows + i);
+    if constexpr (Roi) {
+        v.column += t.roi_left, v.row += t.roi_top;
+    }
+    if constexpr (Half) {
+        v.column *= 2.0f, v.row *= 2.0f;
+    }
+    v.inside = (v.column >= 0.0f) & (v.row >= 0.0f) & (v.column < t.column_limit) & (v.row < t.row_limit);
+    v.whole_column = __builtin_convertvector(v.inside ? v.column : Floats{}, Lanes);
+    v.whole_row = __builtin_convertvector(v.inside ? v.row : Floats{}, Lanes);
+}
+
+// The image coordinates the points are stored with.
+template <bool Roi, bool Half, std::size_t N>
+DIRECT_ROAD_INLINE void StoredPixels(const PixelTerms<N>& t, const PixelValues<N>& v, IntsOf<N>& column,
+                                     IntsOf<N>& row) {
+    if constexpr (Half) {
+        column = StoredIndex<N>(v.column / 2.0f), row = StoredIndex<N>(v.row / 2.0f);
+    } else if constexpr (Roi) {
+        column = StoredIndex<N>(v.column - t.roi_left), row = StoredIndex<N>(v.row - t.roi_top);
+    } else {
+        column = v.whole_column, row = v.whole_row;  // below 65535 inside the grid
+    }
+}
+
+// Points i to i + N - 1 of ConvertBody's first pass: with Stored their
+// stored image coordinates, with Cells their affine cells (only the affine
+// step reads them), and the columns the affine step takes.
+template <bool Roi, bool Half, bool SmallGrid, bool Cells, bool Stored, std::size_t N>
 DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restrict columns,
                                    const float* __restrict rows, Block& b, std::size_t i) {
     using Floats = FloatsOf<N>;
     using Lanes = IntsOf<N>;
-    Floats column = Load<Floats>(columns + i), row = Load<Floats>(rows + i);
-    if constexpr (Roi) {
-        column += t.roi_left, row += t.roi_top;
-    }
-    if constexpr (Half) {
-        column *= 2.0f, row *= 2.0f;
-    }
-    const Lanes inside = (column >= 0.0f) & (row >= 0.0f) & (column < t.column_limit) & (row < t.row_limit);
-    const Lanes wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Lanes);
-    const Lanes wholeRow = __builtin_convertvector(inside ? row : Floats{}, Lanes);
+    PixelValues<N> v;
+    ReadPixels<Roi, Half, N>(t, columns, rows, i, v);
     if constexpr (Cells) {
         Lanes cell;
         if constexpr (SmallGrid) {
             // Both factors bounded to 15 bits, which changes neither, so the
             // processor multiplies them as 16-bit numbers: a 32-bit product
             // takes several steps where it has no such instruction.
-            cell =
-                ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
+            cell = ((v.whole_row >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) +
+                   (v.whole_column >> kCellShift);
         } else {
-            cell = (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+            cell = (v.whole_row >> kCellShift) * t.grid_columns + (v.whole_column >> kCellShift);
         }
         Store(b.cell + i, cell);
     }
-    Store(b.affine_column + i, inside ? column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
-    if constexpr (Half) {
-        Store(b.image_column + i, StoredIndex<N>(column / 2.0f));
-        Store(b.image_row + i, StoredIndex<N>(row / 2.0f));
-    } else if constexpr (Roi) {
-        Store(b.image_column + i, StoredIndex<N>(column - t.roi_left));
-        Store(b.image_row + i, StoredIndex<N>(row - t.roi_top));
-    } else {
-        Store(b.image_column + i, wholeColumn);  // below 65535 inside the grid
-        Store(b.image_row + i, wholeRow);
+    Store(b.affine_column + i, v.inside ? v.column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
+    if constexpr (Stored) {
+        Lanes column, row;
+        StoredPixels<Roi, Half, N>(t, v, column, row);
+        Store(b.image_column + i, column);
+        Store(b.image_row + i, row);
     }
 }
 
@@ -608,8 +658,9 @@ DIRECT_ROAD_INLINE void AffineFour(const AffineCell* cells, const Ints& cell, co
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance. With Halves (a build with 128-bit
 // registers only) four points at a time: the masks of eight would be
-// narrowed and widened again with every logical step.
-template <bool Roi, bool Half, bool Positions, bool Affine, bool SmallGrid, bool Halves>
+// narrowed and widened again with every logical step. Without Stored the
+// stored image coordinates are left out (the caller has them).
+template <bool Roi, bool Half, bool Positions, bool Affine, bool SmallGrid, bool Halves, bool Stored>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const AffineCell* cells = f.cells;
@@ -621,7 +672,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     const PixelTerms<kPart> terms = PixelTermsOf<kPart>(f);
     for (std::size_t i = 0; i < size; i += kWideLanes) {
         for (std::size_t part = i; part < i + kWideLanes; part += kPart) {
-            PixelLanes<Roi, Half, SmallGrid, Affine, kPart>(terms, columns, rows, b, part);
+            PixelLanes<Roi, Half, SmallGrid, Affine, Stored, kPart>(terms, columns, rows, b, part);
         }
     }
     if constexpr (!Affine) {
@@ -699,24 +750,28 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
-template <bool Positions, bool Affine, bool SmallGrid, bool Halves>
+template <bool Positions, bool Affine, bool SmallGrid, bool Halves, bool Stored>
 DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const float* rows, Block& b,
                                   std::size_t size) {
     if (f.half) {
-        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
-              : ConvertBody<false, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
+        f.roi
+            ? ConvertBody<true, true, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b, size)
+            : ConvertBody<false, true, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
+                                                                                     size);
     } else {
-        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
-              : ConvertBody<false, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
+        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
+                                                                                       size)
+              : ConvertBody<false, false, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
+                                                                                        size);
     }
 }
 
 // ConvertIn for the frame's grid size.
-template <bool Positions, bool Affine, bool Halves>
+template <bool Positions, bool Affine, bool Halves, bool Stored = true>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    f.small_grid ? ConvertIn<Positions, Affine, true, Halves>(f, columns, rows, b, size)
-                 : ConvertIn<Positions, Affine, false, Halves>(f, columns, rows, b, size);
+    f.small_grid ? ConvertIn<Positions, Affine, true, Halves, Stored>(f, columns, rows, b, size)
+                 : ConvertIn<Positions, Affine, false, Halves, Stored>(f, columns, rows, b, size);
 }
 
 DIRECT_ROAD_CLONES(void, Convert,
@@ -1822,39 +1877,6 @@ DIRECT_ROAD_CLONES(void, GatherReversed,
                    (points, columns, rows, brightness, size),
                    GatherBody<true>(points, columns, rows, brightness, size))
 
-// Whether every entry of the list carries a point (`walk`: the list says
-// so), with the brightness of entries [0, n) widened into `brightness` up
-// to the first group of eight with an entry that does not. Then the list's
-// own columns and rows serve where GatherForward would copy them.
-DIRECT_ROAD_INLINE bool EveryEntryBody(const ImgLightPointList& points, bool walk, std::int32_t* brightness) {
-    using EightBytes = std::uint8_t __attribute__((vector_size(kWideLanes)));
-    const float* const columns = points.columns();
-    const float* const rows = points.rows();
-    const std::uint8_t* const levels = points.brightness();
-    const std::size_t n = points.size();
-    std::size_t i = 0;
-    for (; i + kWideLanes <= n; i += kWideLanes) {
-        if (!walk) {
-            const auto none = static_cast<std::int32_t>(kNoPointBits);
-            const WideInts missing =
-                (Load<WideInts>(columns + i) == none) | (Load<WideInts>(rows + i) == none);
-            if (!AllLanes(missing == 0)) {
-                return false;
-            }
-        }
-        Store(brightness + i, __builtin_convertvector(Load<EightBytes>(levels + i), WideInts));
-    }
-    bool every = true;
-    for (; i < n; ++i) {
-        every &= walk || (Bits(columns[i]) != kNoPointBits && Bits(rows[i]) != kNoPointBits);
-        brightness[i] = levels[i];
-    }
-    return every;
-}
-
-DIRECT_ROAD_CLONES(bool, EveryEntry, (const ImgLightPointList& points, bool walk, std::int32_t* brightness),
-                   (points, walk, brightness), EveryEntryBody(points, walk, brightness))
-
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
 // onto the grid.
 template <bool Collect>
@@ -2016,19 +2038,107 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
     }
 }
 
-// The points [0, size) of a block as candidates `first` on, with their
-// millimetres, when every point lies on the cell grid and no column lies
-// before the one before (from `lastColumn`, which is moved on); false, with
-// nothing to go by in what was written, otherwise. `distinct` is cleared
-// where a column repeats the one before. Eight at a time: their four fields
-// interleaved into the candidates' records. Without Millimetres the block
-// holds none (StoredCoordinates): they are worked out for the chosen ones.
-// Bit k of `brighter[g]` (g = 0 to size / 8) is set where candidate 8g + k is
-// brighter than the one before it in the same column (`lastColumn` and
-// `lastLevel` the one before the first): only a column with such a
-// candidate is out of order.
-template <bool Millimetres>
-DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* __restrict brightness,
+// Eight candidates' four fields into their records: a transpose within
+// each 128-bit half, whose halves then go where their records lie, so no
+// step moves a lane across halves (which the build in halves does in place).
+DIRECT_ROAD_INLINE void StoreRecords(std::int32_t* to, WideInts columns, WideInts rows, WideInts levels,
+                                     WideInts sources) {
+    // Then records 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    TransposeHalves(columns, rows, levels, sources);
+    Store(to, WideInts(__builtin_shufflevector(columns, rows, 0, 1, 2, 3, 8, 9, 10, 11)));
+    Store(to + 8, WideInts(__builtin_shufflevector(levels, sources, 0, 1, 2, 3, 8, 9, 10, 11)));
+    Store(to + 16, WideInts(__builtin_shufflevector(columns, rows, 4, 5, 6, 7, 12, 13, 14, 15)));
+    Store(to + 24, WideInts(__builtin_shufflevector(levels, sources, 4, 5, 6, 7, 12, 13, 14, 15)));
+}
+
+// The four fields of eight records, StoreRecords undone the same way.
+DIRECT_ROAD_INLINE void LoadRecords(const std::int32_t* from, WideInts& columns, WideInts& rows,
+                                    WideInts& levels, WideInts& sources) {
+    const WideInts v0 = Load<WideInts>(from), v1 = Load<WideInts>(from + 8);
+    const WideInts v2 = Load<WideInts>(from + 16), v3 = Load<WideInts>(from + 24);
+    // Records 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    columns = __builtin_shufflevector(v0, v2, 0, 1, 2, 3, 8, 9, 10, 11);
+    rows = __builtin_shufflevector(v0, v2, 4, 5, 6, 7, 12, 13, 14, 15);
+    levels = __builtin_shufflevector(v1, v3, 0, 1, 2, 3, 8, 9, 10, 11);
+    sources = __builtin_shufflevector(v1, v3, 4, 5, 6, 7, 12, 13, 14, 15);
+    TransposeHalves(columns, rows, levels, sources);
+}
+
+// The listing's candidates eight at a time: their stored columns and rows
+// and which lie on the cell grid (the sign bit set), from a block worked out
+// already, with its millimetres as singles...
+struct BlockEntries {
+    const Block& b;
+    DIRECT_ROAD_INLINE void Group(std::size_t i, WideInts& column, WideInts& row, WideInts& onGrid) const {
+        const WideFloats affine = Load<WideFloats>(b.affine_column + i);
+        column = Load<WideInts>(b.image_column + i), row = Load<WideInts>(b.image_row + i);
+        onGrid = affine == affine;
+    }
+    DIRECT_ROAD_INLINE void Millimetres(std::size_t i, float* __restrict xs, float* __restrict zs) const {
+        using Floats = FloatsOf<kLanes>;
+        Doubles x0, x1, z0, z1;
+        Load(x0, b.x + i), Load(x1, b.x + i + kLanes), Load(z0, b.z + i), Load(z1, b.z + i + kLanes);
+        Store(xs + i, __builtin_convertvector(x0, Floats));
+        Store(xs + i + kLanes, __builtin_convertvector(x1, Floats));
+        Store(zs + i, __builtin_convertvector(z0, Floats));
+        Store(zs + i + kLanes, __builtin_convertvector(z1, Floats));
+    }
+    DIRECT_ROAD_INLINE void Millimetre(std::size_t i, float* __restrict xs, float* __restrict zs) const {
+        xs[i] = static_cast<float>(b.x[i]);
+        zs[i] = static_cast<float>(b.z[i]);
+    }
+};
+
+// ... or straight from the list's pixels, which no pass before has read:
+// the listing of candidates most of which are never chosen then reads each
+// once.
+template <bool Roi, bool Half>
+struct PixelEntries {
+    PixelTerms<kWideLanes> terms;
+    const float* columns;
+    const float* rows;
+    WideInts column_bound, row_bound;
+    // Whether each lies on the grid from the bits of its pixel: those of a
+    // float from +0 up rise with it, the others are negative, so a pixel
+    // lies on the grid where neither the bits nor the bits' distance below
+    // the limit's are, a whole-number test without a comparison of floats.
+    // It takes -0 for off the grid, which only sends the block the exact
+    // way.
+    DIRECT_ROAD_INLINE void Group(std::size_t i, WideInts& column, WideInts& row, WideInts& onGrid) const {
+        PixelValues<kWideLanes> v;
+        v.column = Load<WideFloats>(columns + i), v.row = Load<WideFloats>(rows + i);
+        if constexpr (Roi) {
+            v.column += terms.roi_left, v.row += terms.roi_top;
+        }
+        if constexpr (Half) {
+            v.column *= 2.0f, v.row *= 2.0f;
+        }
+        const WideInts columnBits = BitCast<WideInts>(v.column), rowBits = BitCast<WideInts>(v.row);
+        const WideInts off = columnBits | (column_bound - columnBits) | rowBits | (row_bound - rowBits);
+        // Off the grid: 0, whose conversion is defined.
+        const WideInts keep = ~(off >> 31);
+        v.whole_column = __builtin_convertvector(BitCast<WideFloats>(columnBits & keep), WideInts);
+        v.whole_row = __builtin_convertvector(BitCast<WideFloats>(rowBits & keep), WideInts);
+        StoredPixels<Roi, Half, kWideLanes>(terms, v, column, row);
+        onGrid = ~off;
+    }
+    DIRECT_ROAD_INLINE void Millimetres(std::size_t, float*, float*) const {}
+    DIRECT_ROAD_INLINE void Millimetre(std::size_t, float*, float*) const {}
+};
+
+// Candidates [0, size) of `entries` as candidates `first` on, with their
+// millimetres where the entries have them, when every one lies on the cell
+// grid and no column lies before the one before (from `lastColumn`, which
+// is moved on); false, with nothing to go by in what was written,
+// otherwise. `distinct` is cleared where a column repeats the one before.
+// Eight at a time: their four fields interleaved into the candidates'
+// records, the brightness widened from the list's bytes (`levels`, with
+// room past the end). Bit k of `brighter[g]` (g = 0 to size / 8) is set
+// where candidate 8g + k is brighter than the one before it in the same
+// column (`lastColumn` and `lastLevel` the one before the first): only a
+// column with such a candidate is out of order.
+template <class Entries>
+DIRECT_ROAD_INLINE bool ListCandidatesBody(const Entries& entries, const std::uint8_t* __restrict levels,
                                            std::size_t size, std::size_t first,
                                            LineCandidate* __restrict candidates, float* __restrict xs,
                                            float* __restrict zs, std::uint8_t* __restrict brighter,
@@ -2038,116 +2148,118 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
     std::int32_t* __restrict records = &candidates[0].column;
     const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
     WideInts fails{}, repeats{};
-    std::int32_t before = lastColumn, beforeLevel = lastLevel;
+    // The group before's columns; only its last lane is read.
+    WideInts before = WideSplat(lastColumn);
     std::size_t i = 0;
     for (; i + kWideLanes <= size; i += kWideLanes) {
-        const WideFloats column = Load<WideFloats>(b.affine_column + i);
-        const WideInts columns = Load<WideInts>(b.image_column + i);
-        const WideInts levels = Load<WideInts>(brightness + i);
+        WideInts columns, rows, onGrid;
+        entries.Group(i, columns, rows, onGrid);
+        const WideInts level = __builtin_convertvector(Load<EightLanes>(levels + i), WideInts);
         // Each column and level against the one before it, the first
-        // group's first against the last of the block before; after that
-        // loaded one place back: one load, where moving the last lane out
-        // and back into the next group takes three steps.
-        const WideInts previous =
-            i == 0 ? __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6)
-                   : Load<WideInts>(b.image_column + i - 1);
+        // group's first against the last of the block before.
+        const WideInts previous = __builtin_shufflevector(columns, before, 15, 0, 1, 2, 3, 4, 5, 6);
         const WideInts previousLevels =
-            i == 0 ? __builtin_shufflevector(levels, WideSplat(beforeLevel), 8, 0, 1, 2, 3, 4, 5, 6)
-                   : Load<WideInts>(brightness + i - 1);
+            i == 0 ? __builtin_shufflevector(level, WideSplat(lastLevel), 8, 0, 1, 2, 3, 4, 5, 6)
+                   : __builtin_convertvector(Load<EightLanes>(levels + i - 1), WideInts);
+        before = columns;
         const WideInts repeat = columns == previous;
-        fails |= (column != column) | (columns < previous);
+        fails |= ~onGrid | (columns - previous);
         repeats |= repeat;
-        const WideInts rows = Load<WideInts>(b.image_row + i);
         brighter[i / kWideLanes] =
-            static_cast<std::uint8_t>(LaneBits(WideInts(repeat & (levels > previousLevels))));
+            static_cast<std::uint8_t>(LaneBits(WideInts(repeat & (level > previousLevels))));
         const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
-        const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 2, 10, 3, 11);
-        const WideInts cr1 = __builtin_shufflevector(columns, rows, 4, 12, 5, 13, 6, 14, 7, 15);
-        const WideInts ls0 = __builtin_shufflevector(levels, sources, 0, 8, 1, 9, 2, 10, 3, 11);
-        const WideInts ls1 = __builtin_shufflevector(levels, sources, 4, 12, 5, 13, 6, 14, 7, 15);
-        std::int32_t* const to = records + 4 * i;
-        Store(to, WideInts(__builtin_shufflevector(cr0, ls0, 0, 1, 8, 9, 2, 3, 10, 11)));
-        Store(to + 8, WideInts(__builtin_shufflevector(cr0, ls0, 4, 5, 12, 13, 6, 7, 14, 15)));
-        Store(to + 16, WideInts(__builtin_shufflevector(cr1, ls1, 0, 1, 8, 9, 2, 3, 10, 11)));
-        Store(to + 24, WideInts(__builtin_shufflevector(cr1, ls1, 4, 5, 12, 13, 6, 7, 14, 15)));
-        if constexpr (!Millimetres) {
-            continue;
-        }
-        Doubles x0, x1, z0, z1;
-        Load(x0, b.x + i), Load(x1, b.x + i + kLanes), Load(z0, b.z + i), Load(z1, b.z + i + kLanes);
-        using Floats = float __attribute__((vector_size(16)));
-        Store(xs + i, __builtin_convertvector(x0, Floats)), Store(xs + i + kLanes, __builtin_convertvector(x1, Floats));
-        Store(zs + i, __builtin_convertvector(z0, Floats)), Store(zs + i + kLanes, __builtin_convertvector(z1, Floats));
+        StoreRecords(records + 4 * i, columns, rows, level, sources);
+        entries.Millimetres(i, xs, zs);
     }
-    bool fine = AllLanes(fails == 0);
+    bool fine = AllLanes(fails >= 0);
     distinct &= AllLanes(repeats == 0);
-    if (i > 0) {
-        before = b.image_column[i - 1];
-        beforeLevel = brightness[i - 1];
-    }
-    unsigned tail = 0;
-    for (const std::size_t group = i; i < size; ++i) {
-        const float column = b.affine_column[i];
-        fine &= column == column && b.image_column[i] >= before;
-        distinct &= b.image_column[i] != before;
-        tail |= (b.image_column[i] == before && brightness[i] > beforeLevel ? 1U : 0U) << (i - group);
-        before = b.image_column[i];
-        beforeLevel = brightness[i];
-        candidates[i] = {b.image_column[i], b.image_row[i], brightness[i],
-                         static_cast<std::uint32_t>(first + i)};
-        if constexpr (Millimetres) {
-            xs[i] = static_cast<float>(b.x[i]);
-            zs[i] = static_cast<float>(b.z[i]);
+    std::int32_t beforeColumn = i > 0 ? before[kWideLanes - 1] : lastColumn;
+    std::int32_t beforeLevel = i > 0 ? levels[i - 1] : lastLevel;
+    if (i < size) {
+        // The last group, part full, one at a time.
+        alignas(32) std::int32_t columns[kWideLanes], rows[kWideLanes], onGrid[kWideLanes];
+        {
+            WideInts c, r, g;
+            entries.Group(i, c, r, g);
+            Store(columns, c), Store(rows, r), Store(onGrid, g);
         }
-    }
-    if (size % kWideLanes != 0) {
+        unsigned tail = 0;
+        for (std::size_t k = 0; i + k < size; ++k) {
+            const std::int32_t column = columns[k], level = levels[i + k];
+            fine &= onGrid[k] < 0 && column >= beforeColumn;
+            distinct &= column != beforeColumn;
+            tail |= (column == beforeColumn && level > beforeLevel ? 1U : 0U) << k;
+            beforeColumn = column;
+            beforeLevel = level;
+            candidates[i + k] = {column, rows[k], level, static_cast<std::uint32_t>(first + i + k)};
+            entries.Millimetre(i + k, xs, zs);
+        }
         brighter[size / kWideLanes] = static_cast<std::uint8_t>(tail);
     }
-    lastColumn = before;
+    lastColumn = beforeColumn;
     lastLevel = beforeLevel;
     return fine;
 }
 
 DIRECT_ROAD_CLONES(bool, ListCandidates,
-                   (const Block& b, const std::int32_t* brightness, std::size_t size, std::size_t first,
+                   (const Block& b, const std::uint8_t* levels, std::size_t size, std::size_t first,
                     LineCandidate* candidates, float* xs, float* zs, std::uint8_t* brighter,
-                    std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct, bool millimetres),
-                   (b, brightness, size, first, candidates, xs, zs, brighter, lastColumn, lastLevel, distinct,
-                    millimetres),
-                   millimetres ? ListCandidatesBody<true>(b, brightness, size, first, candidates, xs, zs,
-                                                          brighter, lastColumn, lastLevel, distinct)
-                               : ListCandidatesBody<false>(b, brightness, size, first, candidates, xs, zs,
-                                                           brighter, lastColumn, lastLevel, distinct))
+                    std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct),
+                   (b, levels, size, first, candidates, xs, zs, brighter, lastColumn, lastLevel, distinct),
+                   ListCandidatesBody(BlockEntries{b}, levels, size, first, candidates, xs, zs, brighter,
+                                      lastColumn, lastLevel, distinct))
 
-// Chosen points [0, size) of a line into a block, with the millimetres of
-// the candidates they carry (without Millimetres, the block has them).
-// Eight at a time: the records taken apart lane by lane, and the
-// millimetres of eight that carry neighbouring candidates (a line chosen as
-// it came) loaded together.
-template <bool Millimetres>
-DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, const float* __restrict xs,
-                                       const float* __restrict zs, Block& b,
-                                       std::int32_t* __restrict brightness, std::size_t size) {
-    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
-    const std::int32_t* __restrict records = &line[0].column;
-    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    std::size_t i = 0;
-    for (; i + kWideLanes <= size; i += kWideLanes) {
-        const std::int32_t* const at = records + 4 * i;
-        const WideInts v0 = Load<WideInts>(at), v1 = Load<WideInts>(at + 8);
-        const WideInts v2 = Load<WideInts>(at + 16), v3 = Load<WideInts>(at + 24);
-        // Columns and rows, then brightness and sources, of four records each.
-        const WideInts cr0 = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
-        const WideInts cr1 = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
-        const WideInts bs0 = __builtin_shufflevector(v0, v1, 2, 6, 10, 14, 3, 7, 11, 15);
-        const WideInts bs1 = __builtin_shufflevector(v2, v3, 2, 6, 10, 14, 3, 7, 11, 15);
-        Store(b.image_column + i, WideInts(__builtin_shufflevector(cr0, cr1, 0, 1, 2, 3, 8, 9, 10, 11)));
-        Store(b.image_row + i, WideInts(__builtin_shufflevector(cr0, cr1, 4, 5, 6, 7, 12, 13, 14, 15)));
-        Store(brightness + i, WideInts(__builtin_shufflevector(bs0, bs1, 0, 1, 2, 3, 8, 9, 10, 11)));
-        if constexpr (!Millimetres) {
-            continue;
-        }
-        const WideInts sources = __builtin_shufflevector(bs0, bs1, 4, 5, 6, 7, 12, 13, 14, 15);
+// ListCandidatesBody from the list's pixels for the frame's settings.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE bool ListPixelsIn(const Frame& f, const float* columns, const float* rows,
+                                     const std::uint8_t* levels, std::size_t size, std::size_t first,
+                                     LineCandidate* candidates, std::uint8_t* brighter,
+                                     std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct) {
+    // The bits of the largest floats below the limits (which are positive).
+    const PixelEntries<Roi, Half> entries{PixelTermsOf<kWideLanes>(f), columns, rows,
+                                          WideSplat(static_cast<std::int32_t>(Bits(f.column_limit)) - 1),
+                                          WideSplat(static_cast<std::int32_t>(Bits(f.row_limit)) - 1)};
+    return ListCandidatesBody(entries, levels, size, first, candidates, nullptr, nullptr, brighter,
+                              lastColumn, lastLevel, distinct);
+}
+
+DIRECT_ROAD_INLINE bool ListPixelsBody(const Frame& f, const float* columns, const float* rows,
+                                       const std::uint8_t* levels, std::size_t size, std::size_t first,
+                                       LineCandidate* candidates, std::uint8_t* brighter,
+                                       std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct) {
+    if (f.half) {
+        return f.roi ? ListPixelsIn<true, true>(f, columns, rows, levels, size, first, candidates, brighter,
+                                                lastColumn, lastLevel, distinct)
+                     : ListPixelsIn<false, true>(f, columns, rows, levels, size, first, candidates, brighter,
+                                                 lastColumn, lastLevel, distinct);
+    }
+    return f.roi ? ListPixelsIn<true, false>(f, columns, rows, levels, size, first, candidates, brighter,
+                                             lastColumn, lastLevel, distinct)
+                 : ListPixelsIn<false, false>(f, columns, rows, levels, size, first, candidates, brighter,
+                                              lastColumn, lastLevel, distinct);
+}
+
+// ListCandidates of points the block holds no millimetres of, straight from
+// their pixels.
+DIRECT_ROAD_CLONES(bool, ListPixels,
+                   (const Frame& f, const float* columns, const float* rows, const std::uint8_t* levels,
+                    std::size_t size, std::size_t first, LineCandidate* candidates, std::uint8_t* brighter,
+                    std::int32_t& lastColumn, std::int32_t& lastLevel, bool& distinct),
+                   (f, columns, rows, levels, size, first, candidates, brighter, lastColumn, lastLevel,
+                    distinct),
+                   ListPixelsBody(f, columns, rows, levels, size, first, candidates, brighter, lastColumn,
+                                  lastLevel, distinct))
+
+// What CopyChosenBody carries over of each chosen point besides its record:
+// the millimetres of its candidate into the block...
+struct CarriedMillimetres {
+    const float* __restrict xs;
+    const float* __restrict zs;
+    // Eight chosen points from i on, whose candidates are `sources`: loaded
+    // together where they are neighbours (a line chosen as it came).
+    template <bool Halves>
+    DIRECT_ROAD_INLINE void Group(Block& b, std::size_t i, const WideInts& sources) const {
+        const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
         const std::uint32_t first = static_cast<std::uint32_t>(sources[0]);
         WideFloats x, z;
         if (AllLanes(sources == lanes + sources[0])) {
@@ -2161,49 +2273,115 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
         StoreWidened(b.x + i, x);
         StoreWidened(b.z + i, z);
     }
+    DIRECT_ROAD_INLINE void One(Block& b, std::size_t i, std::uint32_t source) const {
+        b.x[i] = xs[source], b.z[i] = zs[source];
+    }
+};
+
+// ... or the pixels of its candidate, for the block's conversion: one at a
+// time, the places read from the records where they lie (taken out of the
+// vector lanes they cost more; the processor's gather, eight at a time,
+// takes longer still).
+struct CarriedPixels {
+    const LineCandidate* __restrict line;
+    const float* __restrict columns_at;
+    const float* __restrict rows_at;
+    float* __restrict columns;
+    float* __restrict rows;
+    template <bool Halves>
+    DIRECT_ROAD_INLINE void Group(Block& b, std::size_t i, const WideInts&) const {
+        for (std::size_t lane = i; lane < i + kWideLanes; ++lane) {
+            One(b, lane, line[lane].source);
+        }
+    }
+    DIRECT_ROAD_INLINE void One(Block&, std::size_t i, std::uint32_t source) const {
+        columns[i] = columns_at[source], rows[i] = rows_at[source];
+    }
+};
+
+// Chosen points [0, size) of a line into a block, with what `carried`
+// takes of the candidates they carry. Eight at a time: the records taken
+// apart in vector lanes.
+template <bool Halves, class Carried>
+DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, const Carried& carried, Block& b,
+                                       std::int32_t* __restrict brightness, std::size_t size) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    const std::int32_t* __restrict records = &line[0].column;
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        WideInts columns, rows, levels, sources;
+        LoadRecords(records + 4 * i, columns, rows, levels, sources);
+        Store(b.image_column + i, columns);
+        Store(b.image_row + i, rows);
+        Store(brightness + i, levels);
+        carried.template Group<Halves>(b, i, sources);
+    }
     for (; i < size; ++i) {
         const LineCandidate& q = line[i];
-        if constexpr (Millimetres) {
-            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
-        }
+        carried.One(b, i, q.source);
         b.image_column[i] = q.column, b.image_row[i] = q.row;
         brightness[i] = q.brightness;
     }
 }
 
-// Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
-// block may join the line: in neighbouring columns, rows within four, both
-// on the cell grid.
-// The pairs four at a time in a build that works in halves, in vector
-// lanes: left to the compiler, the loop's narrowing to bytes went one pair
-// at a time there. The build with 256-bit vectors keeps the plain loop,
-// which its compiler turns into vector code of its own.
-template <bool Halves>
-DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs,
-                                         std::uint8_t* __restrict joinable) {
+// The stored image coordinates of points i to i + 7 and which lie on the
+// cell grid (all ones), from their pixels.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void StoredEight(const PixelTerms<kWideLanes>& t, const float* columns, const float* rows,
+                                    std::size_t i, WideInts& column, WideInts& row, WideInts& onGrid) {
+    PixelValues<kWideLanes> v;
+    ReadPixels<Roi, Half, kWideLanes>(t, columns, rows, i, v);
+    StoredPixels<Roi, Half, kWideLanes>(t, v, column, row);
+    onGrid = v.inside;
+}
+
+// Whether each pair of neighbours (k, k + 1) of points [0, pairs] may join
+// the line: in neighbouring columns, rows within four, both on the cell
+// grid. Straight from the pixels (with room for eight past the last point),
+// eight pairs at a time, each group's points worked out once: the next
+// group's first point is carried over in its lanes.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void MarkJoinableIn(const Frame& f, const float* columns, const float* rows,
+                                       std::size_t pairs, std::uint8_t* __restrict joinable) {
+    const PixelTerms<kWideLanes> t = PixelTermsOf<kWideLanes>(f);
+    WideInts column, row, onGrid;
+    StoredEight<Roi, Half>(t, columns, rows, 0, column, row, onGrid);
     std::size_t k = 0;
-    if constexpr (Halves) {
-        using Bytes = LanesOf<std::uint8_t, kLanes>::type;
-        for (; k + kLanes <= pairs; k += kLanes) {
-            const FloatsOf<kLanes> from = Load<FloatsOf<kLanes>>(b.affine_column + k);
-            const FloatsOf<kLanes> to = Load<FloatsOf<kLanes>>(b.affine_column + k + 1);
-            const Ints joined =
-                Within(Load<Ints>(b.image_column + k) - Load<Ints>(b.image_column + k + 1), 1) &
-                Within(Load<Ints>(b.image_row + k) - Load<Ints>(b.image_row + k + 1), 4) & (from == from) &
-                (to == to);
-            Store(joinable + k, __builtin_convertvector(joined & 1, Bytes));
-        }
+    for (; k + kWideLanes <= pairs; k += kWideLanes) {
+        WideInts nextColumn, nextRow, nextOnGrid;
+        StoredEight<Roi, Half>(t, columns, rows, k + kWideLanes, nextColumn, nextRow, nextOnGrid);
+        const WideInts joined =
+            Within(column - __builtin_shufflevector(column, nextColumn, 1, 2, 3, 4, 5, 6, 7, 8), 1) &
+            Within(row - __builtin_shufflevector(row, nextRow, 1, 2, 3, 4, 5, 6, 7, 8), 4) & onGrid &
+            __builtin_shufflevector(onGrid, nextOnGrid, 1, 2, 3, 4, 5, 6, 7, 8);
+        Store(joinable + k, __builtin_convertvector(joined & 1, EightLanes));
+        column = nextColumn, row = nextRow, onGrid = nextOnGrid;
     }
-    for (; k < pairs; ++k) {
-        const float from = b.affine_column[k], to = b.affine_column[k + 1];
-        const bool near = std::abs(b.image_column[k] - b.image_column[k + 1]) <= 1 &&
-                          std::abs(b.image_row[k] - b.image_row[k + 1]) <= 4;
-        joinable[k] = static_cast<std::uint8_t>(near & (from == from) & (to == to));
+    // The last pairs, whose points the group in hand holds.
+    alignas(32) std::int32_t columnAt[kWideLanes], rowAt[kWideLanes], onGridAt[kWideLanes];
+    Store(columnAt, column), Store(rowAt, row), Store(onGridAt, onGrid);
+    for (std::size_t j = 0; k + j < pairs; ++j) {
+        const bool near =
+            std::abs(columnAt[j] - columnAt[j + 1]) <= 1 && std::abs(rowAt[j] - rowAt[j + 1]) <= 4;
+        joinable[k + j] = static_cast<std::uint8_t>(near & (onGridAt[j] != 0) & (onGridAt[j + 1] != 0));
     }
 }
 
-DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
-                   (b, pairs, joinable), MarkJoinableBody<kHalves>(b, pairs, joinable))
+DIRECT_ROAD_INLINE void MarkJoinableBody(const Frame& f, const float* columns, const float* rows,
+                                         std::size_t pairs, std::uint8_t* joinable) {
+    if (f.half) {
+        f.roi ? MarkJoinableIn<true, true>(f, columns, rows, pairs, joinable)
+              : MarkJoinableIn<false, true>(f, columns, rows, pairs, joinable);
+    } else {
+        f.roi ? MarkJoinableIn<true, false>(f, columns, rows, pairs, joinable)
+              : MarkJoinableIn<false, false>(f, columns, rows, pairs, joinable);
+    }
+}
+
+DIRECT_ROAD_CLONES(void, MarkJoinable,
+                   (const Frame& f, const float* columns, const float* rows, std::size_t pairs,
+                    std::uint8_t* joinable),
+                   (f, columns, rows, pairs, joinable), MarkJoinableBody(f, columns, rows, pairs, joinable))
 
 // The moves that pack four points of ThinPortable, by the 4-bit mask of
 // the lanes that stay (lane 0 the lowest): two steps that bring them to the
@@ -2403,12 +2581,23 @@ DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
                     std::int32_t* brightness, std::size_t size),
                    (line, xs, zs, b, brightness, size),
-                   CopyChosenBody<true>(line, xs, zs, b, brightness, size))
+                   CopyChosenBody<kHalves>(line, CarriedMillimetres{xs, zs}, b, brightness, size))
 
-DIRECT_ROAD_CLONES(void, CopyChosenRecords,
-                   (const LineCandidate* line, Block& b, std::int32_t* brightness, std::size_t size),
-                   (line, b, brightness, size),
-                   CopyChosenBody<false>(line, nullptr, nullptr, b, brightness, size))
+// The chosen points' records into the block, the pixels of their
+// candidates into `columns` and `rows`.
+DIRECT_ROAD_CLONES(void, CopyChosenPixels,
+                   (const LineCandidate* line, const float* columnsAt, const float* rowsAt, Block& b,
+                    std::int32_t* brightness, float* columns, float* rows, std::size_t size),
+                   (line, columnsAt, rowsAt, b, brightness, columns, rows, size),
+                   CopyChosenBody<kHalves>(line, CarriedPixels{line, columnsAt, rowsAt, columns, rows}, b,
+                                           brightness, size))
+
+// Convert of chosen points, whose stored coordinates the block holds
+// already.
+DIRECT_ROAD_CLONES(void, ConvertChosen,
+                   (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
+                   (f, columns, rows, b, size),
+                   (ConvertWith<true, true, kHalves, false>(f, columns, rows, b, size)))
 
 }  // namespace
 
@@ -2881,6 +3070,19 @@ void SortMarkedColumns(LineCandidate* candidates, std::size_t n, const std::uint
             if (at < done) {
                 continue;  // its column is ordered already
             }
+            // Most often the marked one ends its column and goes just before
+            // the one before it (the column's first, or one as bright): the
+            // two change places, as the general walk below would.
+            const LineCandidate moved = candidates[at];
+            if (at >= 2 && (at + 1 == n || candidates[at + 1].column != moved.column)) {
+                const LineCandidate& second = candidates[at - 2];
+                if ((second.column != moved.column) | (second.brightness >= moved.brightness)) {
+                    candidates[at] = candidates[at - 1];
+                    candidates[at - 1] = moved;
+                    done = at + 1;
+                    continue;
+                }
+            }
             std::size_t end = at + 1;
             while (end < n && candidates[end].column == candidates[at].column) {
                 ++end;
@@ -2915,10 +3117,10 @@ void SortByColumn(LineCandidate* candidates, std::size_t n) {
 const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
                                              std::int32_t strategy, bool reversed, bool millimetres,
                                              std::size_t& total) {
+    // Room for the vector loops to run past the last point; the brightness
+    // holds the chosen points' as they are sampled.
     const std::size_t room = points.size() + kWideLanes;
-    if (column_.size() < room) {
-        column_.resize(room);
-        row_.resize(room);
+    if (brightness_.size() < room) {
         brightness_.resize(room);
     }
     if (pick_x_.size() < room) {
@@ -2929,20 +3131,14 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     if (brighter_.size() < room / kWideLanes + 9) {
         brighter_.resize(room / kWideLanes + 9);
     }
-    // Every entry with a point, in list order, with its brightness, which
-    // the choice reads: the list's own columns and rows where every entry
-    // carries a point (their room past the end included), else a copy.
+    // The list's own columns, rows and brightness (their room past the end
+    // included): an entry with no point lies off the cell grid, so it is no
+    // candidate either.
     static_assert(ImgLightPointList::kSlack >= kWideLanes);
-    std::size_t size = points.size();
-    if (EveryEntry(points, points.ColumnWalk(), brightness_.data())) {
-        columns_at_ = points.columns();
-        rows_at_ = points.rows();
-    } else {
-        size = 0;
-        GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
-        columns_at_ = column_.data();
-        rows_at_ = row_.data();
-    }
+    const std::size_t size = points.size();
+    columns_at_ = points.columns();
+    rows_at_ = points.rows();
+    const std::uint8_t* const levels = points.brightness();
     // Worked out a block at a time; a point off the cell grid is no
     // candidate (written, then overwritten by the next one).
     if (candidates_.size() < size) {
@@ -2954,38 +3150,45 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     LineCandidate* __restrict candidates = candidates_.data();
     float* __restrict xs = pick_x_.data();
     float* __restrict zs = pick_z_.data();
-    const std::int32_t* __restrict brightness = brightness_.data();
     // Whether the columns never fall from candidate to candidate, found
     // where every point of a block is a candidate, and whether they rise: a
     // frame so found needs its candidates ordered only within a column, or
     // (rising) no sort at all.
     bool rising = true, distinct = true;
-    std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min(), lastLevel = 0;
-    // A candidate's source is its place in the gathered points, where its
-    // millimetres go. A frame whose first block has several candidates in
-    // a column (most of which are not chosen) or columns out of order has
-    // the millimetres of the points from the next block on worked out only
-    // once they are chosen.
+    // Below every stored column (those are 16-bit), yet no difference with one overflows.
+    std::int32_t lastColumn = -1, lastLevel = 0;
+    // A candidate's source is its place in the list, where its millimetres
+    // go. A frame whose first block has several candidates in a column
+    // (most of which are not chosen) or columns out of order has the
+    // millimetres of the points from the next block on worked out only once
+    // they are chosen.
     std::size_t later = size;
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         const bool now = start < later;
+        // While the columns rise, n is start, a whole number of groups.
+        bool listed = false;
         if (now) {
             Convert(f, columns_at_ + start, rows_at_ + start, b, block, false);
+            listed =
+                rising && ListCandidates(b, levels + start, block, n, candidates + n, xs + n, zs + n,
+                                         brighter_.data() + n / kWideLanes, lastColumn, lastLevel, distinct);
         } else {
-            StoredCoordinates(f, columns_at_ + start, rows_at_ + start, b, block);
+            listed = rising && ListPixels(f, columns_at_ + start, rows_at_ + start, levels + start, block, n,
+                                          candidates + n, brighter_.data() + n / kWideLanes, lastColumn,
+                                          lastLevel, distinct);
+            if (!listed) {
+                StoredCoordinates(f, columns_at_ + start, rows_at_ + start, b, block);
+            }
         }
-        // While the columns rise, n is start, a whole number of groups.
-        if (rising &&
-            ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
-                           brighter_.data() + n / kWideLanes, lastColumn, lastLevel, distinct, now)) {
+        if (listed) {
             n += block;
         } else {
             rising = false;
             for (std::size_t i = 0; i < block; ++i) {
                 const float column = b.affine_column[i];
                 const std::size_t at = start + i;
-                candidates[n] = {b.image_column[i], b.image_row[i], brightness[at],
+                candidates[n] = {b.image_column[i], b.image_row[i], levels[at],
                                  static_cast<std::uint32_t>(at)};
                 if (now) {
                     xs[at] = static_cast<float>(b.x[i]);
@@ -3045,21 +3248,13 @@ void DirectLineSampler::KeepJoinable(const Frame& f) {
     }
     joinable_[0] = 0;
     std::uint8_t* const joinable = joinable_.data() + 1;
-    Block& b = *block_;
-    // Neighbouring blocks share a point, so the pair across them is marked.
-    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
-        const std::size_t block = std::min(kBlockPoints + 1, size_ - start);
-        StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
-        MarkJoinable(b, block - 1, joinable + start);
-        // A frame whose first block mostly pairs gains nothing.
-        const auto pairs = static_cast<std::ptrdiff_t>(block - 1);
-        if (start == 0 && 4 * std::count(joinable, joinable + pairs, 1) > 3 * pairs) {
-            return;
-        }
-        if (start + block == size_) {
-            break;
-        }
+    // A frame whose first block mostly pairs gains nothing.
+    const std::size_t first = std::min(kBlockPoints, size_ - 1);
+    MarkJoinable(f, column_.data(), row_.data(), first, joinable);
+    if (4 * static_cast<std::size_t>(std::count(joinable, joinable + first, 1)) > 3 * first) {
+        return;
     }
+    MarkJoinable(f, column_.data() + first, row_.data() + first, size_ - 1 - first, joinable + first);
     std::fill(joinable + size_ - 1, joinable + size_ + kWideLanes, std::uint8_t{0});
     size_ = Thin(joinable, column_.data(), row_.data(), brightness_.data(), size_);
 }
@@ -3114,15 +3309,9 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         // The pixels each chosen point carries its millimetres from (a
         // midpoint keeps those of the choice it replaced), worked out here
         // once: the same arithmetic as for every candidate.
-        float* const columns = later_column_.data();
-        float* const rows = later_row_.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint32_t source = line[start + i].source;
-            columns[i] = columns_at_[source];
-            rows[i] = rows_at_[source];
-        }
-        Convert(f, columns, rows, b, size, true);
-        CopyChosenRecords(line + start, b, brightness_.data() + start, size);
+        CopyChosenPixels(line + start, columns_at_, rows_at_, b, brightness_.data() + start,
+                         later_column_.data(), later_row_.data(), size);
+        ConvertChosen(f, later_column_.data(), later_row_.data(), b, size);
     } else {
         // The chosen points come worked out already.
         CopyChosen(line + start, pick_x_.data(), pick_z_.data(), b, brightness_.data() + start, size);

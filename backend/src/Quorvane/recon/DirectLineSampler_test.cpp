@@ -265,6 +265,18 @@ std::vector<Points> SyntheticFrames(const Head& head) {
             const std::size_t length = std::min(kBlock + extra, from.size());
             result.emplace_back(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(length));
         }
+        // Past its first block, a candidate off the cell grid (or with no
+        // line) within a group of eight and as the last one, or one at row
+        // -0, which lies on the grid though its bits are a negative number's.
+        for (const float row : {1e9f, -3.0f, std::nanf(""), rows * 4.0f, -0.0f}) {
+            Points points = whole;
+            for (const std::size_t at : {kBlock + 21, 3 * kBlock + 2, points.size() - 1}) {
+                if (at < points.size()) {
+                    points[at].y = row;
+                }
+            }
+            result.push_back(std::move(points));
+        }
     }
     // Columns of one to five candidates whose brightness falls, rises, ties
     // or comes back (a later one between two earlier ones), so a column is
