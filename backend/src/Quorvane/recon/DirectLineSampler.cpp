@@ -59,6 +59,7 @@ using EightShorts = std::int16_t __attribute__((vector_size(16)));
 constexpr std::size_t kWideLanes = 8;
 using WideFloats = float __attribute__((vector_size(32)));
 using WideInts = std::int32_t __attribute__((vector_size(32)));
+using WideUints = std::uint32_t __attribute__((vector_size(32)));
 using EightLanes = std::uint8_t __attribute__((vector_size(kWideLanes)));
 
 // The small helpers are built into each build of the loops that use them
@@ -2114,7 +2115,12 @@ struct PixelEntries {
             v.column *= 2.0f, v.row *= 2.0f;
         }
         const WideInts columnBits = BitCast<WideInts>(v.column), rowBits = BitCast<WideInts>(v.row);
-        const WideInts off = columnBits | (column_bound - columnBits) | rowBits | (row_bound - rowBits);
+        // The distances wrap where the bits are negative (off already).
+        const WideInts columnRoom =
+            BitCast<WideInts>(BitCast<WideUints>(column_bound) - BitCast<WideUints>(columnBits));
+        const WideInts rowRoom =
+            BitCast<WideInts>(BitCast<WideUints>(row_bound) - BitCast<WideUints>(rowBits));
+        const WideInts off = columnBits | columnRoom | rowBits | rowRoom;
         // Off the grid: 0, whose conversion is defined.
         const WideInts keep = ~(off >> 31);
         v.whole_column = __builtin_convertvector(BitCast<WideFloats>(columnBits & keep), WideInts);
