@@ -213,6 +213,17 @@ void ExpectTheStepsChoice(const std::vector<LineCandidate>& line, const std::str
     }
 }
 
+// `check(portable)` with the marks of either build, the build in use
+// restored after.
+template <class Check>
+void WithEitherMarks(const Check& check) {
+    for (const bool portable : {false, true}) {
+        const bool before = LineChoice::UsePortableMarks(portable);
+        check(portable);
+        LineChoice::UsePortableMarks(before);
+    }
+}
+
 // Over a line that runs on its brightest candidates the walk over columns
 // takes whole stretches at once, marked in 16-bit lanes by either build;
 // wherever a stretch starts or stops (the frame's edges, one column between
@@ -227,8 +238,7 @@ TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
     // the edge of what the marks take, below zero, and rows 2^16 apart.
     const Place places[] = {{-3, 500, false},      {100, 8150, false}, {8150, 600, false},
                             {-8180, -8160, false}, {0, -30, false},    {10, 400, true}};
-    for (const bool portable : {false, true}) {
-        const bool before = LineChoice::UsePortableMarks(portable);
+    WithEitherMarks([&](bool portable) {
         std::mt19937 random(20261221);
         for (int frame = 0; frame < 500; ++frame) {
             const std::size_t columns =
@@ -240,8 +250,7 @@ TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
                 break;
             }
         }
-        LineChoice::UsePortableMarks(before);
-    }
+    });
 }
 
 // Past a lost column the walk over columns chooses the gap's column and the
@@ -315,8 +324,7 @@ TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
          {{1, {{-6, 200}, {-1, 150}}}, {1, {{0, 200}}}, {2, {{1, 200}}}},
          true},
     };
-    for (const bool portable : {false, true}) {
-        const bool before = LineChoice::UsePortableMarks(portable);
+    WithEitherMarks([&](bool portable) {
         for (const Frame& frame : frames) {
             std::vector<LineCandidate> line;
             const auto add = [&line](std::int32_t column, std::int32_t row, std::int32_t brightness) {
@@ -341,20 +349,23 @@ TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
             }
             ExpectTheStepsChoice(line, std::string(portable ? "portable, " : "") + frame.what);
         }
-        LineChoice::UsePortableMarks(before);
-    }
+    });
 }
 
+// Either build of the marks, rows past 16 bits among the frames.
 TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
-    std::mt19937 random(20261220);
-    for (int frame = 0; frame < 400; ++frame) {
-        const std::size_t columns = frame < 30 ? static_cast<std::size_t>(frame + 1) : 2 + random() % 1200;
-        ExpectTheStepsChoice(SharedColumnLine(random, columns, frame % 10 == 9),
-                             "frame " + std::to_string(frame));
-        if (HasFatalFailure()) {
-            break;
+    WithEitherMarks([&](bool portable) {
+        std::mt19937 random(20261220);
+        for (int frame = 0; frame < 400; ++frame) {
+            const std::size_t columns =
+                frame < 30 ? static_cast<std::size_t>(frame + 1) : 2 + random() % 1200;
+            ExpectTheStepsChoice(SharedColumnLine(random, columns, frame % 10 == 9),
+                                 std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
+            if (HasFatalFailure()) {
+                break;
+            }
         }
-    }
+    });
 }
 
 TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
