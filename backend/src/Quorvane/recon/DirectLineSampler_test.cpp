@@ -609,7 +609,8 @@ void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, boo
 
 // Lines across 2048 columns, one point per column: straight, wavy, leaving
 // the grid at its ends or inside a block, with gaps, a row far off, points
-// bunched onto a neighbour's column, a point given twice, a few points only;
+// bunched onto a neighbour's column, a point given twice, a few points only,
+// the line twice over;
 // and on a deep head (many millimetres per row) steep ramps, where the
 // columns spread the line unevenly: pairs of every reach, one grid point to
 // five and more, side by side in a block, and pairs that jump up or down.
@@ -647,6 +648,13 @@ void CompareSparseLines(bool parsed) {
     }
     frames.push_back({"a point given twice", repeated});
     frames.push_back({"inside", Points(line.begin() + 300, line.end() - 300)});
+    // The line twice over, the second time lower: its rows reach grid points
+    // the first one holds, which keep the larger height.
+    Points twice = line;
+    const Points lower = testing::LinePoints(
+        head.geometry, [](double x) { return 3.0 + 0.04 * x; }, columns, 1.0 / 64.0);
+    twice.insert(twice.end(), lower.begin(), lower.end());
+    frames.push_back({"the line twice, the second time lower", twice});
     frames.push_back({"a few points", Points(line.begin() + 500, line.begin() + 503)});
     CompareAtSteps(head, frames, parsed);
     if (::testing::Test::HasFatalFailure()) {
