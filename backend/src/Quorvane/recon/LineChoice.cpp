@@ -75,16 +75,56 @@ inline bool EightPairsContinue(const LineCandidate* from, int keep) {
     return all == -1;
 }
 
+// The same as lanes of `fit`, all set where every pair continues, from the
+// records' differences taken whole, two pairs to a vector: with 256-bit
+// vectors cheaper than taking the columns and rows out of the records
+// across the vector's halves.
+[[gnu::always_inline]] inline void EightPairsFit(const LineCandidate* from, int keep, Lanes& fit) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    using Unsigned = std::uint32_t __attribute__((vector_size(32)));
+    // Lanes of column, row, brightness and source, twice. Moved up by
+    // `moved`, a column step of -1 or 1 lies at 0 or 2 and a row step of
+    // fewer than `keep` rows either way from 0 to 2 * keep - 2, as unsigned
+    // numbers (compared with the sign bit turned, as signed ones); the
+    // other lanes always pass.
+    const auto rows = static_cast<std::uint32_t>(keep);
+    const Unsigned moved = {1, rows - 1, 0, 0, 1, rows - 1, 0, 0};
+    constexpr std::uint32_t kSign = 0x80000000u;
+    const Unsigned most = Unsigned{2, 2 * rows - 2, ~0u, ~0u, 2, 2 * rows - 2, ~0u, ~0u} ^ kSign;
+    // A column step of 0 (at 1) does not continue.
+    const Unsigned still = {1, ~0u, ~0u, ~0u, 1, ~0u, ~0u, ~0u};
+    fit = ~Lanes{};
+    for (std::size_t pair = 0; pair < 8; pair += 2) {
+        Lanes here, next;
+        LoadLanes(here, from + pair, 0);
+        LoadLanes(next, from + pair + 1, 0);
+        // Unsigned: the differences wrap as the plain step's do.
+        const Unsigned at = reinterpret_cast<Unsigned>(next) - reinterpret_cast<Unsigned>(here) + moved;
+        fit &= (reinterpret_cast<Lanes>(at ^ kSign) <= reinterpret_cast<Lanes>(most)) &
+               reinterpret_cast<Lanes>(at != still);
+    }
+}
+
+[[gnu::always_inline]] inline bool AllSet(const Lanes& lanes) {
+    std::uint64_t words[4];
+    static_assert(sizeof words == sizeof lanes);
+    std::memcpy(words, &lanes, sizeof words);
+    return (words[0] & words[1] & words[2] & words[3]) == ~std::uint64_t{0};
+}
+
 // The first and the last pair of neighbours (k, k + 1) of the n candidates
 // that breaks the line (not in neighbouring columns or `keep` rows apart or
-// more); n - 1 and no pair (first == n - 1) where none does. Eight pairs a
-// step while they all continue.
+// more); n - 1 and no pair (first == n - 1) where none does. Several pairs
+// a step while they all continue.
 struct Breaks {
     std::size_t first, last;
     bool any;
 };
 
-Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
+// Whole: pairs tested from the records' differences (EightPairsFit).
+template <bool Whole>
+[[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n,
+                                                    int keep) {
     Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
     const auto breaksAt = [&](std::size_t k) {
         const LineCandidate& a = candidates[k];
@@ -96,10 +136,21 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
         breaks.last = k;
         breaks.any = true;
     };
+    // Whole, sixteen pairs a step: the test of eight leaves time to spare.
+    constexpr std::size_t kPairs = Whole ? 16 : 8;
     std::size_t k = 0;
-    for (; k + 9 <= n; k += 8) {
-        if (!EightPairsContinue(candidates + k, keep)) {
-            for (std::size_t pair = k; pair < k + 8; ++pair) {
+    for (; k + kPairs + 1 <= n; k += kPairs) {
+        bool on = true;
+        if constexpr (Whole) {
+            Lanes low, high;
+            EightPairsFit(candidates + k, keep, low);
+            EightPairsFit(candidates + k + 8, keep, high);
+            on = AllSet(low & high);
+        } else {
+            on = EightPairsContinue(candidates + k, keep);
+        }
+        if (!on) {
+            for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
                     note(pair);
                 }
@@ -112,6 +163,46 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
         }
     }
     return breaks;
+}
+
+// The vector passes have a build for processors with 256-bit vectors,
+// chosen per call unless the portable one is asked for; both give the same.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LINE_CHOICE_WIDE 1
+#endif
+
+std::atomic<bool> portable_marks{false};
+
+// Whether this call takes the 256-bit build.
+inline bool Wide() {
+#ifdef LINE_CHOICE_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_marks.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep) {
+    return FindBreaksWith<false>(candidates, n, keep);
+}
+
+#ifdef LINE_CHOICE_WIDE
+[[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep) {
+    return FindBreaksWith<true>(candidates, n, keep);
+}
+#endif
+
+Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
+#ifdef LINE_CHOICE_WIDE
+    if (Wide()) {
+        return FindBreaksWide(candidates, n, keep);
+    }
+#endif
+    return FindBreaksPortable(candidates, n, keep);
 }
 
 // Where a pass over shared columns is sure to take whole columns' first
@@ -317,13 +408,7 @@ constexpr std::size_t kMargin = 16;
 
 // The marks of the n candidates (MarkLeads) into starts, forward and
 // backward, through columns and rows; false, with none, where a column or
-// row does not fit 16 bits. A build for processors with 256-bit vectors,
-// chosen per call unless the portable one is asked for; both mark the same.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LINE_CHOICE_WIDE 1
-#endif
-
-std::atomic<bool> portable_marks{false};
+// row does not fit 16 bits. In either build (see Wide); both mark the same.
 
 bool MarkPortable(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
                   std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
@@ -406,14 +491,9 @@ bool Mark(const LineCandidate* candidates, std::size_t n, int close, std::int16_
           std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
           std::uint64_t* backward) {
 #ifdef LINE_CHOICE_WIDE
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
     const bool marked =
-        wide && !portable_marks.load(std::memory_order_relaxed)
-            ? MarkWide(candidates, n, close, columns, rows, starts, gaps, forward, backward)
-            : MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
+        Wide() ? MarkWide(candidates, n, close, columns, rows, starts, gaps, forward, backward)
+               : MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
 #else
     const bool marked = MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
 #endif
