@@ -330,14 +330,10 @@ constexpr std::size_t kMargin = 16;
                                              std::uint64_t* gaps, std::uint64_t* forward,
                                              std::uint64_t* backward) {
     const std::size_t words = n / 64 + 2;
-    std::memset(starts, 0, words * sizeof *starts);
-    std::memset(gaps, 0, words * sizeof *gaps);
-    std::memset(forward, 0, words * sizeof *forward);
-    if (backward != nullptr) {
-        std::memset(backward, 0, words * sizeof *backward);
-    }
     const Shorts closeRows = Shorts{} + static_cast<std::int16_t>(close);
     const Shorts sureRows = Shorts{} + static_cast<std::int16_t>(kMirrorRowTolerance / 2);
+    // A word of each mark at a time, kept in registers and stored whole.
+    std::uint64_t startsWord = 0, gapsWord = 0, forwardWord = 0, backwardWord = 0;
     for (std::size_t s = 0; s < n; s += 16) {
         const std::int16_t* c = columns + kMargin + s;
         const std::int16_t* r = rows + kMargin + s;
@@ -364,9 +360,9 @@ constexpr std::size_t kMargin = 16;
                               ~(three & (d2 < d0))) |
                              (lost & ~four);
         const std::uint64_t shift = s % 64;
-        starts[s / 64] |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
-        gaps[s / 64] |= static_cast<std::uint64_t>(LaneBits(lost)) << shift;
-        forward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
+        startsWord |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
+        gapsWord |= static_cast<std::uint64_t>(LaneBits(lost)) << shift;
+        forwardWord |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
         if (backward != nullptr) {
             // Backward, marked at the start of the column after: the step
             // takes the forward choice within kSure rows of its last choice
@@ -376,10 +372,19 @@ constexpr std::size_t kMargin = 16;
             // then the forward choice where near): its first where that is
             // the brightest and the forward choice.
             const Shorts takes = start & found & ((adjacent & (d0 <= sureRows)) | lost);
-            backward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
+            backwardWord |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
+        }
+        if (shift == 48 || s + 16 >= n) {
+            starts[s / 64] = startsWord, gaps[s / 64] = gapsWord, forward[s / 64] = forwardWord;
+            if (backward != nullptr) {
+                backward[s / 64] = backwardWord;
+            }
+            startsWord = gapsWord = forwardWord = backwardWord = 0;
         }
     }
-    // Nothing past the candidates; the end counts as a start.
+    // Nothing past the candidates (where n is a whole number of words, the
+    // loop leaves the last word as the frame before did); the end counts as a
+    // start.
     const std::size_t lastWord = n / 64;
     const std::uint64_t below = (std::uint64_t{1} << (n % 64)) - 1;
     starts[lastWord] = (starts[lastWord] & below) | (std::uint64_t{1} << (n % 64));
