@@ -121,10 +121,12 @@ struct Breaks {
     bool any;
 };
 
-// Whole: pairs tested from the records' differences (EightPairsFit).
-template <bool Whole>
-[[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n,
-                                                    int keep) {
+// Whole: pairs tested from the records' differences (EightPairsFit). With
+// Copy, the candidates are copied into `copy` on the way, while they are at
+// hand.
+template <bool Whole, bool Copy>
+[[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n, int keep,
+                                                    LineCandidate* copy) {
     Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
     const auto breaksAt = [&](std::size_t k) {
         const LineCandidate& a = candidates[k];
@@ -149,6 +151,9 @@ template <bool Whole>
         } else {
             on = EightPairsContinue(candidates + k, keep);
         }
+        if constexpr (Copy) {
+            std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
+        }
         if (!on) {
             for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
@@ -156,6 +161,9 @@ template <bool Whole>
                 }
             }
         }
+    }
+    if constexpr (Copy) {
+        std::memcpy(copy + k, candidates + k, (n - k) * sizeof(LineCandidate));
     }
     for (; k + 1 < n; ++k) {
         if (breaksAt(k)) {
@@ -186,23 +194,28 @@ inline bool Wide() {
 #endif
 }
 
-Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep) {
-    return FindBreaksWith<false>(candidates, n, keep);
+Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
+    return copy != nullptr ? FindBreaksWith<false, true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false, false>(candidates, n, keep, copy);
 }
 
 #ifdef LINE_CHOICE_WIDE
-[[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep) {
-    return FindBreaksWith<true>(candidates, n, keep);
+[[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep,
+                                              LineCandidate* copy) {
+    return copy != nullptr ? FindBreaksWith<true, true>(candidates, n, keep, copy)
+                           : FindBreaksWith<true, false>(candidates, n, keep, copy);
 }
 #endif
 
-Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
+// The breaks (FindBreaksWith), and where `copy` is not null the n
+// candidates copied into it.
+Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
 #ifdef LINE_CHOICE_WIDE
     if (Wide()) {
-        return FindBreaksWide(candidates, n, keep);
+        return FindBreaksWide(candidates, n, keep, copy);
     }
 #endif
-    return FindBreaksPortable(candidates, n, keep);
+    return FindBreaksPortable(candidates, n, keep, copy);
 }
 
 // Where a pass over shared columns is sure to take whole columns' first
@@ -867,12 +880,15 @@ template <bool Backward>
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
 // With Runs, every pair of neighbours in the pass's order from `tail` on
-// continues the line. With Columns (candidates of a column together), the
-// pass walks whole columns at a time where continuity holds (FollowNearest).
+// continues the line; with `copied` (forward, over distinct columns) out
+// already holds every candidate where it is chosen as it is, so the rest of
+// a line that runs on to the end is left as it is. With Columns (candidates
+// of a column together), the pass walks whole columns at a time where
+// continuity holds (FollowNearest).
 template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored, std::size_t tail,
-                 const Leads* leads = nullptr) {
+                 const Leads* leads = nullptr, bool copied = false) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -904,7 +920,9 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             if (mirror == nullptr ||
                 (j + rest <= mirrored && std::memcmp(candidates, mirror + (mirrored - j - rest),
                                                      rest * sizeof(LineCandidate)) == 0)) {
-                for (std::size_t k = 0; k < rest; ++k) {
+                // Over distinct columns a candidate's choice lies at its
+                // own place (j is i - 1).
+                for (std::size_t k = 0; k < rest && !copied; ++k) {
                     out[j + k] = at(i - 1 + k);
                 }
                 return j + rest;
@@ -1019,7 +1037,9 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     // holds continuity on; the pairs are scored once for both.
     Breaks breaks{n - 1, 0, true};
     if constexpr (Runs) {
-        breaks = FindBreaks(sorted, n, advanced ? 11 : 5);
+        // Without the advanced rules the one pass mostly keeps the
+        // candidates as they are: copied while the breaks are looked for.
+        breaks = FindBreaks(sorted, n, advanced ? 11 : 5, advanced ? nullptr : out.data());
     }
     const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
     // Over shared columns, the stretches each pass is sure to take as
@@ -1057,8 +1077,8 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail,
-                                                 forwardLeads);
+        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads,
+                                                 Runs);
     }
     const std::size_t chosen =
         Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads);

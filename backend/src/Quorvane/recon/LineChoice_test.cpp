@@ -368,14 +368,23 @@ TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
     });
 }
 
+// Choices over distinct columns kept from frame to frame, with what they
+// leave in their rooms: each frame's choice must not lean on the last one's.
+struct DistinctChoices {
+    LineChoice runs[2];
+    std::vector<LineCandidate> rooms[2];
+};
+
 // The choice over distinct columns, field by field the plain step's, with
 // the breaks found by either build.
-void ExpectTheStepsChoiceOverDistinctColumns(const std::vector<LineCandidate>& line,
+void ExpectTheStepsChoiceOverDistinctColumns(DistinctChoices& kept, const std::vector<LineCandidate>& line,
                                              const std::string& what) {
     const std::size_t n = line.size();
     for (const bool advanced : {false, true}) {
-        LineChoice runs, plain;
-        std::vector<LineCandidate> runsRoom, stepRoom;
+        LineChoice& runs = kept.runs[advanced ? 1 : 0];
+        std::vector<LineCandidate>& runsRoom = kept.rooms[advanced ? 1 : 0];
+        LineChoice plain;
+        std::vector<LineCandidate> stepRoom;
         std::size_t chosen = 0, stepped = 0;
         const LineCandidate* byRuns =
             runs.Choose(line.data(), n, advanced, runsRoom, LineChoice::Walk::kDistinctColumns, chosen);
@@ -395,6 +404,7 @@ void ExpectTheStepsChoiceOverDistinctColumns(const std::vector<LineCandidate>& l
 TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
     WithEitherMarks([&](bool portable) {
         std::mt19937 random(20261219);
+        DistinctChoices kept;
         for (int frame = 0; frame < 300; ++frame) {
             const std::size_t n = frame < 20 ? static_cast<std::size_t>(frame + 1) : 9 + random() % 1500;
             // Lines that break throughout, that run on end to end, and that run
@@ -403,7 +413,7 @@ TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
             const std::pair<std::size_t, std::size_t> noisy[] = {{0, n}, {0, 0}, {0, a}, {a, n}, {a, b}};
             const auto [noisyFrom, noisyTo] = noisy[frame % 5];
             ExpectTheStepsChoiceOverDistinctColumns(
-                DistinctColumnLine(random, n, noisyFrom, noisyTo),
+                kept, DistinctColumnLine(random, n, noisyFrom, noisyTo),
                 std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
             if (HasFatalFailure()) {
                 break;
@@ -424,6 +434,7 @@ TEST(LineChoiceRuns, BreaksAtTheRulesLimitsAsThePlainStep) {
     const Step steps[] = {{1, 4},   {1, -4}, {1, 5},   {1, -5}, {1, 6},   {1, -6}, {1, 10},
                           {1, -10}, {1, 11}, {1, -11}, {1, 12}, {1, -12}, {2, 0},  {3, 1}};
     WithEitherMarks([&](bool portable) {
+        DistinctChoices kept;
         for (const Step& step : steps) {
             for (std::size_t at = 0; at < 40; ++at) {
                 std::vector<LineCandidate> line;
@@ -436,8 +447,9 @@ TEST(LineChoiceRuns, BreaksAtTheRulesLimitsAsThePlainStep) {
                         {column, row, static_cast<std::int32_t>(100 + k), static_cast<std::uint32_t>(k)});
                 }
                 ExpectTheStepsChoiceOverDistinctColumns(
-                    line, std::string(portable ? "portable " : "") + "step " + std::to_string(step.columns) +
-                              "/" + std::to_string(step.rows) + " after " + std::to_string(at));
+                    kept, line,
+                    std::string(portable ? "portable " : "") + "step " + std::to_string(step.columns) + "/" +
+                        std::to_string(step.rows) + " after " + std::to_string(at));
                 if (HasFatalFailure()) {
                     return;
                 }
