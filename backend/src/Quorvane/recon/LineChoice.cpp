@@ -485,8 +485,10 @@ void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::
                 unmark(forward, at);
             }
             if (backward == nullptr) {
+                // The next column has one candidate where the one after it
+                // starts right after (the end counts as a start).
                 const std::size_t next = NextSet(starts, at);
-                if (next < n && NextSet(starts, next) == next + 1) {
+                if (next < n && ((starts[(next + 1) / 64] >> ((next + 1) % 64)) & 1) != 0) {
                     unmark(forward, next);
                 }
             } else if (at >= 1) {
