@@ -75,16 +75,58 @@ inline bool EightPairsContinue(const LineCandidate* from, int keep) {
     return all == -1;
 }
 
+// The same as lanes of `fit`, all set where every pair continues, from the
+// records' differences taken whole, two pairs to a vector: with 256-bit
+// vectors cheaper than taking the columns and rows out of the records
+// across the vector's halves.
+[[gnu::always_inline]] inline void EightPairsFit(const LineCandidate* from, int keep, Lanes& fit) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    using Unsigned = std::uint32_t __attribute__((vector_size(32)));
+    // Lanes of column, row, brightness and source, twice. Moved up by
+    // `moved`, a column step of -1 or 1 lies at 0 or 2 and a row step of
+    // fewer than `keep` rows either way from 0 to 2 * keep - 2, as unsigned
+    // numbers (compared with the sign bit turned, as signed ones); the
+    // other lanes always pass.
+    const auto rows = static_cast<std::uint32_t>(keep);
+    const Unsigned moved = {1, rows - 1, 0, 0, 1, rows - 1, 0, 0};
+    constexpr std::uint32_t kSign = 0x80000000u;
+    const Unsigned most = Unsigned{2, 2 * rows - 2, ~0u, ~0u, 2, 2 * rows - 2, ~0u, ~0u} ^ kSign;
+    // A column step of 0 (at 1) does not continue.
+    const Unsigned still = {1, ~0u, ~0u, ~0u, 1, ~0u, ~0u, ~0u};
+    fit = ~Lanes{};
+    for (std::size_t pair = 0; pair < 8; pair += 2) {
+        Lanes here, next;
+        LoadLanes(here, from + pair, 0);
+        LoadLanes(next, from + pair + 1, 0);
+        // Unsigned: the differences wrap as the plain step's do.
+        const Unsigned at = reinterpret_cast<Unsigned>(next) - reinterpret_cast<Unsigned>(here) + moved;
+        fit &= (reinterpret_cast<Lanes>(at ^ kSign) <= reinterpret_cast<Lanes>(most)) &
+               reinterpret_cast<Lanes>(at != still);
+    }
+}
+
+[[gnu::always_inline]] inline bool AllSet(const Lanes& lanes) {
+    std::uint64_t words[4];
+    static_assert(sizeof words == sizeof lanes);
+    std::memcpy(words, &lanes, sizeof words);
+    return (words[0] & words[1] & words[2] & words[3]) == ~std::uint64_t{0};
+}
+
 // The first and the last pair of neighbours (k, k + 1) of the n candidates
 // that breaks the line (not in neighbouring columns or `keep` rows apart or
-// more); n - 1 and no pair (first == n - 1) where none does. Eight pairs a
-// step while they all continue.
+// more); n - 1 and no pair (first == n - 1) where none does. Several pairs
+// a step while they all continue.
 struct Breaks {
     std::size_t first, last;
     bool any;
 };
 
-Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
+// Whole: pairs tested from the records' differences (EightPairsFit). With
+// Copy, the candidates are copied into `copy` on the way, while they are at
+// hand.
+template <bool Whole, bool Copy>
+[[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n, int keep,
+                                                    LineCandidate* copy) {
     Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
     const auto breaksAt = [&](std::size_t k) {
         const LineCandidate& a = candidates[k];
@@ -96,15 +138,32 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
         breaks.last = k;
         breaks.any = true;
     };
+    // Whole, sixteen pairs a step: the test of eight leaves time to spare.
+    constexpr std::size_t kPairs = Whole ? 16 : 8;
     std::size_t k = 0;
-    for (; k + 9 <= n; k += 8) {
-        if (!EightPairsContinue(candidates + k, keep)) {
-            for (std::size_t pair = k; pair < k + 8; ++pair) {
+    for (; k + kPairs + 1 <= n; k += kPairs) {
+        bool on = true;
+        if constexpr (Whole) {
+            Lanes low, high;
+            EightPairsFit(candidates + k, keep, low);
+            EightPairsFit(candidates + k + 8, keep, high);
+            on = AllSet(low & high);
+        } else {
+            on = EightPairsContinue(candidates + k, keep);
+        }
+        if constexpr (Copy) {
+            std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
+        }
+        if (!on) {
+            for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
                     note(pair);
                 }
             }
         }
+    }
+    if constexpr (Copy) {
+        std::memcpy(copy + k, candidates + k, (n - k) * sizeof(LineCandidate));
     }
     for (; k + 1 < n; ++k) {
         if (breaksAt(k)) {
@@ -112,6 +171,51 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
         }
     }
     return breaks;
+}
+
+// The vector passes have a build for processors with 256-bit vectors,
+// chosen per call unless the portable one is asked for; both give the same.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LINE_CHOICE_WIDE 1
+#endif
+
+std::atomic<bool> portable_marks{false};
+
+// Whether this call takes the 256-bit build.
+inline bool Wide() {
+#ifdef LINE_CHOICE_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_marks.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
+    return copy != nullptr ? FindBreaksWith<false, true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false, false>(candidates, n, keep, copy);
+}
+
+#ifdef LINE_CHOICE_WIDE
+[[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep,
+                                              LineCandidate* copy) {
+    return copy != nullptr ? FindBreaksWith<true, true>(candidates, n, keep, copy)
+                           : FindBreaksWith<true, false>(candidates, n, keep, copy);
+}
+#endif
+
+// The breaks (FindBreaksWith), and where `copy` is not null the n
+// candidates copied into it.
+Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
+#ifdef LINE_CHOICE_WIDE
+    if (Wide()) {
+        return FindBreaksWide(candidates, n, keep, copy);
+    }
+#endif
+    return FindBreaksPortable(candidates, n, keep, copy);
 }
 
 // Where a pass over shared columns is sure to take whole columns' first
@@ -239,14 +343,10 @@ constexpr std::size_t kMargin = 16;
                                              std::uint64_t* gaps, std::uint64_t* forward,
                                              std::uint64_t* backward) {
     const std::size_t words = n / 64 + 2;
-    std::memset(starts, 0, words * sizeof *starts);
-    std::memset(gaps, 0, words * sizeof *gaps);
-    std::memset(forward, 0, words * sizeof *forward);
-    if (backward != nullptr) {
-        std::memset(backward, 0, words * sizeof *backward);
-    }
     const Shorts closeRows = Shorts{} + static_cast<std::int16_t>(close);
     const Shorts sureRows = Shorts{} + static_cast<std::int16_t>(kMirrorRowTolerance / 2);
+    // A word of each mark at a time, kept in registers and stored whole.
+    std::uint64_t startsWord = 0, gapsWord = 0, forwardWord = 0, backwardWord = 0;
     for (std::size_t s = 0; s < n; s += 16) {
         const std::int16_t* c = columns + kMargin + s;
         const std::int16_t* r = rows + kMargin + s;
@@ -273,9 +373,9 @@ constexpr std::size_t kMargin = 16;
                               ~(three & (d2 < d0))) |
                              (lost & ~four);
         const std::uint64_t shift = s % 64;
-        starts[s / 64] |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
-        gaps[s / 64] |= static_cast<std::uint64_t>(LaneBits(lost)) << shift;
-        forward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
+        startsWord |= static_cast<std::uint64_t>(LaneBits(start)) << shift;
+        gapsWord |= static_cast<std::uint64_t>(LaneBits(lost)) << shift;
+        forwardWord |= static_cast<std::uint64_t>(LaneBits(~start | leads)) << shift;
         if (backward != nullptr) {
             // Backward, marked at the start of the column after: the step
             // takes the forward choice within kSure rows of its last choice
@@ -285,10 +385,19 @@ constexpr std::size_t kMargin = 16;
             // then the forward choice where near): its first where that is
             // the brightest and the forward choice.
             const Shorts takes = start & found & ((adjacent & (d0 <= sureRows)) | lost);
-            backward[s / 64] |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
+            backwardWord |= static_cast<std::uint64_t>(LaneBits(~start | takes)) << shift;
+        }
+        if (shift == 48 || s + 16 >= n) {
+            starts[s / 64] = startsWord, gaps[s / 64] = gapsWord, forward[s / 64] = forwardWord;
+            if (backward != nullptr) {
+                backward[s / 64] = backwardWord;
+            }
+            startsWord = gapsWord = forwardWord = backwardWord = 0;
         }
     }
-    // Nothing past the candidates; the end counts as a start.
+    // Nothing past the candidates (where n is a whole number of words, the
+    // loop leaves the last word as the frame before did); the end counts as a
+    // start.
     const std::size_t lastWord = n / 64;
     const std::uint64_t below = (std::uint64_t{1} << (n % 64)) - 1;
     starts[lastWord] = (starts[lastWord] & below) | (std::uint64_t{1} << (n % 64));
@@ -317,13 +426,7 @@ constexpr std::size_t kMargin = 16;
 
 // The marks of the n candidates (MarkLeads) into starts, forward and
 // backward, through columns and rows; false, with none, where a column or
-// row does not fit 16 bits. A build for processors with 256-bit vectors,
-// chosen per call unless the portable one is asked for; both mark the same.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LINE_CHOICE_WIDE 1
-#endif
-
-std::atomic<bool> portable_marks{false};
+// row does not fit 16 bits. In either build (see Wide); both mark the same.
 
 bool MarkPortable(const LineCandidate* candidates, std::size_t n, int close, std::int16_t* columns,
                   std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
@@ -382,8 +485,10 @@ void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::
                 unmark(forward, at);
             }
             if (backward == nullptr) {
+                // The next column has one candidate where the one after it
+                // starts right after (the end counts as a start).
                 const std::size_t next = NextSet(starts, at);
-                if (next < n && NextSet(starts, next) == next + 1) {
+                if (next < n && ((starts[(next + 1) / 64] >> ((next + 1) % 64)) & 1) != 0) {
                     unmark(forward, next);
                 }
             } else if (at >= 1) {
@@ -406,14 +511,9 @@ bool Mark(const LineCandidate* candidates, std::size_t n, int close, std::int16_
           std::int16_t* rows, std::uint64_t* starts, std::uint64_t* gaps, std::uint64_t* forward,
           std::uint64_t* backward) {
 #ifdef LINE_CHOICE_WIDE
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
     const bool marked =
-        wide && !portable_marks.load(std::memory_order_relaxed)
-            ? MarkWide(candidates, n, close, columns, rows, starts, gaps, forward, backward)
-            : MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
+        Wide() ? MarkWide(candidates, n, close, columns, rows, starts, gaps, forward, backward)
+               : MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
 #else
     const bool marked = MarkPortable(candidates, n, close, columns, rows, starts, gaps, forward, backward);
 #endif
@@ -782,12 +882,15 @@ template <bool Backward>
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
 // With Runs, every pair of neighbours in the pass's order from `tail` on
-// continues the line. With Columns (candidates of a column together), the
-// pass walks whole columns at a time where continuity holds (FollowNearest).
+// continues the line; with `copied` (forward, over distinct columns) out
+// already holds every candidate where it is chosen as it is, so the rest of
+// a line that runs on to the end is left as it is. With Columns (candidates
+// of a column together), the pass walks whole columns at a time where
+// continuity holds (FollowNearest).
 template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored, std::size_t tail,
-                 const Leads* leads = nullptr) {
+                 const Leads* leads = nullptr, bool copied = false) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -819,7 +922,9 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             if (mirror == nullptr ||
                 (j + rest <= mirrored && std::memcmp(candidates, mirror + (mirrored - j - rest),
                                                      rest * sizeof(LineCandidate)) == 0)) {
-                for (std::size_t k = 0; k < rest; ++k) {
+                // Over distinct columns a candidate's choice lies at its
+                // own place (j is i - 1).
+                for (std::size_t k = 0; k < rest && !copied; ++k) {
                     out[j + k] = at(i - 1 + k);
                 }
                 return j + rest;
@@ -934,7 +1039,9 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     // holds continuity on; the pairs are scored once for both.
     Breaks breaks{n - 1, 0, true};
     if constexpr (Runs) {
-        breaks = FindBreaks(sorted, n, advanced ? 11 : 5);
+        // Without the advanced rules the one pass mostly keeps the
+        // candidates as they are: copied while the breaks are looked for.
+        breaks = FindBreaks(sorted, n, advanced ? 11 : 5, advanced ? nullptr : out.data());
     }
     const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
     // Over shared columns, the stretches each pass is sure to take as
@@ -972,8 +1079,8 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail,
-                                                 forwardLeads);
+        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads,
+                                                 Runs);
     }
     const std::size_t chosen =
         Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads);

@@ -368,35 +368,94 @@ TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
     });
 }
 
-TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
-    std::mt19937 random(20261219);
-    for (int frame = 0; frame < 300; ++frame) {
-        const std::size_t n = frame < 20 ? static_cast<std::size_t>(frame + 1) : 9 + random() % 1500;
-        // Lines that break throughout, that run on end to end, and that run
-        // on after, before, or after and before a noisy stretch.
-        const std::size_t a = random() % n, b = a + random() % (n - a + 1);
-        const std::pair<std::size_t, std::size_t> noisy[] = {{0, n}, {0, 0}, {0, a}, {a, n}, {a, b}};
-        const auto [noisyFrom, noisyTo] = noisy[frame % 5];
-        const std::vector<LineCandidate> line = DistinctColumnLine(random, n, noisyFrom, noisyTo);
-        for (const bool advanced : {false, true}) {
-            LineChoice runs, plain;
-            std::vector<LineCandidate> runsRoom, stepRoom;
-            std::size_t chosen = 0, stepped = 0;
-            const LineCandidate* byRuns =
-                runs.Choose(line.data(), n, advanced, runsRoom, LineChoice::Walk::kDistinctColumns, chosen);
-            const LineCandidate* byStep =
-                plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
-            ASSERT_EQ(stepped, chosen);
-            for (std::size_t k = 0; k < chosen; ++k) {
-                const std::string where = "frame " + std::to_string(frame) + (advanced ? " advanced" : "") +
-                                          ", choice " + std::to_string(k);
-                ASSERT_EQ(byRuns[k].column, byStep[k].column) << where;
-                ASSERT_EQ(byRuns[k].row, byStep[k].row) << where;
-                ASSERT_EQ(byRuns[k].brightness, byStep[k].brightness) << where;
-                ASSERT_EQ(byRuns[k].source, byStep[k].source) << where;
-            }
+// Choices over distinct columns kept from frame to frame, with what they
+// leave in their rooms: each frame's choice must not lean on the last one's.
+struct DistinctChoices {
+    LineChoice runs[2];
+    std::vector<LineCandidate> rooms[2];
+};
+
+// The choice over distinct columns, field by field the plain step's, with
+// the breaks found by either build.
+void ExpectTheStepsChoiceOverDistinctColumns(DistinctChoices& kept, const std::vector<LineCandidate>& line,
+                                             const std::string& what) {
+    const std::size_t n = line.size();
+    for (const bool advanced : {false, true}) {
+        LineChoice& runs = kept.runs[advanced ? 1 : 0];
+        std::vector<LineCandidate>& runsRoom = kept.rooms[advanced ? 1 : 0];
+        LineChoice plain;
+        std::vector<LineCandidate> stepRoom;
+        std::size_t chosen = 0, stepped = 0;
+        const LineCandidate* byRuns =
+            runs.Choose(line.data(), n, advanced, runsRoom, LineChoice::Walk::kDistinctColumns, chosen);
+        const LineCandidate* byStep =
+            plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
+        ASSERT_EQ(stepped, chosen) << what;
+        for (std::size_t k = 0; k < chosen; ++k) {
+            const std::string where = what + (advanced ? " advanced" : "") + ", choice " + std::to_string(k);
+            ASSERT_EQ(byRuns[k].column, byStep[k].column) << where;
+            ASSERT_EQ(byRuns[k].row, byStep[k].row) << where;
+            ASSERT_EQ(byRuns[k].brightness, byStep[k].brightness) << where;
+            ASSERT_EQ(byRuns[k].source, byStep[k].source) << where;
         }
     }
+}
+
+TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
+    WithEitherMarks([&](bool portable) {
+        std::mt19937 random(20261219);
+        DistinctChoices kept;
+        for (int frame = 0; frame < 300; ++frame) {
+            const std::size_t n = frame < 20 ? static_cast<std::size_t>(frame + 1) : 9 + random() % 1500;
+            // Lines that break throughout, that run on end to end, and that run
+            // on after, before, or after and before a noisy stretch.
+            const std::size_t a = random() % n, b = a + random() % (n - a + 1);
+            const std::pair<std::size_t, std::size_t> noisy[] = {{0, n}, {0, 0}, {0, a}, {a, n}, {a, b}};
+            const auto [noisyFrom, noisyTo] = noisy[frame % 5];
+            ExpectTheStepsChoiceOverDistinctColumns(
+                kept, DistinctColumnLine(random, n, noisyFrom, noisyTo),
+                std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
+            if (HasFatalFailure()) {
+                break;
+            }
+        }
+    });
+}
+
+// A line of distinct columns whose every step lies at or next to a limit of
+// the rules (rows 4, 5, 10, 11 apart either way, a lost column), one pair
+// at a time at each place of the vector tests' steps, on a line that
+// otherwise runs on: each such pair continues the line or breaks it just
+// as the plain step says.
+TEST(LineChoiceRuns, BreaksAtTheRulesLimitsAsThePlainStep) {
+    struct Step {
+        std::int32_t columns, rows;
+    };
+    const Step steps[] = {{1, 4},   {1, -4}, {1, 5},   {1, -5}, {1, 6},   {1, -6}, {1, 10},
+                          {1, -10}, {1, 11}, {1, -11}, {1, 12}, {1, -12}, {2, 0},  {3, 1}};
+    WithEitherMarks([&](bool portable) {
+        DistinctChoices kept;
+        for (const Step& step : steps) {
+            for (std::size_t at = 0; at < 40; ++at) {
+                std::vector<LineCandidate> line;
+                std::int32_t column = 7, row = 300;
+                for (std::size_t k = 0; k < 48; ++k) {
+                    const bool odd = k == at + 1;
+                    column += odd ? step.columns : 1;
+                    row += odd ? step.rows : (k % 3 == 0 ? 1 : 0);
+                    line.push_back(
+                        {column, row, static_cast<std::int32_t>(100 + k), static_cast<std::uint32_t>(k)});
+                }
+                ExpectTheStepsChoiceOverDistinctColumns(
+                    kept, line,
+                    std::string(portable ? "portable " : "") + "step " + std::to_string(step.columns) + "/" +
+                        std::to_string(step.rows) + " after " + std::to_string(at));
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    });
 }
 
 }  // namespace
