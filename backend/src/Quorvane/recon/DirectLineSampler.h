@@ -80,7 +80,7 @@ private:
     // then one chosen per column by strategy 3 or 8, in walk order: the line
     // to sample, of `total` points. With `millimetres`, every chosen point's
     // millimetres are in pick_x_ and pick_z_ after; without, RunBlock works
-    // out those of a noisy frame's chosen points itself (convert_chosen_).
+    // out those of the chosen points itself, and Pick none.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                               bool reversed, bool millimetres, std::size_t& total);
     // Several candidates in a column: a point in no pair that may join the
@@ -120,6 +120,8 @@ private:
     // column_ and row_, or the list's own arrays.
     const float* columns_at_ = nullptr;
     const float* rows_at_ = nullptr;
+    // The brightness of the list a choice's candidates come from.
+    const std::uint8_t* levels_at_ = nullptr;
     // The working arrays of one block.
     std::unique_ptr<Block> block_;
     // The heights of the frame while its pairs are placed (one more than the
@@ -143,10 +145,13 @@ private:
     // time, whose millimetres are worked out once chosen.
     std::vector<float> later_column_, later_row_;
     std::vector<std::uint32_t> later_source_;
-    // The chosen points' millimetres are worked out block by block as they
-    // are sampled, from columns_at_ and rows_at_ (the last Pick left them
-    // out).
-    bool convert_chosen_ = false;
+    // How the last Pick's chosen points lie in the list: the list itself
+    // (every point a candidate, one per column, all chosen as they are),
+    // following one another where the choice kept every candidate (one per
+    // column, in walk order), or anywhere; a block converts those of the
+    // first two from the list's own pixels, and gathers the others' first.
+    enum class ChosenOrder { kGathered, kFollowing, kAsListed };
+    ChosenOrder chosen_order_ = ChosenOrder::kGathered;
     // Per pair of gathered neighbours, whether it may join the line, after
     // a 0 for the pair before the first and with room past the last.
     std::vector<std::uint8_t> joinable_;
