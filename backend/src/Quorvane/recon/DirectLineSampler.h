@@ -22,9 +22,10 @@ class ReconstructionImgLightLine;
 // or places by image column; a frame the alignment tilts takes its pairs
 // one at a time. Sample answers kNotServed for the rest (a step with no
 // grid, a grid of no point), which keep the per-point road.
-// Frames with continuity strategies, several candidates in a column or
-// columns out of order have their points worked out in blocks first, then
-// chosen one point at a time by the same rules, then sampled in blocks.
+// Frames with continuity strategies have their candidates listed from the
+// pixels first, chosen one point at a time by the same rules, then worked
+// out and sampled in blocks (frames placed by column or tilted have the
+// choice work them out).
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;
@@ -76,11 +77,11 @@ private:
     template <bool Collect>
     void RunBlock(const Frame& frame, const LineCandidate* line, std::size_t start, std::size_t size,
                   ProfileData& p);
-    // Every point of the list worked out, those off the cell grid left out,
+    // Every point of the list a candidate, those off the cell grid left out,
     // then one chosen per column by strategy 3 or 8, in walk order: the line
     // to sample, of `total` points. With `millimetres`, every chosen point's
-    // millimetres are in pick_x_ and pick_z_ after; without, RunBlock works
-    // out those of the chosen points itself, and Pick none.
+    // millimetres are in pick_x_ and pick_z_ after; without, Pick works out
+    // none and RunBlock those of the chosen points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                               bool reversed, bool millimetres, std::size_t& total);
     // Several candidates in a column: a point in no pair that may join the
