@@ -2133,7 +2133,9 @@ struct PixelEntries {
 // the lowest.
 DIRECT_ROAD_INLINE unsigned ByteLaneBits(const EightLanes& mask) {
 #if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cvtsi64_si128(BitCast<long long>(mask)))) & 0xFFU;
+    __m128i bytes = _mm_setzero_si128();
+    std::memcpy(&bytes, &mask, sizeof mask);
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFU;
 #else
     unsigned bits = 0;
     for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
