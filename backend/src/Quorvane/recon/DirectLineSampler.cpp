@@ -782,9 +782,6 @@ DIRECT_ROAD_CLONES(void, Convert,
                    (positions ? ConvertWith<true, true, kHalves>(f, columns, rows, b, size)
                               : ConvertWith<false, true, kHalves>(f, columns, rows, b, size)))
 
-DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
-                   PositionsBody(f, b, size))
-
 // Convert without the millimetres: the stored coordinates, and whether each
 // point lies on the cell grid.
 DIRECT_ROAD_CLONES(void, StoredCoordinates,
@@ -2132,6 +2129,22 @@ struct PixelEntries {
     DIRECT_ROAD_INLINE void Millimetre(std::size_t, float*, float*) const {}
 };
 
+// The bytes of a mask of eight (each all ones or none) as bits, the first
+// the lowest.
+DIRECT_ROAD_INLINE unsigned ByteLaneBits(const EightLanes& mask) {
+#if defined(__SSE2__)
+    __m128i bytes = _mm_setzero_si128();
+    std::memcpy(&bytes, &mask, sizeof mask);
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFU;
+#else
+    unsigned bits = 0;
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        bits |= (mask[lane] >> 7U) << lane;
+    }
+    return bits;
+#endif
+}
+
 // Candidates [0, size) of `entries` as candidates `first` on, with their
 // millimetres where the entries have them, when every one lies on the cell
 // grid and no column lies before the one before (from `lastColumn`, which
@@ -2152,7 +2165,8 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Entries& entries, const std::ui
                                            bool& distinct) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     std::int32_t* __restrict records = &candidates[0].column;
-    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Moved on a group at a time: no lane move per group.
+    WideInts sources = WideInts{0, 1, 2, 3, 4, 5, 6, 7} + static_cast<std::int32_t>(first);
     WideInts fails{}, repeats{};
     // The group before's columns; only its last lane is read.
     WideInts before = WideSplat(lastColumn);
@@ -2160,21 +2174,24 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Entries& entries, const std::ui
     for (; i + kWideLanes <= size; i += kWideLanes) {
         WideInts columns, rows, onGrid;
         entries.Group(i, columns, rows, onGrid);
-        const WideInts level = __builtin_convertvector(Load<EightLanes>(levels + i), WideInts);
+        const EightLanes levelBytes = Load<EightLanes>(levels + i);
+        const WideInts level = __builtin_convertvector(levelBytes, WideInts);
         // Each column and level against the one before it, the first
-        // group's first against the last of the block before.
+        // group's first against the last of the block before; the levels as
+        // bytes, whose mask is taken as bits straight away: fewer lane moves
+        // than widening them to the columns' lanes.
         const WideInts previous = __builtin_shufflevector(columns, before, 15, 0, 1, 2, 3, 4, 5, 6);
-        const WideInts previousLevels =
-            i == 0 ? __builtin_shufflevector(level, WideSplat(lastLevel), 8, 0, 1, 2, 3, 4, 5, 6)
-                   : __builtin_convertvector(Load<EightLanes>(levels + i - 1), WideInts);
+        const EightLanes previousLevels =
+            i == 0 ? __builtin_shufflevector(levelBytes, Every<EightLanes>(lastLevel), 8, 0, 1, 2, 3, 4, 5, 6)
+                   : Load<EightLanes>(levels + i - 1);
         before = columns;
         const WideInts repeat = columns == previous;
         fails |= ~onGrid | (columns - previous);
         repeats |= repeat;
-        brighter[i / kWideLanes] =
-            static_cast<std::uint8_t>(LaneBits(WideInts(repeat & (level > previousLevels))));
-        const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
+        brighter[i / kWideLanes] = static_cast<std::uint8_t>(
+            LaneBits(repeat) & ByteLaneBits(EightLanes(levelBytes > previousLevels)));
         StoreRecords(records + 4 * i, columns, rows, level, sources);
+        sources += static_cast<std::int32_t>(kWideLanes);
         entries.Millimetres(i, xs, zs);
     }
     bool fine = AllLanes(fails >= 0);
@@ -2257,30 +2274,21 @@ DIRECT_ROAD_CLONES(bool, ListPixels,
                                   lastLevel, distinct))
 
 // What CopyChosenBody carries over of each chosen point besides its record:
-// the millimetres of its candidate into the block...
-struct CarriedMillimetres {
-    const float* __restrict xs;
-    const float* __restrict zs;
-    // Eight chosen points from i on, whose candidates are `sources`: loaded
-    // together where they are neighbours (a line chosen as it came).
+// nothing but whether the candidates follow one another in the list from
+// the first one's on (a line of one candidate per column keeps every one),
+// whose pixels the block's conversion then reads where the list holds them...
+struct FollowingSources {
+    std::uint32_t first;
+    // Non-zero in a lane, or in `apart_one`, where one does not follow.
+    WideUints& apart;
+    std::uint32_t& apart_one;
     template <bool Halves>
-    DIRECT_ROAD_INLINE void Group(Block& b, std::size_t i, const WideInts& sources) const {
-        const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-        const std::uint32_t first = static_cast<std::uint32_t>(sources[0]);
-        WideFloats x, z;
-        if (AllLanes(sources == lanes + sources[0])) {
-            x = Load<WideFloats>(xs + first), z = Load<WideFloats>(zs + first);
-        } else {
-            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-                x[lane] = xs[static_cast<std::uint32_t>(sources[lane])];
-                z[lane] = zs[static_cast<std::uint32_t>(sources[lane])];
-            }
-        }
-        StoreWidened(b.x + i, x);
-        StoreWidened(b.z + i, z);
+    DIRECT_ROAD_INLINE void Group(Block&, std::size_t i, const WideInts& sources) const {
+        const WideUints lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+        apart |= BitCast<WideUints>(sources) ^ (lanes + static_cast<std::uint32_t>(first + i));
     }
-    DIRECT_ROAD_INLINE void One(Block& b, std::size_t i, std::uint32_t source) const {
-        b.x[i] = xs[source], b.z[i] = zs[source];
+    DIRECT_ROAD_INLINE void One(Block&, std::size_t i, std::uint32_t source) const {
+        apart_one |= source ^ static_cast<std::uint32_t>(first + i);
     }
 };
 
@@ -2583,11 +2591,20 @@ std::size_t Thin(const std::uint8_t* marks, float* columns, float* rows, std::in
     return ThinPortable(marks, columns, rows, levels, n);
 }
 
-DIRECT_ROAD_CLONES(void, CopyChosen,
-                   (const LineCandidate* line, const float* xs, const float* zs, Block& b,
-                    std::int32_t* brightness, std::size_t size),
-                   (line, xs, zs, b, brightness, size),
-                   CopyChosenBody<kHalves>(line, CarriedMillimetres{xs, zs}, b, brightness, size))
+// The chosen points' records into the block; whether their candidates
+// follow one another in the list.
+template <bool Halves>
+DIRECT_ROAD_INLINE bool CopyChosenFollowingBody(const LineCandidate* line, Block& b, std::int32_t* brightness,
+                                                std::size_t size) {
+    WideUints apart{};
+    std::uint32_t apartOne = 0;
+    CopyChosenBody<Halves>(line, FollowingSources{line[0].source, apart, apartOne}, b, brightness, size);
+    return AllLanes(BitCast<WideInts>(apart) == 0) && apartOne == 0;
+}
+
+DIRECT_ROAD_CLONES(bool, CopyChosenFollowing,
+                   (const LineCandidate* line, Block& b, std::int32_t* brightness, std::size_t size),
+                   (line, b, brightness, size), CopyChosenFollowingBody<kHalves>(line, b, brightness, size))
 
 // The chosen points' records into the block, the pixels of their
 // candidates into `columns` and `rows`.
@@ -3129,7 +3146,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     if (brightness_.size() < room) {
         brightness_.resize(room);
     }
-    if (pick_x_.size() < room) {
+    if (millimetres && pick_x_.size() < room) {
         pick_x_.resize(room);
         pick_z_.resize(room);
     }
@@ -3145,6 +3162,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     columns_at_ = points.columns();
     rows_at_ = points.rows();
     const std::uint8_t* const levels = points.brightness();
+    levels_at_ = levels;
     // Worked out a block at a time; a point off the cell grid is no
     // candidate (written, then overwritten by the next one).
     if (candidates_.size() < size) {
@@ -3164,11 +3182,12 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // Below every stored column (those are 16-bit), yet no difference with one overflows.
     std::int32_t lastColumn = -1, lastLevel = 0;
     // A candidate's source is its place in the list, where its millimetres
-    // go. A frame whose first block has several candidates in a column
-    // (most of which are not chosen) or columns out of order has the
-    // millimetres of the points from the next block on worked out only once
-    // they are chosen.
-    std::size_t later = size;
+    // go. Where they are asked for, a frame whose first block has several
+    // candidates in a column (most of which are not chosen) or columns out
+    // of order has the millimetres of the points from the next block on
+    // worked out only once they are chosen; where not, the blocks that
+    // sample the chosen points work out every one of them.
+    std::size_t later = millimetres ? size : 0;
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         const bool now = start < later;
@@ -3204,7 +3223,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
             }
         }
         if (start == 0 && (!rising || !distinct)) {
-            later = block;
+            later = std::min(later, block);
         }
     }
     LineCandidate* line = candidates_.data();
@@ -3228,8 +3247,13 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
             ChosenMillimetres(f, line, n, later);
         }
     }
-    convert_chosen_ = later < size && !millimetres;
-    if (convert_chosen_) {
+    // One candidate per column in list order, every point a candidate: the
+    // chosen ones follow one another in the list wherever the choice keeps
+    // them all, and are the list itself where it keeps them as they are.
+    chosen_order_ = !distinct || reversed        ? ChosenOrder::kGathered
+                    : line == candidates_.data() ? ChosenOrder::kAsListed
+                                                 : ChosenOrder::kFollowing;
+    if (!millimetres) {
         // Room for a block and for the vector loops to run past its end.
         const std::size_t slots = kBlockPoints + 2 * kWideLanes;
         if (later_column_.size() < slots) {
@@ -3311,17 +3335,29 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
     Block& b = *block_;
     if (line == nullptr) {
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
-    } else if (convert_chosen_) {
-        // The pixels each chosen point carries its millimetres from (a
-        // midpoint keeps those of the choice it replaced), worked out here
-        // once: the same arithmetic as for every candidate.
+    } else if (chosen_order_ == ChosenOrder::kAsListed) {
+        // The list's own points, every one chosen as it is: converted as a
+        // line of one point per column is.
+        Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
+        if constexpr (Collect) {
+            std::int32_t* const brightness = brightness_.data() + start;
+            for (std::size_t i = 0; i < size; ++i) {
+                brightness[i] = levels_at_[start + i];
+            }
+        }
+    } else if (chosen_order_ == ChosenOrder::kFollowing &&
+               CopyChosenFollowing(line + start, b, brightness_.data() + start, size)) {
+        // Candidates that follow one another in the list (a midpoint keeps
+        // the place of the choice it replaced): converted from the list's
+        // own pixels, as a line of one point per column is.
+        const std::uint32_t first = line[start].source;
+        ConvertChosen(f, columns_at_ + first, rows_at_ + first, b, size);
+    } else {
+        // The pixels each chosen point carries its millimetres from, worked
+        // out here once: the same arithmetic as for every candidate.
         CopyChosenPixels(line + start, columns_at_, rows_at_, b, brightness_.data() + start,
                          later_column_.data(), later_row_.data(), size);
         ConvertChosen(f, later_column_.data(), later_row_.data(), b, size);
-    } else {
-        // The chosen points come worked out already.
-        CopyChosen(line + start, pick_x_.data(), pick_z_.data(), b, brightness_.data() + start, size);
-        Positions(f, b, size);
     }
     if (size < 2) {
         return;

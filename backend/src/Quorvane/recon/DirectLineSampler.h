@@ -22,9 +22,10 @@ class ReconstructionImgLightLine;
 // or places by image column; a frame the alignment tilts takes its pairs
 // one at a time. Sample answers kNotServed for the rest (a step with no
 // grid, a grid of no point), which keep the per-point road.
-// Frames with continuity strategies, several candidates in a column or
-// columns out of order have their points worked out in blocks first, then
-// chosen one point at a time by the same rules, then sampled in blocks.
+// Frames with continuity strategies have their candidates listed from the
+// pixels first, chosen one point at a time by the same rules, then worked
+// out and sampled in blocks (frames placed by column or tilted have the
+// choice work them out).
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;
@@ -76,11 +77,11 @@ private:
     template <bool Collect>
     void RunBlock(const Frame& frame, const LineCandidate* line, std::size_t start, std::size_t size,
                   ProfileData& p);
-    // Every point of the list worked out, those off the cell grid left out,
+    // Every point of the list a candidate, those off the cell grid left out,
     // then one chosen per column by strategy 3 or 8, in walk order: the line
     // to sample, of `total` points. With `millimetres`, every chosen point's
-    // millimetres are in pick_x_ and pick_z_ after; without, RunBlock works
-    // out those of a noisy frame's chosen points itself (convert_chosen_).
+    // millimetres are in pick_x_ and pick_z_ after; without, Pick works out
+    // none and RunBlock those of the chosen points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                               bool reversed, bool millimetres, std::size_t& total);
     // Several candidates in a column: a point in no pair that may join the
@@ -120,6 +121,8 @@ private:
     // column_ and row_, or the list's own arrays.
     const float* columns_at_ = nullptr;
     const float* rows_at_ = nullptr;
+    // The brightness of the list a choice's candidates come from.
+    const std::uint8_t* levels_at_ = nullptr;
     // The working arrays of one block.
     std::unique_ptr<Block> block_;
     // The heights of the frame while its pairs are placed (one more than the
@@ -143,10 +146,13 @@ private:
     // time, whose millimetres are worked out once chosen.
     std::vector<float> later_column_, later_row_;
     std::vector<std::uint32_t> later_source_;
-    // The chosen points' millimetres are worked out block by block as they
-    // are sampled, from columns_at_ and rows_at_ (the last Pick left them
-    // out).
-    bool convert_chosen_ = false;
+    // How the last Pick's chosen points lie in the list: the list itself
+    // (every point a candidate, one per column, all chosen as they are),
+    // following one another where the choice kept every candidate (one per
+    // column, in walk order), or anywhere; a block converts those of the
+    // first two from the list's own pixels, and gathers the others' first.
+    enum class ChosenOrder { kGathered, kFollowing, kAsListed };
+    ChosenOrder chosen_order_ = ChosenOrder::kGathered;
     // Per pair of gathered neighbours, whether it may join the line, after
     // a 0 for the pair before the first and with room past the last.
     std::vector<std::uint8_t> joinable_;

@@ -395,6 +395,12 @@ std::vector<Setting> Settings() {
              m.SetIsCollectIntensity(true);
              r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
          }},
+        {"advanced continuity, region of interest, intensity",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetAdvanceMaterialSetting(1, 10, 128, 8);
+             m.SetIsCollectIntensity(true);
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
         {"advanced continuity, half size, reversed",
          [](Manager& m, ReconstructionImgLightLine& r) {
              m.SetAdvanceMaterialSetting(1, 10, 128, 8);
