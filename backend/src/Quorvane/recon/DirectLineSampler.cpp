@@ -475,12 +475,28 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     z = z0 * column + z1 * row + z2;
 }
 
+// The whole parts of positions `at` (within [-1, 1e9], `whole` converted)
+// as doubles, the same either way. clang's 256-bit build rounds `at` in
+// place, lane by lane (one instruction): widening `whole` back takes lane
+// moves, and those, not the division, bound the positions' loop. The
+// portable build has no such rounding, and GCC rounds each lane apart.
+template <bool Halves>
+DIRECT_ROAD_INLINE Doubles WholeParts([[maybe_unused]] const Doubles& at, const Ints& whole) {
+#if defined(__clang__)
+    if constexpr (!Halves) {
+        return Doubles{std::trunc(at[0]), std::trunc(at[1]), std::trunc(at[2]), std::trunc(at[3])};
+    }
+#endif
+    return Widen(whole);
+}
+
 // The grid positions of points [0, size) of a block from their millimetres:
 // the first grid index a pair starting at the point reaches (rounded up)
 // and the last one a pair ending there reaches (rounded down), each with
 // the 0.001 tolerance. The divisions run three groups ahead of the rest
 // (into the block's spare room past the end), so several are in flight
 // while the group they are ahead of is finished.
+template <bool Halves>
 DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size) {
     static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
                   DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
@@ -505,7 +521,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
         const Doubles above = g > refused ? g : refused;
         const Doubles at = above < 1e9 ? above : Every<Doubles>(1e9);
         const Ints whole = __builtin_convertvector(at, Ints);
-        const Doubles part = at - Widen(whole);
+        const Doubles part = at - WholeParts<Halves>(at, whole);
         // A mask lane is -1 where set: one up, or one down.
         Store(firsts + i, whole - __builtin_convertvector(part > kTolerance, Ints));
         Store(lasts + i, whole + __builtin_convertvector(part < -kTolerance, Ints));
@@ -746,7 +762,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     // from the pixels to the division is too long for the processor to
     // work on several groups at once.
     if constexpr (Positions) {
-        PositionsBody(f, b, size);
+        PositionsBody<Halves>(f, b, size);
     }
 }
 
