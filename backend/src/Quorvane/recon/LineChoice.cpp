@@ -533,16 +533,6 @@ inline std::size_t FirstClear(const std::uint64_t* bits, std::size_t from) {
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
 }
 
-// The last position up to `at` whose bit is clear; one is, below 4.
-inline std::size_t LastClear(const std::uint64_t* bits, std::size_t at) {
-    std::size_t w = at / 64;
-    std::uint64_t x = ~bits[w] & (~std::uint64_t{0} >> (63 - at % 64));
-    while (x == 0) {
-        x = ~bits[--w];
-    }
-    return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
-}
-
 // Sets bits from to before end.
 inline void SetRange(std::uint64_t* bits, std::size_t from, std::size_t end) {
     for (std::size_t w = from / 64; w * 64 < end; ++w) {
@@ -550,6 +540,42 @@ inline void SetRange(std::uint64_t* bits, std::size_t from, std::size_t end) {
         const std::uint64_t below = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
         bits[w] |= below & (~std::uint64_t{0} << low);
     }
+}
+
+// Whether every bit from `from` to `to` is set.
+inline bool AllSetBetween(const std::uint64_t* bits, std::size_t from, std::size_t to) {
+    const std::size_t last = to / 64;
+    std::uint64_t missing = ~bits[from / 64] & (~std::uint64_t{0} << (from % 64));
+    for (std::size_t w = from / 64; w < last; missing = ~bits[++w]) {
+        if (missing != 0) {
+            return false;
+        }
+    }
+    return (missing & (~std::uint64_t{0} >> (63 - to % 64))) == 0;
+}
+
+// Where the column of `first` starts, `first` being the first candidate of
+// the column `known - 1` columns before the one that ends at `last`: looked
+// for among the 3 * known candidates up to `last` (known columns hold at
+// most three each); past `last` where `first` does not start it.
+inline std::size_t KnownStart(const LineCandidate* candidates, std::size_t last, std::size_t known,
+                              const LineCandidate& first) {
+    if (last + 1 < known) {
+        return last + 1;
+    }
+    const std::size_t highest = last + 1 - known;
+    std::size_t at = last + 1 > 3 * known ? last + 1 - 3 * known : 0;
+    // The first candidate of a column at least `first`'s from `at` to
+    // `highest`, halving without a branch.
+    for (std::size_t count = highest - at + 1; count > 1;) {
+        const std::size_t half = count / 2;
+        at = candidates[at + half - 1].column < first.column ? at + half : at;
+        count -= half;
+    }
+    at += candidates[at].column < first.column ? 1 : 0;
+    const bool found = at <= highest && Same(candidates[at], first) &&
+                       (at == 0 || candidates[at - 1].column != first.column);
+    return found ? at : last + 1;
 }
 
 // How many bits are set from `at` down, `at` among them.
@@ -584,6 +610,86 @@ inline std::size_t PreviousSet(const std::uint64_t* bits, std::size_t at) {
         x = bits[--w];
     }
     return w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(x));
+}
+
+// For each byte of marks, the places of its set bits, lowest first, one a
+// byte, and how many there are (the passes' build has no instruction that
+// counts bits).
+struct BytePlaces {
+    std::uint64_t places[256];
+    std::uint8_t counts[256];
+};
+
+constexpr BytePlaces ListBytePlaces() {
+    BytePlaces table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        int count = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((byte >> bit) & 1) {
+                table.places[byte] |= static_cast<std::uint64_t>(bit) << (8 * count++);
+            }
+        }
+        table.counts[byte] = static_cast<std::uint8_t>(count);
+    }
+    return table;
+}
+
+constexpr BytePlaces kBytePlaces = ListBytePlaces();
+
+// The candidates at the set bits of `bits` from `from` to before `end`
+// copied into out from j on, j moved past them; out has room for `room`.
+// The places are listed a byte at a time, four words at a time, and then
+// copied in one loop, four at a time: a loop over the bits of each word
+// would end on a missed branch once a word.
+inline void CopyAtSetBits(const std::uint64_t* bits, std::size_t from, std::size_t end,
+                          const LineCandidate* candidates, LineCandidate* out, std::size_t& j,
+                          std::size_t room) {
+    // A chunk's places fit a byte.
+    constexpr std::size_t kChunkWords = 4;
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+    // Room for a chunk's places and the last byte's whole store, and for
+    // the places the last four copies read past the count.
+    std::uint8_t places[kChunkWords * 64 + 8];
+    const std::size_t firstWord = from / 64, lastWord = (end - 1) / 64;
+    const std::uint64_t firstMask = ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t lastMask = end % 64 != 0 ? (std::uint64_t{1} << (end % 64)) - 1 : ~std::uint64_t{0};
+    std::size_t w = firstWord, chosen = j;
+    while (w <= lastWord) {
+        const std::size_t chunk = w, stop = std::min(lastWord + 1, w + kChunkWords);
+        std::size_t count = 0;
+        for (; w < stop; ++w) {
+            std::uint64_t x = bits[w];
+            x &= w == firstWord ? firstMask : ~std::uint64_t{0};
+            x &= w == lastWord ? lastMask : ~std::uint64_t{0};
+            const std::uint64_t base = kEveryByte * ((w - chunk) * 64);
+            for (unsigned byte = 0; byte < 8; ++byte) {
+                const unsigned at = static_cast<unsigned>(x >> (8 * byte)) & 0xFF;
+                // No byte's place reaches 256: no carry into the next.
+                const std::uint64_t placed = kBytePlaces.places[at] + base + kEveryByte * (8 * byte);
+                std::memcpy(places + count, &placed, sizeof placed);
+                count += kBytePlaces.counts[at];
+            }
+        }
+        const LineCandidate* at = candidates + chunk * 64;
+        std::size_t k = 0;
+        if (chosen + count + 3 < room) {
+            // Past the count the copies read the chunk's first candidate
+            // and write where the next choices go.
+            std::memset(places + count, 0, 4);
+            for (; k < count; k += 4) {
+                out[chosen + k] = at[places[k]];
+                out[chosen + k + 1] = at[places[k + 1]];
+                out[chosen + k + 2] = at[places[k + 2]];
+                out[chosen + k + 3] = at[places[k + 3]];
+            }
+        } else {
+            for (; k < count; ++k) {
+                out[chosen + k] = at[places[k]];
+            }
+        }
+        chosen += count;
+    }
+    j = chosen;
 }
 
 // The forward choice of the backward pass's j-th column takes the place
@@ -661,20 +767,41 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     // column's mark sits at the start of the next) where the
                     // forward choice is the first candidate too: known for
                     // as many as the forward stretches took on from its
-                    // choice for this column (counted a word at a time),
-                    // compared past them. Choices the same both ways are
+                    // choice for this column, compared past them. Choices the same both ways are
                     // left unwritten but for the last, which the next steps
                     // read (continuity holds past a stretch, so no repair
                     // reaches further back); the rest is filled in only
                     // where the passes disagree elsewhere.
-                    const std::size_t clear = LastClear(leads->along, last + 1);
                     const std::size_t from = j;
                     std::size_t sure = j < mirrored ? SetRunDown(leads->firsts, mirrored - 1 - j) : 0;
                     std::size_t w = last / 64, lowest = last + 1;
-                    std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} >> (63 - last % 64));
-                    for (bool on = clear <= last; on;) {
-                        if (w == clear / 64) {
-                            x &= ~std::uint64_t{0} << (clear % 64);
+                    std::uint64_t within = ~std::uint64_t{0} >> (63 - last % 64);
+                    std::uint64_t x = leads->starts[w] & within;
+                    // The stretch ends at the first clear mark from the one
+                    // at last + 1 down, looked for only in the words walked:
+                    // the known columns mostly run out well before it.
+                    bool on = ((leads->along[(last + 1) / 64] >> ((last + 1) % 64)) & 1) != 0;
+                    if (on && sure > 0) {
+                        // Where the stretch reaches the lowest known column
+                        // (found from the forward choice's column), every
+                        // known column is taken at once and the walk goes on
+                        // below it; elsewhere they are counted a word at a
+                        // time.
+                        const std::size_t start =
+                            KnownStart(candidates, last, sure, mirror[mirrored - j - sure]);
+                        if (start <= last && AllSetBetween(leads->along, start + 1, last + 1)) {
+                            j += sure;
+                            sure = 0;
+                            lowest = start;
+                            w = start / 64;
+                            within = ~std::uint64_t{0} >> (63 - start % 64);
+                            x = leads->starts[w] & within & ~(std::uint64_t{1} << (start % 64));
+                        }
+                    }
+                    for (; on; within = ~std::uint64_t{0}) {
+                        const std::uint64_t clear = ~leads->along[w] & within;
+                        if (clear != 0) {
+                            x &= ~std::uint64_t{0} << (63 - __builtin_clzll(clear));
                             on = false;
                         }
                         const auto count = static_cast<std::size_t>(__builtin_popcountll(x));
@@ -731,19 +858,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     const std::size_t clear = FirstClear(leads->along, i);
                     if (clear > i) {
                         const std::size_t from = j;
-                        std::size_t w = i / 64;
-                        std::uint64_t x = leads->starts[w] & (~std::uint64_t{0} << (i % 64));
-                        for (bool on = true; on;) {
-                            if (w == clear / 64) {
-                                x &= (std::uint64_t{1} << (clear % 64)) - 1;
-                                on = false;
-                            }
-                            while (x != 0) {
-                                out[j++] = candidates[w * 64 + static_cast<std::size_t>(__builtin_ctzll(x))];
-                                x &= x - 1;
-                            }
-                            x = on ? leads->starts[++w] : 0;
-                        }
+                        CopyAtSetBits(leads->starts, i, clear, candidates, out, j, n);
                         i = NextSet(leads->starts, clear - 1);
                         // A stretch that ends on a lost column leaves it to
                         // the step, which loses the line there.

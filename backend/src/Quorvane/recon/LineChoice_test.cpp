@@ -187,6 +187,33 @@ std::vector<LineCandidate> LeadingLine(std::mt19937& random, std::size_t columns
     return line;
 }
 
+// A clean line as a camera's noisy frame gives it: the line's point the
+// brightest of its column, which holds up to `most` candidates, ghosts
+// 15 to 60 rows off, a column lost now and then (`lost` of them), and the
+// line stepping a row at most, rarely jumping, to the frame's last column:
+// stretches of first candidates hundreds of columns long, some reaching
+// the end.
+std::vector<LineCandidate> LongStretchLine(std::mt19937& random, std::size_t columns, int most, double lost) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<LineCandidate> line;
+    std::int32_t row = 600, column = 0;
+    for (std::size_t k = 0; k < columns; ++k) {
+        column += unit(random) < lost ? 2 : 1;
+        const double kind = unit(random);
+        row += kind < 0.3 ? -1 : (kind < 0.6 ? 1 : (kind < 0.998 ? 0 : 40));
+        const auto add = [&](std::int32_t at, std::int32_t brightness) {
+            line.push_back({column, at, brightness, static_cast<std::uint32_t>(line.size())});
+        };
+        add(row, 220);
+        const int ghosts = static_cast<int>(random() % static_cast<unsigned>(most));
+        for (int g = 0; g < ghosts; ++g) {
+            const std::int32_t off = 15 + static_cast<std::int32_t>(random() % 46);
+            add(row + (unit(random) < 0.5 ? -off : off), static_cast<std::int32_t>(random() % 200));
+        }
+    }
+    return line;
+}
+
 // The plain step's choice, field by field, from the walk over columns,
 // on `line`, twice: the second choice reuses what the first left behind.
 void ExpectTheStepsChoice(const std::vector<LineCandidate>& line, const std::string& what) {
@@ -245,6 +272,29 @@ TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
                 frame < 40 ? static_cast<std::size_t>(frame + 1) : 40 + random() % 700;
             const Place& place = places[frame % 6];
             ExpectTheStepsChoice(LeadingLine(random, columns, place.firstColumn, place.base, place.wrapping),
+                                 std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
+            if (HasFatalFailure()) {
+                break;
+            }
+        }
+    });
+}
+
+// Stretches of many words of marks each, of one candidate a column (a
+// word of starts) or several, ending anywhere in a word and at the end of
+// the frame: copied whole they must give the plain step's choices.
+TEST(LineChoiceColumns, TakesLongStretchesAsThePlainStep) {
+    struct Kind {
+        int most;
+        double lost;
+    };
+    const Kind kinds[] = {{1, 0.0}, {1, 0.05}, {3, 0.0}, {3, 0.05}};
+    WithEitherMarks([&](bool portable) {
+        std::mt19937 random(20261222);
+        for (int frame = 0; frame < 24; ++frame) {
+            const Kind& kind = kinds[frame % 4];
+            const std::size_t columns = 200 + random() % 4000;
+            ExpectTheStepsChoice(LongStretchLine(random, columns, kind.most, kind.lost),
                                  std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
             if (HasFatalFailure()) {
                 break;
