@@ -122,8 +122,9 @@ struct Breaks {
 };
 
 // Whole: pairs tested from the records' differences (EightPairsFit). With
-// Copy, the candidates are copied into `copy` on the way, while they are at
-// hand.
+// Copy, the candidates from the first break's step on are copied into
+// `copy` on the way, while they are at hand: a pass copies the rest of a
+// line only after its last break, and a line with none is kept as it is.
 template <bool Whole, bool Copy>
 [[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n, int keep,
                                                     LineCandidate* copy) {
@@ -151,9 +152,6 @@ template <bool Whole, bool Copy>
         } else {
             on = EightPairsContinue(candidates + k, keep);
         }
-        if constexpr (Copy) {
-            std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
-        }
         if (!on) {
             for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
@@ -161,13 +159,21 @@ template <bool Whole, bool Copy>
                 }
             }
         }
+        if constexpr (Copy) {
+            if (breaks.any) {
+                std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
+            }
+        }
     }
-    if constexpr (Copy) {
-        std::memcpy(copy + k, candidates + k, (n - k) * sizeof(LineCandidate));
-    }
+    const std::size_t rest = k;
     for (; k + 1 < n; ++k) {
         if (breaksAt(k)) {
             note(k);
+        }
+    }
+    if constexpr (Copy) {
+        if (breaks.any) {
+            std::memcpy(copy + rest, candidates + rest, (n - rest) * sizeof(LineCandidate));
         }
     }
     return breaks;
@@ -207,8 +213,8 @@ Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int ke
 }
 #endif
 
-// The breaks (FindBreaksWith), and where `copy` is not null the n
-// candidates copied into it.
+// The breaks (FindBreaksWith), and where `copy` is not null the candidates
+// from the first break's step on copied into it.
 Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
 #ifdef LINE_CHOICE_WIDE
     if (Wide()) {
@@ -862,14 +868,15 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
 // The eight steps from i of a pass (see Pass) copied into out from j when
 // they all continue the line; false, with nothing written, otherwise.
 template <bool Backward>
-[[gnu::noinline]] bool RunOn(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
-                             std::size_t j, const LineCandidate* mirror, std::size_t mirrored, int keep) {
+[[gnu::noinline]] bool RunOn(const LineCandidate* candidates, std::size_t n, std::size_t i,
+                             LineCandidate* out, std::size_t j, const LineCandidate* mirror,
+                             std::size_t mirrored, int keep) {
     if (!EightPairsContinue(Backward ? candidates + (n - i - 8) : candidates + (i - 1), keep)) {
         return false;
     }
     if (mirror != nullptr &&
-        (j + 8 > mirrored ||
-         std::memcmp(candidates + (n - i - 7), mirror + (mirrored - j - 8), 8 * sizeof(LineCandidate)) != 0)) {
+        (j + 8 > mirrored || std::memcmp(candidates + (n - i - 7), mirror + (mirrored - j - 8),
+                                         8 * sizeof(LineCandidate)) != 0)) {
         return false;
     }
     for (std::size_t k = 0; k < 8; ++k) {
@@ -882,15 +889,16 @@ template <bool Backward>
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
 // With Runs, every pair of neighbours in the pass's order from `tail` on
-// continues the line; with `copied` (forward, over distinct columns) out
-// already holds every candidate where it is chosen as it is, so the rest of
-// a line that runs on to the end is left as it is. With Columns (candidates
+// continues the line; with `keptFrom` (forward, over distinct columns) the
+// rest of a line that runs on to the end is not written into out, where its
+// first place goes into *keptFrom (n where the pass wrote every choice):
+// those candidates are chosen as they are. With Columns (candidates
 // of a column together), the pass walks whole columns at a time where
 // continuity holds (FollowNearest).
 template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored, std::size_t tail,
-                 const Leads* leads = nullptr, bool copied = false) {
+                 const Leads* leads = nullptr, std::size_t* keptFrom = nullptr) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -899,6 +907,9 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     const auto at = [candidates, n](std::size_t i) -> const LineCandidate& {
         return Backward ? candidates[n - 1 - i] : candidates[i];
     };
+    if (keptFrom != nullptr) {
+        *keptFrom = n;
+    }
     LineCandidate c = at(0);
     int pc = -11, pr = -11;
     bool continuous = false;
@@ -924,7 +935,11 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
                                                      rest * sizeof(LineCandidate)) == 0)) {
                 // Over distinct columns a candidate's choice lies at its
                 // own place (j is i - 1).
-                for (std::size_t k = 0; k < rest && !copied; ++k) {
+                if (keptFrom != nullptr) {
+                    *keptFrom = j;
+                    return j + rest;
+                }
+                for (std::size_t k = 0; k < rest; ++k) {
                     out[j + k] = at(i - 1 + k);
                 }
                 return j + rest;
@@ -1026,10 +1041,24 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     return j;
 }
 
+// Chosen [0, count) over the same places of `list` where they differ;
+// answers the places written over (an empty span where none is).
+LineChoice::Span WriteOver(LineCandidate* list, const LineCandidate* chosen, std::size_t count) {
+    LineChoice::Span written{0, 0};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!Same(list[k], chosen[k])) {
+            list[k] = chosen[k];
+            written.begin = written.end == 0 ? k : written.begin;
+            written.end = k + 1;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 template <bool Runs, bool Columns>
-std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool advanced,
                                    std::vector<LineCandidate>& out) {
     // Grown only: a resize down and up again would clear the room each frame.
     if (out.size() < n) {
@@ -1079,8 +1108,18 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads,
-                                                 Runs);
+        std::size_t keptFrom = n;
+        const std::size_t chosen = Pass<false, false, Runs, Columns>(
+            sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads, Runs ? &keptFrom : nullptr);
+        // The pass leaves the candidates from keptFrom on out of `out`:
+        // FindBreaks copied them there where the line breaks; a line with
+        // no break is the list itself but for what the pass chose otherwise
+        // before them (a midpoint where it first repairs the line).
+        if (Runs && !breaks.any && keptFrom < n) {
+            rewritten_ = WriteOver(sorted, out.data(), keptFrom);
+            kept_whole_ = true;
+        }
+        return chosen;
     }
     const std::size_t chosen =
         Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads);
@@ -1143,9 +1182,10 @@ bool LineChoice::UsePortableMarks(bool portable) {
     return portable_marks.exchange(portable);
 }
 
-const LineCandidate* LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+const LineCandidate* LineChoice::Choose(LineCandidate* sorted, std::size_t n, bool advanced,
                                         std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen) {
     kept_whole_ = false;
+    rewritten_ = {0, 0};
     switch (walk) {
         case Walk::kDistinctColumns:
             chosen = ChooseWith<true, false>(sorted, n, advanced, out);
