@@ -75,41 +75,40 @@ inline bool EightPairsContinue(const LineCandidate* from, int keep) {
     return all == -1;
 }
 
-// The same as lanes of `fit`, all set where every pair continues, from the
-// records' differences taken whole, two pairs to a vector: with 256-bit
-// vectors cheaper than taking the columns and rows out of the records
-// across the vector's halves.
-[[gnu::always_inline]] inline void EightPairsFit(const LineCandidate* from, int keep, Lanes& fit) {
+// Lanes set where one of the eight pairs may break the line, none where
+// each continues it with a column step of 1 (a line over distinct columns
+// rises column by column; a step of -1 is left to the pair test), from the
+// records' differences taken whole, two pairs to a vector: cheaper than
+// taking the columns and rows out of the records, in either build.
+[[gnu::always_inline]] inline void EightPairsApart(const LineCandidate* from, int keep, Lanes& apart) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     using Unsigned = std::uint32_t __attribute__((vector_size(32)));
-    // Lanes of column, row, brightness and source, twice. Moved up by
-    // `moved`, a column step of -1 or 1 lies at 0 or 2 and a row step of
-    // fewer than `keep` rows either way from 0 to 2 * keep - 2, as unsigned
-    // numbers (compared with the sign bit turned, as signed ones); the
-    // other lanes always pass.
-    const auto rows = static_cast<std::uint32_t>(keep);
-    const Unsigned moved = {1, rows - 1, 0, 0, 1, rows - 1, 0, 0};
+    // Lanes of column, row, brightness and source, twice. Moved by
+    // `moved`, a column step of 1 lies at 0 and a row step of fewer than
+    // `keep` rows either way from 0 to 2 * keep - 2, as unsigned numbers,
+    // which the sign bit turned as well orders as signed ones: one compare
+    // a vector. The other lanes never lie above `most`.
     constexpr std::uint32_t kSign = 0x80000000u;
-    const Unsigned most = Unsigned{2, 2 * rows - 2, ~0u, ~0u, 2, 2 * rows - 2, ~0u, ~0u} ^ kSign;
-    // A column step of 0 (at 1) does not continue.
-    const Unsigned still = {1, ~0u, ~0u, ~0u, 1, ~0u, ~0u, ~0u};
-    fit = ~Lanes{};
+    const auto rows = static_cast<std::uint32_t>(keep);
+    const Unsigned moved = Unsigned{~0u, rows - 1, 0, 0, ~0u, rows - 1, 0, 0} + kSign;
+    const Lanes most =
+        reinterpret_cast<Lanes>(Unsigned{0, 2 * rows - 2, ~0u, ~0u, 0, 2 * rows - 2, ~0u, ~0u} ^ kSign);
+    apart = Lanes{};
     for (std::size_t pair = 0; pair < 8; pair += 2) {
         Lanes here, next;
         LoadLanes(here, from + pair, 0);
         LoadLanes(next, from + pair + 1, 0);
         // Unsigned: the differences wrap as the plain step's do.
         const Unsigned at = reinterpret_cast<Unsigned>(next) - reinterpret_cast<Unsigned>(here) + moved;
-        fit &= (reinterpret_cast<Lanes>(at ^ kSign) <= reinterpret_cast<Lanes>(most)) &
-               reinterpret_cast<Lanes>(at != still);
+        apart |= reinterpret_cast<Lanes>(at) > most;
     }
 }
 
-[[gnu::always_inline]] inline bool AllSet(const Lanes& lanes) {
+[[gnu::always_inline]] inline bool NoneSet(const Lanes& lanes) {
     std::uint64_t words[4];
     static_assert(sizeof words == sizeof lanes);
     std::memcpy(words, &lanes, sizeof words);
-    return (words[0] & words[1] & words[2] & words[3]) == ~std::uint64_t{0};
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
 // The first and the last pair of neighbours (k, k + 1) of the n candidates
@@ -121,11 +120,12 @@ struct Breaks {
     bool any;
 };
 
-// Whole: pairs tested from the records' differences (EightPairsFit). With
+// Sixteen pairs a step from the records' differences (EightPairsApart)
+// while they all continue, each pair of a step that may not on its own. With
 // Copy, the candidates from the first break's step on are copied into
 // `copy` on the way, while they are at hand: a pass copies the rest of a
 // line only after its last break, and a line with none is kept as it is.
-template <bool Whole, bool Copy>
+template <bool Copy>
 [[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n, int keep,
                                                     LineCandidate* copy) {
     Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
@@ -139,20 +139,14 @@ template <bool Whole, bool Copy>
         breaks.last = k;
         breaks.any = true;
     };
-    // Whole, sixteen pairs a step: the test of eight leaves time to spare.
-    constexpr std::size_t kPairs = Whole ? 16 : 8;
+    // Sixteen: the test of eight leaves time to spare.
+    constexpr std::size_t kPairs = 16;
     std::size_t k = 0;
     for (; k + kPairs + 1 <= n; k += kPairs) {
-        bool on = true;
-        if constexpr (Whole) {
-            Lanes low, high;
-            EightPairsFit(candidates + k, keep, low);
-            EightPairsFit(candidates + k + 8, keep, high);
-            on = AllSet(low & high);
-        } else {
-            on = EightPairsContinue(candidates + k, keep);
-        }
-        if (!on) {
+        Lanes low, high;
+        EightPairsApart(candidates + k, keep, low);
+        EightPairsApart(candidates + k + 8, keep, high);
+        if (!NoneSet(low | high)) {
             for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
                     note(pair);
@@ -201,15 +195,15 @@ inline bool Wide() {
 }
 
 Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
-    return copy != nullptr ? FindBreaksWith<false, true>(candidates, n, keep, copy)
-                           : FindBreaksWith<false, false>(candidates, n, keep, copy);
+    return copy != nullptr ? FindBreaksWith<true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false>(candidates, n, keep, copy);
 }
 
 #ifdef LINE_CHOICE_WIDE
 [[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep,
                                               LineCandidate* copy) {
-    return copy != nullptr ? FindBreaksWith<true, true>(candidates, n, keep, copy)
-                           : FindBreaksWith<true, false>(candidates, n, keep, copy);
+    return copy != nullptr ? FindBreaksWith<true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false>(candidates, n, keep, copy);
 }
 #endif
 
