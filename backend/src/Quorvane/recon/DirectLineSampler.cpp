@@ -3243,6 +3243,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         }
     }
     LineCandidate* line = candidates_.data();
+    LineChoice::Span rewritten{0, 0};
     if (n > 0) {
         distinct &= rising;
         if (!rising) {
@@ -3258,6 +3259,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
                            chosen) == line
                 ? line
                 : chosen_.data();
+        rewritten = choice_.Rewritten();
         n = chosen;
         if (later < size && millimetres) {
             ChosenMillimetres(f, line, n, later);
@@ -3269,6 +3271,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     chosen_order_ = !distinct || reversed        ? ChosenOrder::kGathered
                     : line == candidates_.data() ? ChosenOrder::kAsListed
                                                  : ChosenOrder::kFollowing;
+    rewritten_ = chosen_order_ == ChosenOrder::kAsListed ? rewritten : LineChoice::Span{0, 0};
     if (!millimetres) {
         // Room for a block and for the vector loops to run past its end.
         const std::size_t slots = kBlockPoints + 2 * kWideLanes;
@@ -3355,11 +3358,19 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         // The list's own points, every one chosen as it is: converted as a
         // line of one point per column is.
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
+        std::int32_t* const brightness = brightness_.data() + start;
         if constexpr (Collect) {
-            std::int32_t* const brightness = brightness_.data() + start;
             for (std::size_t i = 0; i < size; ++i) {
                 brightness[i] = levels_at_[start + i];
             }
+        }
+        // Those the choice wrote over (a midpoint) keep their candidate's
+        // millimetres and take the rest from their records.
+        for (std::size_t at = std::max(start, rewritten_.begin); at < std::min(start + size, rewritten_.end);
+             ++at) {
+            const LineCandidate& q = line[at];
+            b.image_column[at - start] = q.column, b.image_row[at - start] = q.row;
+            brightness[at - start] = q.brightness;
         }
     } else if (chosen_order_ == ChosenOrder::kFollowing &&
                CopyChosenFollowing(line + start, b, brightness_.data() + start, size)) {

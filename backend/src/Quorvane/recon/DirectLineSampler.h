@@ -147,12 +147,15 @@ private:
     std::vector<float> later_column_, later_row_;
     std::vector<std::uint32_t> later_source_;
     // How the last Pick's chosen points lie in the list: the list itself
-    // (every point a candidate, one per column, all chosen as they are),
-    // following one another where the choice kept every candidate (one per
-    // column, in walk order), or anywhere; a block converts those of the
-    // first two from the list's own pixels, and gathers the others' first.
+    // (every point a candidate, one per column, all chosen as they are but
+    // those of rewritten_), following one another where the choice kept
+    // every candidate (one per column, in walk order), or anywhere; a block
+    // converts those of the first two from the list's own pixels, and
+    // gathers the others' first.
     enum class ChosenOrder { kGathered, kFollowing, kAsListed };
     ChosenOrder chosen_order_ = ChosenOrder::kGathered;
+    // Where the list itself is chosen, those the choice wrote over.
+    LineChoice::Span rewritten_{0, 0};
     // Per pair of gathered neighbours, whether it may join the line, after
     // a 0 for the pair before the first and with room past the last.
     std::vector<std::uint8_t> joinable_;

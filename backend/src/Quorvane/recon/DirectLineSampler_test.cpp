@@ -688,6 +688,40 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileWherePairsReachSeveralGridPo
     CompareSparseLines(true);
 }
 
+// Strategy 3 keeps a line with no break as the list holds it but the
+// midpoint where it first repairs the line, which takes its neighbours'
+// row and brightness and its own point's millimetres: the line falls two
+// or three rows a column (no repair) down to candidate `level` and runs
+// level after it, at the first pairs, further in, and at the point two
+// blocks share (the line falling into the measuring area there), with and
+// without intensity.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileWhereTheContinuityChoiceRepairsALineWithNoBreak) {
+    const Head head = FullWidthHead(2048);
+    const float levelRow = 500.25f;
+    for (const int level : {0, 1, 2, 3, 17, 40, 255, 256, 257}) {
+        // From well inside the measuring area (its first columns lie outside).
+        Points points;
+        for (int c = 100; c < static_cast<int>(head.width) - 100; ++c) {
+            const int before = std::max(level - (c - 100), 0);
+            const float row = levelRow + static_cast<float>(before / 2 * 5 + before % 2 * 3);
+            points.push_back({static_cast<float>(c), row, static_cast<std::uint8_t>(40 + c * 53 % 200), 4});
+        }
+        for (const bool intensity : {false, true}) {
+            StartedManager manager(head);
+            manager->SetAdvanceMaterialSetting(1, 10, 128, 3);
+            manager->SetIsCollectIntensity(intensity);
+            KeptProfiles kept;
+            const std::string what = "level from " + std::to_string(level) + (intensity ? ", intensity" : "");
+            ExpectSameRoads(*manager.operator->(), points, AsParsed(points), kept, what);
+            ExpectSameRoads(*manager.operator->(), points, ImgLightPointList(points), kept,
+                            what + ", listed");
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 // One sampler while the grid changes from frame to frame (the step, either
 // end of the measuring area or both, the X shift, each alone, and back
 // again): the

@@ -75,41 +75,40 @@ inline bool EightPairsContinue(const LineCandidate* from, int keep) {
     return all == -1;
 }
 
-// The same as lanes of `fit`, all set where every pair continues, from the
-// records' differences taken whole, two pairs to a vector: with 256-bit
-// vectors cheaper than taking the columns and rows out of the records
-// across the vector's halves.
-[[gnu::always_inline]] inline void EightPairsFit(const LineCandidate* from, int keep, Lanes& fit) {
+// Lanes set where one of the eight pairs may break the line, none where
+// each continues it with a column step of 1 (a line over distinct columns
+// rises column by column; a step of -1 is left to the pair test), from the
+// records' differences taken whole, two pairs to a vector: cheaper than
+// taking the columns and rows out of the records, in either build.
+[[gnu::always_inline]] inline void EightPairsApart(const LineCandidate* from, int keep, Lanes& apart) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     using Unsigned = std::uint32_t __attribute__((vector_size(32)));
-    // Lanes of column, row, brightness and source, twice. Moved up by
-    // `moved`, a column step of -1 or 1 lies at 0 or 2 and a row step of
-    // fewer than `keep` rows either way from 0 to 2 * keep - 2, as unsigned
-    // numbers (compared with the sign bit turned, as signed ones); the
-    // other lanes always pass.
-    const auto rows = static_cast<std::uint32_t>(keep);
-    const Unsigned moved = {1, rows - 1, 0, 0, 1, rows - 1, 0, 0};
+    // Lanes of column, row, brightness and source, twice. Moved by
+    // `moved`, a column step of 1 lies at 0 and a row step of fewer than
+    // `keep` rows either way from 0 to 2 * keep - 2, as unsigned numbers,
+    // which the sign bit turned as well orders as signed ones: one compare
+    // a vector. The other lanes never lie above `most`.
     constexpr std::uint32_t kSign = 0x80000000u;
-    const Unsigned most = Unsigned{2, 2 * rows - 2, ~0u, ~0u, 2, 2 * rows - 2, ~0u, ~0u} ^ kSign;
-    // A column step of 0 (at 1) does not continue.
-    const Unsigned still = {1, ~0u, ~0u, ~0u, 1, ~0u, ~0u, ~0u};
-    fit = ~Lanes{};
+    const auto rows = static_cast<std::uint32_t>(keep);
+    const Unsigned moved = Unsigned{~0u, rows - 1, 0, 0, ~0u, rows - 1, 0, 0} + kSign;
+    const Lanes most =
+        reinterpret_cast<Lanes>(Unsigned{0, 2 * rows - 2, ~0u, ~0u, 0, 2 * rows - 2, ~0u, ~0u} ^ kSign);
+    apart = Lanes{};
     for (std::size_t pair = 0; pair < 8; pair += 2) {
         Lanes here, next;
         LoadLanes(here, from + pair, 0);
         LoadLanes(next, from + pair + 1, 0);
         // Unsigned: the differences wrap as the plain step's do.
         const Unsigned at = reinterpret_cast<Unsigned>(next) - reinterpret_cast<Unsigned>(here) + moved;
-        fit &= (reinterpret_cast<Lanes>(at ^ kSign) <= reinterpret_cast<Lanes>(most)) &
-               reinterpret_cast<Lanes>(at != still);
+        apart |= reinterpret_cast<Lanes>(at) > most;
     }
 }
 
-[[gnu::always_inline]] inline bool AllSet(const Lanes& lanes) {
+[[gnu::always_inline]] inline bool NoneSet(const Lanes& lanes) {
     std::uint64_t words[4];
     static_assert(sizeof words == sizeof lanes);
     std::memcpy(words, &lanes, sizeof words);
-    return (words[0] & words[1] & words[2] & words[3]) == ~std::uint64_t{0};
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
 // The first and the last pair of neighbours (k, k + 1) of the n candidates
@@ -121,10 +120,12 @@ struct Breaks {
     bool any;
 };
 
-// Whole: pairs tested from the records' differences (EightPairsFit). With
-// Copy, the candidates are copied into `copy` on the way, while they are at
-// hand.
-template <bool Whole, bool Copy>
+// Sixteen pairs a step from the records' differences (EightPairsApart)
+// while they all continue, each pair of a step that may not on its own. With
+// Copy, the candidates from the first break's step on are copied into
+// `copy` on the way, while they are at hand: a pass copies the rest of a
+// line only after its last break, and a line with none is kept as it is.
+template <bool Copy>
 [[gnu::always_inline]] inline Breaks FindBreaksWith(const LineCandidate* candidates, std::size_t n, int keep,
                                                     LineCandidate* copy) {
     Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
@@ -138,36 +139,35 @@ template <bool Whole, bool Copy>
         breaks.last = k;
         breaks.any = true;
     };
-    // Whole, sixteen pairs a step: the test of eight leaves time to spare.
-    constexpr std::size_t kPairs = Whole ? 16 : 8;
+    // Sixteen: the test of eight leaves time to spare.
+    constexpr std::size_t kPairs = 16;
     std::size_t k = 0;
     for (; k + kPairs + 1 <= n; k += kPairs) {
-        bool on = true;
-        if constexpr (Whole) {
-            Lanes low, high;
-            EightPairsFit(candidates + k, keep, low);
-            EightPairsFit(candidates + k + 8, keep, high);
-            on = AllSet(low & high);
-        } else {
-            on = EightPairsContinue(candidates + k, keep);
-        }
-        if constexpr (Copy) {
-            std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
-        }
-        if (!on) {
+        Lanes low, high;
+        EightPairsApart(candidates + k, keep, low);
+        EightPairsApart(candidates + k + 8, keep, high);
+        if (!NoneSet(low | high)) {
             for (std::size_t pair = k; pair < k + kPairs; ++pair) {
                 if (breaksAt(pair)) {
                     note(pair);
                 }
             }
         }
+        if constexpr (Copy) {
+            if (breaks.any) {
+                std::memcpy(copy + k, candidates + k, kPairs * sizeof(LineCandidate));
+            }
+        }
     }
-    if constexpr (Copy) {
-        std::memcpy(copy + k, candidates + k, (n - k) * sizeof(LineCandidate));
-    }
+    const std::size_t rest = k;
     for (; k + 1 < n; ++k) {
         if (breaksAt(k)) {
             note(k);
+        }
+    }
+    if constexpr (Copy) {
+        if (breaks.any) {
+            std::memcpy(copy + rest, candidates + rest, (n - rest) * sizeof(LineCandidate));
         }
     }
     return breaks;
@@ -195,20 +195,20 @@ inline bool Wide() {
 }
 
 Breaks FindBreaksPortable(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
-    return copy != nullptr ? FindBreaksWith<false, true>(candidates, n, keep, copy)
-                           : FindBreaksWith<false, false>(candidates, n, keep, copy);
+    return copy != nullptr ? FindBreaksWith<true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false>(candidates, n, keep, copy);
 }
 
 #ifdef LINE_CHOICE_WIDE
 [[gnu::target("avx2")]] Breaks FindBreaksWide(const LineCandidate* candidates, std::size_t n, int keep,
                                               LineCandidate* copy) {
-    return copy != nullptr ? FindBreaksWith<true, true>(candidates, n, keep, copy)
-                           : FindBreaksWith<true, false>(candidates, n, keep, copy);
+    return copy != nullptr ? FindBreaksWith<true>(candidates, n, keep, copy)
+                           : FindBreaksWith<false>(candidates, n, keep, copy);
 }
 #endif
 
-// The breaks (FindBreaksWith), and where `copy` is not null the n
-// candidates copied into it.
+// The breaks (FindBreaksWith), and where `copy` is not null the candidates
+// from the first break's step on copied into it.
 Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep, LineCandidate* copy) {
 #ifdef LINE_CHOICE_WIDE
     if (Wide()) {
@@ -977,14 +977,15 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
 // The eight steps from i of a pass (see Pass) copied into out from j when
 // they all continue the line; false, with nothing written, otherwise.
 template <bool Backward>
-[[gnu::noinline]] bool RunOn(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
-                             std::size_t j, const LineCandidate* mirror, std::size_t mirrored, int keep) {
+[[gnu::noinline]] bool RunOn(const LineCandidate* candidates, std::size_t n, std::size_t i,
+                             LineCandidate* out, std::size_t j, const LineCandidate* mirror,
+                             std::size_t mirrored, int keep) {
     if (!EightPairsContinue(Backward ? candidates + (n - i - 8) : candidates + (i - 1), keep)) {
         return false;
     }
     if (mirror != nullptr &&
-        (j + 8 > mirrored ||
-         std::memcmp(candidates + (n - i - 7), mirror + (mirrored - j - 8), 8 * sizeof(LineCandidate)) != 0)) {
+        (j + 8 > mirrored || std::memcmp(candidates + (n - i - 7), mirror + (mirrored - j - 8),
+                                         8 * sizeof(LineCandidate)) != 0)) {
         return false;
     }
     for (std::size_t k = 0; k < 8; ++k) {
@@ -997,15 +998,16 @@ template <bool Backward>
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
 // With Runs, every pair of neighbours in the pass's order from `tail` on
-// continues the line; with `copied` (forward, over distinct columns) out
-// already holds every candidate where it is chosen as it is, so the rest of
-// a line that runs on to the end is left as it is. With Columns (candidates
+// continues the line; with `keptFrom` (forward, over distinct columns) the
+// rest of a line that runs on to the end is not written into out, where its
+// first place goes into *keptFrom (n where the pass wrote every choice):
+// those candidates are chosen as they are. With Columns (candidates
 // of a column together), the pass walks whole columns at a time where
 // continuity holds (FollowNearest).
 template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored, std::size_t tail,
-                 const Leads* leads = nullptr, bool copied = false) {
+                 const Leads* leads = nullptr, std::size_t* keptFrom = nullptr) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -1014,6 +1016,9 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     const auto at = [candidates, n](std::size_t i) -> const LineCandidate& {
         return Backward ? candidates[n - 1 - i] : candidates[i];
     };
+    if (keptFrom != nullptr) {
+        *keptFrom = n;
+    }
     LineCandidate c = at(0);
     int pc = -11, pr = -11;
     bool continuous = false;
@@ -1039,7 +1044,11 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
                                                      rest * sizeof(LineCandidate)) == 0)) {
                 // Over distinct columns a candidate's choice lies at its
                 // own place (j is i - 1).
-                for (std::size_t k = 0; k < rest && !copied; ++k) {
+                if (keptFrom != nullptr) {
+                    *keptFrom = j;
+                    return j + rest;
+                }
+                for (std::size_t k = 0; k < rest; ++k) {
                     out[j + k] = at(i - 1 + k);
                 }
                 return j + rest;
@@ -1141,10 +1150,24 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     return j;
 }
 
+// Chosen [0, count) over the same places of `list` where they differ;
+// answers the places written over (an empty span where none is).
+LineChoice::Span WriteOver(LineCandidate* list, const LineCandidate* chosen, std::size_t count) {
+    LineChoice::Span written{0, 0};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!Same(list[k], chosen[k])) {
+            list[k] = chosen[k];
+            written.begin = written.end == 0 ? k : written.begin;
+            written.end = k + 1;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 template <bool Runs, bool Columns>
-std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool advanced,
                                    std::vector<LineCandidate>& out) {
     // Grown only: a resize down and up again would clear the room each frame.
     if (out.size() < n) {
@@ -1194,8 +1217,18 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads,
-                                                 Runs);
+        std::size_t keptFrom = n;
+        const std::size_t chosen = Pass<false, false, Runs, Columns>(
+            sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads, Runs ? &keptFrom : nullptr);
+        // The pass leaves the candidates from keptFrom on out of `out`:
+        // FindBreaks copied them there where the line breaks; a line with
+        // no break is the list itself but for what the pass chose otherwise
+        // before them (a midpoint where it first repairs the line).
+        if (Runs && !breaks.any && keptFrom < n) {
+            rewritten_ = WriteOver(sorted, out.data(), keptFrom);
+            kept_whole_ = true;
+        }
+        return chosen;
     }
     const std::size_t chosen =
         Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail, forwardLeads);
@@ -1258,9 +1291,10 @@ bool LineChoice::UsePortableMarks(bool portable) {
     return portable_marks.exchange(portable);
 }
 
-const LineCandidate* LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+const LineCandidate* LineChoice::Choose(LineCandidate* sorted, std::size_t n, bool advanced,
                                         std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen) {
     kept_whole_ = false;
+    rewritten_ = {0, 0};
     switch (walk) {
         case Walk::kDistinctColumns:
             chosen = ChooseWith<true, false>(sorted, n, advanced, out);

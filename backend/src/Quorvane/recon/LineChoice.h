@@ -34,12 +34,23 @@ public:
         kStepByStep,
     };
 
+    // Candidates [begin, end) of a list.
+    struct Span {
+        std::size_t begin, end;
+    };
+
     // `sorted`: n candidates by column, brighter first within one, in list
     // order among equals; n > 0. Answers the `chosen` candidates: the front
     // of `out` (grown to n when shorter, never shrunk), or `sorted` itself
-    // where every candidate is chosen as it is.
-    const LineCandidate* Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+    // where every candidate is chosen as it is but those of Rewritten(),
+    // which the choice writes over in `sorted` (over distinct columns, a
+    // midpoint where strategy 3 first repairs the line).
+    const LineCandidate* Choose(LineCandidate* sorted, std::size_t n, bool advanced,
                                 std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
+
+    // The candidates the last choice wrote over in `sorted`; empty unless it
+    // answered `sorted`.
+    Span Rewritten() const { return rewritten_; }
 
     // Every choice of the process from now on marks the candidates with the
     // portable build (true) or, on a processor with 256-bit vectors, with
@@ -49,7 +60,7 @@ public:
 
 private:
     template <bool Runs, bool Columns>
-    std::size_t ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+    std::size_t ChooseWith(LineCandidate* sorted, std::size_t n, bool advanced,
                            std::vector<LineCandidate>& out);
 
     std::vector<LineCandidate> backward_;
@@ -62,8 +73,10 @@ private:
     // The backward pass's choices the same as the forward one's, as pairs
     // of the first and the past-last; the pass writes only their last.
     std::vector<std::size_t> agreed_;
-    // The last choice kept every candidate as it was.
+    // The last choice kept every candidate as it was, but those of
+    // rewritten_.
     bool kept_whole_ = false;
+    Span rewritten_{0, 0};
 };
 
 // Reconciliation of the forward and backward choices of the advanced

@@ -223,10 +223,11 @@ void ExpectTheStepsChoice(const std::vector<LineCandidate>& line, const std::str
         std::vector<LineCandidate> columnsRoom, stepRoom;
         std::size_t chosen = 0, stepped = 0;
         for (int again = 0; again < 2; ++again) {
-            const LineCandidate* byColumn = byColumns.Choose(line.data(), n, advanced, columnsRoom,
+            std::vector<LineCandidate> columnsLine = line, stepLine = line;
+            const LineCandidate* byColumn = byColumns.Choose(columnsLine.data(), n, advanced, columnsRoom,
                                                              LineChoice::Walk::kSharedColumns, chosen);
             const LineCandidate* byStep =
-                plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
+                plain.Choose(stepLine.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
             ASSERT_EQ(stepped, chosen) << what;
             for (std::size_t k = 0; k < chosen; ++k) {
                 const std::string where =
@@ -418,6 +419,20 @@ TEST(LineChoiceColumns, ChoosesAsThePlainStepOverSharedColumns) {
     });
 }
 
+// Whether `list` holds what `was` held outside `rewritten`, field by field.
+bool Unchanged(const std::vector<LineCandidate>& list, const std::vector<LineCandidate>& was,
+               LineChoice::Span rewritten) {
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const LineCandidate &a = list[k], &b = was[k];
+        const bool same =
+            a.column == b.column && a.row == b.row && a.brightness == b.brightness && a.source == b.source;
+        if (!same && (k < rewritten.begin || k >= rewritten.end)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Choices over distinct columns kept from frame to frame, with what they
 // leave in their rooms: each frame's choice must not lean on the last one's.
 struct DistinctChoices {
@@ -426,9 +441,13 @@ struct DistinctChoices {
 };
 
 // The choice over distinct columns, field by field the plain step's, with
-// the breaks found by either build.
+// the breaks found by either build; where it answers the list itself, the
+// list is left as it was but for the span it says it wrote over (a block
+// converts the others from the list's own pixels). With `keptWhole`,
+// whether the list itself was answered without the advanced rules
+// (strategy 3).
 void ExpectTheStepsChoiceOverDistinctColumns(DistinctChoices& kept, const std::vector<LineCandidate>& line,
-                                             const std::string& what) {
+                                             const std::string& what, bool* keptWhole = nullptr) {
     const std::size_t n = line.size();
     for (const bool advanced : {false, true}) {
         LineChoice& runs = kept.runs[advanced ? 1 : 0];
@@ -436,10 +455,22 @@ void ExpectTheStepsChoiceOverDistinctColumns(DistinctChoices& kept, const std::v
         LineChoice plain;
         std::vector<LineCandidate> stepRoom;
         std::size_t chosen = 0, stepped = 0;
+        std::vector<LineCandidate> runsLine = line, stepLine = line;
         const LineCandidate* byRuns =
-            runs.Choose(line.data(), n, advanced, runsRoom, LineChoice::Walk::kDistinctColumns, chosen);
+            runs.Choose(runsLine.data(), n, advanced, runsRoom, LineChoice::Walk::kDistinctColumns, chosen);
         const LineCandidate* byStep =
-            plain.Choose(line.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
+            plain.Choose(stepLine.data(), n, advanced, stepRoom, LineChoice::Walk::kStepByStep, stepped);
+        const std::string which = what + (advanced ? " advanced" : "");
+        ASSERT_TRUE(Unchanged(stepLine, line, {0, 0})) << which;
+        const LineChoice::Span rewritten = runs.Rewritten();
+        const bool itself = byRuns == runsLine.data();
+        ASSERT_TRUE(Unchanged(runsLine, line, itself ? rewritten : LineChoice::Span{0, 0})) << which;
+        if (!itself || advanced) {
+            ASSERT_EQ(rewritten.begin, rewritten.end) << which;
+        }
+        if (keptWhole != nullptr && !advanced) {
+            *keptWhole = itself;
+        }
         ASSERT_EQ(stepped, chosen) << what;
         for (std::size_t k = 0; k < chosen; ++k) {
             const std::string where = what + (advanced ? " advanced" : "") + ", choice " + std::to_string(k);
@@ -472,6 +503,42 @@ TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
     });
 }
 
+// Without the advanced rules a line with no break is the list itself but
+// the midpoint where the pass first repairs it (rows two columns apart
+// within four): the line climbs three rows a column up to candidate `flat`
+// and runs level after it, which puts the repair there, from the first
+// place it can lie at to past the last one the pass reaches, or nowhere;
+// with the brightness even a level line's midpoint is the candidate itself.
+TEST(LineChoiceRuns, KeepsALineWithNoBreakAsItIsButItsMidpoint) {
+    WithEitherMarks([&](bool portable) {
+        DistinctChoices kept;
+        for (const std::size_t n : {1, 2, 3, 4, 5, 6, 16, 17, 18, 19, 40, 300}) {
+            for (std::size_t flat = 0; flat <= n; flat += n < 40 || flat % 16 < 3 || flat + 5 > n ? 1 : 7) {
+                for (const bool even : {false, true}) {
+                    std::vector<LineCandidate> line;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const auto climbed = static_cast<std::int32_t>(3 * std::min(k, flat));
+                        const std::int32_t brightness =
+                            even ? 120 : static_cast<std::int32_t>(90 + k * 37 % 101);
+                        line.push_back({static_cast<std::int32_t>(20 + k), 300 + climbed, brightness,
+                                        static_cast<std::uint32_t>(k)});
+                    }
+                    const std::string what = std::string(portable ? "portable " : "") + std::to_string(n) +
+                                             " candidates, level from " + std::to_string(flat) +
+                                             (even ? ", even" : "");
+                    bool keptWhole = false;
+                    ExpectTheStepsChoiceOverDistinctColumns(kept, line, what, &keptWhole);
+                    if (HasFatalFailure()) {
+                        return;
+                    }
+                    // The pass takes the rest as it is once continuity holds past the repair.
+                    EXPECT_EQ(keptWhole, std::max<std::size_t>(flat, 1) + 4 <= n) << what;
+                }
+            }
+        }
+    });
+}
+
 // A line of distinct columns whose every step lies at or next to a limit of
 // the rules (rows 4, 5, 10, 11 apart either way, a lost column), one pair
 // at a time at each place of the vector tests' steps, on a line that
@@ -486,7 +553,8 @@ TEST(LineChoiceRuns, BreaksAtTheRulesLimitsAsThePlainStep) {
     WithEitherMarks([&](bool portable) {
         DistinctChoices kept;
         for (const Step& step : steps) {
-            for (std::size_t at = 0; at < 40; ++at) {
+            // Every pair, the first and the last among them.
+            for (std::size_t at = 0; at + 1 < 48; ++at) {
                 std::vector<LineCandidate> line;
                 std::int32_t column = 7, row = 300;
                 for (std::size_t k = 0; k < 48; ++k) {
