@@ -573,6 +573,54 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
     CompareOnHead(FullWidthHead(2048), 10);
 }
 
+// Over shared columns the choice's marks take the candidates' columns and
+// rows as 16-bit numbers; a frame with a column past what they take (in a
+// later block: every block before fits) is chosen without them. Heads
+// whose line ends just before that column, just past it, and far past it
+// (past the columns the marks keep around a frame); ghosts brighter than
+// the line's point now and then, so the sort reorders many columns;
+// through both continuity strategies.
+TEST(DirectLineSampler, ChoosesSharedColumnsPastTheMarksRangeAsThePerPointRoad) {
+    struct Width {
+        std::uint32_t columns;
+        float lastAtLeast;  // the line's last column
+    };
+    for (const Width width : {Width{8192, 8100.0f}, Width{8240, 8192.0f}, Width{33068, 20500.0f}}) {
+        const Head head = FullWidthHead(width.columns);
+        const Points line = testing::LinePoints(
+            head.geometry, [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(width.columns),
+            1.0 / 64.0);
+        ASSERT_GE(line.back().x, width.lastAtLeast) << width.columns;
+        ASSERT_LT(line.back().x, width.columns == 8192 ? 8192.0f : 1e9f);
+        std::mt19937 random(width.columns);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        Points noisy;
+        for (ImgLightPoint point : line) {
+            const float draw = unit(random);
+            if (draw < 0.05f) {
+                continue;  // a lost column
+            }
+            noisy.push_back(point);
+            for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
+                ImgLightPoint ghost = point;
+                ghost.y += (unit(random) - 0.5f) * 40.0f;
+                ghost.brightness = static_cast<std::uint8_t>(unit(random) * 255.0f);
+                noisy.push_back(ghost);
+            }
+        }
+        for (const std::int32_t strategy : {3, 8}) {
+            StartedManager manager(head);
+            manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+            KeptProfiles kept;
+            ExpectSameRoads(*manager.operator->(), noisy, ImgLightPointList(noisy), kept,
+                            std::to_string(width.columns) + " columns, strategy " + std::to_string(strategy));
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 struct NamedFrame {
     const char* name;
     Points points;

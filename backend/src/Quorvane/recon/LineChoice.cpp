@@ -462,18 +462,24 @@ inline std::size_t NextSet(const std::uint64_t* bits, std::size_t at) {
 
 // Mends the marks past lost columns (MarkLeads), which leave out what
 // only lost columns need, few as they are: a lost column's mark is cleared
-// both ways where its first candidate is not its brightest, and without the
-// advanced rules (no backward marks) the next column's where it has one
-// candidate only, which does not take up the line.
+// where the step there may not take its first candidate (forward, whose
+// step takes the first of the brightest: a brighter one follows it;
+// backward, the column before the gap, whose step takes the last of the
+// brightest: one as bright follows it too), and without the advanced rules
+// (no backward marks) the next column's where it has one candidate only,
+// which does not take up the line.
 void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::uint64_t* starts,
                      const std::uint64_t* gaps, std::uint64_t* forward, std::uint64_t* backward) {
-    const auto dimmerFirst = [candidates, n](std::size_t first) {
+    // Whether one of the two candidates after `first` in its column is
+    // brighter (with `ties`, or as bright).
+    const auto outshone = [candidates, n](std::size_t first, bool ties) {
         const LineCandidate& c = candidates[first];
-        bool dimmer = false;
+        const std::int32_t floor = c.brightness + (ties ? 0 : 1);
+        bool outdone = false;
         for (std::size_t k = first + 1; k < n && k < first + 3 && candidates[k].column == c.column; ++k) {
-            dimmer |= candidates[k].brightness > c.brightness;
+            outdone |= candidates[k].brightness >= floor;
         }
-        return dimmer;
+        return outdone;
     };
     const auto unmark = [](std::uint64_t* bits, std::size_t at) {
         bits[at / 64] &= ~(std::uint64_t{1} << (at % 64));
@@ -481,7 +487,7 @@ void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::
     for (std::size_t w = 0; w * 64 < n; ++w) {
         for (std::uint64_t x = gaps[w]; x != 0; x &= x - 1) {
             const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
-            if (dimmerFirst(at)) {
+            if (outshone(at, false)) {
                 unmark(forward, at);
             }
             if (backward == nullptr) {
@@ -499,7 +505,7 @@ void MendLostColumns(const LineCandidate* candidates, std::size_t n, const std::
                        candidates[first - 1].column == candidates[at - 1].column) {
                     --first;
                 }
-                if (dimmerFirst(first)) {
+                if (outshone(first, true)) {
                     unmark(backward, at);
                 }
             }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -263,15 +264,17 @@ TEST(LineChoiceColumns, TakesStretchesOfFirstCandidatesAsThePlainStep) {
         bool wrapping;
     };
     // Columns and rows well inside 16 bits, rows and then columns across
-    // the edge of what the marks take, below zero, and rows 2^16 apart.
-    const Place places[] = {{-3, 500, false},      {100, 8150, false}, {8150, 600, false},
-                            {-8180, -8160, false}, {0, -30, false},    {10, 400, true}};
+    // the edge of what the marks take, below zero, rows 2^16 apart, and
+    // next to column and row 0 (where margins left as zeros would continue
+    // the line).
+    const Place places[] = {{-3, 500, false}, {100, 8150, false}, {8150, 600, false}, {-8180, -8160, false},
+                            {0, -30, false},  {10, 400, true},    {-1, 0, false}};
     WithEitherMarks([&](bool portable) {
         std::mt19937 random(20261221);
         for (int frame = 0; frame < 500; ++frame) {
             const std::size_t columns =
                 frame < 40 ? static_cast<std::size_t>(frame + 1) : 40 + random() % 700;
-            const Place& place = places[frame % 6];
+            const Place& place = places[static_cast<std::size_t>(frame) % std::size(places)];
             ExpectTheStepsChoice(LeadingLine(random, columns, place.firstColumn, place.base, place.wrapping),
                                  std::string(portable ? "portable " : "") + "frame " + std::to_string(frame));
             if (HasFatalFailure()) {
@@ -337,6 +340,10 @@ TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
          0,
          {{1, {{0, 200}, {20, 200}}}, {2, {{0, 200}, {20, 200}}}, {1, {{18, 200}, {2, 150}}}},
          true},
+        {"a brighter third",
+         0,
+         {{1, {{0, 150}, {3, 100}, {4, 200}}}, {2, {{0, 150}, {30, 100}, {4, 200}}}, {1, {{2, 200}}}},
+         true},
         {"a brighter second",
          0,
          {{1, {{0, 150}, {3, 200}}}, {2, {{0, 150}, {30, 180}, {4, 200}}}, {1, {{2, 200}}}},
@@ -401,6 +408,26 @@ TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
             ExpectTheStepsChoice(line, std::string(portable ? "portable, " : "") + frame.what);
         }
     });
+}
+
+// Backward, the column before a gap takes the last of its brightest
+// candidates, the first of equals in the backward order: where its first
+// has one as bright after it, no stretch may take the first there (a
+// frame's part where the forward choice lies too far off to be taken
+// instead).
+TEST(LineChoiceColumns, TakesTheLastOfEquallyBrightCandidatesBeforeAGapBackward) {
+    const std::int32_t candidates[][3] = {
+        {440, 571, 200}, {440, 562, 103}, {441, 571, 200}, {441, 547, 195}, {441, 571, 27},  {442, 572, 200},
+        {442, 568, 144}, {442, 546, 109}, {443, 570, 200}, {443, 574, 200}, {443, 594, 179}, {443, 574, 51},
+        {444, 568, 200}, {444, 559, 200}, {445, 579, 200}, {445, 580, 95},  {446, 581, 200}, {446, 582, 26},
+        {447, 581, 200}, {447, 581, 200}, {447, 571, 47},  {448, 576, 200}, {448, 601, 98},  {449, 572, 200},
+        {449, 562, 71},  {449, 582, 26},  {450, 574, 200}, {450, 564, 200}, {452, 569, 200}, {452, 579, 43},
+        {453, 570, 200}, {453, 568, 163}, {453, 589, 141}};
+    std::vector<LineCandidate> line;
+    for (const auto& [column, row, brightness] : candidates) {
+        line.push_back({column, row, brightness, static_cast<std::uint32_t>(line.size())});
+    }
+    WithEitherMarks([&](bool portable) { ExpectTheStepsChoice(line, portable ? "portable" : "256-bit"); });
 }
 
 // Either build of the marks, rows past 16 bits among the frames.
