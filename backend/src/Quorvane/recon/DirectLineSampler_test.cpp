@@ -621,6 +621,46 @@ TEST(DirectLineSampler, ChoosesSharedColumnsPastTheMarksRangeAsThePerPointRoad) 
     }
 }
 
+// Noisy frames whose candidates are often as bright as one another (the
+// camera's brightness has 256 levels), before and after lost columns: each
+// continuity strategy takes among equals what the per-point road takes.
+TEST(DirectLineSampler, ChoosesAmongEquallyBrightCandidatesAsThePerPointRoad) {
+    const Head head = FullWidthHead(2048);
+    const Points line = testing::LinePoints(
+        head.geometry, [](double x) { return 5.0 + 0.04 * x; }, 2048);
+    for (const std::int32_t strategy : {3, 8}) {
+        StartedManager manager(head);
+        manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+        KeptProfiles kept;
+        std::mt19937 random(20261220 + static_cast<std::uint32_t>(strategy));
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int frame = 0; frame < 40; ++frame) {
+            Points noisy;
+            for (ImgLightPoint point : line) {
+                const float draw = unit(random);
+                if (draw < 0.08f) {
+                    continue;  // a lost column
+                }
+                point.y += (unit(random) - 0.5f) * 0.5f;
+                noisy.push_back(point);
+                for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
+                    ImgLightPoint ghost = point;
+                    ghost.y += (unit(random) - 0.5f) * 30.0f;
+                    // The line's own brightness half the time.
+                    ghost.brightness = unit(random) < 0.5f ? point.brightness
+                                                           : static_cast<std::uint8_t>(unit(random) * 255.0f);
+                    noisy.push_back(ghost);
+                }
+            }
+            ExpectSameRoads(*manager.operator->(), noisy, ImgLightPointList(noisy), kept,
+                            "strategy " + std::to_string(strategy) + ", frame " + std::to_string(frame));
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 struct NamedFrame {
     const char* name;
     Points points;
