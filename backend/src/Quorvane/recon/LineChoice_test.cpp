@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <random>
 #include <string>
@@ -412,22 +413,40 @@ TEST(LineChoiceColumns, GoesOnPastLostColumnsAsThePlainStep) {
 
 // Backward, the column before a gap takes the last of its brightest
 // candidates, the first of equals in the backward order: where its first
-// has one as bright after it, no stretch may take the first there (a
-// frame's part where the forward choice lies too far off to be taken
-// instead).
+// has one as bright after it, no stretch may take the first there (frames'
+// parts where the forward choice lies too far off to be taken instead): a
+// column of two before the gap, and one of three whose second is as bright
+// as the first and the third dimmer.
 TEST(LineChoiceColumns, TakesTheLastOfEquallyBrightCandidatesBeforeAGapBackward) {
-    const std::int32_t candidates[][3] = {
-        {440, 571, 200}, {440, 562, 103}, {441, 571, 200}, {441, 547, 195}, {441, 571, 27},  {442, 572, 200},
-        {442, 568, 144}, {442, 546, 109}, {443, 570, 200}, {443, 574, 200}, {443, 594, 179}, {443, 574, 51},
-        {444, 568, 200}, {444, 559, 200}, {445, 579, 200}, {445, 580, 95},  {446, 581, 200}, {446, 582, 26},
-        {447, 581, 200}, {447, 581, 200}, {447, 571, 47},  {448, 576, 200}, {448, 601, 98},  {449, 572, 200},
-        {449, 562, 71},  {449, 582, 26},  {450, 574, 200}, {450, 564, 200}, {452, 569, 200}, {452, 579, 43},
-        {453, 570, 200}, {453, 568, 163}, {453, 589, 141}};
-    std::vector<LineCandidate> line;
-    for (const auto& [column, row, brightness] : candidates) {
-        line.push_back({column, row, brightness, static_cast<std::uint32_t>(line.size())});
+    struct Frame {
+        const char* what;
+        std::vector<std::array<std::int32_t, 3>> candidates;
+    };
+    const Frame frames[] = {
+        {"two before the gap",
+         {{440, 571, 200}, {440, 562, 103}, {441, 571, 200}, {441, 547, 195}, {441, 571, 27},
+          {442, 572, 200}, {442, 568, 144}, {442, 546, 109}, {443, 570, 200}, {443, 574, 200},
+          {443, 594, 179}, {443, 574, 51},  {444, 568, 200}, {444, 559, 200}, {445, 579, 200},
+          {445, 580, 95},  {446, 581, 200}, {446, 582, 26},  {447, 581, 200}, {447, 581, 200},
+          {447, 571, 47},  {448, 576, 200}, {448, 601, 98},  {449, 572, 200}, {449, 562, 71},
+          {449, 582, 26},  {450, 574, 200}, {450, 564, 200}, {452, 569, 200}, {452, 579, 43},
+          {453, 570, 200}, {453, 568, 163}, {453, 589, 141}}},
+        {"three before the gap",
+         {{305, -257, 200}, {305, -247, 94},  {305, -279, 17},  {306, -256, 200}, {306, -254, 143},
+          {306, -278, 53},  {307, -255, 200}, {307, -257, 124}, {307, -256, 25},  {308, -250, 200},
+          {308, -240, 91},  {309, -280, 200}, {309, -288, 156}, {310, -284, 200}, {310, -311, 200},
+          {310, -275, 184}, {312, -286, 200}, {312, -277, 40},  {313, -288, 200}, {313, -284, 183},
+          {313, -287, 86}}},
+    };
+    for (const Frame& frame : frames) {
+        std::vector<LineCandidate> line;
+        for (const auto& [column, row, brightness] : frame.candidates) {
+            line.push_back({column, row, brightness, static_cast<std::uint32_t>(line.size())});
+        }
+        WithEitherMarks([&](bool portable) {
+            ExpectTheStepsChoice(line, std::string(portable ? "portable, " : "256-bit, ") + frame.what);
+        });
     }
-    WithEitherMarks([&](bool portable) { ExpectTheStepsChoice(line, portable ? "portable" : "256-bit"); });
 }
 
 // Either build of the marks, rows past 16 bits among the frames.
