@@ -227,10 +227,10 @@ struct Leads {
     const std::uint64_t* starts;
     // Clear at a column's start where the pass may choose otherwise there.
     const std::uint64_t* along;
-    // One bit per choice of the forward pass: set where a stretch took the
-    // column's first candidate (the forward pass sets them, the backward
-    // pass reads them).
-    std::uint64_t* firsts;
+    // The forward pass's stretches, as triples of its first and past-last
+    // choice and the candidate it chose first (the forward pass lists them,
+    // the backward pass reads them).
+    std::vector<std::size_t>* firsts;
     // The backward pass's stretches, as pairs of its first and past-last
     // choice: choices the same both ways.
     std::vector<std::size_t>* agreed;
@@ -539,15 +539,6 @@ inline std::size_t FirstClear(const std::uint64_t* bits, std::size_t from) {
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
 }
 
-// Sets bits from to before end.
-inline void SetRange(std::uint64_t* bits, std::size_t from, std::size_t end) {
-    for (std::size_t w = from / 64; w * 64 < end; ++w) {
-        const std::size_t low = std::max(from, w * 64) - w * 64, high = std::min(end, w * 64 + 64) - w * 64;
-        const std::uint64_t below = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-        bits[w] |= below & (~std::uint64_t{0} << low);
-    }
-}
-
 // Whether every bit from `from` to `to` is set.
 inline bool AllSetBetween(const std::uint64_t* bits, std::size_t from, std::size_t to) {
     const std::size_t last = to / 64;
@@ -558,48 +549,6 @@ inline bool AllSetBetween(const std::uint64_t* bits, std::size_t from, std::size
         }
     }
     return (missing & (~std::uint64_t{0} >> (63 - to % 64))) == 0;
-}
-
-// Where the column of `first` starts, `first` being the first candidate of
-// the column `known - 1` columns before the one that ends at `last`: looked
-// for among the 3 * known candidates up to `last` (known columns hold at
-// most three each); past `last` where `first` does not start it.
-inline std::size_t KnownStart(const LineCandidate* candidates, std::size_t last, std::size_t known,
-                              const LineCandidate& first) {
-    if (last + 1 < known) {
-        return last + 1;
-    }
-    const std::size_t highest = last + 1 - known;
-    std::size_t at = last + 1 > 3 * known ? last + 1 - 3 * known : 0;
-    // The first candidate of a column at least `first`'s from `at` to
-    // `highest`, halving without a branch.
-    for (std::size_t count = highest - at + 1; count > 1;) {
-        const std::size_t half = count / 2;
-        at = candidates[at + half - 1].column < first.column ? at + half : at;
-        count -= half;
-    }
-    at += candidates[at].column < first.column ? 1 : 0;
-    const bool found = at <= highest && Same(candidates[at], first) &&
-                       (at == 0 || candidates[at - 1].column != first.column);
-    return found ? at : last + 1;
-}
-
-// How many bits are set from `at` down, `at` among them.
-inline std::size_t SetRunDown(const std::uint64_t* bits, std::size_t at) {
-    std::size_t w = at / 64, run = 0;
-    std::uint64_t x = ~bits[w] << (63 - at % 64);
-    std::size_t span = at % 64 + 1;
-    while (true) {
-        if (x != 0) {
-            return run + static_cast<std::size_t>(__builtin_clzll(x));
-        }
-        run += span;
-        if (w == 0) {
-            return run;
-        }
-        x = ~bits[--w];
-        span = 64;
-    }
 }
 
 // The last set bit before `at`, or `at` itself where none is.
@@ -752,7 +701,7 @@ inline const LineCandidate& NearestOf(const LineCandidate& first, const LineCand
 template <int Close, bool Backward, bool Advanced>
 std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
                           std::size_t& j, const LineCandidate* mirror, std::size_t mirrored,
-                          const Leads* leads, bool& continuous) {
+                          const Leads* leads, std::size_t& unread, bool& continuous) {
     // The k-th candidate after the one at `at` in the pass's order.
     constexpr std::ptrdiff_t kStep = Backward ? -1 : 1;
     int column = out[j - 1].column, row = out[j - 1].row;
@@ -779,7 +728,21 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     // reaches further back); the rest is filled in only
                     // where the passes disagree elsewhere.
                     const std::size_t from = j;
-                    std::size_t sure = j < mirrored ? SetRunDown(leads->firsts, mirrored - 1 - j) : 0;
+                    // The forward stretch of this column's forward choice,
+                    // if any: the stretches lie in the order of the choices,
+                    // which this pass reads down.
+                    std::size_t sure = 0, start = last + 1;
+                    if (j < mirrored) {
+                        const std::size_t* const stretches = leads->firsts->data();
+                        const std::size_t place = mirrored - 1 - j;
+                        while (unread > 0 && stretches[3 * unread - 3] > place) {
+                            --unread;
+                        }
+                        if (unread > 0 && stretches[3 * unread - 2] > place) {
+                            sure = place - stretches[3 * unread - 3] + 1;
+                            start = stretches[3 * unread - 1];
+                        }
+                    }
                     std::size_t w = last / 64, lowest = last + 1;
                     std::uint64_t within = ~std::uint64_t{0} >> (63 - last % 64);
                     std::uint64_t x = leads->starts[w] & within;
@@ -789,12 +752,10 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     bool on = ((leads->along[(last + 1) / 64] >> ((last + 1) % 64)) & 1) != 0;
                     if (on && sure > 0) {
                         // Where the stretch reaches the lowest known column
-                        // (found from the forward choice's column), every
+                        // (where the forward stretch took its first), every
                         // known column is taken at once and the walk goes on
                         // below it; elsewhere they are counted a word at a
                         // time.
-                        const std::size_t start =
-                            KnownStart(candidates, last, sure, mirror[mirrored - j - sure]);
                         if (start <= last && AllSetBetween(leads->along, start + 1, last + 1)) {
                             j += sure;
                             sure = 0;
@@ -863,7 +824,7 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     // The columns starting from here to before `clear`.
                     const std::size_t clear = FirstClear(leads->along, i);
                     if (clear > i) {
-                        const std::size_t from = j;
+                        const std::size_t from = j, first = i;
                         CopyAtSetBits(leads->starts, i, clear, candidates, out, j, n);
                         i = NextSet(leads->starts, clear - 1);
                         // A stretch that ends on a lost column leaves it to
@@ -872,7 +833,11 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             --j;
                             i = PreviousSet(leads->starts, i);
                         }
-                        SetRange(leads->firsts, from, j);
+                        if (j > from) {
+                            leads->firsts->push_back(from);
+                            leads->firsts->push_back(j);
+                            leads->firsts->push_back(first);
+                        }
                     }
                 }
             }
@@ -1025,6 +990,8 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     if (keptFrom != nullptr) {
         *keptFrom = n;
     }
+    // The forward stretches the backward pass has not read down past yet.
+    std::size_t unread = Backward && leads != nullptr ? leads->firsts->size() / 3 : 0;
     LineCandidate c = at(0);
     int pc = -11, pr = -11;
     bool continuous = false;
@@ -1142,7 +1109,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
             if (continuous) {
                 const std::size_t from = i;
                 i = FollowNearest<kClose, Backward, Advanced>(candidates, n, i, out, j, mirror, mirrored,
-                                                              leads, continuous);
+                                                              leads, unread, continuous);
                 if (i != from) {
                     c = at(i);
                     pc = out[j - 1].column;
@@ -1204,14 +1171,13 @@ std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool ad
             gaps_.resize(words);
             forward_leads_.resize(words);
             backward_leads_.resize(words);
-            firsts_.resize(words);
         }
         if (Mark(sorted, n, advanced ? 10 : 4, narrow_columns_.data(), narrow_rows_.data(), starts_.data(),
                  gaps_.data(), forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
-            std::memset(firsts_.data(), 0, words * sizeof(std::uint64_t));
+            firsts_.clear();
             agreed_.clear();
-            leadsForward = {starts_.data(), forward_leads_.data(), firsts_.data(), &agreed_};
-            leadsBackward = {starts_.data(), backward_leads_.data(), firsts_.data(), &agreed_};
+            leadsForward = {starts_.data(), forward_leads_.data(), &firsts_, &agreed_};
+            leadsBackward = {starts_.data(), backward_leads_.data(), &firsts_, &agreed_};
             forwardLeads = &leadsForward;
             backwardLeads = advanced ? &leadsBackward : nullptr;
         }

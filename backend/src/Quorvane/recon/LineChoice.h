@@ -69,7 +69,10 @@ private:
     // pass is sure to take a column's first candidate, and where columns
     // past a lost one start.
     std::vector<std::int16_t> narrow_columns_, narrow_rows_;
-    std::vector<std::uint64_t> starts_, gaps_, forward_leads_, backward_leads_, firsts_;
+    std::vector<std::uint64_t> starts_, gaps_, forward_leads_, backward_leads_;
+    // The forward pass's stretches of first candidates, as triples of the
+    // first and the past-last choice and the candidate chosen first.
+    std::vector<std::size_t> firsts_;
     // The backward pass's choices the same as the forward one's, as pairs
     // of the first and the past-last; the pass writes only their last.
     std::vector<std::size_t> agreed_;
