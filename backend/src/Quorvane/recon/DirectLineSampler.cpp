@@ -348,8 +348,9 @@ struct DirectLineSampler::Block {
     alignas(32) double t_low[kSlots];
     alignas(32) double t_next[kSlots];
     // Without brightness: the pairs that reach two grid points or more (and
-    // those that take the slow road), the first grid point of each, what it
-    // offers its two side by side, and whether any takes the slow road.
+    // those that take the slow road), those of a sparse line that reach
+    // further than two, what each listed pair offers its two grid points side
+    // by side, and whether any takes the slow road.
     alignas(32) std::int32_t reaching[kSlots];
     alignas(32) std::int32_t reaching_at[kSlots];
     alignas(32) double reaching_offers[2 * kSlots];
@@ -976,42 +977,6 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
     }
 }
 
-// OfferFour for the pairs OfferSplit lists: each keeps the line and reaches
-// two grid points or more, or lies within one and jumps; PlaceSplit sends a
-// pair that takes the slow road there without reading its first offer, so
-// neither a mean nor a break is worked out here. Each pair's two offers go
-// side by side, to be placed as one; `anySlow` gathers the slow lanes.
-template <std::size_t N>
-DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const PairsOf<N>& four, double* __restrict offers,
-                                    MasksOf<N>& anySlow) {
-    using Lanes = DoublesOf<N>;
-    using Masks = MasksOf<N>;
-    const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Lanes &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
-    const Lanes dz = z1 - z0;
-    Masks jump;
-    Jumps(dz, f.z_jump, jump);
-    const Masks slow = (WidenLanes<N>(four.span) > 1.0) | jump;
-    Lanes t0, t1;
-    Masks outside0, outside1;
-    PlacesInPairs(f, WidenLanes<N>(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
-    const Lanes height0 = z0 + dz * t0;
-    const Lanes height1 = z0 + dz * t1;
-    const Masks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
-    const Masks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
-    Lanes zLow, zNext;
-    Offers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
-    if constexpr (N == kLanes) {
-        Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
-        Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
-    } else {
-        static_assert(N == 2);
-        Store(offers, Lanes(__builtin_shufflevector(zLow, zNext, 0, 2)));
-        Store(offers + 2, Lanes(__builtin_shufflevector(zLow, zNext, 1, 3)));
-    }
-    anySlow |= slow;
-}
-
 // Two neighbouring values at each of four places, as the first ones
 // (v[a], v[b], v[c], v[d]) and the second ones (v[a + 1], ...): four loads of
 // two lanes each, where one lane at a time would take eight.
@@ -1031,6 +996,55 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
     const Two atA = Load<Two>(v + a), atB = Load<Two>(v + b);
     first = __builtin_shufflevector(atA, atB, 0, 2);
     second = __builtin_shufflevector(atA, atB, 1, 3);
+}
+
+// OfferFour for the pairs OfferSplit lists: each keeps the line and reaches
+// two grid points or more, or lies within one and jumps; PlaceSplit sends a
+// pair that takes the slow road there without reading its offers, so
+// neither a mean nor a break is worked out here, and a miss offers "not a
+// number" as the slow road's does. Each pair's two offers go side by side,
+// to be placed as one; `anySlow` gathers the slow lanes.
+template <std::size_t N>
+DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const PairsOf<N>& four, double* __restrict offers,
+                                    MasksOf<N>& anySlow) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
+    const Lanes &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
+    const Lanes dz = z1 - z0;
+    // Below the jump in magnitude, false for a step that is not a number.
+    const Lanes magnitude = BitCast<Lanes>(BitCast<Masks>(dz) & std::numeric_limits<std::int64_t>::max());
+    const Masks slow = (WidenLanes<N>(four.span) > 1.0) | ~(magnitude < f.z_jump);
+    // The X of both grid points from the grid's table (the same bits).
+    Lanes gridLow, gridNext;
+    if constexpr (N == kLanes) {
+        LoadNeighbours(f.grid_x, four.low[0], four.low[1], four.low[2], four.low[3], gridLow, gridNext);
+    } else {
+        LoadNeighbours(f.grid_x, four.low[0], four.low[1], gridLow, gridNext);
+    }
+    const Lanes xSpan = x1 - x0;
+    const Masks apart = xSpan != 0.0;
+    const Lanes half = Every<Lanes>(0.5);
+    const Lanes t0 = apart ? (gridLow - x0) / xSpan : half;
+    const Lanes t1 = apart ? (gridNext - x0) / xSpan : half;
+    const Masks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
+    const Masks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+    const Lanes height0 = z0 + dz * t0;
+    const Lanes height1 = z0 + dz * t1;
+    const Masks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
+    const Masks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
+    // All bits set: "not a number", which the maximum passes over.
+    const Lanes zLow = BitCast<Lanes>(BitCast<Masks>(height0 + f.shift_z) | misses0);
+    const Lanes zNext = BitCast<Lanes>(BitCast<Masks>(height1 + f.shift_z) | misses1);
+    if constexpr (N == kLanes) {
+        Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
+        Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    } else {
+        static_assert(N == 2);
+        Store(offers, Lanes(__builtin_shufflevector(zLow, zNext, 0, 2)));
+        Store(offers + 2, Lanes(__builtin_shufflevector(zLow, zNext, 1, 3)));
+    }
+    anySlow |= slow;
 }
 
 // What the pairs of a block (point k and k + 1) offer their grid points.
@@ -1508,7 +1522,6 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
                 LoadNeighbours(b.x, k0, k1, two.x0, two.x1);
                 LoadNeighbours(b.z, k0, k1, two.z0, two.z1);
                 OfferListed(frame, two, b.reaching_offers + 2 * part, anySlow);
-                Store(b.reaching_at + part, two.low);
             }
         } else {
             const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2],
@@ -1519,7 +1532,6 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
             LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
             LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
             OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
-            Store(b.reaching_at + j, four.low);
         }
     }
     bool anyWide = false;
@@ -2022,13 +2034,14 @@ void PlaceSlowList(const Frame& f, Block& b, const std::int32_t* __restrict brig
 void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
                 double* __restrict work) {
     using Two = double __attribute__((vector_size(16)));
-    const std::int32_t* __restrict lows = b.reaching_at;
+    const std::int32_t* __restrict lows = b.low;
+    const std::int32_t* __restrict reaching = b.reaching;
     const double* __restrict offers = b.reaching_offers;
     // Both offers of a pair onto its two grid points as one maximum (an
     // offer that is not a number, or no larger, leaves the grid point as it
     // is); only a block with a slow pair looks at each pair first.
     const auto place = [&](std::size_t j) {
-        double* const at = work + lows[j];
+        double* const at = work + lows[reaching[j]];
         const Two offer = Load<Two>(offers + 2 * j), held = Load<Two>(at);
         Store(at, Two(offer > held ? offer : held));
     };
@@ -2040,9 +2053,10 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
     }
     std::size_t wide = 0;
     for (std::size_t j = 0; j < listed; ++j) {
-        const double zNext = offers[2 * j + 1];
-        if (zNext != zNext) [[unlikely]] {
-            ListSlowPair(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, wide);
+        const auto k = static_cast<std::size_t>(reaching[j]);
+        const double dz = b.z[k + 1] - b.z[k];
+        if (b.span[k] > 1 || !(dz < f.z_jump && dz > -f.z_jump)) [[unlikely]] {
+            ListSlowPair(f, b, brightness, k, work, wide);
             continue;
         }
         place(j);
