@@ -581,10 +581,23 @@ DIRECT_ROAD_INLINE void StoredPixels(const PixelTerms<N>& t, const PixelValues<N
     }
 }
 
-// Points i to i + N - 1 of ConvertBody's first pass: with Stored their
-// stored image coordinates, with Cells their affine cells (only the affine
-// step reads them), and the columns the affine step takes.
-template <bool Roi, bool Half, bool SmallGrid, bool Cells, bool Stored, std::size_t N>
+// The affine cells of whole pixels on the full sensor.
+template <bool SmallGrid, std::size_t N>
+DIRECT_ROAD_INLINE IntsOf<N> CellsOf(const PixelTerms<N>& t, const IntsOf<N>& wholeColumn,
+                                     const IntsOf<N>& wholeRow) {
+    if constexpr (SmallGrid) {
+        // Both factors bounded to 15 bits, which changes neither, so the
+        // processor multiplies them as 16-bit numbers: a 32-bit product
+        // takes several steps where it has no such instruction.
+        return ((wholeRow >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) + (wholeColumn >> kCellShift);
+    }
+    return (wholeRow >> kCellShift) * t.grid_columns + (wholeColumn >> kCellShift);
+}
+
+// Points i to i + N - 1 of ConvertBody's first pass: their stored image
+// coordinates, with Cells their affine cells (only the affine step reads
+// them), and the columns the affine step takes.
+template <bool Roi, bool Half, bool SmallGrid, bool Cells, std::size_t N>
 DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restrict columns,
                                    const float* __restrict rows, Block& b, std::size_t i) {
     using Floats = FloatsOf<N>;
@@ -592,25 +605,13 @@ DIRECT_ROAD_INLINE void PixelLanes(const PixelTerms<N>& t, const float* __restri
     PixelValues<N> v;
     ReadPixels<Roi, Half, N>(t, columns, rows, i, v);
     if constexpr (Cells) {
-        Lanes cell;
-        if constexpr (SmallGrid) {
-            // Both factors bounded to 15 bits, which changes neither, so the
-            // processor multiplies them as 16-bit numbers: a 32-bit product
-            // takes several steps where it has no such instruction.
-            cell = ((v.whole_row >> kCellShift) & 0x7FFF) * (t.grid_columns & 0x7FFF) +
-                   (v.whole_column >> kCellShift);
-        } else {
-            cell = (v.whole_row >> kCellShift) * t.grid_columns + (v.whole_column >> kCellShift);
-        }
-        Store(b.cell + i, cell);
+        Store(b.cell + i, CellsOf<SmallGrid, N>(t, v.whole_column, v.whole_row));
     }
     Store(b.affine_column + i, v.inside ? v.column : Every<Floats>(std::numeric_limits<float>::quiet_NaN()));
-    if constexpr (Stored) {
-        Lanes column, row;
-        StoredPixels<Roi, Half, N>(t, v, column, row);
-        Store(b.image_column + i, column);
-        Store(b.image_row + i, row);
-    }
+    Lanes column, row;
+    StoredPixels<Roi, Half, N>(t, v, column, row);
+    Store(b.image_column + i, column);
+    Store(b.image_row + i, row);
 }
 
 // The six terms of an affine cell, each in four lanes.
@@ -676,9 +677,8 @@ DIRECT_ROAD_INLINE void AffineFour(const AffineCell* cells, const Ints& cell, co
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance. With Halves (a build with 128-bit
 // registers only) four points at a time: the masks of eight would be
-// narrowed and widened again with every logical step. Without Stored the
-// stored image coordinates are left out (the caller has them).
-template <bool Roi, bool Half, bool Positions, bool Affine, bool SmallGrid, bool Halves, bool Stored>
+// narrowed and widened again with every logical step.
+template <bool Roi, bool Half, bool Positions, bool Affine, bool SmallGrid, bool Halves>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const AffineCell* cells = f.cells;
@@ -690,7 +690,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     const PixelTerms<kPart> terms = PixelTermsOf<kPart>(f);
     for (std::size_t i = 0; i < size; i += kWideLanes) {
         for (std::size_t part = i; part < i + kWideLanes; part += kPart) {
-            PixelLanes<Roi, Half, SmallGrid, Affine, Stored, kPart>(terms, columns, rows, b, part);
+            PixelLanes<Roi, Half, SmallGrid, Affine, kPart>(terms, columns, rows, b, part);
         }
     }
     if constexpr (!Affine) {
@@ -768,28 +768,24 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
-template <bool Positions, bool Affine, bool SmallGrid, bool Halves, bool Stored>
+template <bool Positions, bool Affine, bool SmallGrid, bool Halves>
 DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const float* rows, Block& b,
                                   std::size_t size) {
     if (f.half) {
-        f.roi
-            ? ConvertBody<true, true, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b, size)
-            : ConvertBody<false, true, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
-                                                                                     size);
+        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
     } else {
-        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
-                                                                                       size)
-              : ConvertBody<false, false, Positions, Affine, SmallGrid, Halves, Stored>(f, columns, rows, b,
-                                                                                        size);
+        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions, Affine, SmallGrid, Halves>(f, columns, rows, b, size);
     }
 }
 
 // ConvertIn for the frame's grid size.
-template <bool Positions, bool Affine, bool Halves, bool Stored = true>
+template <bool Positions, bool Affine, bool Halves>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    f.small_grid ? ConvertIn<Positions, Affine, true, Halves, Stored>(f, columns, rows, b, size)
-                 : ConvertIn<Positions, Affine, false, Halves, Stored>(f, columns, rows, b, size);
+    f.small_grid ? ConvertIn<Positions, Affine, true, Halves>(f, columns, rows, b, size)
+                 : ConvertIn<Positions, Affine, false, Halves>(f, columns, rows, b, size);
 }
 
 DIRECT_ROAD_CLONES(void, Convert,
@@ -805,6 +801,149 @@ DIRECT_ROAD_CLONES(void, StoredCoordinates,
                    (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
                    (f, columns, rows, b, size),
                    (ConvertWith<false, false, kHalves>(f, columns, rows, b, size)))
+
+// Where ConvertChosenBody reads the chosen points' pixels: in the list,
+// where their candidates follow one another there...
+struct ListedPixels {
+    const float* columns;
+    const float* rows;
+    DIRECT_ROAD_INLINE void Eight(std::size_t i, WideFloats& column, WideFloats& row) const {
+        column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
+    }
+    DIRECT_ROAD_INLINE void Rest(std::size_t, std::size_t) const {}
+};
+
+// ... or gathered from the list's arrays by their candidates' sources into
+// `columns` and `rows`, which the later passes read: built in registers
+// from the loads (one store of eight, where stores one at a time bound the
+// copy).
+struct GatheredPixels {
+    const LineCandidate* __restrict line;
+    const float* __restrict columns_at;
+    const float* __restrict rows_at;
+    float* columns;
+    float* rows;
+    DIRECT_ROAD_INLINE void Eight(std::size_t i, WideFloats& column, WideFloats& row) const {
+        for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+            const std::uint32_t source = line[i + lane].source;
+            column[lane] = columns_at[source], row[lane] = rows_at[source];
+        }
+        Store(columns + i, column), Store(rows + i, row);
+    }
+    DIRECT_ROAD_INLINE void Rest(std::size_t from, std::size_t size) const {
+        for (std::size_t i = from; i < size; ++i) {
+            const std::uint32_t source = line[i].source;
+            columns[i] = columns_at[source], rows[i] = rows_at[source];
+        }
+    }
+};
+
+// Pixels of the image as the full sensor's, which the cell grid covers.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void OnSensor(const PixelTerms<kWideLanes>& t, WideFloats& column, WideFloats& row) {
+    if constexpr (Roi) {
+        column += t.roi_left, row += t.roi_top;
+    }
+    if constexpr (Half) {
+        column *= 2.0f, row *= 2.0f;
+    }
+}
+
+// Chosen points [0, size) of a block: their millimetres and grid positions
+// (the block holds their records already). Every chosen point is a
+// candidate, so it lies on the cell grid: its pixels need no check, but in
+// the last group, part full, whose lanes past the points are read as they
+// come. The affine step takes each group of eight from a point on in that
+// point's own cell, the next group starting where the cell changes (or
+// eight on): a chosen line leaves its one point per column where a column
+// has none and now and then takes a point rows apart, so fixed groups span
+// two cells or more about every other time, each then taking its lanes'
+// own terms behind a branch the data decide. Groups overlap where a cell
+// ends early; the one starting there writes its points last.
+template <bool Roi, bool Half, bool SmallGrid, bool Halves, class Pixels>
+DIRECT_ROAD_INLINE void ConvertChosenBody(const Frame& f, const Pixels& pixels, Block& b, std::size_t size) {
+    const AffineCell* cells = f.cells;
+    const float* __restrict columns = pixels.columns;
+    const float* __restrict rows = pixels.rows;
+    std::int32_t* __restrict cellOf = b.cell;
+    double* __restrict xs = b.x;
+    double* __restrict zs = b.z;
+    const PixelTerms<kWideLanes> terms = PixelTermsOf<kWideLanes>(f);
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        WideFloats column, row;
+        pixels.Eight(i, column, row);
+        OnSensor<Roi, Half>(terms, column, row);
+        Store(cellOf + i, CellsOf<SmallGrid, kWideLanes>(terms, __builtin_convertvector(column, WideInts),
+                                                         __builtin_convertvector(row, WideInts)));
+    }
+    if (i < size) {
+        pixels.Rest(i, size);
+        PixelValues<kWideLanes> v;
+        ReadPixels<Roi, Half, kWideLanes>(terms, columns, rows, i, v);
+        Store(cellOf + i, CellsOf<SmallGrid, kWideLanes>(terms, v.whole_column, v.whole_row));
+    }
+    // Bit k: whether point k + 1 lies in another cell than point k (with
+    // room for the last load of eight bytes).
+    alignas(8) std::uint8_t changes[Block::kSlots / kWideLanes + 8] = {};
+    for (std::size_t k = 0; k + 1 < size; k += kWideLanes) {
+        changes[k / kWideLanes] =
+            static_cast<std::uint8_t>(LaneBits(Load<WideInts>(cellOf + k + 1) != Load<WideInts>(cellOf + k)));
+    }
+    // The changes from point i + 1 on, `ahead` of them known.
+    std::uint64_t changed = Load<std::uint64_t>(changes);
+    std::size_t ahead = 64;
+    for (i = 0; i < size;) {
+        if constexpr (Halves) {
+            using Four = FloatsOf<kLanes>;
+            WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
+            OnSensor<Roi, Half>(terms, column, row);
+            const FourTerms shared = TermsOf(cells[cellOf[i]]);
+            Four xLow, zLow, xHigh, zHigh;
+            AffineTerms(shared, __builtin_shufflevector(column, column, 0, 1, 2, 3),
+                        __builtin_shufflevector(row, row, 0, 1, 2, 3), xLow, zLow);
+            AffineTerms(shared, __builtin_shufflevector(column, column, 4, 5, 6, 7),
+                        __builtin_shufflevector(row, row, 4, 5, 6, 7), xHigh, zHigh);
+            Store(xs + i, Widen(xLow));
+            Store(zs + i, Widen(zLow));
+            Store(xs + i + kLanes, Widen(xHigh));
+            Store(zs + i + kLanes, Widen(zHigh));
+        } else {
+            WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
+            OnSensor<Roi, Half>(terms, column, row);
+            const float* t = cells[cellOf[i]].data();
+            StoreWidened(xs + i, SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2));
+            StoreWidened(zs + i, SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5));
+        }
+        const unsigned step = 1 + static_cast<unsigned>(__builtin_ctzll(changed | 0x80));
+        i += step, changed >>= step, ahead -= step;
+        if (ahead < kWideLanes) {
+            changed = Load<std::uint64_t>(changes + i / kWideLanes) >> (i % kWideLanes);
+            ahead = 64 - i % kWideLanes;
+        }
+    }
+    PositionsBody<Halves>(f, b, size);
+}
+
+// ConvertChosenBody for the frame's settings.
+template <bool Halves, class Pixels>
+DIRECT_ROAD_INLINE void ConvertChosenWith(const Frame& f, const Pixels& pixels, Block& b, std::size_t size) {
+    if (f.small_grid) {
+        if (f.half) {
+            f.roi ? ConvertChosenBody<true, true, true, Halves>(f, pixels, b, size)
+                  : ConvertChosenBody<false, true, true, Halves>(f, pixels, b, size);
+        } else {
+            f.roi ? ConvertChosenBody<true, false, true, Halves>(f, pixels, b, size)
+                  : ConvertChosenBody<false, false, true, Halves>(f, pixels, b, size);
+        }
+    } else if (f.half) {
+        f.roi ? ConvertChosenBody<true, true, false, Halves>(f, pixels, b, size)
+              : ConvertChosenBody<false, true, false, Halves>(f, pixels, b, size);
+    } else {
+        f.roi ? ConvertChosenBody<true, false, false, Halves>(f, pixels, b, size)
+              : ConvertChosenBody<false, false, false, Halves>(f, pixels, b, size);
+    }
+}
 
 // The lanes set in each eight-lane mask, in lane order, a byte each (the
 // bytes past them are never read), and how many: one small load, widened,
@@ -2322,25 +2461,11 @@ struct FollowingSources {
     }
 };
 
-// ... or the pixels of its candidate, for the block's conversion: one at a
-// time, the places read from the records where they lie (taken out of the
-// vector lanes they cost more; the processor's gather, eight at a time,
-// takes longer still).
-struct CarriedPixels {
-    const LineCandidate* __restrict line;
-    const float* __restrict columns_at;
-    const float* __restrict rows_at;
-    float* __restrict columns;
-    float* __restrict rows;
+// ... or nothing: the block's conversion gathers the pixels itself.
+struct NothingCarried {
     template <bool Halves>
-    DIRECT_ROAD_INLINE void Group(Block& b, std::size_t i, const WideInts&) const {
-        for (std::size_t lane = i; lane < i + kWideLanes; ++lane) {
-            One(b, lane, line[lane].source);
-        }
-    }
-    DIRECT_ROAD_INLINE void One(Block&, std::size_t i, std::uint32_t source) const {
-        columns[i] = columns_at[source], rows[i] = rows_at[source];
-    }
+    DIRECT_ROAD_INLINE void Group(Block&, std::size_t, const WideInts&) const {}
+    DIRECT_ROAD_INLINE void One(Block&, std::size_t, std::uint32_t) const {}
 };
 
 // Chosen points [0, size) of a line into a block, with what `carried`
@@ -2636,21 +2761,27 @@ DIRECT_ROAD_CLONES(bool, CopyChosenFollowing,
                    (const LineCandidate* line, Block& b, std::int32_t* brightness, std::size_t size),
                    (line, b, brightness, size), CopyChosenFollowingBody<kHalves>(line, b, brightness, size))
 
-// The chosen points' records into the block, the pixels of their
-// candidates into `columns` and `rows`.
-DIRECT_ROAD_CLONES(void, CopyChosenPixels,
-                   (const LineCandidate* line, const float* columnsAt, const float* rowsAt, Block& b,
-                    std::int32_t* brightness, float* columns, float* rows, std::size_t size),
-                   (line, columnsAt, rowsAt, b, brightness, columns, rows, size),
-                   CopyChosenBody<kHalves>(line, CarriedPixels{line, columnsAt, rowsAt, columns, rows}, b,
-                                           brightness, size))
+// The chosen points' records into the block.
+DIRECT_ROAD_CLONES(void, CopyChosenRecords,
+                   (const LineCandidate* line, Block& b, std::int32_t* brightness, std::size_t size),
+                   (line, b, brightness, size),
+                   CopyChosenBody<kHalves>(line, NothingCarried{}, b, brightness, size))
 
-// Convert of chosen points, whose stored coordinates the block holds
-// already.
+// The conversion of chosen points that follow one another in the list, from
+// its own pixels...
 DIRECT_ROAD_CLONES(void, ConvertChosen,
                    (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
                    (f, columns, rows, b, size),
-                   (ConvertWith<true, true, kHalves, false>(f, columns, rows, b, size)))
+                   (ConvertChosenWith<kHalves>(f, ListedPixels{columns, rows}, b, size)))
+
+// ... or of any chosen points, their pixels gathered by their sources into
+// `columns` and `rows`.
+DIRECT_ROAD_CLONES(void, ConvertChosenGathered,
+                   (const Frame& f, const LineCandidate* line, const float* columnsAt, const float* rowsAt,
+                    float* columns, float* rows, Block& b, std::size_t size),
+                   (f, line, columnsAt, rowsAt, columns, rows, b, size),
+                   (ConvertChosenWith<kHalves>(f, GatheredPixels{line, columnsAt, rowsAt, columns, rows}, b,
+                                               size)))
 
 }  // namespace
 
@@ -3396,9 +3527,9 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
     } else {
         // The pixels each chosen point carries its millimetres from, worked
         // out here once: the same arithmetic as for every candidate.
-        CopyChosenPixels(line + start, columns_at_, rows_at_, b, brightness_.data() + start,
-                         later_column_.data(), later_row_.data(), size);
-        ConvertChosen(f, later_column_.data(), later_row_.data(), b, size);
+        CopyChosenRecords(line + start, b, brightness_.data() + start, size);
+        ConvertChosenGathered(f, line + start, columns_at_, rows_at_, later_column_.data(), later_row_.data(),
+                              b, size);
     }
     if (size < 2) {
         return;

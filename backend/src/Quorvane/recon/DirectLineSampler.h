@@ -151,7 +151,7 @@ private:
     // those of rewritten_), following one another where the choice kept
     // every candidate (one per column, in walk order), or anywhere; a block
     // converts those of the first two from the list's own pixels, and
-    // gathers the others' first.
+    // gathers the others' as it converts them.
     enum class ChosenOrder { kGathered, kFollowing, kAsListed };
     ChosenOrder chosen_order_ = ChosenOrder::kGathered;
     // Where the list itself is chosen, those the choice wrote over.

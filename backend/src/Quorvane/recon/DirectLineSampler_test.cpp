@@ -573,6 +573,28 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
     CompareOnHead(FullWidthHead(2048), 10);
 }
 
+// A noisy frame around a line: now and then a lost column, and one or two
+// ghosts in every column it keeps, up to half `spread` rows off and of any
+// brightness.
+Points NoisyAround(const Points& line, std::mt19937& random, float spread) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Points noisy;
+    for (const ImgLightPoint& point : line) {
+        const float draw = unit(random);
+        if (draw < 0.05f) {
+            continue;  // a lost column
+        }
+        noisy.push_back(point);
+        for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
+            ImgLightPoint ghost = point;
+            ghost.y += (unit(random) - 0.5f) * spread;
+            ghost.brightness = static_cast<std::uint8_t>(unit(random) * 255.0f);
+            noisy.push_back(ghost);
+        }
+    }
+    return noisy;
+}
+
 // Over shared columns the choice's marks take the candidates' columns and
 // rows as 16-bit numbers; a frame with a column past what they take (in a
 // later block: every block before fits) is chosen without them. Heads
@@ -593,21 +615,7 @@ TEST(DirectLineSampler, ChoosesSharedColumnsPastTheMarksRangeAsThePerPointRoad) 
         ASSERT_GE(line.back().x, width.lastAtLeast) << width.columns;
         ASSERT_LT(line.back().x, width.columns == 8192 ? 8192.0f : 1e9f);
         std::mt19937 random(width.columns);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        Points noisy;
-        for (ImgLightPoint point : line) {
-            const float draw = unit(random);
-            if (draw < 0.05f) {
-                continue;  // a lost column
-            }
-            noisy.push_back(point);
-            for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
-                ImgLightPoint ghost = point;
-                ghost.y += (unit(random) - 0.5f) * 40.0f;
-                ghost.brightness = static_cast<std::uint8_t>(unit(random) * 255.0f);
-                noisy.push_back(ghost);
-            }
-        }
+        const Points noisy = NoisyAround(line, random, 40.0f);
         for (const std::int32_t strategy : {3, 8}) {
             StartedManager manager(head);
             manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
@@ -864,6 +872,66 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileInItsPortableBuild) {
     CompareOnHead(FullWidthHead(), 5, true);
     CompareOnHead(FullWidthHead(2048), 5);
     CompareSparseLines(true);
+}
+
+// Noisy frames around lines steep enough that the points a continuity
+// strategy chooses change affine cell (16 rows or columns) at every place of
+// a group of eight, with lost columns and now and then a ghost near enough
+// to be chosen, alone in its cell; in each setting that moves the pixels
+// onto the sensor, every strategy takes what the per-point road takes, in
+// both builds. The frames, cut to lengths of their own, end their last block
+// anywhere in a group.
+TEST(DirectLineSampler, ConvertsChosenPointsAcrossCellChangesAsThePerPointRoad) {
+    const Head head = FullWidthHead(2048);
+    struct Line {
+        const char* name;
+        std::function<double(double)> height;
+    };
+    const Line lines[] = {{"ramp", [](double x) { return 5.0 + 0.1 * x; }},
+                          {"wave", [](double x) { return 5.0 + 8.0 * std::sin(x / 10.0); }},
+                          {"steep wave", [](double x) { return 5.0 + 10.0 * std::sin(x / 3.0); }}};
+    const std::vector<Setting> settings = {
+        {"plain", [](Manager&, ReconstructionImgLightLine&) {}},
+        {"reversed", [](Manager&, ReconstructionImgLightLine& r) { r.reversed_ = true; }},
+        {"region of interest, intensity",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetIsCollectIntensity(true);
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
+        {"half size", [](Manager& m, ReconstructionImgLightLine&) { m.SetDownSample(); }},
+    };
+    const auto compare = [&](const char* build) {
+        for (const Line& line : lines) {
+            const Points points = testing::LinePoints(head.geometry, line.height, 2048, 1.0 / 64.0);
+            std::mt19937 random(20261221);
+            std::vector<Points> frames;
+            for (int frame = 0; frame < 12; ++frame) {
+                Points noisy = NoisyAround(points, random, frame % 2 == 0 ? 40.0f : 8.0f);
+                noisy.resize(noisy.size() - static_cast<std::size_t>(frame) * 37);
+                frames.push_back(std::move(noisy));
+            }
+            for (const Setting& setting : settings) {
+                for (const std::int32_t strategy : {3, 8}) {
+                    StartedManager manager(head);
+                    setting.apply(*manager.operator->(), manager.Reconstruction());
+                    manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+                    KeptProfiles kept;
+                    for (std::size_t f = 0; f < frames.size(); ++f) {
+                        ExpectSameRoads(*manager.operator->(), frames[f], ImgLightPointList(frames[f]), kept,
+                                        std::string(build) + ", " + line.name + ", " + setting.name +
+                                            ", strategy " + std::to_string(strategy) + ", frame " +
+                                            std::to_string(f));
+                        if (::testing::Test::HasFatalFailure()) {
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    };
+    compare("256-bit build");
+    const PortableRoad portable;
+    compare("portable build");
 }
 
 // Points off the cell grid take no part in the continuity choice: a frame
