@@ -551,18 +551,24 @@ struct PixelValues {
     IntsOf<N> inside, whole_column, whole_row;
 };
 
+// Pixels of the image as the full sensor's, which the cell grid covers.
+template <bool Roi, bool Half, std::size_t N>
+DIRECT_ROAD_INLINE void OnSensor(const PixelTerms<N>& t, FloatsOf<N>& column, FloatsOf<N>& row) {
+    if constexpr (Roi) {
+        column += t.roi_left, row += t.roi_top;
+    }
+    if constexpr (Half) {
+        column *= 2.0f, row *= 2.0f;
+    }
+}
+
 template <bool Roi, bool Half, std::size_t N>
 DIRECT_ROAD_INLINE void ReadPixels(const PixelTerms<N>& t, const float* __restrict columns,
                                    const float* __restrict rows, std::size_t i, PixelValues<N>& v) {
     using Floats = FloatsOf<N>;
     using Lanes = IntsOf<N>;
     v.column = Load<Floats>(columns + i), v.row = Load<Floats>(rows + i);
-    if constexpr (Roi) {
-        v.column += t.roi_left, v.row += t.roi_top;
-    }
-    if constexpr (Half) {
-        v.column *= 2.0f, v.row *= 2.0f;
-    }
+    OnSensor<Roi, Half, N>(t, v.column, v.row);
     v.inside = (v.column >= 0.0f) & (v.row >= 0.0f) & (v.column < t.column_limit) & (v.row < t.row_limit);
     v.whole_column = __builtin_convertvector(v.inside ? v.column : Floats{}, Lanes);
     v.whole_row = __builtin_convertvector(v.inside ? v.row : Floats{}, Lanes);
@@ -838,17 +844,6 @@ struct GatheredPixels {
     }
 };
 
-// Pixels of the image as the full sensor's, which the cell grid covers.
-template <bool Roi, bool Half>
-DIRECT_ROAD_INLINE void OnSensor(const PixelTerms<kWideLanes>& t, WideFloats& column, WideFloats& row) {
-    if constexpr (Roi) {
-        column += t.roi_left, row += t.roi_top;
-    }
-    if constexpr (Half) {
-        column *= 2.0f, row *= 2.0f;
-    }
-}
-
 // Chosen points [0, size) of a block: their millimetres and grid positions
 // (the block holds their records already). Every chosen point is a
 // candidate, so it lies on the cell grid: its pixels need no check, but in
@@ -873,7 +868,7 @@ DIRECT_ROAD_INLINE void ConvertChosenBody(const Frame& f, const Pixels& pixels, 
     for (; i + kWideLanes <= size; i += kWideLanes) {
         WideFloats column, row;
         pixels.Eight(i, column, row);
-        OnSensor<Roi, Half>(terms, column, row);
+        OnSensor<Roi, Half, kWideLanes>(terms, column, row);
         Store(cellOf + i, CellsOf<SmallGrid, kWideLanes>(terms, __builtin_convertvector(column, WideInts),
                                                          __builtin_convertvector(row, WideInts)));
     }
@@ -897,7 +892,7 @@ DIRECT_ROAD_INLINE void ConvertChosenBody(const Frame& f, const Pixels& pixels, 
         if constexpr (Halves) {
             using Four = FloatsOf<kLanes>;
             WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
-            OnSensor<Roi, Half>(terms, column, row);
+            OnSensor<Roi, Half, kWideLanes>(terms, column, row);
             const FourTerms shared = TermsOf(cells[cellOf[i]]);
             Four xLow, zLow, xHigh, zHigh;
             AffineTerms(shared, __builtin_shufflevector(column, column, 0, 1, 2, 3),
@@ -910,7 +905,7 @@ DIRECT_ROAD_INLINE void ConvertChosenBody(const Frame& f, const Pixels& pixels, 
             Store(zs + i + kLanes, Widen(zHigh));
         } else {
             WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
-            OnSensor<Roi, Half>(terms, column, row);
+            OnSensor<Roi, Half, kWideLanes>(terms, column, row);
             const float* t = cells[cellOf[i]].data();
             StoreWidened(xs + i, SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2));
             StoreWidened(zs + i, SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5));
@@ -1070,21 +1065,29 @@ struct PairsOf {
 };
 using FourPairs = PairsOf<kLanes>;
 
-// Where a pair's two grid points from `lowAt` lie in it (x0 to x0 + xSpan;
-// one half where it has no width), and whether each lies beyond the pair
-// (with the 0.001 tolerance) or is not a number.
+// Where a pair's two grid points (X gridLow and gridNext) lie in it (x0 to
+// x0 + xSpan; one half where it has no width), and whether each lies beyond
+// the pair (with the 0.001 tolerance) or is not a number.
 template <class Lanes, class Masks>
-DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Lanes& lowAt, const Lanes& x0, const Lanes& xSpan,
-                                      Lanes& t0, Lanes& t1, Masks& outside0, Masks& outside1) {
+DIRECT_ROAD_INLINE void PlacesBetween(const Lanes& gridLow, const Lanes& gridNext, const Lanes& x0,
+                                      const Lanes& xSpan, Lanes& t0, Lanes& t1, Masks& outside0,
+                                      Masks& outside1) {
     const Lanes half = Every<Lanes>(0.5);
-    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
     const Masks apart = xSpan != 0.0;
-    const Lanes gridLow = (xMin + lowAt * step) - shiftX;
-    const Lanes gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
     t0 = apart ? (gridLow - x0) / xSpan : half;
     t1 = apart ? (gridNext - x0) / xSpan : half;
     outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
     outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+}
+
+// The same, the grid points' X worked out from `lowAt`.
+template <class Lanes, class Masks>
+DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Lanes& lowAt, const Lanes& x0, const Lanes& xSpan,
+                                      Lanes& t0, Lanes& t1, Masks& outside0, Masks& outside1) {
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
+    const Lanes gridLow = (xMin + lowAt * step) - shiftX;
+    const Lanes gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+    PlacesBetween(gridLow, gridNext, x0, xSpan, t0, t1, outside0, outside1);
 }
 
 template <bool Collect>
@@ -1161,13 +1164,9 @@ DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const PairsOf<N>& four, doub
     } else {
         LoadNeighbours(f.grid_x, four.low[0], four.low[1], gridLow, gridNext);
     }
-    const Lanes xSpan = x1 - x0;
-    const Masks apart = xSpan != 0.0;
-    const Lanes half = Every<Lanes>(0.5);
-    const Lanes t0 = apart ? (gridLow - x0) / xSpan : half;
-    const Lanes t1 = apart ? (gridNext - x0) / xSpan : half;
-    const Masks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
-    const Masks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+    Lanes t0, t1;
+    Masks outside0, outside1;
+    PlacesBetween(gridLow, gridNext, x0, x1 - x0, t0, t1, outside0, outside1);
     const Lanes height0 = z0 + dz * t0;
     const Lanes height1 = z0 + dz * t1;
     const Masks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);

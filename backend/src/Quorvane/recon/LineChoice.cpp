@@ -230,7 +230,7 @@ struct Leads {
     // The forward pass's stretches, as triples of its first and past-last
     // choice and the candidate it chose first (the forward pass lists them,
     // the backward pass reads them).
-    std::vector<std::size_t>* firsts;
+    std::vector<std::size_t>* stretches;
     // The backward pass's stretches, as pairs of its first and past-last
     // choice: choices the same both ways.
     std::vector<std::size_t>* agreed;
@@ -733,14 +733,18 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                     // which this pass reads down.
                     std::size_t sure = 0, start = last + 1;
                     if (j < mirrored) {
-                        const std::size_t* const stretches = leads->firsts->data();
                         const std::size_t place = mirrored - 1 - j;
-                        while (unread > 0 && stretches[3 * unread - 3] > place) {
+                        // The last unread stretch's first and past-last
+                        // choice and its first candidate.
+                        const auto lastUnread = [&](std::size_t k) {
+                            return (*leads->stretches)[3 * unread - 3 + k];
+                        };
+                        while (unread > 0 && lastUnread(0) > place) {
                             --unread;
                         }
-                        if (unread > 0 && stretches[3 * unread - 2] > place) {
-                            sure = place - stretches[3 * unread - 3] + 1;
-                            start = stretches[3 * unread - 1];
+                        if (unread > 0 && lastUnread(1) > place) {
+                            sure = place - lastUnread(0) + 1;
+                            start = lastUnread(2);
                         }
                     }
                     std::size_t w = last / 64, lowest = last + 1;
@@ -834,9 +838,9 @@ std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::s
                             i = PreviousSet(leads->starts, i);
                         }
                         if (j > from) {
-                            leads->firsts->push_back(from);
-                            leads->firsts->push_back(j);
-                            leads->firsts->push_back(first);
+                            leads->stretches->push_back(from);
+                            leads->stretches->push_back(j);
+                            leads->stretches->push_back(first);
                         }
                     }
                 }
@@ -991,7 +995,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         *keptFrom = n;
     }
     // The forward stretches the backward pass has not read down past yet.
-    std::size_t unread = Backward && leads != nullptr ? leads->firsts->size() / 3 : 0;
+    std::size_t unread = Backward && leads != nullptr ? leads->stretches->size() / 3 : 0;
     LineCandidate c = at(0);
     int pc = -11, pr = -11;
     bool continuous = false;
@@ -1174,10 +1178,10 @@ std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool ad
         }
         if (Mark(sorted, n, advanced ? 10 : 4, narrow_columns_.data(), narrow_rows_.data(), starts_.data(),
                  gaps_.data(), forward_leads_.data(), advanced ? backward_leads_.data() : nullptr)) {
-            firsts_.clear();
+            forward_stretches_.clear();
             agreed_.clear();
-            leadsForward = {starts_.data(), forward_leads_.data(), &firsts_, &agreed_};
-            leadsBackward = {starts_.data(), backward_leads_.data(), &firsts_, &agreed_};
+            leadsForward = {starts_.data(), forward_leads_.data(), &forward_stretches_, &agreed_};
+            leadsBackward = {starts_.data(), backward_leads_.data(), &forward_stretches_, &agreed_};
             forwardLeads = &leadsForward;
             backwardLeads = advanced ? &leadsBackward : nullptr;
         }

@@ -72,7 +72,7 @@ private:
     std::vector<std::uint64_t> starts_, gaps_, forward_leads_, backward_leads_;
     // The forward pass's stretches of first candidates, as triples of the
     // first and the past-last choice and the candidate chosen first.
-    std::vector<std::size_t> firsts_;
+    std::vector<std::size_t> forward_stretches_;
     // The backward pass's choices the same as the forward one's, as pairs
     // of the first and the past-last; the pass writes only their last.
     std::vector<std::size_t> agreed_;
