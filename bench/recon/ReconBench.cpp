@@ -159,6 +159,7 @@ void BufferToProfile(benchmark::State& state, const HeadLayout& head, std::int32
         benchmark::DoNotOptimize(profile->profile_data_z.data());
     }
     Report(state, head.columns, std::get<3>(packet).size());
+    state.counters["grid"] = static_cast<double>(profile->profile_data_z32.size());
 }
 
 template <Way way>
