@@ -2650,11 +2650,13 @@ DIRECT_ROAD_INLINE std::uint32_t FourMarks(const std::uint8_t* marks) {
 // join, and the last of a run left out stays too, its column off the grid.
 // No branch on the marks: a frame's noise of its own would mislead one at
 // nearly every point. Up to eight entries past the kept ones may be written
-// (each array has that room). Answers how many stay.
+// (each array has that room). Answers how many stay. Without Levels the
+// levels are left as they are: nothing reads them then.
 // Four points at a time in vector lanes, packed by the steps of their mask
 // (a build without a lane permutation has only fixed lane moves). Every
 // point of a set is in registers before its kept ones go where they were
 // or before.
+template <bool Levels>
 std::size_t ThinPortable(const std::uint8_t* marks, float* columns, float* rows, std::int32_t* levels,
                          std::size_t n) {
     const Ints offGrid =
@@ -2667,10 +2669,11 @@ std::size_t ThinPortable(const std::uint8_t* marks, float* columns, float* rows,
         const Ints first = Load<Ints>(kFourLanePacks.first[stay]);
         const Ints second = Load<Ints>(kFourLanePacks.second[stay]);
         const Ints column = (Load<Ints>(columns + k) & keep) | (offGrid & ~keep);
-        const Ints row = Load<Ints>(rows + k), level = Load<Ints>(levels + k);
         Store(columns + kept, PackFour(column, first, second));
-        Store(rows + kept, PackFour(row, first, second));
-        Store(levels + kept, PackFour(level, first, second));
+        Store(rows + kept, PackFour(Load<Ints>(rows + k), first, second));
+        if constexpr (Levels) {
+            Store(levels + kept, PackFour(Load<Ints>(levels + k), first, second));
+        }
         kept += kFourLanePacks.count[stay];
     }
     return kept;
@@ -2686,6 +2689,7 @@ struct ThinLanes {
     std::size_t count;
 };
 
+template <bool Levels>
 DIRECT_ROAD_INLINE void ThinGroup(const std::uint8_t* __restrict marks, const float* columns,
                                   const float* rows, const std::int32_t* levels, std::size_t k,
                                   ThinLanes& t) {
@@ -2698,51 +2702,51 @@ DIRECT_ROAD_INLINE void ThinGroup(const std::uint8_t* __restrict marks, const fl
         WideSplat(static_cast<std::int32_t>(Bits(std::numeric_limits<float>::quiet_NaN())));
     t.column = (BitCast<WideInts>(Load<WideFloats>(columns + k)) & keep) | (offGrid & ~keep);
     t.row = BitCast<WideInts>(Load<WideFloats>(rows + k));
-    t.level = Load<WideInts>(levels + k);
+    if constexpr (Levels) {
+        t.level = Load<WideInts>(levels + k);
+    }
     const unsigned mask = LaneBits(stay);
     t.lanes = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
     t.count = kLaneLists.count[mask];
 }
 
-DIRECT_ROAD_INLINE void StoreThinned(const WideInts& column, const WideInts& row, const WideInts& level,
-                                     float* columns, float* rows, std::int32_t* levels, std::size_t kept) {
-    Store(columns + kept, BitCast<WideFloats>(column));
-    Store(rows + kept, BitCast<WideFloats>(row));
-    Store(levels + kept, level);
-}
-
 // The same eight points at a time with the processor's own lane
 // permutation. Every point of a group is in registers before its kept ones
 // go where they were or before.
+template <bool Levels>
 [[gnu::target("avx2")]] std::size_t ThinWide(const std::uint8_t* marks, float* columns, float* rows,
                                              std::int32_t* levels, std::size_t n) {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < n; k += kWideLanes) {
         ThinLanes t;
-        ThinGroup(marks, columns, rows, levels, k, t);
+        ThinGroup<Levels>(marks, columns, rows, levels, k, t);
         // Same-size vector casts: the bits as they are.
         const auto at = reinterpret_cast<__m256i>(t.lanes);
-        const auto c =
-            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.column), at));
-        const auto r =
-            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.row), at));
-        const auto l =
-            reinterpret_cast<WideInts>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.level), at));
-        StoreThinned(c, r, l, columns, rows, levels, kept);
+        Store(columns + kept, reinterpret_cast<WideFloats>(
+                                  _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.column), at)));
+        Store(rows + kept, reinterpret_cast<WideFloats>(
+                               _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.row), at)));
+        if constexpr (Levels) {
+            Store(levels + kept, reinterpret_cast<WideInts>(
+                                     _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(t.level), at)));
+        }
         kept += t.count;
     }
     return kept;
 }
 #endif
 
+// `levels` null: none are read.
 std::size_t Thin(const std::uint8_t* marks, float* columns, float* rows, std::int32_t* levels,
                  std::size_t n) {
 #ifdef DIRECT_ROAD_WIDE
     if (WideRoad()) {
-        return ThinWide(marks, columns, rows, levels, n);
+        return levels != nullptr ? ThinWide<true>(marks, columns, rows, levels, n)
+                                 : ThinWide<false>(marks, columns, rows, levels, n);
     }
 #endif
-    return ThinPortable(marks, columns, rows, levels, n);
+    return levels != nullptr ? ThinPortable<true>(marks, columns, rows, levels, n)
+                             : ThinPortable<false>(marks, columns, rows, levels, n);
 }
 
 // The chosen points' records into the block; whether their candidates
@@ -2865,7 +2869,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     if (choose) {
         line = Pick(frame, points, strategy, r.NeedsReversedOrder(), false, total);
     } else if (!points.ColumnWalk()) {
-        KeepJoinable(frame);
+        KeepJoinable(frame, collect);
         total = size_;
     }
     // Neighbouring blocks share a point, so the pair across them is not lost.
@@ -3431,7 +3435,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     return line;
 }
 
-void DirectLineSampler::KeepJoinable(const Frame& f) {
+void DirectLineSampler::KeepJoinable(const Frame& f, bool levels) {
     if (size_ < 2) {
         return;
     }
@@ -3449,7 +3453,7 @@ void DirectLineSampler::KeepJoinable(const Frame& f) {
     }
     MarkJoinable(f, column_.data() + first, row_.data() + first, size_ - 1 - first, joinable + first);
     std::fill(joinable + size_ - 1, joinable + size_ + kWideLanes, std::uint8_t{0});
-    size_ = Thin(joinable, column_.data(), row_.data(), brightness_.data(), size_);
+    size_ = Thin(joinable, column_.data(), row_.data(), levels ? brightness_.data() : nullptr, size_);
 }
 
 void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* line, std::size_t n,

@@ -88,8 +88,8 @@ private:
     // line offers nothing, so the gathered points are thinned to those in
     // one, each run left out giving way to one point off the grid, which
     // keeps its neighbours from pairing. A frame whose first block mostly
-    // pairs is left whole.
-    void KeepJoinable(const Frame& frame);
+    // pairs is left whole. Without `levels` the brightness is not kept.
+    void KeepJoinable(const Frame& frame, bool levels);
     // The millimetres (into pick_x_ and pick_z_) of the n chosen points of
     // `line` whose source is `from` or later.
     void ChosenMillimetres(const Frame& frame, const LineCandidate* line, std::size_t n, std::size_t from);
