@@ -1409,22 +1409,24 @@ double LastOffer(const Frame& f, const Block& b, std::size_t k) {
     return kept ? height + f.shift_z : std::numeric_limits<double>::quiet_NaN();
 }
 
-// Pairs k to k + N - 1 of SpreadRowBody's check: the lanes that break the
-// row (a pair that does not reach two or three grid points or does not end
-// where the next one starts), and in `shared` those whose last grid point
-// the next pair starts at (a point lies on it). Whole numbers only: a jump
-// or a pair of no width is found where RowPoints reads the pair anyway.
+// Pairs k to k + N - 1 of SpreadRowBody's check: lanes not zero where a
+// pair breaks the row (it does not reach two or three grid points or does
+// not end where the next one starts or just before it), and in `shared`
+// those whose last grid point the next pair starts at (a point lies on it).
+// Whole numbers only: a jump or a pair of no width is found where RowPoints
+// reads the pair anyway. Both conditions ask for a number of 0 or 1 (the
+// span less one, and how far past this pair's end the next one starts), so
+// the bits above the lowest of the two ORed tell both without a comparison.
 template <std::size_t N>
 DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32_t pairs, IntsOf<N>& shared) {
     using Whole = IntsOf<N>;
     const Whole span = Load<Whole>(b.span + k), low = Load<Whole>(b.low + k);
     const Whole own = LaneNumbers<N>() + static_cast<std::int32_t>(k);
     // The last pair has no next one to meet; the lanes past it are left out.
-    const Whole next = Load<Whole>(b.low + k + 1), end = low + span;
+    const Whole ahead = Load<Whole>(b.low + k + 1) - (low + span);
     const Whole more = own + 1 < pairs;
-    shared |= (next == end) & more;
-    const Whole meets = (next == end + 1) | (next == end) | ~more;
-    return (own < pairs) & ~((span >= 1) & (span <= 2) & meets);
+    shared |= (ahead == 0) & more;
+    return ((span - 1) | (ahead & more)) & ~1 & (own < pairs);
 }
 
 // Grid points i to i + N - 1 of a row (from its first one, `first`), each
