@@ -2443,6 +2443,56 @@ DIRECT_ROAD_CLONES(bool, ListPixels,
                    ListPixelsBody(f, columns, rows, levels, size, first, candidates, brighter, lastColumn,
                                   lastLevel, distinct))
 
+// Whether the list's pixels [0, size) make a line the listing takes whole
+// and the choice finds no break in: every one on the cell grid, each stored
+// column one past the one before and each stored row fewer than `keep` rows
+// from it. The listing's own stored pixels, eight a step, none of them
+// stored; it stops at the first 64 that fail (size > 0).
+template <bool Roi>
+DIRECT_ROAD_INLINE bool PixelsRunOnIn(const Frame& f, const float* columns, const float* rows,
+                                      std::size_t size, std::int32_t keep) {
+    const PixelEntries<Roi, false> entries{PixelTermsOf<kWideLanes>(f), columns, rows,
+                                           WideSplat(static_cast<std::int32_t>(Bits(f.column_limit)) - 1),
+                                           WideSplat(static_cast<std::int32_t>(Bits(f.row_limit)) - 1)};
+    // The group before's columns and rows (only their last lanes are read),
+    // the first pixel's own before the first group: its pair fits.
+    WideInts beforeColumns, beforeRows, onGrid;
+    entries.Group(0, beforeColumns, beforeRows, onGrid);
+    beforeColumns = WideSplat(beforeColumns[0] - 1), beforeRows = WideSplat(beforeRows[0]);
+    // Set in a lane where a pixel there does not fit.
+    WideInts misfits{};
+    const auto add = [&](std::size_t i) {
+        WideInts column, row;
+        entries.Group(i, column, row, onGrid);
+        const WideInts previousColumns =
+            __builtin_shufflevector(column, beforeColumns, 15, 0, 1, 2, 3, 4, 5, 6);
+        const WideInts previousRows = __builtin_shufflevector(row, beforeRows, 15, 0, 1, 2, 3, 4, 5, 6);
+        beforeColumns = column, beforeRows = row;
+        return (onGrid >= 0) | (column - previousColumns != 1) | ~Within(row - previousRows, keep - 1);
+    };
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        misfits |= add(i);
+        if (i % 64 == 64 - kWideLanes && !AllLanes(misfits == 0)) {
+            return false;
+        }
+    }
+    if (i < size) {
+        // The lanes past the last pixel fit.
+        misfits |= add(i) & (LaneNumbers<kWideLanes>() < static_cast<std::int32_t>(size - i));
+    }
+    return AllLanes(misfits == 0);
+}
+
+// PixelsRunOnIn for the frame's settings; a half-size frame's stored columns
+// step by two, so it never makes such a line.
+DIRECT_ROAD_CLONES(bool, PixelsRunOn,
+                   (const Frame& f, const float* columns, const float* rows, std::size_t size,
+                    std::int32_t keep),
+                   (f, columns, rows, size, keep),
+                   !f.half && (f.roi ? PixelsRunOnIn<true>(f, columns, rows, size, keep)
+                                     : PixelsRunOnIn<false>(f, columns, rows, size, keep)))
+
 // What CopyChosenBody carries over of each chosen point besides its record:
 // nothing but whether the candidates follow one another in the list from
 // the first one's on (a line of one candidate per column keeps every one),
@@ -3354,7 +3404,24 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // worked out only once they are chosen; where not, the blocks that
     // sample the chosen points work out every one of them.
     std::size_t later = millimetres ? size : 0;
-    for (std::size_t start = 0; start < size; start += kBlockPoints) {
+    // A column walk that runs on from end to end, as a line across the image
+    // mostly does: the choice keeps it as it is, which its first candidates
+    // decide, so the rest are never listed (the blocks convert them from the
+    // list's own pixels).
+    constexpr std::size_t kLeadingCandidates = 64;
+    const bool advanced = strategy == 8;
+    bool runsOn = !millimetres && !reversed && points.ColumnWalk() && size > 0 &&
+                  PixelsRunOn(f, columns_at_, rows_at_, size, LineChoice::BreakRows(advanced));
+    if (runsOn) {
+        const std::size_t listed = std::min(size, kLeadingCandidates);
+        std::int32_t leadColumn = -1, leadLevel = 0;
+        bool leadDistinct = true;
+        runsOn = ListPixels(f, columns_at_, rows_at_, levels, listed, 0, candidates, brighter_.data(),
+                            leadColumn, leadLevel, leadDistinct) &&
+                 choice_.KeepsRunningLine(candidates, listed, advanced, chosen_);
+    }
+    const std::size_t unlisted = runsOn ? 0 : size;
+    for (std::size_t start = 0; start < unlisted; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         const bool now = start < later;
         // While the columns rise, n is start, a whole number of groups.
@@ -3394,7 +3461,10 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     }
     LineCandidate* line = candidates_.data();
     LineChoice::Span rewritten{0, 0};
-    if (n > 0) {
+    if (runsOn) {
+        n = size;
+        rewritten = choice_.Rewritten();
+    } else if (n > 0) {
         distinct &= rising;
         if (!rising) {
             SortByColumn(line, n);

@@ -818,6 +818,95 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileWhereTheContinuityChoiceRepa
     }
 }
 
+// A column walk is kept as it is, unlisted, only where it runs on from end
+// to end: a line one candidate per column, a row up every third column and
+// down again, as parsed, with one fault from a place on or at it alone: a
+// row step at and next to each strategy's break, a lost column, a lone
+// outlier, a point off the cell grid, a second candidate in a column (no
+// walk then); at the first pairs, at the eight-candidate steps, past the
+// candidates the choice decides from, at the point two blocks share and in
+// the part-full last group of a line that ends inside the measuring area;
+// each strategy, with intensity and in a region of interest.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileOnColumnWalksThatRunOnOrBreakOnce) {
+    const Head head = FullWidthHead(2048);
+    enum class Kind { kStep, kLone, kOff, kTwice };
+    struct Fault {
+        const char* name;
+        Kind kind;
+        // Columns past the next one and rows added from the place on (a
+        // step) or at it alone.
+        std::int32_t columns;
+        float rows;
+    };
+    const Fault faults[] = {
+        {"none", Kind::kStep, 0, 0.0f},
+        {"4 rows up", Kind::kStep, 0, 4.0f},
+        {"4 rows down", Kind::kStep, 0, -4.0f},
+        {"5 rows up", Kind::kStep, 0, 5.0f},
+        {"5 rows down", Kind::kStep, 0, -5.0f},
+        {"10 rows up", Kind::kStep, 0, 10.0f},
+        {"11 rows up", Kind::kStep, 0, 11.0f},
+        {"11 rows down", Kind::kStep, 0, -11.0f},
+        {"a lost column", Kind::kStep, 1, 0.0f},
+        {"an outlier 6 rows up", Kind::kLone, 0, 6.0f},
+        {"an outlier 12 rows down", Kind::kLone, 0, -12.0f},
+        {"off the grid", Kind::kOff, 0, 0.0f},
+        {"a second candidate", Kind::kTwice, 0, 0.0f},
+    };
+    struct Setting {
+        const char* name;
+        bool intensity, roi;
+    };
+    const Setting settings[] = {{"plain", false, false}, {"intensity", true, false}, {"region", false, true}};
+    // From and to well inside the measuring area, seven in the last group.
+    const int first = 100, count = 1007;
+    for (const Setting& setting : settings) {
+        for (const std::int32_t strategy : {3, 8}) {
+            StartedManager manager(head);
+            manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+            manager->SetIsCollectIntensity(setting.intensity);
+            if (setting.roi) {
+                ReconstructionImgLightLine& r = manager.Reconstruction();
+                r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+            }
+            KeptProfiles kept;
+            for (const Fault& fault : faults) {
+                for (const int at :
+                     {0, 1, 2, 7, 8, 9, 63, 64, 65, 256, 257, count - 7, count - 5, count - 1}) {
+                    // A pair ends at every point but the first; a line without a fault is one frame.
+                    const bool none = fault.kind == Kind::kStep && fault.columns == 0 && fault.rows == 0.0f;
+                    if ((at == 0 && fault.kind != Kind::kOff) || (none && at != 1)) {
+                        continue;
+                    }
+                    Points points;
+                    for (int k = 0; k < count; ++k) {
+                        const bool after = fault.kind == Kind::kStep ? k >= at : k == at;
+                        const int column = first + k + (after ? fault.columns : 0);
+                        const float row =
+                            k == at && fault.kind == Kind::kOff
+                                ? -40.0f
+                                : 500.25f + static_cast<float>(k % 6 / 3) + (after ? fault.rows : 0.0f);
+                        const auto level = static_cast<std::uint8_t>(40 + k * 53 % 200);
+                        points.push_back({static_cast<float>(column), row, level, 4});
+                        if (k == at && fault.kind == Kind::kTwice) {
+                            points.push_back({static_cast<float>(column), row + 30.0f, 250, 4});
+                        }
+                    }
+                    const ImgLightPointList list = AsParsed(points);
+                    const std::string what = std::string(setting.name) + ", strategy " +
+                                             std::to_string(strategy) + ", " + fault.name + " at " +
+                                             std::to_string(at);
+                    ASSERT_EQ(list.ColumnWalk(), fault.kind != Kind::kTwice) << what;
+                    ExpectSameRoads(*manager.operator->(), points, list, kept, what);
+                    if (::testing::Test::HasFatalFailure()) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One sampler while the grid changes from frame to frame (the step, either
 // end of the measuring area or both, the X shift, each alone, and back
 // again): the

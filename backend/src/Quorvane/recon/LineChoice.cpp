@@ -1156,7 +1156,7 @@ std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool ad
     if constexpr (Runs) {
         // Without the advanced rules the one pass mostly keeps the
         // candidates as they are: copied while the breaks are looked for.
-        breaks = FindBreaks(sorted, n, advanced ? 11 : 5, advanced ? nullptr : out.data());
+        breaks = FindBreaks(sorted, n, BreakRows(advanced), advanced ? nullptr : out.data());
     }
     const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
     // Over shared columns, the stretches each pass is sure to take as
@@ -1261,6 +1261,15 @@ std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool ad
     }
     ReconcileChoices(out.data(), backward_.data(), chosen);
     return chosen;
+}
+
+bool LineChoice::KeepsRunningLine(LineCandidate* sorted, std::size_t listed, bool advanced,
+                                  std::vector<LineCandidate>& out) {
+    // Such a line breaks nowhere: the advanced rules keep it whole, the
+    // plain pass once continuity holds, which the listed ones show where it
+    // holds among them (the pass never looks past the step that finds it).
+    std::size_t chosen = 0;
+    return Choose(sorted, listed, advanced, out, Walk::kDistinctColumns, chosen) == sorted;
 }
 
 bool LineChoice::UsePortableMarks(bool portable) {

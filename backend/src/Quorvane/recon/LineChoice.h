@@ -48,6 +48,18 @@ public:
     const LineCandidate* Choose(LineCandidate* sorted, std::size_t n, bool advanced,
                                 std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
 
+    // Rows apart at which two candidates in neighbouring columns break the
+    // line.
+    static constexpr std::int32_t BreakRows(bool advanced) { return advanced ? 11 : 5; }
+
+    // The choice over a line of candidates in rising columns, each one past
+    // the one before and fewer than BreakRows() rows from it, of which only
+    // the first `listed` (at least one) are in `sorted`: true where it keeps
+    // the whole line as it is but those of Rewritten() (listed ones), which
+    // the listed ones alone decide; false where it needs more of them.
+    bool KeepsRunningLine(LineCandidate* sorted, std::size_t listed, bool advanced,
+                          std::vector<LineCandidate>& out);
+
     // The candidates the last choice wrote over in `sorted`; empty unless it
     // answered `sorted`.
     Span Rewritten() const { return rewritten_; }

@@ -585,6 +585,57 @@ TEST(LineChoiceRuns, KeepsALineWithNoBreakAsItIsButItsMidpoint) {
     });
 }
 
+// A line with no break decided from its first candidates: the line of the
+// test before, `listed` of its candidates from the first one to past the
+// repair; wherever the first ones keep the line, the choice over the whole
+// of it keeps it as it is too, with the same midpoint, and they keep it
+// wherever the repair lies among them (the advanced rules: always).
+TEST(LineChoiceRuns, DecidesALineWithNoBreakFromItsFirstCandidates) {
+    WithEitherMarks([&](bool portable) {
+        const std::size_t n = 300;
+        for (const std::size_t flat : {0, 1, 2, 3, 4, 10, 63, 64, 200, 300}) {
+            for (const std::size_t listed : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5},
+                                             std::size_t{8}, flat + 3, flat + 4, flat + 5, n}) {
+                if (listed > n) {
+                    continue;
+                }
+                for (const bool advanced : {false, true}) {
+                    std::vector<LineCandidate> line;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const auto climbed = static_cast<std::int32_t>(3 * std::min(k, flat));
+                        line.push_back({static_cast<std::int32_t>(20 + k), 300 + climbed,
+                                        static_cast<std::int32_t>(90 + k * 37 % 101),
+                                        static_cast<std::uint32_t>(k)});
+                    }
+                    const std::string what = std::string(portable ? "portable " : "") + "level from " +
+                                             std::to_string(flat) + ", " + std::to_string(listed) +
+                                             " listed" + (advanced ? ", advanced" : "");
+                    LineChoice lead, whole;
+                    std::vector<LineCandidate> leadRoom, wholeRoom;
+                    std::vector<LineCandidate> leadLine = line, wholeLine = line;
+                    const bool keeps = lead.KeepsRunningLine(leadLine.data(), listed, advanced, leadRoom);
+                    EXPECT_EQ(keeps, advanced || std::max<std::size_t>(flat, 1) + 4 <= listed) << what;
+                    if (!keeps) {
+                        continue;
+                    }
+                    std::size_t chosen = 0;
+                    ASSERT_EQ(whole.Choose(wholeLine.data(), n, advanced, wholeRoom,
+                                           LineChoice::Walk::kDistinctColumns, chosen),
+                              wholeLine.data())
+                        << what;
+                    ASSERT_EQ(chosen, n) << what;
+                    ASSERT_EQ(lead.Rewritten().begin, whole.Rewritten().begin) << what;
+                    ASSERT_EQ(lead.Rewritten().end, whole.Rewritten().end) << what;
+                    ASSERT_LE(lead.Rewritten().end, listed) << what;
+                    // Written over alike, and only there.
+                    ASSERT_TRUE(Unchanged(leadLine, wholeLine, {0, 0})) << what;
+                    ASSERT_TRUE(Unchanged(leadLine, line, lead.Rewritten())) << what;
+                }
+            }
+        }
+    });
+}
+
 // A line of distinct columns whose every step lies at or next to a limit of
 // the rules (rows 4, 5, 10, 11 apart either way, a lost column), one pair
 // at a time at each place of the vector tests' steps, on a line that
