@@ -2443,14 +2443,15 @@ DIRECT_ROAD_CLONES(bool, ListPixels,
                    ListPixelsBody(f, columns, rows, levels, size, first, candidates, brighter, lastColumn,
                                   lastLevel, distinct))
 
-// Whether the list's pixels [0, size) make a line the listing takes whole
-// and the choice finds no break in: every one on the cell grid, each stored
-// column one past the one before and each stored row fewer than `keep` rows
-// from it. The listing's own stored pixels, eight a step, none of them
-// stored; it stops at the first 64 that fail (size > 0).
+// How many of the list's pixels from the first (size > 0) make a line the
+// listing takes whole and the choice finds no break in: every one on the
+// cell grid, each stored column one past the one before and each stored row
+// fewer than `keep` rows from it; size where all do, the 64s before the
+// first 64 that fail otherwise. The listing's own stored pixels, eight a
+// step, none of them stored.
 template <bool Roi>
-DIRECT_ROAD_INLINE bool PixelsRunOnIn(const Frame& f, const float* columns, const float* rows,
-                                      std::size_t size, std::int32_t keep) {
+DIRECT_ROAD_INLINE std::size_t PixelsRunOnIn(const Frame& f, const float* columns, const float* rows,
+                                             std::size_t size, std::int32_t keep) {
     const PixelEntries<Roi, false> entries{PixelTermsOf<kWideLanes>(f), columns, rows,
                                            WideSplat(static_cast<std::int32_t>(Bits(f.column_limit)) - 1),
                                            WideSplat(static_cast<std::int32_t>(Bits(f.row_limit)) - 1)};
@@ -2474,24 +2475,25 @@ DIRECT_ROAD_INLINE bool PixelsRunOnIn(const Frame& f, const float* columns, cons
     for (; i + kWideLanes <= size; i += kWideLanes) {
         misfits |= add(i);
         if (i % 64 == 64 - kWideLanes && !AllLanes(misfits == 0)) {
-            return false;
+            return i / 64 * 64;
         }
     }
     if (i < size) {
         // The lanes past the last pixel fit.
         misfits |= add(i) & (LaneNumbers<kWideLanes>() < static_cast<std::int32_t>(size - i));
     }
-    return AllLanes(misfits == 0);
+    return AllLanes(misfits == 0) ? size : i / 64 * 64;
 }
 
 // PixelsRunOnIn for the frame's settings; a half-size frame's stored columns
-// step by two, so it never makes such a line.
-DIRECT_ROAD_CLONES(bool, PixelsRunOn,
+// step by two, so none of them makes such a line.
+DIRECT_ROAD_CLONES(std::size_t, PixelsRunOn,
                    (const Frame& f, const float* columns, const float* rows, std::size_t size,
                     std::int32_t keep),
                    (f, columns, rows, size, keep),
-                   !f.half && (f.roi ? PixelsRunOnIn<true>(f, columns, rows, size, keep)
-                                     : PixelsRunOnIn<false>(f, columns, rows, size, keep)))
+                   f.half  ? 0
+                   : f.roi ? PixelsRunOnIn<true>(f, columns, rows, size, keep)
+                           : PixelsRunOnIn<false>(f, columns, rows, size, keep))
 
 // What CopyChosenBody carries over of each chosen point besides its record:
 // nothing but whether the candidates follow one another in the list from
@@ -3410,8 +3412,13 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // list's own pixels).
     constexpr std::size_t kLeadingCandidates = 64;
     const bool advanced = strategy == 8;
-    bool runsOn = !millimetres && !reversed && points.ColumnWalk() && size > 0 &&
-                  PixelsRunOn(f, columns_at_, rows_at_, size, LineChoice::BreakRows(advanced));
+    // Where it breaks, the choice looks for the breaks only past the
+    // candidates found to run on (a walk keeps the list's order).
+    const std::size_t runsTo =
+        !millimetres && !reversed && points.ColumnWalk() && size > 0
+            ? PixelsRunOn(f, columns_at_, rows_at_, size, LineChoice::BreakRows(advanced))
+            : 0;
+    bool runsOn = runsTo == size && size > 0;
     if (runsOn) {
         const std::size_t listed = std::min(size, kLeadingCandidates);
         std::int32_t leadColumn = -1, leadLevel = 0;
@@ -3476,7 +3483,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         line =
             choice_.Choose(line, n, strategy == 8, chosen_,
                            distinct ? LineChoice::Walk::kDistinctColumns : LineChoice::Walk::kSharedColumns,
-                           chosen) == line
+                           chosen, distinct ? std::min(runsTo, n) : 0) == line
                 ? line
                 : chosen_.data();
         rewritten = choice_.Rewritten();

@@ -120,6 +120,10 @@ struct Breaks {
     bool any;
 };
 
+// The pairs FindBreaksWith takes a step: the test of eight leaves time to
+// spare.
+constexpr std::size_t kBreakStep = 16;
+
 // Sixteen pairs a step from the records' differences (EightPairsApart)
 // while they all continue, each pair of a step that may not on its own. With
 // Copy, the candidates from the first break's step on are copied into
@@ -139,8 +143,7 @@ template <bool Copy>
         breaks.last = k;
         breaks.any = true;
     };
-    // Sixteen: the test of eight leaves time to spare.
-    constexpr std::size_t kPairs = 16;
+    constexpr std::size_t kPairs = kBreakStep;
     std::size_t k = 0;
     for (; k + kPairs + 1 <= n; k += kPairs) {
         Lanes low, high;
@@ -1145,7 +1148,7 @@ LineChoice::Span WriteOver(LineCandidate* list, const LineCandidate* chosen, std
 
 template <bool Runs, bool Columns>
 std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool advanced,
-                                   std::vector<LineCandidate>& out) {
+                                   std::vector<LineCandidate>& out, std::size_t continued) {
     // Grown only: a resize down and up again would clear the room each frame.
     if (out.size() < n) {
         out.resize(n);
@@ -1156,7 +1159,13 @@ std::size_t LineChoice::ChooseWith(LineCandidate* sorted, std::size_t n, bool ad
     if constexpr (Runs) {
         // Without the advanced rules the one pass mostly keeps the
         // candidates as they are: copied while the breaks are looked for.
-        breaks = FindBreaks(sorted, n, BreakRows(advanced), advanced ? nullptr : out.data());
+        // From the step at or before the first pair not known to continue:
+        // the same steps, so the same copy.
+        const std::size_t skip = continued > 1 ? (continued - 1) / kBreakStep * kBreakStep : 0;
+        breaks =
+            FindBreaks(sorted + skip, n - skip, BreakRows(advanced), advanced ? nullptr : out.data() + skip);
+        breaks.first += skip;
+        breaks.last += breaks.any ? skip : 0;
     }
     const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
     // Over shared columns, the stretches each pass is sure to take as
@@ -1277,12 +1286,13 @@ bool LineChoice::UsePortableMarks(bool portable) {
 }
 
 const LineCandidate* LineChoice::Choose(LineCandidate* sorted, std::size_t n, bool advanced,
-                                        std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen) {
+                                        std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen,
+                                        std::size_t continued) {
     kept_whole_ = false;
     rewritten_ = {0, 0};
     switch (walk) {
         case Walk::kDistinctColumns:
-            chosen = ChooseWith<true, false>(sorted, n, advanced, out);
+            chosen = ChooseWith<true, false>(sorted, n, advanced, out, continued);
             break;
         case Walk::kSharedColumns:
             chosen = ChooseWith<false, true>(sorted, n, advanced, out);

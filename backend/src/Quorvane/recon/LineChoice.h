@@ -44,9 +44,12 @@ public:
     // of `out` (grown to n when shorter, never shrunk), or `sorted` itself
     // where every candidate is chosen as it is but those of Rewritten(),
     // which the choice writes over in `sorted` (over distinct columns, a
-    // midpoint where strategy 3 first repairs the line).
+    // midpoint where strategy 3 first repairs the line). Over distinct
+    // columns, every pair of neighbours among the first `continued` (at
+    // most n) is known to continue the line: no break is looked for there.
     const LineCandidate* Choose(LineCandidate* sorted, std::size_t n, bool advanced,
-                                std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
+                                std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen,
+                                std::size_t continued = 0);
 
     // Rows apart at which two candidates in neighbouring columns break the
     // line.
@@ -73,7 +76,7 @@ public:
 private:
     template <bool Runs, bool Columns>
     std::size_t ChooseWith(LineCandidate* sorted, std::size_t n, bool advanced,
-                           std::vector<LineCandidate>& out);
+                           std::vector<LineCandidate>& out, std::size_t continued = 0);
 
     std::vector<LineCandidate> backward_;
     // Over shared columns: the candidates' columns and rows as 16-bit

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -579,6 +580,56 @@ TEST(LineChoiceRuns, KeepsALineWithNoBreakAsItIsButItsMidpoint) {
                     }
                     // The pass takes the rest as it is once continuity holds past the repair.
                     EXPECT_EQ(keptWhole, std::max<std::size_t>(flat, 1) + 4 <= n) << what;
+                }
+            }
+        }
+    });
+}
+
+// The pairs of neighbours among the first candidates known to continue the
+// line: the choice looks for breaks only past them and chooses what it
+// chooses knowing nothing, told of every such candidate (from none to all,
+// around the steps of sixteen pairs) on lines that run on and then break
+// throughout, or run on end to end.
+TEST(LineChoiceRuns, ChoosesAlikeToldWhereTheLineIsKnownToContinue) {
+    WithEitherMarks([&](bool portable) {
+        std::mt19937 random(20261222);
+        for (int frame = 0; frame < 60; ++frame) {
+            const std::size_t n = 2 + random() % 700;
+            const std::size_t from = frame % 4 == 0 ? n : random() % n;
+            const std::vector<LineCandidate> line = DistinctColumnLine(random, n, from, n);
+            for (const bool advanced : {false, true}) {
+                // Candidates whose pairs all continue, from the first on.
+                std::size_t runs = 1;
+                while (runs < n && line[runs].column - line[runs - 1].column == 1 &&
+                       std::abs(line[runs].row - line[runs - 1].row) < LineChoice::BreakRows(advanced)) {
+                    ++runs;
+                }
+                LineChoice unaware;
+                std::vector<LineCandidate> unawareLine = line, unawareRoom;
+                std::size_t expected = 0;
+                const LineCandidate* const byUnaware =
+                    unaware.Choose(unawareLine.data(), n, advanced, unawareRoom,
+                                   LineChoice::Walk::kDistinctColumns, expected);
+                for (const std::size_t continued : {runs, runs - 1, runs / 2, runs > 17 ? runs - 17 : 0}) {
+                    const std::string what = std::string(portable ? "portable " : "") + "frame " +
+                                             std::to_string(frame) + ", " + std::to_string(continued) +
+                                             " of " + std::to_string(runs) + " continued" +
+                                             (advanced ? ", advanced" : "");
+                    LineChoice told;
+                    std::vector<LineCandidate> toldLine = line, toldRoom;
+                    std::size_t chosen = 0;
+                    const LineCandidate* const byTold =
+                        told.Choose(toldLine.data(), n, advanced, toldRoom,
+                                    LineChoice::Walk::kDistinctColumns, chosen, continued);
+                    ASSERT_EQ(chosen, expected) << what;
+                    ASSERT_EQ(byTold == toldLine.data(), byUnaware == unawareLine.data()) << what;
+                    ASSERT_EQ(told.Rewritten().begin, unaware.Rewritten().begin) << what;
+                    ASSERT_EQ(told.Rewritten().end, unaware.Rewritten().end) << what;
+                    ASSERT_TRUE(Unchanged(toldLine, unawareLine, {0, 0})) << what;
+                    ASSERT_TRUE(Unchanged(std::vector<LineCandidate>(byTold, byTold + chosen),
+                                          std::vector<LineCandidate>(byUnaware, byUnaware + chosen), {0, 0}))
+                        << what;
                 }
             }
         }
