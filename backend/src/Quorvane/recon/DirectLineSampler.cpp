@@ -3481,7 +3481,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         std::size_t chosen = 0;
         // Either the candidates themselves or chosen_, both this sampler's own.
         line =
-            choice_.Choose(line, n, strategy == 8, chosen_,
+            choice_.Choose(line, n, advanced, chosen_,
                            distinct ? LineChoice::Walk::kDistinctColumns : LineChoice::Walk::kSharedColumns,
                            chosen, distinct ? std::min(runsTo, n) : 0) == line
                 ? line

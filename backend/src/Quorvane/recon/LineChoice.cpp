@@ -990,7 +990,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
     constexpr int kRepair = Advanced ? 10 : 4;
-    constexpr int kKeep = Advanced ? 11 : 5;
+    constexpr int kKeep = LineChoice::BreakRows(Advanced);
     const auto at = [candidates, n](std::size_t i) -> const LineCandidate& {
         return Backward ? candidates[n - 1 - i] : candidates[i];
     };
