@@ -2,6 +2,7 @@
 // frame, then the main window for the connected sensor; exit code 773
 // starts the program again.
 
+#include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
+    // The data files (string tables) lie beside the program, wherever it is started from.
+    utility::filesystem::SetWorkingDirectory(QCoreApplication::applicationDirPath().toStdString());
     settings::SettingManager::StartUp();
     QApplication::setWindowIcon(QIcon(":/Icon/app.ico"));
 
