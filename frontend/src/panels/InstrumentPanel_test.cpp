@@ -4,6 +4,7 @@
 // ribbon's load displays.
 
 #include "panels/InstrumentPanel.h"
+#include "program/ProgramStartUp.h"
 
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
@@ -101,8 +102,7 @@ protected:
             factory.RegisterCmd(command::ShowProfileCmd::kGuid,
                                 RecordingStatistics<command::ShowProfileCmd>(command::ShowProfileCmd::kGuid));
         });
-        DesktopProgram::InstallShellOptions();
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
+        ProgramStartUp::InstallProgramParts();
         UISignalsAndSlots::StartUp();
         command::CommandFactory::StartUp();
         command::CommandManager::StartUp();
@@ -131,7 +131,6 @@ protected:
             UISignalsAndSlots::ShutDown();
         }
         command::CommandFactory::SetTestFamilies(nullptr);
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
         SentStatistics().clear();
     }
 

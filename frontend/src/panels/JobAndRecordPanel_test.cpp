@@ -4,6 +4,7 @@
 // from the play-state model, and the main window carrying it.
 
 #include "panels/JobAndRecordPanel.h"
+#include "program/ProgramStartUp.h"
 
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
@@ -395,9 +396,7 @@ TEST_F(JobStrip, WithoutAPlayStateModelTheReplayControlsStayDisabledAndSendNothi
 TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     // The program's look, as main sets it; the test's own comes back afterwards.
     const testing::ProgramLook look;
-    DesktopProgram::InstallShellOptions();
-    CoreGUIRibbonBuilder::SetSidePanelFactory(
-        [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
+    ProgramStartUp::InstallProgramParts();
     QuorvaMeterApp::StartUp();
     QuorvaMeterApp& window = QuorvaMeterApp::Instance();
     window.InitWindow();
@@ -435,7 +434,6 @@ TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     EXPECT_FALSE(testing::SaveScreenshot(balloon, "balloon").isEmpty());
     balloon->hide();
     QuorvaMeterApp::ShutDown();
-    CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
     // The window's end shut the hub down; the fixture starts it per test.
     UISignalsAndSlots::StartUp();
 }
