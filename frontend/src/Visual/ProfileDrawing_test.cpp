@@ -283,9 +283,13 @@ TEST(RoiManipulator, AnAreaThatIsNoNumberHidesTheRectangle) {
     ROIPrimitiveManipulator::StartUp();
     ActiveAreaValues bad = kFallbackActiveArea;
     bad[5] = std::numeric_limits<float>::quiet_NaN();
-    ROIPrimitiveManipulator::Instance().RebuildFromValues(bad);
+    ROIPrimitiveManipulator& roi = ROIPrimitiveManipulator::Instance();
+    roi.RebuildFromValues(bad);
+    EXPECT_TRUE(roi.IsHidden());
     // Drawing without a plot would fail; a hidden rectangle draws nothing at all.
-    ROIPrimitiveManipulator::Instance().DrawAndEdit();
+    roi.DrawAndEdit();
+    roi.RebuildFromValues(kFallbackActiveArea);
+    EXPECT_FALSE(roi.IsHidden()) << "a finite area shows the rectangle again";
     ROIPrimitiveManipulator::ShutDown();
 }
 

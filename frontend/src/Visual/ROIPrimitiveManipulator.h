@@ -25,6 +25,8 @@ public:
     void DrawAndEdit();
 
     const ROIRectEntityCompoent* GetRect() const { return rect_.get(); }
+    // Whether the last area read had a value that is no number (nothing is drawn then).
+    bool IsHidden() const { return hidden_; }
     // Where the four triples go while a handle is dragged; the hub by default.
     void SetChangeSink(std::function<void(const RoiTriples&)> sink) { sink_ = std::move(sink); }
 

@@ -44,16 +44,37 @@ const Json::Value* Member(const Json::Value& value, const char* key) {
     return value.isObject() && value.isMember(key) ? &value[key] : nullptr;
 }
 
-// global_setting -> list -> [0] -> sensor_layout, or null.
+// global_setting -> list -> [0] -> sensor_layout, made where the settings
+// lack a part of the path; null where a part is there with another type.
 Json::Value* LayoutOf(Json::Value& settings) {
-    if (!settings.isObject() || !settings["global_setting"].isObject()) {
+    if (!settings.isObject()) {
         return nullptr;
     }
-    Json::Value& list = settings["global_setting"]["list"];
-    if (!list.isArray() || list.empty() || !list[0].isObject()) {
+    if (!settings.isMember("global_setting")) {
+        settings["global_setting"] = Json::Value(Json::objectValue);
+    }
+    Json::Value& global = settings["global_setting"];
+    if (!global.isObject()) {
         return nullptr;
     }
-    return &list[0]["sensor_layout"];
+    if (!global.isMember("list")) {
+        global["list"] = Json::Value(Json::arrayValue);
+    }
+    Json::Value& list = global["list"];
+    if (!list.isArray()) {
+        return nullptr;
+    }
+    if (list.empty()) {
+        list.append(Json::Value(Json::objectValue));
+    }
+    if (!list[0].isObject()) {
+        return nullptr;
+    }
+    if (!list[0].isMember("sensor_layout")) {
+        list[0]["sensor_layout"] = Json::Value(Json::objectValue);
+    }
+    Json::Value& layout = list[0]["sensor_layout"];
+    return layout.isObject() ? &layout : nullptr;
 }
 
 }  // namespace

@@ -229,6 +229,24 @@ INSTANTIATE_TEST_SUITE_P(
                           {"master", "A1"}}),
     [](const ::testing::TestParamInfo<MultiCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SceneFolders, AnAssistTemplateWithoutTheLayoutPathGetsItsKeys) {
+    for (const char* settings : {R"({"group_id": "T"})", R"({"global_setting": {"list": []}})",
+                                 R"({"global_setting": {"list": [{"other": 1}]}})"}) {
+        SCOPED_TRACE(settings);
+        WriteFileBytes(root_ / "templates/assist/Data/Vek/Settings.json", settings);
+        const Run run = Export(ShippedUpload(Layout("G7", "M1", Assist("A1", 2, 3))), "", "d", true);
+        ASSERT_TRUE(run.packed) << run.error;
+        const Json::Value written = ReadJson(root_ / "launcher/Data/A1/Data/Vek/Settings.json");
+        const Json::Value& layout = written["global_setting"]["list"][0]["sensor_layout"];
+        ASSERT_TRUE(layout.isObject()) << utility::JsonToStdString(written);
+        EXPECT_EQ(layout["main_sensor_id"].asString(), "G7");
+        EXPECT_EQ(layout["row_index"].asInt(), 2);
+        EXPECT_EQ(layout["column_index"].asInt(), 3);
+        fs::remove_all(root_ / "launcher");
+        fs::remove_all(root_ / "scenes");
+    }
+}
+
 TEST_F(SceneFolders, AnAssistListedTwiceKeepsItsLastIndices) {
     const Run run = Export(ShippedUpload(Layout("G7", "M1", Assist("A1", 0, 1) + "," + Assist("A1", 2, 3))),
                            "", "", true);

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -80,8 +82,11 @@ void LaserSetup::ApplyLaserPower() {
     if (!model) {
         return;
     }
+    // The box shows the model's float power rounded to its decimals: an
+    // unedited box equals that, not the float's exact double.
     const double value = power_->value();
-    if (value != static_cast<double>(model->power)) {
+    const double step = std::pow(10.0, power_->decimals());
+    if (std::llround(value * step) != std::llround(static_cast<double>(model->power) * step)) {
         SendLaser(*model, strobe_->isChecked() ? 1 : 0, value);
     }
 }

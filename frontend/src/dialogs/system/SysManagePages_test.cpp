@@ -845,6 +845,15 @@ TEST_F(SysLaserPage, SendsAChangeOnceAndABusyChannelLeavesTheModel) {
     emit page.PowerSlider()->sliderReleased();
     ASSERT_EQ(made_->Size(), held_ + 2);
     EXPECT_FLOAT_EQ(laser->power, 61.234f);
+    // The sensor's float power shown in the box: leaving the box unedited sends nothing.
+    FreeChannel();
+    laser->power = 12.3456f;
+    page.UpdateLaserSetupUI();
+    emit page.PowerBox()->editingFinished();
+    emit page.PowerBox()->editingFinished();
+    EXPECT_EQ(made_->Size(), held_ + 2);
+    laser->power = 61.234f;
+    page.UpdateLaserSetupUI();
 
     // No laser model: every slot does nothing.
     FreeChannel();
