@@ -59,8 +59,7 @@ if(QUORVANE_SANITIZE STREQUAL "address")
 elseif(QUORVANE_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
   # GCC warns at every fence inside the header-only frame queues that it
-  # cannot model them; the queues' users order their slots by hand-offs the
-  # sanitizer sees, and no report comes from the queues themselves.
+  # cannot model them; tsan.supp names those reports and says why.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   # The libraries not built with the sanitizer (oneTBB, ZeroMQ, CAF) free and
   # copy their own blocks across their threads: the interceptors watch only
