@@ -24,6 +24,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 export TMPDIR=$work/tmp
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+# Leaks inside third-party libraries (fontconfig's caches, Qt's offscreen
+# screen) are named there; any other leak still fails the target.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root_dir/cmake/sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Leaves the target's exit status in $work/<target>/status.

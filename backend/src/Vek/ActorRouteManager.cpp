@@ -53,7 +53,7 @@ const char* WorkerName(std::uint32_t type) {
 
 ActorRouteManager::ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config,
                                      caf::actor_system& system, HubWiring wiring)
-    : caf::event_based_actor(actorConfig), system_(system), config_(config), wiring_(std::move(wiring)) {
+    : HandOffEventBasedActor(actorConfig), system_(system), config_(config), wiring_(std::move(wiring)) {
     utility::Module<WatchdogTimer>::StartUp(platform::DevicePlatform::DevicePath("/data/AbnormalExitRecord.dat"));
     InitActors();
     InitBehaviros();
@@ -220,7 +220,7 @@ void ActorRouteManager::on_exit() {
         }
     }
     registry_.clear();
-    caf::event_based_actor::on_exit();
+    HandOffEventBasedActor::on_exit();
 }
 
 void ActorRouteManager::EnterPhase(HubPhase phase) {

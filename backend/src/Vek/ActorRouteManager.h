@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
 
-#include <caf/event_based_actor.hpp>
 #include <caf/system_messages.hpp>
 #include <caf/weak_intrusive_ptr.hpp>
 
@@ -39,7 +39,7 @@ struct HubWiring {
 // and the logic worker (camera, then transport) last, before the hub ends with
 // that reason. A worker that ends on its own leaves the backend useless: the
 // hub stops the others the same way and ends with the worker's reason.
-class ActorRouteManager : public caf::event_based_actor {
+class ActorRouteManager : public HandOffEventBasedActor {
 public:
     ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config, caf::actor_system& system,
                       HubWiring wiring);

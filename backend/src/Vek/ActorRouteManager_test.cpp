@@ -2,6 +2,7 @@
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
@@ -133,7 +134,7 @@ protected:
             journal.Add("spawn " + std::to_string(type));
             // The hub keeps weak handles only; real workers live on their own
             // threads, probes live as long as the test holds them.
-            auto worker = sys.spawn([this, type](caf::event_based_actor* self) -> caf::behavior {
+            auto worker = sys.spawn<FunctionHandOffActor>([this, type](caf::event_based_actor* self) -> caf::behavior {
                 auto tag = std::to_string(type) + ":";
                 self->set_exit_handler([=](caf::exit_msg& exit) {
                     journal.Add(tag + "exit");

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/route/states/IActorState.h"
 #include "common/utility/Module.h"
 #include "common/utility/SanitizerHandOff.h"
 
 #include <caf/after.hpp>
 #include <caf/behavior.hpp>
-#include <caf/blocking_actor.hpp>
 #include <caf/detail/blocking_behavior.hpp>
 #include <caf/exit_reason.hpp>
 #include <caf/message_handler.hpp>
@@ -24,13 +24,14 @@ namespace Quorvane {
 // its mailbox, as long as the module's pacing allows, with one frame of the
 // module's main loop, until a down or exit message arrives.
 template <class ModuleT>
-class ModuleWorkerActor : public caf::blocking_actor {
+class ModuleWorkerActor : public HandOffBlockingActor {
 public:
-    explicit ModuleWorkerActor(caf::actor_config& config) : caf::blocking_actor(config) {}
+    explicit ModuleWorkerActor(caf::actor_config& config) : HandOffBlockingActor(config) {}
 
     void act() override {
+        TakeOverFromLaunch();
         try {
-            behavior_ = caf::behavior(PhaseHandlers().or_else(CommonHandlers()));
+            behavior_ = TakingOver(caf::behavior(PhaseHandlers().or_else(CommonHandlers())));
             RunModule().BeginMainLoop();
             while (true) {
                 ProcessMsg();

@@ -1,5 +1,6 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/PersistentRunModule.h"
 #include "Vek/ModuleWorkerActor.h"
 
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         system = std::make_unique<caf::actor_system>(config);
         ActorManagerModule::SetRouteManagerFactory([this](caf::actor_system& sys, ActorSystemConfig&) {
-            return sys.spawn([this](caf::event_based_actor*) -> caf::behavior {
+            return sys.spawn<FunctionHandOffActor>([this](caf::event_based_actor*) -> caf::behavior {
                 return {
                     [this](continue_module_visitor, IModuleVisitorSharedPtr visitor) { returned.set_value(visitor); },
                     [](std::uint32_t, try_init_state) {},

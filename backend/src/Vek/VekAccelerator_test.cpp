@@ -172,7 +172,10 @@ TEST_F(VekAccelerator, TheAcceleratorEndsWithAFailureWhenItsHeadIsGone) {
     head.reset();
     const auto status = accelerator->WaitForExit(120s);
     ASSERT_TRUE(status.has_value()) << Logs();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << Logs();
+    // The backend's own failure status, not a sanitizer's or the stop
+    // deadline's, and only after the ordered stop ran to its end.
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EXIT_FAILURE) << Logs();
+    EXPECT_TRUE(Logged(accelerator_out, "shut down (")) << Logs();
     EXPECT_TRUE(Logged(accelerator_out, "the sensor head is lost")) << Logs();
     EXPECT_TRUE(Logged(accelerator_out, "hub: logic worker stopped")) << "stopped in order\n" << Logs();
 }

@@ -112,6 +112,12 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
     utility::Module<ActorManagerModule>::StartUp(system, config);
 
     const std::string reason = RunUntilStopped(utility::Module<ActorManagerModule>::Instance().RouteManager());
+    // The workers that used the accelerator link have stopped; its heartbeat
+    // thread (which may have ended the backend itself) is joined before the
+    // hub's module goes, since that thread reaches the hub.
+    if (utility::Module<RpcHandleManager>::IsStartedUp() && !utility::Module<RpcHandleManager>::IsDestroyed()) {
+        utility::Module<RpcHandleManager>::ShutDown();
+    }
     utility::Module<ActorManagerModule>::ShutDown();
     spdlog::info("shut down ({})", reason);
 }

@@ -1,6 +1,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/TaskFlowManager.h"
 
 #include <caf/all.hpp>
@@ -34,7 +35,7 @@ TEST(ActorManagerModule, RoutesToTheHubAndOwnsTheExecutor) {
 
     std::promise<bool> fromItself;
     ActorManagerModule::SetRouteManagerFactory([&](caf::actor_system& sys, ActorSystemConfig&) {
-        return sys.spawn([&](caf::event_based_actor* self) -> caf::behavior {
+        return sys.spawn<Quorvane::FunctionHandOffActor>([&](caf::event_based_actor* self) -> caf::behavior {
             return {
                 [&, self](Quorvane::try_init_state) { fromItself.set_value(self->current_sender() == self->ctrl()); },
                 [](std::uint32_t, Quorvane::try_init_state) {},  // the wake-up after start

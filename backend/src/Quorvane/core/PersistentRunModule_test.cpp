@@ -1,6 +1,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/PersistentRunModule.h"
 
 #include <caf/all.hpp>
@@ -92,7 +93,7 @@ protected:
     void SetUp() override {
         system = std::make_unique<caf::actor_system>(config);
         ActorManagerModule::SetRouteManagerFactory([this](caf::actor_system& sys, ActorSystemConfig&) {
-            return sys.spawn([this](caf::event_based_actor*) -> caf::behavior {
+            return sys.spawn<FunctionHandOffActor>([this](caf::event_based_actor*) -> caf::behavior {
                 return {
                     [this](continue_module_visitor, IModuleVisitorSharedPtr visitor) {
                         std::lock_guard<std::mutex> lock(mutex);

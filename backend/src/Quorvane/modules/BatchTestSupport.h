@@ -8,6 +8,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "common/utility/MsgPackSequence.h"
 
 #include <caf/all.hpp>
@@ -37,7 +38,7 @@ public:
     RecordingHub() {
         system_ = std::make_unique<caf::actor_system>(config_);
         ActorManagerModule::SetRouteManagerFactory([this](caf::actor_system& sys, ActorSystemConfig&) {
-            return sys.spawn([this](caf::event_based_actor*) -> caf::behavior { return Behavior(); });
+            return sys.spawn<FunctionHandOffActor>([this](caf::event_based_actor*) -> caf::behavior { return Behavior(); });
         });
         utility::Module<ActorManagerModule>::StartUp(*system_, config_);
     }

@@ -8,6 +8,7 @@
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicModule.h"
@@ -74,7 +75,7 @@ protected:
     void StartRecordingHub() {
         actors = std::make_unique<caf::actor_system>(actor_config);
         ActorManagerModule::SetRouteManagerFactory([this](caf::actor_system& sys, ActorSystemConfig&) {
-            return sys.spawn([this](caf::event_based_actor*) -> caf::behavior {
+            return sys.spawn<FunctionHandOffActor>([this](caf::event_based_actor*) -> caf::behavior {
                 return {
                     [this](std::uint32_t mask, StateNotifySharePtr notify) {
                         if (auto connect = std::dynamic_pointer_cast<FrontendConnectStateNotify>(notify)) {

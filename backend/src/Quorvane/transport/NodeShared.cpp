@@ -4,6 +4,7 @@
 #include "Quorvane/transport/Helpers.h"
 #include "Quorvane/transport/MsgFactory.h"
 #include "Quorvane/transport/NodeSharedPrivate.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -867,10 +868,16 @@ bool NodeShared::Publish(const std::string& topic, const std::shared_ptr<const s
     using Holder = std::shared_ptr<const std::string>;
     auto holder = std::make_unique<Holder>(payload);
     const std::string& text = **holder;
-    // ZeroMQ sends the text where it lies and drops the reference once sent.
-    zmq::message_t message(const_cast<char*>(text.data()), text.size(),
-                           [](void*, void* hint) { std::unique_ptr<Holder>(static_cast<Holder*>(hint)); },
-                           holder.get());
+    // ZeroMQ sends the text where it lies and drops the reference once sent,
+    // on its own I/O thread.
+    Quorvane::utility::MarkHandedOver(holder.get());
+    zmq::message_t message(
+        const_cast<char*>(text.data()), text.size(),
+        [](void*, void* hint) {
+            Quorvane::utility::MarkTakenOver(hint);
+            std::unique_ptr<Holder>(static_cast<Holder*>(hint));
+        },
+        holder.get());
     holder.release();
     return SendTopicMessage(*this, topic, message, msgType);
 }

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/HandOffActor.h"
 
 namespace Quorvane::route {
 namespace {
@@ -17,7 +18,7 @@ void NotifyHub(std::shared_ptr<IStateNotify> notify) { Hub().RouteMsg(StateNotif
 void NotifyHubAfter(std::chrono::milliseconds delay, std::shared_ptr<IStateNotify> notify) {
     const caf::actor& hub = Hub().RouteManager();
     if (hub) {
-        caf::delayed_anon_send(hub, delay, StateNotifySharePtr(std::move(notify)));
+        DelayedHandOffSend(hub, delay, StateNotifySharePtr(std::move(notify)));
     }
 }
 
@@ -28,7 +29,7 @@ void NotifyWorkers(std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
 void NotifyWorkersAfter(std::chrono::milliseconds delay, std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
     const caf::actor& hub = Hub().RouteManager();
     if (hub) {
-        caf::delayed_anon_send(hub, delay, mask, StateNotifySharePtr(std::move(notify)));
+        DelayedHandOffSend(hub, delay, mask, StateNotifySharePtr(std::move(notify)));
     }
 }
 
