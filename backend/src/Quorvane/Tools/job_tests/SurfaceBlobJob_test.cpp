@@ -88,6 +88,19 @@ protected:
         return dynamic_cast<Kind&>(*blob_->GetInputParameters().at(input));
     }
     void Frame() { job_->Frame(cloud_.mesh); }
+    // Two plates, 20 x 14 mm at 5 mm (the cloud's Y -14 .. 0) and 10 x 10 mm
+    // at 8 mm (Y 4 .. 14), the blob tool with `blobs` outputs and a later
+    // tool on its cloud; none when the job cannot be made.
+    std::shared_ptr<PointToPlane> TwoPlatesJob(std::int32_t blobs) {
+        SimScene scene;
+        scene.noise = 0.0;
+        scene.parts = {{ScenePart::Kind::kPlate, -25, 20, 6, 14, 5, 0, 0, 0, -1},
+                       {ScenePart::Kind::kPlate, 5, 10, 24, 10, 8, 0, 0, 0, -1}};
+        MakeJob(scene);
+        std::get<0>(BlobInput<parameter::Int32ValueParameter>(SurfaceBlob::BlobCountInput).Value()) = blobs;
+        EditedBlob();
+        return LaterToolOnTheBlobCloud();
+    }
     // A point to plane tool against the belt that measures the blob tool's
     // cloud; none when the blob tool offers no cloud.
     std::shared_ptr<PointToPlane> LaterToolOnTheBlobCloud() {
@@ -119,16 +132,7 @@ protected:
 };
 
 TEST_F(SurfaceBlobJob, PlatesAreBlobsAndALaterToolMeasuresTheirCloud) {
-    // 20 x 14 mm at 5 mm (the cloud's Y -14 .. 0) and 10 x 10 mm at 8 mm
-    // (Y 4 .. 14).
-    SimScene scene;
-    scene.noise = 0.0;
-    scene.parts = {{ScenePart::Kind::kPlate, -25, 20, 6, 14, 5, 0, 0, 0, -1},
-                   {ScenePart::Kind::kPlate, 5, 10, 24, 10, 8, 0, 0, 0, -1}};
-    ASSERT_NO_FATAL_FAILURE(MakeJob(scene));
-    std::get<0>(BlobInput<parameter::Int32ValueParameter>(SurfaceBlob::BlobCountInput).Value()) = 3;
-    EditedBlob();
-    const auto later = LaterToolOnTheBlobCloud();
+    const auto later = TwoPlatesJob(3);
     ASSERT_TRUE(later);
 
     Frame();
@@ -168,14 +172,7 @@ std::vector<std::size_t> CellsOf(const std::string& packed) {
 }
 
 TEST_F(SurfaceBlobJob, TheDesktopProgramGetsThePackedBlobsOnly) {
-    SimScene scene;
-    scene.noise = 0.0;
-    scene.parts = {{ScenePart::Kind::kPlate, -25, 20, 6, 14, 5, 0, 0, 0, -1},
-                   {ScenePart::Kind::kPlate, 5, 10, 24, 10, 8, 0, 0, 0, -1}};
-    ASSERT_NO_FATAL_FAILURE(MakeJob(scene));
-    std::get<0>(BlobInput<parameter::Int32ValueParameter>(SurfaceBlob::BlobCountInput).Value()) = 2;
-    EditedBlob();
-    const auto later = LaterToolOnTheBlobCloud();
+    const auto later = TwoPlatesJob(2);
     ASSERT_TRUE(later);
     auto& serialisers = event::EventManager::Instance().mesh_serializer_callbacks;
     const auto handle = serialisers.append(PackValidCells);
