@@ -135,6 +135,17 @@ TEST_F(SurfaceBlobJob, PlatesAreBlobsAndALaterToolMeasuresTheirCloud) {
     const auto later = TwoPlatesJob(3);
     ASSERT_TRUE(later);
 
+    // An edit of the blob tool keeps its one offered cloud and the later
+    // tool's choice of it.
+    EditedBlob();
+    std::size_t offers = 0;
+    for (const auto& [guid, entry] : ToolParameterShareManager::Instance().GetSharedParameters()) {
+        offers += std::get<0>(entry) == blob_->GetRunTimeGuid() && std::get<2>(entry)->GetTag() == 0x10000;
+    }
+    EXPECT_EQ(offers, 1u);
+    job_->Rewire();
+    ASSERT_TRUE(later->IsReferenceDataSource());
+
     Frame();
     EXPECT_EQ(Measured(*blob_, 0), 2.0);
     // The larger first.

@@ -573,11 +573,15 @@ void SurfaceBlob::CacheParamers() {
     CommonPointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     const auto at = [&inputs](std::uint32_t index) { return ToolReferenceChoice::At(inputs, index); };
-    auto shared = Named<BooleanValueParameter>("Process Point Cloud ");
-    shared->Value() = true;
-    shared->SetTag(kStreamTag);
-    shared->SetActive(true);  // only active items are offered
-    shared_parameter_ = shared;
+    // One offered parameter for the tool's life: a new one at every edit
+    // would leave the old one registered and the later tools' choice on it.
+    if (!shared_parameter_) {
+        auto shared = Named<BooleanValueParameter>("Process Point Cloud ");
+        shared->Value() = true;
+        shared->SetTag(kStreamTag);
+        shared->SetActive(true);  // only active items are offered
+        shared_parameter_ = shared;
+    }
 
     Settings& s = settings_;
     s.use_intensity = Checked(at(UseIntensityInput));
