@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
+#include "Quorvane/Tools/PointCloud/LargestEmptyCircle.h"
 #include "Quorvane/Tools/profile/algorithms/Circle.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -228,9 +229,14 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
             cx = std::get<0>(c), cy = std::get<1>(c);
             break;
         }
-        case 4:
-            MIC(points, centre, std::get<0>(radii));
-            return kNaN;
+        case 4: {
+            Centre c;
+            if (!MIC(points, c, radius)) {
+                return kNaN;
+            }
+            cx = std::get<0>(c), cy = std::get<1>(c);
+            break;
+        }
         default:
             return kNaN;
     }
@@ -490,8 +496,18 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
     return true;
 }
 
-bool CloudCircleEdge::MIC(Points points, Centre, double) const {
-    return points.size() >= 3;
+bool CloudCircleEdge::MIC(const Points& points, Centre& centre, double& radius) const {
+    std::vector<LargestEmptyCircle::Point> plan;
+    plan.reserve(points.size());
+    for (const auto& p : points) {
+        plan.push_back({p.x, p.y});
+    }
+    LargestEmptyCircle::Point found{};
+    if (!LargestEmptyCircle::Find(plan, found, radius)) {
+        return false;
+    }
+    centre = {found[0], found[1]};
+    return true;
 }
 
 }  // namespace Quorvane::tools

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -291,6 +294,66 @@ TEST(CloudFilterToolTest, StepDispatchAndKernelClamping) {
     expected = source;
     CloudFilterTool::ErodeFilter(expected, 1, 4);
     EXPECT_EQ(out.heights_, expected.heights_);
+}
+
+TEST(CloudFilterToolTest, SobelKernelPairsAndTheirChecks) {
+    struct KernelCase {
+        int dx, dy, ksize;
+        std::vector<int> kx, ky;
+    };
+    const KernelCase cases[] = {
+        {1, 0, 3, {-1, 0, 1}, {1, 2, 1}},
+        {0, 1, 3, {1, 2, 1}, {-1, 0, 1}},
+        {0, 2, 5, {1, 4, 6, 4, 1}, {1, 0, -2, 0, 1}},
+        {1, 1, 5, {-1, -2, 0, 2, 1}, {-1, -2, 0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy << ", " << c.ksize);
+        cv::Mat kx, ky;
+        CloudFilterTool::getSobelKernels(kx, ky, c.dx, c.dy, c.ksize);
+        EXPECT_EQ(std::vector<int>(kx.begin<int>(), kx.end<int>()), c.kx);
+        EXPECT_EQ(std::vector<int>(ky.begin<int>(), ky.end<int>()), c.ky);
+    }
+    cv::Mat kx, ky;
+    for (const auto& [dx, dy, ksize, why] :
+         {std::tuple{0, 0, 3, "dx >= 0 && dy >= 0 && dx + dy > 0"}, std::tuple{-1, 1, 3, "dx >= 0 && dy >= 0 && dx + dy > 0"},
+          std::tuple{2, 0, 2, "ksize > order"}}) {
+        try {
+            CloudFilterTool::getSobelKernels(kx, ky, dx, dy, ksize);
+            ADD_FAILURE() << "accepted " << dx << ", " << dy << ", " << ksize;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), why);
+        }
+    }
+}
+
+TEST(CloudFilterToolTest, SobelSumsBothCorrelationsAwayFromEdgesAndEmptyCells) {
+    // z = 2 x on columns 0.5 apart: the x kernel's correlation is 4 rows
+    // of weight times the rise over two columns, 4 * 2 mm = 8.
+    auto grid = SurfaceGrid(6, 5, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 2.0 * x; });
+    CellOf(grid, 5, 0) = kFilterEmpty;
+    auto before = grid;
+    const cv::Mat gx = (cv::Mat_<signed char>(3, 3) << -1, 0, 1, -2, 0, 2, -1, 0, 1);
+    const cv::Mat gy = (cv::Mat_<signed char>(3, 3) << -1, -2, -1, 0, 0, 0, 1, 2, 1);
+    scan::ScanPointCloudMesh scratch;
+    CloudFilterTool::sobelFilter(grid, gx, gy, scratch);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            SCOPED_TRACE(::testing::Message() << c << ", " << r);
+            const bool inner = r >= 1 && r <= 3 && c >= 1 && c <= 4;
+            const bool nearEmpty = c == 4 && r == 1;
+            if (inner && !nearEmpty) {
+                EXPECT_NEAR(CellOf(grid, c, r), 8.0, 1e-5);
+            } else {
+                EXPECT_EQ(CellOf(grid, c, r), CellOf(before, c, r));
+            }
+        }
+    }
+    // A kernel that is not 8-bit changes nothing; the Laplacian nothing either.
+    auto kept = before;
+    CloudFilterTool::sobelFilter(kept, cv::Mat::ones(3, 3, CV_32F), gy, scratch);
+    CloudFilterTool::laplacianFilter(kept);
+    EXPECT_EQ(kept.heights_, before.heights_);
 }
 
 }  // namespace
