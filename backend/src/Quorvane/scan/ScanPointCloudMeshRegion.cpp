@@ -111,71 +111,28 @@ void ScanPointCloudMesh::GetRectIndex(const double& origin, const double& pitch,
     scan::GetRectIndex(origin, pitch, count, low, high, first, last);
 }
 
-namespace {
-
-// The taken cells of columns [c0, c1] x rows [r0, r1] in column-major
-// order, the order the callers have always had, read row by row so each
-// row is one pass over memory: a first pass marks the cells and counts
-// each column, the second puts each point at its column's next place.
-template <class Takes>
-std::size_t CollectColumnMajor(const ScanPointCloudMesh& mesh, std::int32_t c0, std::int32_t c1,
-                               std::int32_t r0, std::int32_t r1, Takes&& takes,
-                               ScanPointCloudMesh::Points& points) {
-    if (c1 < c0 || r1 < r0) {
-        points.clear();
-        return 0;
-    }
-    const auto columns = static_cast<std::size_t>(c1 - c0 + 1);
-    std::vector<std::size_t> next(columns + 1, 0);
-    std::vector<std::uint8_t> taken(columns * static_cast<std::size_t>(r1 - r0 + 1), 0);
-    for (std::int32_t r = r0; r <= r1; ++r) {
-        const float* line = mesh.heights_.data() + static_cast<std::size_t>(r) * mesh.width_;
-        std::uint8_t* marks = taken.data() + static_cast<std::size_t>(r - r0) * columns;
-        for (std::int32_t c = c0; c <= c1; ++c) {
-            const double z = line[c];
-            const auto k = static_cast<std::size_t>(c - c0);
-            marks[k] = takes(c, r, z) ? 1 : 0;
-            next[k + 1] += marks[k];
-        }
-    }
-    for (std::size_t k = 0; k < columns; ++k) {
-        next[k + 1] += next[k];
-    }
-    points.resize(next[columns]);
-    for (std::int32_t r = r0; r <= r1; ++r) {
-        const float* line = mesh.heights_.data() + static_cast<std::size_t>(r) * mesh.width_;
-        const std::uint8_t* marks = taken.data() + static_cast<std::size_t>(r - r0) * columns;
-        const double y = mesh.y_origin_ + r * mesh.y_pitch_;
-        for (std::int32_t c = c0; c <= c1; ++c) {
-            const auto k = static_cast<std::size_t>(c - c0);
-            if (marks[k] != 0) {
-                points[next[k]++] = {mesh.x_origin_ + c * mesh.x_pitch_, y, static_cast<double>(line[c])};
-            }
-        }
-    }
-    return points.size();
-}
-
-void SumPositions(const ScanPointCloudMesh::Points& points, ScanPointCloudMesh::Position& position) {
-    PositionSums sums(position);
-    for (const auto& [x, y, z] : points) {
-        sums.Add(x, y, z);
-    }
-    sums.Finish();
-}
-
-}  // namespace
-
 std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, Position& position) const {
     const std::size_t cells = CellCount();
     if (heights_.size() != cells) {
         points.clear();
         return 0;
     }
-    const std::size_t n = CollectColumnMajor(
-        *this, 0, width_ - 1, 0, height_ - 1,
-        [](std::int32_t, std::int32_t, double z) { return z != InvalidValue; }, points);
-    SumPositions(points, position);
+    points.resize(cells);
+    PositionSums sums(position);
+    std::size_t n = 0;
+    for (std::int32_t c = 0; c < width_; ++c) {
+        for (std::int32_t r = 0; r < height_; ++r) {
+            const double z = heights_[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * width_];
+            if (z == InvalidValue) {
+                continue;
+            }
+            const double x = x_origin_ + c * x_pitch_, y = y_origin_ + r * y_pitch_;
+            points[n++] = {x, y, z};
+            sums.Add(x, y, z);
+        }
+    }
+    sums.Finish();
+    points.resize(n);
     return static_cast<std::uint32_t>(n);
 }
 
@@ -186,17 +143,27 @@ std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, const RegionInform& 
         points.clear();
         return 0;
     }
+    points.resize(cells);
     std::int32_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
     GetRectIndex(x_origin_, x_pitch_, width_, region.x_min_, region.x_max_, c0, c1);
     GetRectIndex(y_origin_, y_pitch_, height_, region.y_min_, region.y_max_, r0, r1);
-    const auto takes = [&](std::int32_t c, std::int32_t r, double z) {
-        const double x = x_origin_ + c * x_pitch_, y = y_origin_ + r * y_pitch_;
-        return z != InvalidValue &&
-               (!region.has_polygon_ || RegionInform::IsInterPolygon(x, y, region.polygon_)) &&
-               (!region.has_z_range_ || (region.z_min_ <= z && z <= region.z_max_));
-    };
-    const std::size_t n = CollectColumnMajor(*this, c0, c1, r0, r1, takes, points);
-    SumPositions(points, position);
+    PositionSums sums(position);
+    std::size_t n = 0;
+    for (std::int32_t c = c0; c <= c1; ++c) {
+        for (std::int32_t r = r0; r <= r1; ++r) {
+            const double z = heights_[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * width_];
+            const double x = x_origin_ + c * x_pitch_, y = y_origin_ + r * y_pitch_;
+            if (z == InvalidValue ||
+                (region.has_polygon_ && !RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
+                (region.has_z_range_ && !(region.z_min_ <= z && z <= region.z_max_))) {
+                continue;
+            }
+            points[n++] = {x, y, z};
+            sums.Add(x, y, z);
+        }
+    }
+    sums.Finish();
+    points.resize(n);
     return static_cast<std::uint32_t>(n);
 }
 

@@ -71,9 +71,13 @@ void CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud) {
     if (!HeightsUsable(cloud)) {
         return;
     }
-    for (std::size_t i = 0; i < fitMask.size(); ++i) {
-        fitMask[i] = regionMask[i] = cloud.heights_[i] != kEmpty ? 1 : 0;
-    }
+    constexpr std::size_t kCellsPerBlock = 1 << 16;
+    ForEachBlock(BlockCount(fitMask.size(), kCellsPerBlock), [&](std::size_t block) {
+        const std::size_t end = std::min(fitMask.size(), (block + 1) * kCellsPerBlock);
+        for (std::size_t i = block * kCellsPerBlock; i < end; ++i) {
+            fitMask[i] = regionMask[i] = cloud.heights_[i] != kEmpty ? 1 : 0;
+        }
+    });
 }
 
 void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud,

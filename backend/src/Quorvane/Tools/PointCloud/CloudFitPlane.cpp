@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/core/ParallelBlocks.h"
 
 #include <opencv2/core.hpp>
 
@@ -400,9 +401,10 @@ struct RankCut {
 };
 
 // nth_element leaves scratch[from, n) at or above the cut, so a second cut
-// above the first can search only there.
-RankCut CutAtRank(const std::vector<double>& distances, std::vector<double>& scratch, std::size_t from,
-                  std::size_t rank) {
+// above the first can search only there. below counts the distances under
+// a value.
+template <class Below>
+RankCut CutAtRank(std::vector<double>& scratch, std::size_t from, std::size_t rank, Below&& below) {
     RankCut cut;
     if (rank >= scratch.size()) {
         return cut;
@@ -410,9 +412,7 @@ RankCut CutAtRank(const std::vector<double>& distances, std::vector<double>& scr
     std::nth_element(scratch.begin() + static_cast<std::ptrdiff_t>(from),
                      scratch.begin() + static_cast<std::ptrdiff_t>(rank), scratch.end());
     cut.value = scratch[rank];
-    const auto below = static_cast<std::size_t>(
-        std::count_if(distances.begin(), distances.end(), [&](double d) { return d < cut.value; }));
-    cut.tiesBelow = rank - below;
+    cut.tiesBelow = rank - below(cut.value);
     return cut;
 }
 
@@ -430,24 +430,37 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    std::vector<double> distances(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
-        distances[static_cast<std::size_t>(i)] =
-            (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
-    }
+    const auto distanceOf = [&](std::size_t i) {
+        const auto& [x, y, z] = points[i];
+        return (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+    };
     // The band is ranks low .. high - 1 of the points ordered by distance,
-    // equal distances by index: two selections find it without a sort.
-    std::vector<double> scratch = distances;
+    // equal distances by index: two selections find it without a sort. The
+    // distances are worked out again where needed, the same each time.
+    constexpr std::size_t kPointsPerBlock = 1 << 16;
+    std::vector<double> scratch(static_cast<std::size_t>(n));
+    ForEachBlock(BlockCount(scratch.size(), kPointsPerBlock), [&](std::size_t block) {
+        const std::size_t end = std::min(scratch.size(), (block + 1) * kPointsPerBlock);
+        for (std::size_t i = block * kPointsPerBlock; i < end; ++i) {
+            scratch[i] = distanceOf(i);
+        }
+    });
+    const auto below = [&](double value) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < scratch.size(); ++i) {
+            count += distanceOf(i) < value ? 1 : 0;
+        }
+        return count;
+    };
     const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
     const RankCut lower = first == 0 ? RankCut{-std::numeric_limits<double>::infinity(), 0}
-                                     : CutAtRank(distances, scratch, 0, first);
-    const RankCut upper = CutAtRank(distances, scratch, first, end);
+                                     : CutAtRank(scratch, 0, first, below);
+    const RankCut upper = CutAtRank(scratch, first, end, below);
     planePar sums;
     kept.reserve(kept.size() + (end - first));
     std::size_t lowerTies = 0, upperTies = 0;
     for (std::int32_t i = 0; i < n; ++i) {
-        const double d = distances[static_cast<std::size_t>(i)];
+        const double d = distanceOf(static_cast<std::size_t>(i));
         const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
         const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
         if (aboveLower && belowUpper) {

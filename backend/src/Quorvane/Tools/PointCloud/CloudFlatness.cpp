@@ -169,6 +169,8 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         if (!BoxWindow(mesh, box.minX, box.maxX, box.minY, box.maxY, w)) {
             return false;
         }
+        lists[k].second.reserve(lists[k].second.size() + static_cast<std::size_t>(w.columnCount) *
+                                                             static_cast<std::size_t>(w.rowCount));
         double x = 0.0, y = 0.0, z = 0.0;
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
             for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
@@ -180,6 +182,11 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         return true;
     }
     const auto runs = RowRuns(mesh, result.cellCorners[k], box.minY, box.maxY, RunWindow::kRaw);
+    std::size_t cells = 0;
+    for (const ScanRun& run : runs) {
+        cells += run.last >= run.first ? static_cast<std::size_t>(run.last - run.first + 1) : 0;
+    }
+    lists[k].second.reserve(lists[k].second.size() + cells);
     for (const ScanRun& run : runs) {
         for (std::int32_t column = run.first; column <= run.last; ++column) {
             const double z =
