@@ -1,12 +1,15 @@
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -239,6 +242,102 @@ TEST(CloudCircleEdge, NoInscribedCircleOfTooFewOrCollinearPoints) {
     }
 }
 
+// The reference road of the minimum zone: every candidate's spread in turn.
+bool DirectMinimumZone(const CloudCircleEdge::Points& points, CloudCircleEdge::Centre& centre, double& inner,
+                       double& outer) {
+    constexpr std::int32_t kZonePasses = 8;
+    constexpr std::int32_t kZoneHalfSteps = 10;
+    const std::size_t n = points.size();
+    if (n < 3) {
+        return false;
+    }
+    constexpr double s = 5e-4;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, xy = 0, x3 = 0, y3 = 0, x2y = 0, xy2 = 0;
+    for (const auto& p : points) {
+        x1 += p.x * s, y1 += p.y * s, x2 += p.x * p.x * s, y2 += p.y * p.y * s, xy += p.x * p.y * s;
+        x3 += p.x * p.x * p.x * s, y3 += p.y * p.y * p.y * s, x2y += p.x * p.x * p.y * s,
+            xy2 += p.x * p.y * p.y * s;
+    }
+    const double e = static_cast<double>(n) * s;
+    const double sxx = e * x2 - x1 * x1, syy = e * y2 - y1 * y1, sxy = e * xy - x1 * y1;
+    const double root = std::sqrt(4.0 * sxy * sxy + (sxx - syy) * (sxx - syy));
+    if (!((sxx + syy - root) / (sxx + syy + root) >= 0.001)) {
+        return false;  // nearly collinear (or not a number)
+    }
+    const double u = e * (y3 + x2y) - (x2 + y2) * y1;
+    const double v = e * (x3 + xy2) - (x2 + y2) * x1;
+    const double b = (sxx * u - sxy * v) / (sxy * sxy - sxx * syy);
+    const double a = (sxy * u - v * syy) / (sxx * syy - sxy * sxy);
+    double cx = -a / 2.0, cy = -b / 2.0;
+    const double r0 =
+        std::sqrt(a * a + b * b - (b * y1 + a * x1 + x2 + y2) * (-8000.0 / static_cast<double>(n))) / 2.0;
+    if (!std::isfinite(r0) || !std::isfinite(cx) || !std::isfinite(cy)) {
+        return false;
+    }
+    double t = r0 * 0.010000000000000002;
+    double best = std::numeric_limits<double>::infinity();
+    double bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
+    std::vector<double> xs, ys;
+    for (std::int32_t pass = 0; pass < kZonePasses; ++pass) {
+        for (std::int32_t i = -kZoneHalfSteps; i <= kZoneHalfSteps; ++i) {
+            xs.push_back(cx + i * t);
+            ys.push_back(cy + i * t);
+        }
+        for (const double x : xs) {
+            for (const double y : ys) {
+                // Squared distances: the root is taken once per candidate.
+                double most = 0.0, least = std::numeric_limits<double>::infinity();
+                for (const auto& p : points) {
+                    const double dx = p.x - x, dy = p.y - y;
+                    const double d = dx * dx + dy * dy;
+                    most = std::max(most, d);
+                    least = std::min(least, d);
+                }
+                most = std::sqrt(most);
+                least = std::sqrt(least);
+                if (most - least < best) {
+                    best = most - least, bestOuter = most, bestInner = least, bx = x, by = y;
+                }
+            }
+        }
+        cx = bx, cy = by;
+        t /= 2.0;
+    }
+    if (!std::isfinite(best)) {
+        return false;
+    }
+    centre = {bx, by};
+    inner = bestInner;
+    outer = bestOuter;
+    return true;
+}
+
+TEST(CloudCircleEdge, TheMinimumZoneIsTheDirectRoadsExactly) {
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const CloudCircleEdge circle;
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<std::pair<double, double>> xy;
+        const int count = 3 + trial * 37;
+        for (int i = 0; i < count; ++i) {
+            const double t = i * 6.2831853 / count + 0.1 * unit(random);
+            const double r = 20.0 + 0.05 * unit(random);
+            xy.emplace_back(51.0 + r * std::cos(t), 49.0 + r * std::sin(t));
+        }
+        const auto points = PlanPoints(xy);
+        CloudCircleEdge::Centre centre, direct;
+        double inner = 0.0, outer = 0.0, directInner = 0.0, directOuter = 0.0;
+        ASSERT_EQ(circle.MZC(points, centre, inner, outer),
+                  DirectMinimumZone(points, direct, directInner, directOuter));
+        EXPECT_EQ(centre, direct);
+        EXPECT_EQ(inner, directInner);
+        EXPECT_EQ(outer, directOuter);
+    }
+    TaskFlowManager::ShutDown();
+}
+
 // A plate at height 2 with a bore (to height 0) or a boss (height 4) of
 // radius 5 about (10, 10); 20 x 20 mm at 0.1 mm across, rowPitch along.
 scan::ScanPointCloudMesh RoundFeature(bool bore, double rowPitch = 0.1) {
@@ -273,8 +372,8 @@ struct CircleRun {
 
     CircleRun(const scan::ScanPointCloudMesh& mesh, const CloudEdge::MyStruct& input,
               CloudCircleEdge::CaliperPar par) {
-        CloudCircleEdge().getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points,
-                                             calipers);
+        CloudCircleEdge().getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest,
+                                             points, calipers);
     }
 };
 
@@ -383,7 +482,8 @@ TEST(CloudCircleEdge, NoEdgePointsLeaveTheCallersValues) {
             const CircleRun run(*mesh, input, Calipers(12, 2.0, 0.5, type));
             const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
             EXPECT_TRUE(points.empty());
-            EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) && std::isnan(height))
+            EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) &&
+                        std::isnan(height))
                 << type;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
 #include <stdexcept>
 #include <tuple>
@@ -354,6 +355,96 @@ TEST(CloudFilterToolTest, SobelSumsBothCorrelationsAwayFromEdgesAndEmptyCells) {
     CloudFilterTool::sobelFilter(kept, cv::Mat::ones(3, 3, CV_32F), gy, scratch);
     CloudFilterTool::laplacianFilter(kept);
     EXPECT_EQ(kept.heights_, before.heights_);
+}
+
+// The reference road of erosion and dilation: a monotonic queue of indices
+// along every row and every column.
+void QueueExtreme(const float* in, std::size_t stride, int n, int h, bool maximum, float* out,
+                  std::uint8_t* has) {
+    std::deque<int> queue;
+    const auto at = [&](int i) { return in[static_cast<std::size_t>(i) * stride]; };
+    const auto push = [&](int i) {
+        const float v = at(i);
+        if (v == kFilterEmpty) {
+            return;
+        }
+        while (!queue.empty() && (maximum ? !(at(queue.back()) > v) : !(at(queue.back()) < v))) {
+            queue.pop_back();
+        }
+        queue.push_back(i);
+    };
+    for (int i = 0; i < std::min(h, n); ++i) {
+        push(i);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i + h < n) {
+            push(i + h);
+        }
+        while (!queue.empty() && queue.front() < i - h) {
+            queue.pop_front();
+        }
+        has[i] = queue.empty() ? 0 : 1;
+        out[i] = queue.empty() ? kFilterEmpty : at(queue.front());
+    }
+}
+
+std::vector<float> QueueMorphology(const scan::ScanPointCloudMesh& grid, int shape, int k, bool maximum) {
+    const int h = k >> 1, w = grid.width_, rows = grid.height_;
+    const std::vector<float>& source = grid.heights_;
+    std::vector<float> rowOut(source.size()), columnOut(source.size()), line(static_cast<std::size_t>(rows));
+    std::vector<std::uint8_t> rowHas(source.size()), columnHas(source.size()),
+        lineHas(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t base = static_cast<std::size_t>(r) * w;
+        QueueExtreme(source.data() + base, 1, w, h, maximum, rowOut.data() + base, rowHas.data() + base);
+    }
+    for (int c = 0; c < w; ++c) {
+        QueueExtreme(source.data() + c, static_cast<std::size_t>(w), rows, h, maximum, line.data(),
+                     lineHas.data());
+        for (int r = 0; r < rows; ++r) {
+            columnOut[static_cast<std::size_t>(r) * w + c] = line[static_cast<std::size_t>(r)];
+            columnHas[static_cast<std::size_t>(r) * w + c] = lineHas[static_cast<std::size_t>(r)];
+        }
+    }
+    std::vector<float> out = source;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (shape == 0 && rowHas[i] != 0) {
+            out[i] = rowOut[i];
+        } else if (shape == 1 && columnHas[i] != 0) {
+            out[i] = columnOut[i];
+        } else if (shape == 2 && rowHas[i] != 0 && columnHas[i] != 0) {
+            out[i] = maximum ? std::max(rowOut[i], columnOut[i]) : std::min(rowOut[i], columnOut[i]);
+        }
+    }
+    return out;
+}
+
+TEST(CloudFilterToolTest, BlockMorphologyMatchesTheQueueRoadExactly) {
+    // Wider than a strip of columns and taller than a block of rows, with
+    // windows from 2 to past the grid's size; many empty cells, and equal
+    // heights from a coarse height grid.
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(1, 300), kernel(2, 255), code(-20, 20);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    for (int trial = 0; trial < 48; ++trial) {
+        SCOPED_TRACE(trial);
+        const double empty = trial % 4 == 0 ? 0.9 : 0.1;
+        const auto grid = SurfaceGrid(
+            side(random), side(random) / (trial % 3 + 1), 0.5, 0.5, 0.0, 0.0,
+            [&](double, double) { return share(random) < empty ? std::nan("") : 0.25 * code(random); });
+        const int k = trial % 5 == 0 ? 2 + trial % 4 : kernel(random);
+        const auto shape = static_cast<CloudFilterTool::Symmetry>(trial % 3);
+        for (const bool maximum : {false, true}) {
+            scan::ScanPointCloudMesh filtered = grid;
+            if (maximum) {
+                CloudFilterTool::DilateFilter(filtered, shape, static_cast<std::uint8_t>(k));
+            } else {
+                CloudFilterTool::ErodeFilter(filtered, shape, static_cast<std::uint8_t>(k));
+            }
+            ASSERT_EQ(filtered.heights_, QueueMorphology(grid, shape, k, maximum))
+                << grid.width_ << " x " << grid.height_ << ", kernel " << k << ", shape " << int(shape);
+        }
+    }
 }
 
 }  // namespace
