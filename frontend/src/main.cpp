@@ -18,6 +18,7 @@
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
+#include "shell/ProgramAutomation.h"
 #include "shell/QuorvaApplication.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
+    ui::ProgramAutomation::StartFromEnvironment();
     settings::SettingManager::StartUp();
     QApplication::setWindowIcon(QIcon(":/Icon/app.ico"));
 
