@@ -22,9 +22,9 @@
 #include "shell/QuorvaApplication.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
-#include "widgets/templatepanel/TemplatePanel.h"
 #include "widgets/StatusBar.h"
 #include "widgets/Wnd3dToolBar.h"
+#include "widgets/templatepanel/TemplatePanel.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>

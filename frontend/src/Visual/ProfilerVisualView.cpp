@@ -248,8 +248,8 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
     if (last_plot_.drawn) {
         const ImVec2 position = plot::GetPlotPos(), size = plot::GetPlotSize();
         const plot::PlotLimits limits = plot::GetPlotLimits();
-        last_plot_ = {true, position.x, position.y, size.x, size.y, limits.x_min, limits.x_max, limits.y_min,
-                      limits.y_max};
+        last_plot_ = {true,         position.x,   position.y,   size.x,      size.y,
+                      limits.x_min, limits.x_max, limits.y_min, limits.y_max};
     }
     EndImguiFrame();
 }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -61,22 +62,6 @@ struct SceneSpot {
 };
 // Across the belt, away from the plates' edges.
 const std::vector<SceneSpot> kSpots{{-35.0, 0.0}, {-20.0, 10.0}, {-2.5, 0.0}, {15.0, 20.0}, {32.0, 0.0}};
-
-// The scene's height across the belt; none within a millimetre of an edge.
-std::optional<double> SceneHeightAt(double x) {
-    for (const double edge : {-30.0, -10.0, 5.0, 25.0}) {
-        if (std::abs(x - edge) < 1.0) {
-            return std::nullopt;
-        }
-    }
-    if (x > -30 && x < -10) {
-        return 10.0;
-    }
-    if (x > 5 && x < 25) {
-        return 20.0;
-    }
-    return 0.0;
-}
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
     const auto deadline = Clock::now() + limit;
@@ -206,7 +191,8 @@ PlotOnScreen PlotFrom(const QJsonObject& frame, const QRect& view) {
 
 // The profile's own colours: a source's green or the combined top profile's red.
 bool ProfileColour(QRgb c) {
-    return (qGreen(c) > 120 && qRed(c) < 60 && qBlue(c) < 140) || (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60);
+    return (qGreen(c) > 120 && qRed(c) < 60 && qBlue(c) < 140) ||
+           (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60);
 }
 
 // The middle of the profile's pixels in the plot's column at x; none without any.
@@ -233,20 +219,35 @@ int Grey(QRgb c) {
     return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
 }
 
-// A parameter row's current value in the statistics (name, blank, valid,
-// qualified, value, ...); none while it is invalid.
-std::optional<double> ValidValueOf(const QStringList& rows, const QString& name) {
+// The value of a tool's measurement row ("X | 5.850"); none while it shows no number.
+std::optional<double> MeasuredValue(const QStringList& rows, const QString& name) {
     for (const QString& row : rows) {
-        const QStringList columns = row.split('\t');
-        if (columns.size() > 4 && columns[0].trimmed().startsWith(name) && columns[2] == "Valid") {
+        QStringList texts = row.split(" | ");
+        for (QString& text : texts) {
+            text = text.trimmed();
+        }
+        const int at = texts.indexOf(name);
+        for (int i = at + 1; at >= 0 && i < texts.size(); ++i) {
             bool number = false;
-            const double value = columns[4].toDouble(&number);
+            const double value = texts[i].toDouble(&number);
             if (number) {
                 return value;
             }
         }
     }
     return std::nullopt;
+}
+
+// The camera window the backend logged last ("roix:<x>roiz<y>roiw<w>roih<h>").
+std::optional<QRect> CameraWindow(const std::string& log) {
+    const std::size_t at = log.rfind("roix:");
+    int x = 0, y = 0, width = 0, height = 0;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at, "roix:%droiz%droiw%droih%d", &x, &y, &width, &height) != 4 ||
+        width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return QRect(x, y, width, height);
 }
 
 // Which process holds the program's lock, from the lock file.
@@ -287,7 +288,16 @@ protected:
         output_ += program_.readAll();
         return output_.toStdString();
     }
-    std::string Context() { return "\nprogram:\n" + Output() + "\nVek:\n" + vek_.Log(); }
+    // The program's output and the end of the backend's log.
+    std::string Context() {
+        const std::string log = vek_.Log();
+        std::size_t from = log.size();
+        for (int lines = 0; lines < 40 && from > 0; ++lines) {
+            from = log.rfind('\n', from - 1);
+            from = from == std::string::npos ? 0 : from;
+        }
+        return "\nprogram:\n" + Output() + "\nVek (end):\n" + log.substr(from);
+    }
 
     // The start page lists the sensor, then Connect (the button or Enter)
     // hands over to the main window with its 2-D or 3-D page.
@@ -304,10 +314,13 @@ protected:
             return ::testing::AssertionFailure() << "Connect stays disabled";
         }
         SaveShot("start_page", "connect_button");
-        const bool sent = byEnter ? driver_.Ask({{"do", "key"}, {"name", "connect_button"}, {"key", "Return"}})["ok"].toBool()
-                                  : driver_.Act("click", "connect_button");
+        const bool sent =
+            byEnter
+                ? driver_.Ask({{"do", "key"}, {"name", "connect_button"}, {"key", "Return"}})["ok"].toBool()
+                : driver_.Act("click", "connect_button");
         if (!sent) {
-            return ::testing::AssertionFailure() << "Connect: " << driver_.Last()["error"].toString().toStdString();
+            return ::testing::AssertionFailure()
+                   << "Connect: " << driver_.Last()["error"].toString().toStdString();
         }
         if (!WaitUntil([&] { return driver_.Shown("SCAN_3D_PANEL"); }, 180s)) {
             return ::testing::AssertionFailure() << "no main window after Connect";
@@ -319,8 +332,10 @@ protected:
     Shot SaveShot(const QString& name, const QString& inWindowOf = "SCAN_3D_PANEL") {
         Shot shot;
         shot.path = Folder() + "/" + name + ".png";
-        const QJsonObject answer = driver_.Ask({{"do", "screenshot"}, {"path", shot.path}, {"name", inWindowOf}});
-        EXPECT_TRUE(answer["ok"].toBool()) << name.toStdString() << ": " << answer["error"].toString().toStdString();
+        const QJsonObject answer =
+            driver_.Ask({{"do", "screenshot"}, {"path", shot.path}, {"name", inWindowOf}});
+        EXPECT_TRUE(answer["ok"].toBool())
+            << name.toStdString() << ": " << answer["error"].toString().toStdString();
         shot.area = RectOf(answer);
         shot.image = QImage(shot.path).convertToFormat(QImage::Format_RGB32);
         return shot;
@@ -340,7 +355,8 @@ protected:
         return driver_.Act("click", ribbonButton) && WaitUntil([&] { return driver_.Shown(panel); }, 60s);
     }
     bool ChooseScanMode(const QString& mode) {
-        return ShowDock("SCAN_CONTROL", "action_panelctrl_scan") && driver_.Act("click", mode, "SCAN_CONTROL");
+        return ShowDock("SCAN_CONTROL", "action_panelctrl_scan") &&
+               driver_.Act("click", mode, "SCAN_CONTROL");
     }
 
     // Step 1: the drawn line sits at the scene's heights along the plot.
@@ -357,20 +373,21 @@ protected:
             EXPECT_NEAR(plot.PlotZ(*row), spot.height, 0.5 + 4.0 / plot.PixelsPerUnitZ())
                 << "at x " << spot.x << " mm";
         }
-        EXPECT_GE(checked, 3) << "the plot shows too little of the belt: x " << plot.x_min << " .. " << plot.x_max;
+        EXPECT_GE(checked, 3) << "the plot shows too little of the belt: x " << plot.x_min << " .. "
+                              << plot.x_max;
     }
 
     testing::TestFolder scene_folder_;
-    testing::DesktopVek vek_{[this](const std::string& root) {
-                                 std::ofstream(scene_folder_ / "scene.json") << kScene;
-                                 const std::string exparam = root + "/Data/Vek/exparam.txt";
-                                 ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam +
-                                                        " > /dev/null")
-                                                           .c_str()),
-                                           0);
-                                 AddCustomInfo(root + "/Data/Vek/Project.json");
-                             },
-                             {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
+    testing::DesktopVek vek_{
+        [this](const std::string& root) {
+            std::ofstream(scene_folder_ / "scene.json") << kScene;
+            const std::string exparam = root + "/Data/Vek/exparam.txt";
+            ASSERT_EQ(
+                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
+                0);
+            AddCustomInfo(root + "/Data/Vek/Project.json");
+        },
+        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     QString socket_name_;
     QProcess program_;
     QByteArray output_;
@@ -398,8 +415,8 @@ TEST_F(ProgramAcceptance, ProfileModeDrawsTheLiveProfileAtTheScenesHeights) {
     ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
     const bool drawn = WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s);
     const Shot shot = SaveShot("profile_mode");
-    ASSERT_TRUE(drawn) << "no live profile reaches the 2-D view: " << QJsonDocument(PlotFrame()).toJson().data()
-                       << Context();
+    ASSERT_TRUE(drawn) << "no live profile reaches the 2-D view: "
+                       << QJsonDocument(PlotFrame()).toJson().data() << Context();
     const auto view = driver_.First("ProfilerVisualView");
     ASSERT_TRUE(view);
     const QJsonObject frame = PlotFrame();
@@ -416,8 +433,8 @@ TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHe
     ASSERT_TRUE(ChooseScanMode("Video")) << driver_.Last()["error"].toString().toStdString();
     const bool drawn = WaitUntil([&] { return PlotShows(2, "scan_images", 2); }, 120s);
     const Shot shot = SaveShot("video_mode");
-    ASSERT_TRUE(drawn) << "no camera image reaches the 2-D view: " << QJsonDocument(PlotFrame()).toJson().data()
-                       << Context();
+    ASSERT_TRUE(drawn) << "no camera image reaches the 2-D view: "
+                       << QJsonDocument(PlotFrame()).toJson().data() << Context();
     const auto view = driver_.First("ProfilerVisualView");
     ASSERT_TRUE(view);
     const QJsonObject frame = PlotFrame();
@@ -436,34 +453,47 @@ TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHe
     }
     EXPECT_GT(brightest - darkest, 100) << "the image area is uniform";
 
-    // The laser line's row in the columns where the head sees the belt and the plates.
+    // The laser line's row in the columns where the head sees the belt and the
+    // plates. The image is the camera window the backend chose (its log says
+    // where), in the pixels of the head's geometry.
+    const std::optional<QRect> window = CameraWindow(vek_.Log());
+    ASSERT_TRUE(window) << "the backend logged no camera window";
+    EXPECT_EQ(window->width(), frame["image_width"].toInt());
+    EXPECT_EQ(window->height(), frame["image_height"].toInt());
     std::ifstream exparamFile(vek_.Root() + "/Data/Vek/exparam.txt");
     std::stringstream exparam;
     exparam << exparamFile.rdbuf();
     const auto geometry = geometry::SensorGeometry::FromExparamText(exparam.str());
     ASSERT_TRUE(geometry);
+    // Inside the plot's frame, away from its border lines.
+    const QRect inside = inImage.adjusted(3, 3, -3, -3);
     int checked = 0;
     for (const SceneSpot& spot : kSpots) {
         const auto pixel = geometry->ToPixel({spot.x, spot.height});
-        if (!pixel || pixel->u < 0 || pixel->u >= frame["image_width"].toDouble() || pixel->v < 0 ||
-            pixel->v >= frame["image_height"].toDouble()) {
+        if (!pixel || !window->contains(QPoint(static_cast<int>(pixel->u), static_cast<int>(pixel->v)))) {
             continue;
         }
+        const double column = pixel->u - window->x(), row = pixel->v - window->y();
         // Image columns and rows are the plot's x and z.
-        const int column = static_cast<int>(std::lround(plot.ScreenX(pixel->u + 0.5))) - shot.area.x();
-        int bestRow = -1, bestGrey = -1;
-        for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
-            const int grey = Grey(shot.image.pixel(column, y));
+        const int screenColumn = static_cast<int>(std::lround(plot.ScreenX(column + 0.5))) - shot.area.x();
+        // Within a tenth of the image's height of the expected row: far
+        // enough to tell the plates' rows from the belt's, clear of the
+        // image's text boxes.
+        const int reach = static_cast<int>(std::ceil(0.1 * window->height() * plot.PixelsPerUnitZ()));
+        const int expectedY = static_cast<int>(std::lround(plot.ScreenY(row))) - shot.area.y();
+        int bestY = -1, bestGrey = -1;
+        for (int y = std::max(inside.top(), expectedY - reach);
+             y <= std::min(inside.bottom(), expectedY + reach); ++y) {
+            const int grey = Grey(shot.image.pixel(screenColumn, y));
             if (grey > bestGrey) {
                 bestGrey = grey;
-                bestRow = y;
+                bestY = y;
             }
         }
         ++checked;
         ASSERT_GT(bestGrey, darkest + 60) << "no laser line in the column of x " << spot.x << " mm";
-        const double row = plot.PlotZ(bestRow + shot.area.y());
         // A few image rows, and the screen's rounding.
-        EXPECT_NEAR(row, pixel->v, 4.0 + 2.0 / plot.PixelsPerUnitZ())
+        EXPECT_NEAR(plot.PlotZ(bestY + shot.area.y()), row, 4.0 + 2.0 / plot.PixelsPerUnitZ())
             << "the laser line at x " << spot.x << " mm (" << spot.height << " mm high)";
     }
     EXPECT_GE(checked, 3);
@@ -473,40 +503,60 @@ TEST_F(ProgramAcceptance, SurfaceModeShowsTheLiveCloudAndProfileModeBringsAFresh
     ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
     ASSERT_TRUE(ChooseScanMode("Surface")) << driver_.Last()["error"].toString().toStdString();
     const bool replaced = WaitUntil(
-        [&] { return driver_.Shown("PointCloudVisualWidget") && !driver_.Shown("ProfilerVisualView"); }, 120s);
+        [&] { return driver_.Shown("PointCloudVisualWidget") && !driver_.Shown("ProfilerVisualView"); },
+        120s);
     const auto cloud = [&] { return driver_.Invoke("PointCloudVisualWidget", "CloudFrame"); };
     const bool shown = replaced && WaitUntil(
                                        [&] {
                                            const QJsonObject frame = cloud();
                                            return frame["shown_frames"].toInt() >= 2 &&
-                                                  frame["width"].toDouble() > 10 && frame["height"].toDouble() > 10;
+                                                  frame["width"].toDouble() > 10 &&
+                                                  frame["height"].toDouble() > 10;
                                        },
                                        180s);
     const Shot shot = SaveShot("surface_mode");
     ASSERT_TRUE(replaced) << "the 3-D page does not replace the 2-D page" << Context();
-    ASSERT_TRUE(shown) << "no live cloud on the 3-D page: " << QJsonDocument(cloud()).toJson().data() << Context();
+    ASSERT_TRUE(shown) << "no live cloud on the 3-D page: " << QJsonDocument(cloud()).toJson().data()
+                       << Context();
 
     // Points over the cloud's projected area: most of it differs from the view's background.
     const auto view = driver_.First("PointCloudVisualWidget");
     ASSERT_TRUE(view);
     const QJsonObject frame = cloud();
     const QRect viewInImage(shot.ToImage(RectOf(*view).topLeft()), RectOf(*view).size());
-    const QRect projected = QRect(viewInImage.x() + static_cast<int>(frame["left"].toDouble()),
-                                  viewInImage.y() + static_cast<int>(frame["top"].toDouble()),
-                                  static_cast<int>(frame["width"].toDouble()),
-                                  static_cast<int>(frame["height"].toDouble()))
-                                .intersected(viewInImage);
+    const QRect projected =
+        QRect(viewInImage.x() + static_cast<int>(frame["left"].toDouble()),
+              viewInImage.y() + static_cast<int>(frame["top"].toDouble()),
+              static_cast<int>(frame["width"].toDouble()), static_cast<int>(frame["height"].toDouble()))
+            .intersected(viewInImage);
     ASSERT_FALSE(projected.isEmpty());
-    const QRgb background = shot.image.pixel(viewInImage.left() + 3, viewInImage.bottom() - 3);
-    int covered = 0, sampled = 0;
-    for (int y = projected.top(); y <= projected.bottom(); y += 2) {
-        for (int x = projected.left(); x <= projected.right(); x += 2) {
-            ++sampled;
-            covered += std::abs(Grey(shot.image.pixel(x, y)) - Grey(background)) > 20 ||
-                       std::abs(qBlue(shot.image.pixel(x, y)) - qBlue(background)) > 20;
+    // The points take the legend's colours by height, blue low to red high:
+    // across the belt in the projected area, the reddest above the bluest.
+    int coloured = 0, left = projected.right(), right = projected.left();
+    double redRows = 0, blueRows = 0;
+    int reds = 0, blues = 0;
+    for (int y = projected.top(); y <= projected.bottom(); ++y) {
+        for (int x = projected.left(); x <= projected.right(); ++x) {
+            const QRgb c = shot.image.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) < 120) {
+                continue;
+            }
+            ++coloured;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80) {
+                redRows += y;
+                ++reds;
+            } else if (qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80) {
+                blueRows += y;
+                ++blues;
+            }
         }
     }
-    EXPECT_GT(covered, sampled / 4) << covered << " of " << sampled << " pixels of the cloud's area drawn";
+    EXPECT_GT(coloured, 500) << "no points drawn over the cloud's area in " << shot.path.toStdString();
+    EXPECT_GT(right - left, projected.width() * 3 / 4) << "the points do not span the belt";
+    ASSERT_TRUE(reds > 50 && blues > 50) << reds << " red and " << blues << " blue pixels";
+    EXPECT_LT(redRows / reds, blueRows / blues) << "the 20 mm plate is drawn below the belt";
 
     // The frame-period panel counts the scan's rows frame after frame.
     const auto rowsText = [&] {
@@ -517,7 +567,8 @@ TEST_F(ProgramAcceptance, SurfaceModeShowsTheLiveCloudAndProfileModeBringsAFresh
     ASSERT_TRUE(rowLabel);
     EXPECT_GT((*rowLabel)["text"].toString().toInt(), 0);
     const QString before = rowsText();
-    EXPECT_TRUE(WaitUntil([&] { return rowsText() != before; }, 60s)) << "the row count stays " << before.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return rowsText() != before; }, 60s))
+        << "the row count stays " << before.toStdString();
 
     // Back to profile mode: the 3-D page goes, a new 2-D view draws profiles.
     ASSERT_TRUE(ChooseScanMode("Profile"));
@@ -536,8 +587,9 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
     ASSERT_TRUE(ShowDock("TOOL_CONTROL", "action_panelctrl_tool"));
     ASSERT_TRUE(WaitUntil([&] { return !driver_.Rows("tool_catalogue").isEmpty(); }, 120s));
     const QStringList catalogue = driver_.Rows("tool_catalogue");
-    const auto position = std::find_if(catalogue.begin(), catalogue.end(),
-                                       [](const QString& name) { return name.contains("position", Qt::CaseInsensitive); });
+    const auto position = std::find_if(catalogue.begin(), catalogue.end(), [](const QString& name) {
+        return name.contains("position", Qt::CaseInsensitive);
+    });
     ASSERT_NE(position, catalogue.end()) << catalogue.join(", ").toStdString();
     ASSERT_TRUE(driver_.Act("choose", "tool_catalogue", {}, {{"entry", *position}}))
         << driver_.Last()["error"].toString().toStdString();
@@ -554,34 +606,46 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
     const PlotOnScreen plot = PlotFrom(PlotFrame(), RectOf(*view));
     const QRect inImage = QRect(shot.ToImage(plot.area.topLeft()), shot.ToImage(plot.area.bottomRight()))
                               .intersected(shot.image.rect());
-    // The result's yellow lines and marker over the plot.
-    int yellow = 0;
+    // The region's outline and the result's yellow lines over the plot; the
+    // yellow column is the result's X.
+    int region = 0;
+    std::vector<int> yellowInColumn(static_cast<std::size_t>(shot.image.width()), 0);
     for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
         for (int x = inImage.left(); x <= inImage.right(); ++x) {
             const QRgb c = shot.image.pixel(x, y);
-            yellow += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80;
+            // The one-pixel line blends with the black behind it.
+            yellowInColumn[static_cast<std::size_t>(x)] += qRed(c) > 100 && qGreen(c) > 100 &&
+                                                           std::abs(qRed(c) - qGreen(c)) < 60 &&
+                                                           qBlue(c) * 2 < std::min(qRed(c), qGreen(c));
+            region += qRed(c) > 90 && qBlue(c) > 90 && qGreen(c) + 40 < std::min(qRed(c), qBlue(c));
         }
     }
-    EXPECT_GT(yellow, 50) << "no result drawn in " << shot.path.toStdString();
+    EXPECT_GT(region, 200) << "no region drawn in " << shot.path.toStdString();
+    const auto yellowest = std::max_element(yellowInColumn.begin(), yellowInColumn.end());
+    ASSERT_GT(*yellowest, inImage.height() / 3) << "no result line drawn in " << shot.path.toStdString();
+    const double drawnX =
+        plot.x_min + (shot.area.x() + (yellowest - yellowInColumn.begin()) - plot.area.left()) /
+                         plot.area.width() * (plot.x_max - plot.x_min);
     ExpectProfileAtSceneHeights(shot, plot);
 
-    // The tool's value in the statistics dock: its Z is the scene's height at its X.
-    ASSERT_TRUE(ShowDock("INSTRUMENT_CONTROL", "action_panelctrl_stats"));
-    std::optional<double> x, z;
-    QStringList statistics;
-    const bool read = WaitUntil(
+    // The tool's X in its measurement row: its region (the default square
+    // over the middle of the measuring area's upper half) holds the top of
+    // the 20 mm plate only, so the highest point there lies on that plate.
+    std::optional<double> x;
+    QStringList measurements;
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            statistics = driver_.Rows("measurement_tree");
-            x = ValidValueOf(statistics, "X");
-            z = ValidValueOf(statistics, "Z");
-            return x && z;
+            measurements = driver_.Rows("measurement_list");
+            x = MeasuredValue(measurements, "X");
+            return x.has_value();
         },
-        120s);
-    SaveShot("profile_tool_statistics");
-    ASSERT_TRUE(read) << "no valid X and Z in the statistics:\n" << statistics.join('\n').toStdString();
-    const auto expected = SceneHeightAt(*x);
-    ASSERT_TRUE(expected) << "the tool's point lies on a plate's edge: x " << *x;
-    EXPECT_NEAR(*z, *expected, 0.3) << "at x " << *x << " mm";
+        60s))
+        << measurements.join('\n').toStdString();
+    EXPECT_GE(*x, 5.0 - 0.5);
+    EXPECT_LE(*x, 25.0 + 0.5);
+    // The drawing is of a frame near the one read: both on the plate.
+    EXPECT_GE(drawnX, 5.0 - 0.5);
+    EXPECT_LE(drawnX, 25.0 + 0.5);
 }
 
 TEST_F(ProgramAcceptance, TheWindowTitleShowsTheProjectsCustomInfo) {

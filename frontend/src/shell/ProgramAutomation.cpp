@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVariantMap>
@@ -39,7 +40,10 @@ QString ShownText(const QWidget* widget) {
         return button->text();
     }
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return label->text();
+        // What the screen shows of a rich text, not its markup.
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text();
@@ -125,7 +129,8 @@ QWidget* Target(const QJsonObject& request, QString* error) {
     const QList<QWidget*> found = FindShown(request);
     const int index = request["index"].toInt(0);
     if (index < 0 || index >= found.size()) {
-        *error = QString("no shown widget \"%1\" (%2 found)").arg(request["name"].toString()).arg(found.size());
+        *error =
+            QString("no shown widget \"%1\" (%2 found)").arg(request["name"].toString()).arg(found.size());
         return nullptr;
     }
     return found[index];
@@ -394,8 +399,9 @@ void ProgramAutomation::OnReadable(QLocalSocket* socket) {
     while (socket->canReadLine()) {
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(socket->readLine(), &parseError);
-        const QJsonObject answer = document.isObject() ? Answer(document.object())
-                                                       : Failure("not a JSON object: " + parseError.errorString());
+        const QJsonObject answer = document.isObject()
+                                       ? Answer(document.object())
+                                       : Failure("not a JSON object: " + parseError.errorString());
         socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + "\n");
         socket->flush();
     }

@@ -61,6 +61,7 @@ protected:
         auto* group = new QTreeWidgetItem(tree_, QStringList{"Main", ""});
         new QTreeWidgetItem(group, QStringList{"sensor", "127.0.0.1"});
         inner->addWidget(tree_);
+        inner->addWidget(new QLabel("<font color = #FF0000>23.500</font>"));
         layout->addWidget(panel_);
         auto* outside = new QPushButton("Connect");
         layout->addWidget(outside);
@@ -86,10 +87,11 @@ TEST_F(Automation, FindsShownWidgetsByObjectAccessibleNameOrTextWithinAWidget) {
         QJsonObject request;
         int count;
     } cases[] = {
-        {{{"name", "connect_button"}}, 1},           // the hidden label of that name is not shown
-        {{{"name", "Connect"}}, 2},                  // shown text, mnemonic dropped
+        {{{"name", "connect_button"}}, 1},  // the hidden label of that name is not shown
+        {{{"name", "Connect"}}, 2},         // shown text, mnemonic dropped
         {{{"name", "Connect"}, {"within", "panel"}}, 1},
         {{{"name", "name field"}}, 1},
+        {{{"name", "23.500"}}, 1},  // a rich text by what it shows
         {{{"class", "QComboBox"}}, 1},
         {{{"name", "nothing"}}, 0},
         {QJsonObject{}, 0},
@@ -101,7 +103,8 @@ TEST_F(Automation, FindsShownWidgetsByObjectAccessibleNameOrTextWithinAWidget) {
         ASSERT_TRUE(answer["ok"].toBool());
         EXPECT_EQ(answer["widgets"].toArray().size(), c.count) << QJsonDocument(c.request).toJson().data();
     }
-    const QJsonObject found = Ask({{"do", "find"}, {"name", "connect_button"}})["widgets"].toArray()[0].toObject();
+    const QJsonObject found =
+        Ask({{"do", "find"}, {"name", "connect_button"}})["widgets"].toArray()[0].toObject();
     EXPECT_EQ(found["class"].toString(), "QPushButton");
     EXPECT_EQ(found["text"].toString(), "&Connect");
     EXPECT_EQ(found["window"].toString(), "window");

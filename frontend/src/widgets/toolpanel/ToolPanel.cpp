@@ -236,6 +236,7 @@ void ToolPanel::InitWidgets() {
     p.tool_list = new QToolListWidget;
     p.tool_list->setObjectName("tool_list");
     p.measurement_list = new QToolListWidget;
+    p.measurement_list->setObjectName("measurement_list");
     p.data_list = new QToolListWidget;
     p.catalogue_area = new QWidget;
     for (QWidget* page :

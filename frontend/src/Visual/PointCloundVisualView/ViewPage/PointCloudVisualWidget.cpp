@@ -33,8 +33,8 @@
 #include <vtkNew.h>
 #include <vtkObject.h>
 #include <vtkProperty.h>
-#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 #include <vtkTextProperty.h>
@@ -1086,9 +1086,10 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
 }
 
 QVariantMap PointCloudVisualWidget::CloudFrame() const {
-    QVariantMap frame{{"shown_frames", static_cast<qulonglong>(shown_frames_)},
-                      {"frame_id", static_cast<qulonglong>(shown_ ? shown_->frame_id : 0)},
-                      {"points", static_cast<qulonglong>(shown_ && shown_->cloud ? shown_->cloud->size() : 0)}};
+    QVariantMap frame{
+        {"shown_frames", static_cast<qulonglong>(shown_frames_)},
+        {"frame_id", static_cast<qulonglong>(shown_ ? shown_->frame_id : 0)},
+        {"points", static_cast<qulonglong>(shown_ && shown_->cloud ? shown_->cloud->size() : 0)}};
     const auto& actors = visualizer_->getCloudActorMap();
     const auto found = actors ? actors->find(kCloudId) : PclVtkVisualizer::CloudActorMap::const_iterator();
     if (!actors || found == actors->end() || !found->second.actor || renderer_ == nullptr ||
@@ -1101,8 +1102,8 @@ QVariantMap PointCloudVisualWidget::CloudFrame() const {
     const double ratio = render_widget_->devicePixelRatioF() > 0 ? render_widget_->devicePixelRatioF() : 1.0;
     double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
     for (int corner = 0; corner < 8; ++corner) {
-        renderer_->SetWorldPoint(bounds[corner & 1], bounds[2 + ((corner >> 1) & 1)], bounds[4 + (corner >> 2)],
-                                 1.0);
+        renderer_->SetWorldPoint(bounds[corner & 1], bounds[2 + ((corner >> 1) & 1)],
+                                 bounds[4 + (corner >> 2)], 1.0);
         renderer_->WorldToDisplay();
         const double* display = renderer_->GetDisplayPoint();
         // The display's rows count from the bottom.
@@ -1119,6 +1120,5 @@ QVariantMap PointCloudVisualWidget::CloudFrame() const {
                   {"height", bottom - top}});
     return frame;
 }
-
 
 }  // namespace Quorvane::visual
