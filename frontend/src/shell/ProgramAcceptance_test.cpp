@@ -314,16 +314,19 @@ protected:
             return ::testing::AssertionFailure() << "Connect stays disabled";
         }
         SaveShot("start_page", "connect_button");
-        const bool sent =
-            byEnter
-                ? driver_.Ask({{"do", "key"}, {"name", "connect_button"}, {"key", "Return"}})["ok"].toBool()
-                : driver_.Act("click", "connect_button");
+        // Enter where the page's keyboard focus is.
+        const QJsonObject enter = byEnter ? driver_.Ask({{"do", "key"}, {"key", "Return"}}) : QJsonObject();
+        const bool sent = byEnter ? enter["ok"].toBool() : driver_.Act("click", "connect_button");
         if (!sent) {
             return ::testing::AssertionFailure()
                    << "Connect: " << driver_.Last()["error"].toString().toStdString();
         }
         if (!WaitUntil([&] { return driver_.Shown("SCAN_3D_PANEL"); }, 180s)) {
-            return ::testing::AssertionFailure() << "no main window after Connect";
+            return ::testing::AssertionFailure()
+                   << "no main window after Connect"
+                   << (byEnter ? " by Enter to " + enter["class"].toString().toStdString() + " \"" +
+                                     enter["object"].toString().toStdString() + "\""
+                               : std::string());
         }
         return ::testing::AssertionSuccess();
     }
@@ -440,18 +443,18 @@ TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHe
     const QJsonObject frame = PlotFrame();
     const PlotOnScreen plot = PlotFrom(frame, RectOf(*view));
 
-    // Not a uniform background: a dark image with a bright line.
+    // A dark image: its middle grey is the background the line stands out of.
     const QRect inImage = QRect(shot.ToImage(plot.area.topLeft()), shot.ToImage(plot.area.bottomRight()))
                               .intersected(shot.image.rect());
-    int darkest = 255, brightest = 0;
+    std::vector<int> greys;
     for (int y = inImage.top(); y <= inImage.bottom(); y += 3) {
         for (int x = inImage.left(); x <= inImage.right(); x += 3) {
-            const int grey = Grey(shot.image.pixel(x, y));
-            darkest = std::min(darkest, grey);
-            brightest = std::max(brightest, grey);
+            greys.push_back(Grey(shot.image.pixel(x, y)));
         }
     }
-    EXPECT_GT(brightest - darkest, 100) << "the image area is uniform";
+    ASSERT_FALSE(greys.empty());
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    const int background = greys[greys.size() / 2];
 
     // The laser line's row in the columns where the head sees the belt and the
     // plates. The image is the camera window the backend chose (its log says
@@ -491,7 +494,8 @@ TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHe
             }
         }
         ++checked;
-        ASSERT_GT(bestGrey, darkest + 60) << "no laser line in the column of x " << spot.x << " mm";
+        // Not a uniform image: the line is bright where the head sees it.
+        ASSERT_GT(bestGrey, background + 60) << "no laser line in the column of x " << spot.x << " mm";
         // A few image rows, and the screen's rounding.
         EXPECT_NEAR(plot.PlotZ(bestY + shot.area.y()), row, 4.0 + 2.0 / plot.PixelsPerUnitZ())
             << "the laser line at x " << spot.x << " mm (" << spot.height << " mm high)";
