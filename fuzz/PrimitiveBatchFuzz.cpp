@@ -2,7 +2,8 @@
 // receives them; every primitive read is written and read back into a new
 // one of its kind, which must write the same JSON, and is drawn into a
 // profile plot of a window-less ImGui context. The input is also read as
-// one primitive of each kind (each drawn too) and as one handle of each kind.
+// one primitive of each kind (each drawn too) and as one handle of each kind,
+// and read by the desktop program's own reader, whose batches are drawn too.
 
 // Ahead of the Qt headers the drawer pulls in (a member named like Qt's "slots").
 #include "Visual/RectEntityCompoent.h"
@@ -11,6 +12,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveFactory.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
+#include "command/DesktopPrimitiveReader.h"
 #include "Visual/plot/Plot.h"
 #include "Visual/plot/WindowlessImgui.h"
 #include "common/utility/JsonText.h"
@@ -102,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string text;
         batch.WriteJsonText(text);
         Drawing().Draw(batch.GetPrimitives());
+    }
+    if (const auto desktop = Quorvane::command::ReadPrimitiveBatch("fuzz", value)) {
+        Drawing().Draw(desktop->GetPrimitives());
     }
     InteractivePrimitiveBatch handles("fuzz");
     if (handles.ConvertFromJsonValue(value)) {

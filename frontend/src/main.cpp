@@ -2,30 +2,17 @@
 // frame, then the main window for the connected sensor; exit code 773
 // starts the program again.
 
+#include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TaskFlowManager.h"
-#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
-#include "Visual/ProfilerVisualView.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
-#include "dialogs/startup/StartUp.h"
-#include "dialogs/system/SysManageDlg.h"
-#include "panels/InstrumentPanel.h"
-#include "panels/JobAndRecordPanel.h"
-#include "panels/OutputPanel.h"
-#include "panels/scansettings/ScanSettingPanel.h"
-#include "shell/CoreGUIRibbonBuilder.h"
+#include "program/ProgramStartUp.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/ProgramAutomation.h"
 #include "shell/QuorvaApplication.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/SharedDockBuilder.h"
-#include "widgets/StatusBar.h"
-#include "widgets/Wnd3dToolBar.h"
-#include "widgets/templatepanel/TemplatePanel.h"
-#include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -42,6 +29,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
     ui::ProgramAutomation::StartFromEnvironment();
+    // The data files (string tables) lie beside the program, wherever it is started from.
+    utility::filesystem::SetWorkingDirectory(QCoreApplication::applicationDirPath().toStdString());
     settings::SettingManager::StartUp();
     QApplication::setWindowIcon(QIcon(":/Icon/app.ico"));
 
@@ -64,34 +53,9 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(translator);
     }
 
-    ui::RegisterHubMetaTypes();
+    ui::ProgramStartUp::RegisterMetaTypes();
     TaskFlowManager::StartUp();
-
-    ui::DesktopProgram::InstallShellOptions();
-    ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
-        [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
-    ui::QuorvaMeterApp::SetProfileViewFactory(
-        []() -> ui::ProfileViewPage* { return new visual::ProfilerVisualView(); });
-    ui::CoreGUIRibbonBuilder::SetManageDialog({&ui::ShowSysManageDlg, &ui::DestroySysManageDlg});
-    ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
-    ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
-                                           [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
-    ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
-    ui::SharedDockBuilder::SetPanelFactory(
-        "TEMPLATE_PANEL", [](QWidget* parent) -> QWidget* { return new ui::TemplatePanel(parent); });
-    ui::QuorvaMeterApp::SetPointCloudPageFactory(
-        []() -> QWidget* { return new ui::PointCloundRenderVisualViewWarp(); });
-    ui::SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &ui::InstrumentPanel::ForDock);
-    ui::QuorvaMeterApp::SetStatusBarFactory(
-        [](ui::QuorvaMeterApp* window) -> QWidget* { return new ui::StatusBar(window); });
-    ui::QuorvaMeterApp::SetViewToolBarFactory([]() -> QWidget* { return new ui::Wnd3dToolBar(); });
-    ui::DesktopProgram::SetStartPageFactory(
-        [](const ui::ProgramArguments& arguments, int language) -> QWidget* {
-            auto* page = new ui::StartUp(arguments.preset);
-            page->SetEmulatorMode(arguments.emulator);
-            page->SetLanguageCode(language);
-            return page;
-        });
+    ui::ProgramStartUp::InstallProgramParts();
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

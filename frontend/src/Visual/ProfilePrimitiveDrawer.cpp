@@ -402,9 +402,9 @@ void DrawFloatValueTextWithChecked(const FloatValueTextWithChecked& p) {
     }
     ImDrawList* list = List();
     list->AddRect(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height), frame, 0.0f, 0, 2.0f);
-    list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height - 0.5f), IM_COL32_WHITE);
+    list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height - 0.5f), ImguiPack(p.background_color));
     list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width - 10.0f, y0 + height - 0.5f),
-                        ImGui::ColorConvertFloat4ToU32(ImVec4(0.3f, 0.3f, 0.3f, 1.0f)));
+                        ImguiPack(p.shade_color));
     list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + 1.5f * cell.x, y0 + height), frame);
     list->AddText(font, font->FontSize, ImVec2(x0 + 0.25f * cell.x, y0), textColour, text);
 }

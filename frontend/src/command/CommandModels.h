@@ -42,14 +42,14 @@ public:
     virtual std::int32_t GetRoiOperationType() = 0;
     // The active device: the sensor whose settings the panels edit and whose
     // camera images are shown (empty until a device is chosen).
-    virtual std::string GetActiveDeviceId() { return std::string(); }
-    virtual void SetActiveDeviceId(const std::string& /*deviceId*/) {}
+    virtual std::string GetActiveDeviceId() = 0;
+    virtual void SetActiveDeviceId(const std::string& deviceId) = 0;
     // The model GUIDs of the active device (empty when it has none).
-    virtual std::vector<std::string> GetActiveDeviceModelGuids() { return {}; }
+    virtual std::vector<std::string> GetActiveDeviceModelGuids() = 0;
     // The active-area model: its ROI operation type set; its send, when the
     // exclusive channel lets it (a ScanROICmd without a result callback).
-    virtual void SetRoiOperationType(std::int32_t /*type*/) {}
-    virtual void SendActiveAreaModel() {}
+    virtual void SetRoiOperationType(std::int32_t type) = 0;
+    virtual void SendActiveAreaModel() = 0;
 };
 
 // The project's start-up, SDK service and network settings as the panels show them.

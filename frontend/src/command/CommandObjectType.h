@@ -44,6 +44,25 @@ struct ToolInfo {
     std::int32_t state = 0;
 };
 
+// The command monitor's entries: a command the program holds, a network
+// command of the run, and a camera-image publication.
+struct CmdInfo {
+    std::string guid;
+    std::string run_time_guid;
+    std::string name;
+    CommandState state = CREATED;
+};
+
+struct CmdMonitorMetaInfo {
+    std::string guid;
+    std::string run_time_guid;
+    std::string name;
+    CmdNetType net_type = INTERNAL;
+    CommandState state = CREATED;
+};
+
+struct CaptureCmdInfo : CmdInfo {};
+
 // The traffic log's text of a step; empty for values without one.
 const char* CommandStateText(CommandState state);
 

@@ -9,6 +9,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "command/DesktopPrimitiveReader.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 
@@ -119,8 +120,7 @@ void PointCloudModelMatchingCmd::ReadPublication(const std::string& publication)
     const auto [ok, parsed] = batch_text_.empty() ? std::make_pair(false, std::shared_ptr<Json::Value>())
                                                   : utility::StdStringToJson(batch_text_);
     if (ok) {
-        batch_ = std::make_shared<primitive::PrimitiveBatch>(std::string());
-        batch_->ConvertFromJsonValue(*parsed);
+        batch_ = ReadPrimitiveBatch(GetName(), *parsed);
     }
 }
 

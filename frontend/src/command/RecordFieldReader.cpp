@@ -91,6 +91,14 @@ void RecordFieldReader::Double(const char* key, double& field) {
     }
 }
 
+void RecordFieldReader::Measured(const char* key, double& field) {
+    if (const Json::Value* member = Member(key); member != nullptr && member->isNull()) {
+        field = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    Double(key, field);
+}
+
 void RecordFieldReader::Float(const char* key, float& field) {
     const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {

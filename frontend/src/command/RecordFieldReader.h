@@ -29,6 +29,9 @@ public:
     void Bool(const char* key, bool& field);
     void String(const char* key, std::string& field);
     void Double(const char* key, double& field);
+    // A measured value: a number, or null where the sensor wrote a value it
+    // could not measure (NaN), which reads as NaN without a word.
+    void Measured(const char* key, double& field);
     // Finite and within float's range.
     void Float(const char* key, float& field);
 

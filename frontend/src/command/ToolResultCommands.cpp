@@ -9,6 +9,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "command/DesktopPrimitiveReader.h"
 
 #include <json/value.h>
 
@@ -123,8 +124,7 @@ void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
         return;
     }
     tool_run_time_guid_ = toolGuid;
-    batch_ = std::make_shared<primitive::PrimitiveBatch>(tool_run_time_guid_);
-    batch_->ConvertFromJsonValue(*parsed);
+    batch_ = ReadPrimitiveBatch(GetName(), *parsed);
 }
 
 void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch,
@@ -186,6 +186,8 @@ void ToolsRealtimeVekResultState::UpdateUI() {
 }
 
 void RegisterToolResultCommands(CommandFactory& factory) {
+    factory.RegisterCmd(ToolRealTimePrimitive::kGuid,
+                        CommandFactory::MakeCreator<ToolRealTimePrimitive>(ToolRealTimePrimitive::kGuid));
     factory.RegisterCmd(
         ToolRealOutputFeatureCmd::kGuid,
         CommandFactory::MakeCreator<ToolRealOutputFeatureCmd>(ToolRealOutputFeatureCmd::kGuid));

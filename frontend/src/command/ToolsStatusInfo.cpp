@@ -32,12 +32,12 @@ bool OutputParameterStatusInfo::ConvertFromJsonValue(const Json::Value& value) {
     reader.String("parameter_guid", parameter_guid);
     reader.Unsigned("cur_value_valid", cur_value_valid);
     reader.Bool("cur_value_qualitified", cur_value_qualitified);
-    reader.Double("cur_value", cur_value);
-    reader.Double("min_value", min_value);
-    reader.Double("max_value", max_value);
-    reader.Double("mean_value", mean_value);
-    reader.Double("range", range);
-    reader.Double("standard_deviation", standard_deviation);
+    reader.Measured("cur_value", cur_value);
+    reader.Measured("min_value", min_value);
+    reader.Measured("max_value", max_value);
+    reader.Measured("mean_value", mean_value);
+    reader.Measured("range", range);
+    reader.Measured("standard_deviation", standard_deviation);
     reader.Unsigned("qualitified_count", qualitified_count);
     reader.Unsigned("unqualitified_count", unqualitified_count);
     reader.Unsigned("invalid_count", invalid_count);

@@ -7,6 +7,8 @@
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <json/value.h>
 
 #include <fstream>
@@ -177,6 +179,22 @@ TEST(StatusStatisticsRecords, ValuesOutsideTheirFieldsAreRefusedWithOneLine) {
         EXPECT_TRUE(output.parameter_pin);
         EXPECT_EQ(output.mean_value, 7.5) << "the other members are read";
     }
+}
+
+TEST(StatusStatisticsRecords, ValuesTheSensorCouldNotMeasureReadAsNotMeasuredWithoutALine) {
+    StatisticsLog log;
+    // The sensor writes a value it could not measure (NaN) as null.
+    const Json::Value element = Parsed(R"({"parameter_guid": "g", "cur_value_valid": 1, "cur_value": null,
+        "min_value": null, "max_value": 2.5, "mean_value": null, "range": null, "standard_deviation": null})");
+    OutputParameterStatusInfo output;
+    output.cur_value = 0.5;
+    const std::size_t before = log.Lines();
+    EXPECT_TRUE(output.ConvertFromJsonValue(element));
+    EXPECT_EQ(log.Lines(), before) << "an invalid measurement is data, not a problem";
+    EXPECT_TRUE(std::isnan(output.cur_value)) << "never the value of an earlier frame";
+    EXPECT_TRUE(std::isnan(output.min_value));
+    EXPECT_EQ(output.max_value, 2.5);
+    EXPECT_EQ(output.cur_value_valid, 1);
 }
 
 }  // namespace

@@ -53,11 +53,6 @@ protected:
     void SetUp() override {
         testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
-        CoreGUIRibbonBuilder::SetSidePanelFactory(
-            [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
-        QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
-        QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
         QuorvaMeterApp& window = testing::ShowMainWindow(1600, 900);
         QDockWidget* dock = window.GetDocks().at("TOOL_STAT_PANEL");
         dock->show();
@@ -69,10 +64,6 @@ protected:
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
-        CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
-        QuorvaMeterApp::SetStatusBarFactory(nullptr);
-        QuorvaMeterApp::SetViewToolBarFactory(nullptr);
     }
 
     static bool Idle() { return testing::ExclusiveChannelFree(); }

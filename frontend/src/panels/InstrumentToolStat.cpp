@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -30,8 +32,9 @@ bool IsAlive() {
 constexpr const char* kJobStateGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
 constexpr int kStatisticsJobState = 2;
 
+// A value the sensor could not measure shows as a dash.
 QString F4(double value) {
-    return QString::number(value, 'f', 4);
+    return std::isfinite(value) ? QString::number(value, 'f', 4) : QStringLiteral("-");
 }
 
 // Columns 2 to 13 of a parameter row.

@@ -41,10 +41,8 @@ protected:
     void SetUp() override {
         testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_, AsEmulator()));
-        CoreGUIRibbonBuilder::SetSidePanelFactory(
-            [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
-        if (WithScanDock()) {
-            SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
+        if (!WithScanDock()) {
+            SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
         }
         testing::ShowMainWindow(1400, 600);
         strip_ = qobject_cast<JobAndRecordPanel*>(QuorvaMeterApp::Instance().GetRibbon()->GetSidePanel());
@@ -52,8 +50,6 @@ protected:
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
-        CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
-        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
     }
 
     // The start page's verdict on the announced device kind.

@@ -56,9 +56,6 @@ protected:
     void SetUp() override {
         testing::StartDesktopModules(testing::DesktopModules::kNone, &log_);
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
-        CoreGUIRibbonBuilder::SetSidePanelFactory(
-            [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
-        CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new OutputPanel(); });
         testing::ShowMainWindow(1600, 900);
         QStackedWidget* views = QuorvaMeterApp::Instance().GetViewStack();
         ASSERT_NE(views, nullptr);
@@ -70,8 +67,6 @@ protected:
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
-        CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
-        CoreGUIRibbonBuilder::SetOutputPanelFactory(nullptr);
     }
 
     static bool Idle() { return testing::ExclusiveChannelFree(); }

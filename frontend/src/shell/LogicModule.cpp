@@ -3,6 +3,7 @@
 #include "Quorvane/transport/Node.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
+#include "command/JobCommands.h"
 #include "command/VekCommand.h"
 #include "common/desktop/TextUtility.h"
 #include "shell/UICmdRouter.h"
@@ -226,8 +227,13 @@ void LogicModule::OnRequestReply(const std::string& reply, bool /*result*/) {
     }
 }
 
+// The text reaches the log on the GUI thread, in order with the commands.
 void LogicModule::Log(const std::string& text) {
-    if (HubAlive()) {
+    if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
+        auto message = std::make_shared<command::LogMsgCmd>(command::LogMsgCmd::kLogText);
+        message->SetText(std::make_shared<QString>(QString::fromStdString(text)));
+        ui::UICmdRouter::Instance().PushCommand(message);
+    } else if (HubAlive()) {
         emit ui::UISignalsAndSlots::Instance().LogMsg(QString::fromStdString(text));
     }
 }
@@ -258,6 +264,7 @@ void LogicModule::PreUpdate() {
             }
         } catch (const std::exception& error) {
             NoteDrop(std::string("request not sent: ") + error.what());
+            Log(std::string("request not sent: ") + error.what());
         }
     }
     CheckConnection();

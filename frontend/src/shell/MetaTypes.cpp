@@ -20,6 +20,9 @@
 #include <cstdint>
 #include <vector>
 
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CmdInfo)
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CmdMonitorMetaInfo)
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CaptureCmdInfo)
 Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CmdNetType)
 Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::ToolInfo)
 Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CommandState)
@@ -40,12 +43,26 @@ void RegisterWithAlias(const char* qualified, const char* alias) {
 void RegisterHubMetaTypes() {
     RegisterWithAlias<port::CommuStatusObject::ConnectState>(
         "Quorvane::port::CommuStatusObject::ConnectState", "port::CommuStatusObject::ConnectState");
+    RegisterWithAlias<command::CommandObjectType::CmdInfo>("Quorvane::command::CommandObjectType::CmdInfo",
+                                                           "command::CommandObjectType::CmdInfo");
     RegisterWithAlias<command::CommandObjectType::CmdNetType>(
         "Quorvane::command::CommandObjectType::CmdNetType", "command::CommandObjectType::CmdNetType");
     RegisterWithAlias<command::CommandObjectType::ToolInfo>("Quorvane::command::CommandObjectType::ToolInfo",
                                                             "command::CommandObjectType::ToolInfo");
     RegisterWithAlias<command::CommandObjectType::CommandState>(
         "Quorvane::command::CommandObjectType::CommandState", "command::CommandObjectType::CommandState");
+    RegisterWithAlias<command::CommandObjectType::CmdMonitorMetaInfo>(
+        "Quorvane::command::CommandObjectType::CmdMonitorMetaInfo",
+        "command::CommandObjectType::CmdMonitorMetaInfo");
+    RegisterWithAlias<command::CommandObjectType::CaptureCmdInfo>(
+        "Quorvane::command::CommandObjectType::CaptureCmdInfo", "command::CommandObjectType::CaptureCmdInfo");
+    // The monitor's signals carry lists of them.
+    qRegisterMetaType<QVector<command::CommandObjectType::CmdInfo>>(
+        "QVector<command::CommandObjectType::CmdInfo>");
+    qRegisterMetaType<QVector<command::CommandObjectType::CmdMonitorMetaInfo>>(
+        "QVector<command::CommandObjectType::CmdMonitorMetaInfo>");
+    qRegisterMetaType<QVector<command::CommandObjectType::CaptureCmdInfo>>(
+        "QVector<command::CommandObjectType::CaptureCmdInfo>");
     RegisterWithAlias<command::CommandObjectType::CommandSyncInfo>(
         "Quorvane::command::CommandObjectType::CommandSyncInfo",
         "command::CommandObjectType::CommandSyncInfo");

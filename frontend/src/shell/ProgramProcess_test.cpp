@@ -66,6 +66,8 @@ class ProgramProcess : public ::testing::Test {
 protected:
     void Start(QProcess& process, const QStringList& arguments) {
         process.setProcessChannelMode(QProcess::MergedChannels);
+        // Started from elsewhere: the program finds its files beside itself.
+        process.setWorkingDirectory(QDir::tempPath());
         process.start(QUORVANE_FRONTEND_EXECUTABLE, arguments);
         ASSERT_TRUE(process.waitForStarted(30000));
     }
@@ -145,6 +147,8 @@ TEST_F(ProgramProcess, ConnectsShowsTheMainWindowAndRestartsAtTheStartPageWhenVe
     EXPECT_TRUE(shot.save(folder + "/main_window_connected.png", "PNG"));
     const qint64 firstPid = program.processId();
     EXPECT_EQ(LockHolder(), firstPid);
+
+    EXPECT_FALSE(read().contains("cannot read")) << "the string tables lie beside the program\n" << output.data();
 
     vek.Stop(SIGKILL);
     ASSERT_TRUE(program.waitForFinished(120000)) << read().data();

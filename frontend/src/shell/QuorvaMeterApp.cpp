@@ -2,6 +2,7 @@
 
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
+#include "command/ProjectCommands.h"
 #include "command/TimerCommandManager.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/desktop/LocalizedDock.h"
@@ -252,6 +253,9 @@ void QuorvaMeterApp::InitWindow() {
     // the channel is only taken for a command that exists.
     if (IsAlive<command::CommandFactory>() && IsAlive<command::CommandManager>()) {
         auto request = command::CommandFactory::Instance().CreateCommandByGuid(kProjectGetGuid);
+        if (auto project = std::dynamic_pointer_cast<command::ProjectGetCmd>(request)) {
+            project->SetLanguageInfo(38);
+        }
         if (request && command::CommandManager::Instance().CheckChannelIdle(1, true, std::string())) {
             command::CommandManager::Instance().SendCommand(request, command::CommandManager::kLogicRoute);
         }

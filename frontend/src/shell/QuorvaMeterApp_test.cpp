@@ -4,8 +4,6 @@
 
 #include "shell/QuorvaMeterApp.h"
 
-#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
-#include "Visual/ProfilerVisualView.h"
 #include "command/VekCommand.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/QSexyToolTip.h"
@@ -13,19 +11,15 @@
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/desktop/testing/ProgramLook.h"
-#include "panels/InstrumentPanel.h"
+#include "program/ProgramStartUp.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/ModelGuids.h"
+#include "shell/ProfileViewPage.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
-#include "widgets/templatepanel/TemplatePanel.h"
-#include "widgets/StatusBar.h"
-#include "widgets/Wnd3dToolBar.h"
-#include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -78,29 +72,15 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         InitFrontendResources();
-        RegisterHubMetaTypes();
-        DesktopProgram::InstallShellOptions();
-        SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
-        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
-                                           [](QWidget* parent) { return new TemplatePanel(parent); });
-        QuorvaMeterApp::SetPointCloudPageFactory([] { return new PointCloundRenderVisualViewWarp(); });
-        QuorvaMeterApp::SetProfileViewFactory(
-            []() -> ProfileViewPage* { return new Quorvane::visual::ProfilerVisualView(); });
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
-        QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
-        QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
+        ProgramStartUp::RegisterMetaTypes();
+        ProgramStartUp::InstallProgramParts();
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
-        QuorvaMeterApp::SetStatusBarFactory(nullptr);
-        QuorvaMeterApp::SetViewToolBarFactory(nullptr);
-        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
-        QuorvaMeterApp::SetScanModeSource(nullptr);
-        QuorvaMeterApp::SetPointCloudPageFactory(nullptr);
-        QuorvaMeterApp::SetCustomInfoSource(nullptr);
-        QuorvaMeterApp::SetProfileViewFactory(nullptr);
+        // Puts back the program's sources where a test replaced them.
+        ProgramStartUp::InstallProgramParts();
         for (const auto module :
              {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,
               QuorvaMeterApp::OuterModule::kPrimitives}) {
@@ -143,7 +123,7 @@ TEST_F(MainWindow, SkeletonAndTheFiveDocksInTheirAreasHiddenWithHeaders) {
     const std::vector<Row> rows{
         {"TEMPLATE_PANEL", " Template", "TEMPLATE_CONTROL", "Quorvane::ui::TemplatePanel",
          Qt::RightDockWidgetArea},
-        {"SCAN_PANEL", " Scan", "SCAN_CONTROL", "ScrollAreaWidget", Qt::RightDockWidgetArea},
+        {"SCAN_PANEL", " Scan", "SCAN_CONTROL", "Quorvane::ui::ScanSettingPanel", Qt::RightDockWidgetArea},
         {"LOG_PANEL", " Log", "LOG_CONTROL", "Quorvane::ui::LogPanel", Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", " Measure", "TOOL_CONTROL", "Quorvane::ui::ToolPanel", Qt::RightDockWidgetArea},
         {"TOOL_STAT_PANEL", " Statistics", "INSTRUMENT_CONTROL", "Quorvane::ui::InstrumentPanel",
@@ -177,8 +157,8 @@ TEST_F(MainWindow, RibbonButtonsInOrderOneCheckedPanelTwoPagesAndTheUsageDisplay
     QuorvaMeterApp& window = Window();
     Ribbon* ribbon = window.GetRibbon();
     EXPECT_TRUE(ribbon->GetPageTabs()->tabBar()->isHidden());
-    // Without the program's side panel the ribbon has no side tabs.
-    EXPECT_EQ(ribbon->GetSecondTabs(), nullptr);
+    // The program's side panel, the job and record strip, has the side tabs.
+    EXPECT_NE(ribbon->GetSecondTabs(), nullptr);
     ASSERT_EQ(ribbon->GetPages().size(), 1u);
     std::vector<QString> texts;
     for (auto* button : ribbon->GetPages()[0]->findChildren<RibbonButton*>()) {
@@ -256,7 +236,8 @@ TEST_F(MainWindow, WithoutAScanDockTheRibbonHasNoScanButton) {
     CoreGUIRibbonBuilder builder(&window);
     builder.Build(&window);
     std::vector<QString> texts;
-    for (auto* button : window.GetRibbon()->findChildren<RibbonButton*>()) {
+    ASSERT_FALSE(window.GetRibbon()->GetPages().empty());
+    for (auto* button : window.GetRibbon()->GetPages()[0]->findChildren<RibbonButton*>()) {
         texts.push_back(button->text());
     }
     EXPECT_EQ(texts, (std::vector<QString>{"Manage", "Measure", "Output"}));

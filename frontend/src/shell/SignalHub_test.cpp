@@ -82,6 +82,9 @@ TEST_F(SignalHubTest, ShortNamesAreAliasesOfTheQualifiedOnes) {
              {"Quorvane::command::CommandObjectType::ToolInfo", "command::CommandObjectType::ToolInfo"},
              {"Quorvane::command::CommandObjectType::CommandState",
               "command::CommandObjectType::CommandState"},
+             {"Quorvane::command::CommandObjectType::CmdInfo", "command::CommandObjectType::CmdInfo"},
+             {"Quorvane::command::CommandObjectType::CmdMonitorMetaInfo",
+              "command::CommandObjectType::CmdMonitorMetaInfo"},
              {"Quorvane::error::ErrorObject", "error::ErrorObject"}}) {
         const int id = QMetaType::type(qualified);
         EXPECT_NE(id, QMetaType::UnknownType) << qualified;

@@ -76,6 +76,9 @@ signals:
     void AsyncTaskProgress(bool finish, QString msg);
 
     // Command monitor.
+    void FlushCmdList(QVector<command::CommandObjectType::CmdInfo> cmd_list);
+    void FlushRuntimeNetCmdList(QVector<command::CommandObjectType::CmdMonitorMetaInfo> cmd_list);
+    void FlushCaptureNetCmdList(QVector<command::CommandObjectType::CaptureCmdInfo> cmd_list);
     void FlushSubRecMsg(QString content);
     void FlushSubRecSpecialMsg(QString content);
     void CmdListItemSlected(bool selected, QString guid, QString json_str);

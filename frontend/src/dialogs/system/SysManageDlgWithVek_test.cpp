@@ -66,7 +66,6 @@ protected:
         QApplication::setPalette(CreateThemePalette());
         testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
-        CoreGUIRibbonBuilder::SetManageDialog({&ShowSysManageDlg, &DestroySysManageDlg});
         testing::ShowMainWindow(1400, 900);
         ASSERT_TRUE(ReadProject()) << vek_.Log();
         ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
@@ -85,7 +84,6 @@ protected:
     }
     void TearDown() override {
         DestroySysManageDlg();
-        CoreGUIRibbonBuilder::SetManageDialog({});
         testing::StopDesktopWithVek();
         qputenv("HOME", old_home_);
         QApplication::setPalette(old_palette_);

@@ -12,9 +12,9 @@
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/ProjectModulesTesting.h"
+#include "program/ProgramStartUp.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -31,14 +31,14 @@ enum class DesktopModules {
     kPrimitivesAndBinding,
 };
 
-// The program's resources, meta-types, real command families and shell
-// options, the hub, the project image and the chosen modules; the hub's log
+// The program's resources, meta-types, real command families and its own
+// window parts (ProgramStartUp), the hub, the project image and the chosen modules; the hub's log
 // lines are added to log, one a line, where one is given.
 inline void StartDesktopModules(DesktopModules modules, std::string* log = nullptr) {
     ui::InitFrontendResources();
-    ui::RegisterHubMetaTypes();
+    ui::ProgramStartUp::RegisterMetaTypes();
     command::CommandFactory::SetTestFamilies(nullptr);
-    ui::DesktopProgram::InstallShellOptions();
+    ui::ProgramStartUp::InstallProgramParts();
     ui::UISignalsAndSlots::StartUp();
     FrontendProject::StartUp();
     if (modules == DesktopModules::kPrimitivesAndBinding) {
@@ -54,7 +54,8 @@ inline void StartDesktopModules(DesktopModules modules, std::string* log = nullp
     }
 }
 
-// The main window built; its timer drives the command router.
+// The main window built from the parts StartDesktopModules installed (a test
+// may have replaced one since); its timer drives the command router.
 inline ui::QuorvaMeterApp& OpenMainWindow() {
     ui::QuorvaMeterApp::StartUp();
     ui::QuorvaMeterApp::Instance().InitWindow();

@@ -25,6 +25,7 @@
 #include "model/tools/Tool.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
+#include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,9 @@ protected:
     void SetUp() override {
         Quorvane::testing::StartDesktopModules(Quorvane::testing::DesktopModules::kPrimitivesAndBinding);
         ASSERT_TRUE(Quorvane::testing::ConnectLogicToVek(vek_));
+        // The host below takes the tool dock's place: the binding shows the
+        // active tool in one set of containers.
+        ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL", nullptr);
         Quorvane::testing::OpenMainWindow();
         host_ = std::make_unique<testing::BindingHost>();
         host_->window->resize(1100, 700);

@@ -95,8 +95,38 @@ public:
         return FieldOf<ActiveAreaModel>(ScanCommonGuid::ActiveAreaGuid_,
                                         &ActiveAreaModel::roi_operation_type);
     }
+    std::string GetActiveDeviceId() override {
+        return ManagerAlive() ? ScanParameterManager::Instance().active_device : std::string();
+    }
+    void SetActiveDeviceId(const std::string& deviceId) override {
+        if (ManagerAlive()) {
+            ScanParameterManager::Instance().active_device = deviceId;
+        }
+    }
+    std::vector<std::string> GetActiveDeviceModelGuids() override {
+        return ManagerAlive() ? ScanParameterManager::Instance().GetActiveDeviceModelGuids()
+                              : std::vector<std::string>();
+    }
+    void SetRoiOperationType(std::int32_t type) override {
+        if (const auto model = ActiveArea()) {
+            model->roi_operation_type = type;
+        }
+    }
+    // Sent only while the exclusive channel lets it, without a result callback.
+    void SendActiveAreaModel() override {
+        if (const auto model = ActiveArea(); model && model->CanSendToBackend()) {
+            model->SendModelToBackend(nullptr);
+        }
+    }
 
 private:
+    static std::shared_ptr<ActiveAreaModel> ActiveArea() {
+        if (!ManagerAlive()) {
+            return nullptr;
+        }
+        return std::dynamic_pointer_cast<ActiveAreaModel>(
+            ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ActiveAreaGuid_, ""));
+    }
     // A field of the active device's model of class M under guid; 0 without one.
     template <class M>
     static std::int32_t FieldOf(const std::string& guid, std::int32_t M::*field) {

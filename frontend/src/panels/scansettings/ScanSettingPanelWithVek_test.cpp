@@ -75,14 +75,12 @@ protected:
         testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
         vek_ = MakeVek();
         ASSERT_TRUE(testing::ConnectLogicToVek(*vek_));
-        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
         testing::ShowMainWindow(1400, 900);
         panel_ = QuorvaMeterApp::Instance().findChild<ScanSettingPanel*>("SCAN_CONTROL");
         ASSERT_NE(panel_, nullptr);
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
-        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
     }
     static bool Idle() { return command::IsExclusiveChannelIdle(); }
     static bool Until(const std::function<bool()>& condition) {

@@ -53,10 +53,6 @@ protected:
             &UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateAllToolList,
             [this](const QVector<command::CommandObjectType::ToolInfo>& list) { catalogue_ = list; });
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
-        SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
-                                           [](QWidget* parent) { return new ToolPanel(parent); });
-        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
-                                           [](QWidget* parent) { return new TemplatePanel(parent); });
         testing::ShowMainWindow(1400, 1000);
         tools_ = QuorvaMeterApp::Instance().findChild<ToolPanel*>("TOOL_CONTROL");
         templates_ = QuorvaMeterApp::Instance().findChild<TemplatePanel*>("TEMPLATE_CONTROL");
@@ -65,8 +61,6 @@ protected:
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
-        SharedDockBuilder::SetPanelFactory("TOOL_PANEL", nullptr);
-        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL", nullptr);
     }
     static bool Idle() { return command::IsExclusiveChannelIdle(); }
     static bool Until(const std::function<bool()>& condition) {

@@ -42,6 +42,7 @@ public:
 
     const std::string& GetToolRunTimeGuid() const { return tool_run_time_guid_; }
     const std::string& GetVersion() const { return version_; }
+    void SetVersion(const std::string& version) { version_ = version; }
     PrimitiveList& GetPrimitives() { return primitives_; }
     const PrimitiveList& GetPrimitives() const { return primitives_; }
 

@@ -314,6 +314,9 @@ public:
     Color4f un_qualitifiled_color = detail::kRed;
     Color4f qualitifiled_color = detail::kQualifiedGreen;
     Color4f text_color = detail::kWhite;
+    // The label box behind the text; not carried in JSON.
+    Color4f background_color = detail::kWhite;
+    Color4f shade_color{0.3F, 0.3F, 0.3F, 1.0F};
 
 protected:
     template <class Sink>
