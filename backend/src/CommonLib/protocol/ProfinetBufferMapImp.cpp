@@ -110,26 +110,13 @@ ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::Hooks::Backend() {
     hooks.take_entry = []() -> std::shared_ptr<Entry> {
         auto* memory = outpro::RunningModule<FrameMemoryManager>();
         std::shared_ptr<FrameMemoryManager::ProfinetRecord> record;
-        std::shared_ptr<FrameMemoryManager::ProfinetRecord> newer;
-        if (memory == nullptr || !memory->profinet_measurement_queue_) {
-            return nullptr;
-        }
-        while (memory->profinet_measurement_queue_->try_dequeue(newer)) {
-            record = std::move(newer);
-        }
-        if (!record) {
+        if (memory == nullptr || !memory->profinet_measurement_queue_ ||
+            !memory->profinet_measurement_queue_->try_dequeue(record) || !record) {
             return nullptr;
         }
         const auto& key = std::get<1>(*record);
         return std::make_shared<Entry>(std::get<0>(*record),
                                        std::make_tuple(std::get<0>(key), std::get<1>(key), std::get<2>(key)));
-    };
-    hooks.clear_entries = [] {
-        auto* memory = outpro::RunningModule<FrameMemoryManager>();
-        std::shared_ptr<FrameMemoryManager::ProfinetRecord> stale;
-        while (memory != nullptr && memory->profinet_measurement_queue_ &&
-               memory->profinet_measurement_queue_->try_dequeue(stale)) {
-        }
     };
     hooks.request_station_name = [](const std::string& name) {
         ProtocolUtility::MakeProtocolPnetSetNameControlInfo(name);
@@ -143,9 +130,12 @@ bool ProfinetBufferMapImp::InitProfinet(const std::tuple<std::string, std::strin
                                         const std::string& stationName) {
     std::printf("\n** Starting P-Net application  0.1.0  **\n\n");
     ProfinetUtility::app_pnet_cfg_init_default(cfg_);
+    // A controller network often has no router: no gateway is 0.0.0.0.
+    const std::string& gateway = std::get<2>(network);
+    cfg_.gateway = {};
     if (!ProfinetControlVisitor::ParseAddress(std::get<0>(network), cfg_.ip) ||
         !ProfinetControlVisitor::ParseAddress(std::get<1>(network), cfg_.netmask) ||
-        !ProfinetControlVisitor::ParseAddress(std::get<2>(network), cfg_.gateway)) {
+        (!gateway.empty() && !ProfinetControlVisitor::ParseAddress(gateway, cfg_.gateway))) {
         spdlog::error(
             "PROFINET not started: address \"{}\", netmask \"{}\" or gateway \"{}\" is not four numbers "
             "0-255",
@@ -209,11 +199,6 @@ void ProfinetBufferMapImp::app_loop_forever() {
         const std::uint32_t events = app_->event_flags.Wait(kMask, std::chrono::milliseconds(200));
         if ((events & ProfinetUtility::kEventReadyForData) != 0) {
             app_->event_flags.Clear(ProfinetUtility::kEventReadyForData);
-            // Nothing measured before the connection goes out.
-            if (hooks_.clear_entries) {
-                hooks_.clear_entries();
-            }
-            current_ = std::make_shared<Entry>();
             ProfinetUtility::app_handle_send_application_ready(*app_, app_->arep_for_appl_ready);
             std::printf("Connection ready\n");
         } else if ((events & ProfinetUtility::kEventAlarm) != 0) {
@@ -261,8 +246,8 @@ void ProfinetBufferMapImp::CyclicExchange() {
                 }
                 if (sub.submodule_id == ProfinetUtility::kMeasurementInput) {
                     if (hooks_.take_entry) {
-                        if (auto newest = hooks_.take_entry()) {
-                            current_ = std::move(newest);
+                        if (auto oldest = hooks_.take_entry()) {
+                            current_ = std::move(oldest);
                         }
                     }
                     std::memcpy(app_->measurement_input.data(), std::get<0>(*current_).data(),
@@ -292,11 +277,34 @@ void ProfinetBufferMapImp::CyclicExchange() {
                 } else if (iops == outpro::PnetStack::kIoxsGood && length == 8 &&
                            sub.submodule_id == ProfinetUtility::kControlOutput) {
                     app_->control_output = data;
-                    outpro::ApplyPlcControl(hooks_, data[0], data[1]);
+                    ActOnControl(data);
                 }
             }
         }
     }
+}
+
+void ProfinetBufferMapImp::ActOnControl(const std::array<std::uint8_t, 8>& control) {
+    constexpr std::uint8_t kSwitchJob = 2;
+    if (control[0] != kSwitchJob) {
+        job_request_bytes_.reset();
+        outpro::ApplyPlcControl(hooks_, control[0], control[1]);
+        return;
+    }
+    // A switch to a job that does not exist would otherwise be asked for on
+    // every tick, and each asking restarts the camera.
+    if (job_request_bytes_ == control) {
+        return;
+    }
+    const bool busy = hooks_.request_in_progress && hooks_.request_in_progress();
+    const std::uint32_t current = hooks_.job_index ? hooks_.job_index() : 0;
+    if (busy || current == control[1]) {
+        return;
+    }
+    if (hooks_.request_switch_job) {
+        hooks_.request_switch_job(control[1]);
+    }
+    job_request_bytes_ = control;
 }
 
 }  // namespace Quorvane

@@ -4,7 +4,11 @@
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolTestSupport.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +58,15 @@ struct PnetFakeSensor {
             if (queued.empty()) {
                 return nullptr;
             }
-            auto newest = queued.back();
-            queued.clear();
-            return newest;
-        };
-        hooks.clear_entries = [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            queued.clear();
+            auto oldest = queued.front();
+            queued.erase(queued.begin());
+            return oldest;
         };
         return hooks;
+    }
+    std::size_t Count(const std::string& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<std::size_t>(std::count(requests.begin(), requests.end(), request));
     }
     void Add(const std::string& request) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -155,6 +159,8 @@ TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
         EXPECT_FALSE(device.InitProfinet({text, "255.255.255.0", "192.168.1.1"}, "x")) << text;
         EXPECT_FALSE(device.Running());
     }
+    ProfinetBufferMapImp badGateway;
+    EXPECT_FALSE(badGateway.InitProfinet({"10.0.0.1", "255.0.0.0", "10.0.0"}, "x"));
     ProfinetBufferMapImp::link_factory_ = [] { return std::shared_ptr<outpro::PnetFrameLink>(); };
     ProfinetBufferMapImp noLink;
     EXPECT_FALSE(noLink.InitProfinet({"10.0.0.1", "255.0.0.0", "10.0.0.254"}, "x"));
@@ -162,33 +168,40 @@ TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
 
 TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     Start();
-    sensor_.Queue(0x11, 1, 1, 1);  // stale: dropped when the controller connects
+    sensor_.Queue(0x11, 1, 1, 1);  // measured before the controller came: kept for it
     ConnectAndRun(7);
-    // Before any result: zeros with good status, the stamp's state bytes set.
     sensor_.job = 3;
     sensor_.playing = true;
-    Bytes frame = controller_->NextFrame(testing::PnetTestController::kInputFrameId);
-    ASSERT_GE(frame.size(), kStampAt + 47);
-    EXPECT_EQ(frame[kMeasurementAt], 0);
-    EXPECT_EQ(frame[kMeasurementAt + 300], 0x80);
-    EXPECT_TRUE(controller_->WaitUntil([&] {
-        frame = {};
+    Bytes frame;
+    const auto newestFrame = [&] {
         while (!controller_->from_device_.empty()) {
             frame = controller_->from_device_.back();
             controller_->from_device_.clear();
         }
-        return frame.size() > kStampAt + 1 && frame[kStampAt] == 3 && frame[kStampAt + 1] == 1;
-    }));
-    // The newest entry, its key big-endian with time x 20 and encoder x 4 / 2.
+        return frame.size() > kStampAt + 26;
+    };
+    // The oldest entry first, its key big-endian with time x 20 and encoder x 4 / 2.
+    ASSERT_TRUE(controller_->WaitUntil([&] { return newestFrame() && frame[kMeasurementAt] == 0x11; }));
+    EXPECT_EQ(frame[kMeasurementAt + 300], 0x80);
+    EXPECT_EQ(ReadBe64(frame, kStampAt + 2), 1U);
+    EXPECT_TRUE(controller_->WaitUntil(
+        [&] { return newestFrame() && frame[kStampAt] == 3 && frame[kStampAt + 1] == 1; }));
+    // One entry per tick, in the order measured: 0x22 goes out before 0x33.
     sensor_.Queue(0x22, 10, 20, 30);
     sensor_.Queue(0x33, 11, 21, 31);
+    std::vector<std::uint8_t> seen;
     ASSERT_TRUE(controller_->WaitUntil([&] {
         while (!controller_->from_device_.empty()) {
-            frame = controller_->from_device_.back();
-            controller_->from_device_.clear();
+            frame = controller_->from_device_.front();
+            controller_->from_device_.pop_front();
+            if (frame.size() > kStampAt + 26 && (seen.empty() || seen.back() != frame[kMeasurementAt])) {
+                seen.push_back(frame[kMeasurementAt]);
+            }
         }
-        return frame.size() > kStampAt + 26 && frame[kMeasurementAt] == 0x33;
+        return !seen.empty() && seen.back() == 0x33;
     }));
+    ASSERT_GE(seen.size(), 2U);
+    EXPECT_EQ(seen[seen.size() - 2], 0x22);
     EXPECT_EQ(frame[kMeasurementAt + 299], 0x33);
     EXPECT_EQ(ReadBe64(frame, kStampAt + 2), 11U);
     EXPECT_EQ(ReadBe64(frame, kStampAt + 10), 21U * 20U);
@@ -222,6 +235,37 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     controller_->Post(Simple(PnetEvent::Kind::Abort, 7));
     ConnectAndRun(8);
     EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+}
+
+TEST_F(PnetDevice, StartsWithoutAGateway) {
+    device_ = std::make_unique<ProfinetBufferMapImp>();
+    ASSERT_TRUE(device_->InitProfinet({"192.168.1.2", "255.255.255.0", ""}, "line-4"));
+    EXPECT_TRUE(device_->Running());
+    controller_->Send(testing::PnetTestController::IdentifyAll(0x55));
+    EXPECT_FALSE(controller_->NextFrame(0xFEFF).empty());
+}
+
+TEST_F(PnetDevice, ASwitchToAJobThatDoesNotExistIsAskedOnceUntilTheBytesChange) {
+    Start();
+    ConnectAndRun(7);
+    // The hub refuses job 9: the sensor stays in job 0.
+    std::uint16_t cycle = 0;
+    const auto sendFor = [&](std::array<std::uint8_t, 8> control, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            controller_->Send(testing::PnetTestController::Output(control, cycle += 32));
+            ASSERT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+        }
+    };
+    sendFor({2, 9, 0, 0, 0, 0, 0, 0}, 12);
+    EXPECT_EQ(sensor_.Count("job 9"), 1U);
+    // Other bytes of the controller: asked again, once.
+    sendFor({2, 9, 1, 0, 0, 0, 0, 0}, 8);
+    EXPECT_EQ(sensor_.Count("job 9"), 2U);
+    // Away and back: once more; and start still follows the playing flag.
+    sendFor({1, 0, 0, 0, 0, 0, 0, 0}, 4);
+    EXPECT_TRUE(sensor_.Has("play"));
+    sendFor({2, 9, 0, 0, 0, 0, 0, 0}, 8);
+    EXPECT_EQ(sensor_.Count("job 9"), 3U);
 }
 
 TEST_F(PnetDevice, AConnectionWhoseInputsCannotFitOneFrameIsRefused) {
@@ -357,6 +401,33 @@ TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
         EXPECT_EQ(length, 0);
         outpro::ProfinetUtility::app_exit();
     }
+}
+
+// Entries no controller took when the output goes off are dropped ones.
+TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
+    outpro::testing::ProtocolSetScope protocols("PNET-JOB");
+    TrackStatisManager::StartUp();
+    APPSettingManager::StartUp();
+    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+    SeriesStrategyManager::StartUp();
+    FrameMemoryManager::StartUp();
+    auto& track = TrackStatisManager::Instance();
+    for (int i = 0; i < 6; ++i) {  // the queue holds four
+        ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
+    }
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 4U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 2U);
+    ProfinetControlVisitor off;
+    off.enable = false;
+    off.notify_config_finished = false;
+    off.EntranceModule(EModuleTyp_Core);
+    off.PreUpdate();
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 0U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 6U);
+    FrameMemoryManager::ShutDown();
+    SeriesStrategyManager::ShutDown();
+    APPSettingManager::ShutDown();
+    TrackStatisManager::ShutDown();
 }
 
 TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {
