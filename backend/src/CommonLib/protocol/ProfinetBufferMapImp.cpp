@@ -10,6 +10,7 @@
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,11 +26,16 @@ namespace {
 
 using outpro::ProfinetUtility;
 
-// Ethernet frames of the PROFINET type on one interface.
+// Ethernet frames of the PROFINET type on one interface, and the RPC port's
+// datagrams on every address.
 class RawPnetLink : public outpro::PnetFrameLink {
 public:
-    RawPnetLink(int fd, int index, std::array<std::uint8_t, 6> mac) : fd_(fd), index_(index), mac_(mac) {}
-    ~RawPnetLink() override { close(fd_); }
+    RawPnetLink(int fd, int udp, int index, std::array<std::uint8_t, 6> mac)
+        : fd_(fd), udp_(udp), index_(index), mac_(mac) {}
+    ~RawPnetLink() override {
+        close(fd_);
+        close(udp_);
+    }
     std::array<std::uint8_t, 6> Mac() const override { return mac_; }
     void SendFrame(const std::vector<std::uint8_t>& frame) override {
         sockaddr_ll to{};
@@ -48,20 +54,54 @@ public:
         frame.resize(static_cast<std::size_t>(got));
         return true;
     }
-    // This least layer takes no connection requests from the network.
-    bool PollEvent(outpro::PnetLinkEvent&) override { return false; }
-    void RecordReadAnswer(std::uint32_t, std::uint32_t, std::uint32_t,
-                          const std::vector<std::uint8_t>&) override {}
-    void RecordWriteAnswer(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void ApplicationReady(std::uint32_t) override {}
-    void AlarmAck(std::uint32_t, const std::array<std::uint32_t, 4>&) override {}
-    void Aborted(std::uint32_t) override {}
+    void SendDatagram(const outpro::PnetEndpoint& to, const std::vector<std::uint8_t>& datagram) override {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(to.ip);
+        address.sin_port = htons(to.port);
+        sendto(udp_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+               sizeof(address));
+    }
+    bool ReceiveDatagram(std::vector<std::uint8_t>& datagram, outpro::PnetEndpoint& from) override {
+        datagram.resize(kMaxDatagram);
+        sockaddr_in address{};
+        socklen_t size = sizeof(address);
+        const ssize_t got = recvfrom(udp_, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&address), &size);
+        if (got <= 0) {
+            return false;
+        }
+        datagram.resize(static_cast<std::size_t>(got));
+        from.ip = ntohl(address.sin_addr.s_addr);
+        from.port = ntohs(address.sin_port);
+        return true;
+    }
 
 private:
+    static constexpr std::size_t kMaxDatagram = 65535;
     int fd_;
+    int udp_;
     int index_;
     std::array<std::uint8_t, 6> mac_;
 };
+
+int OpenRpcSocket() {
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (udp < 0) {
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(outpro::pnio::kRpcPort);
+    const int reuse = 1;
+    setsockopt(udp, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    if (bind(udp, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(udp);
+        return -1;
+    }
+    return udp;
+}
 
 void PutBe64(std::uint8_t* at, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) {
@@ -95,7 +135,12 @@ std::shared_ptr<outpro::PnetFrameLink> OpenRawPnetLink(const std::string& interf
         close(fd);
         return nullptr;
     }
-    return std::make_shared<RawPnetLink>(fd, index, mac);
+    const int udp = OpenRpcSocket();
+    if (udp < 0) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_shared<RawPnetLink>(fd, udp, index, mac);
 }
 
 ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::hooks_ = ProfinetBufferMapImp::Hooks::Backend();
