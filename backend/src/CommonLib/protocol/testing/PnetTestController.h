@@ -144,6 +144,8 @@ public:
             to.sll_halen = 6;
             std::memcpy(to.sll_addr, frame.data(), 6);
             sendto(raw_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+            // A socket does not get back what it sent itself.
+            Locked([&] { capture_.push_back(frame); });
             return;
         }
         Locked([&] {
