@@ -193,7 +193,7 @@ TEST_F(VekProfinet, AControllerRunsAWholeRelationAndSteersTheSensor) {
     ASSERT_TRUE(controller_.WriteCapture(capture));
     const std::string decoded = root_ / "decoded.txt";
     ASSERT_EQ(std::system(("tshark -r " + capture + " > " + decoded + " 2>/dev/null").c_str()), 0);
-    if (const char* keep = std::getenv("PNET_KEEP_CAPTURE")) {
+    if (const char* keep = std::getenv("PROFINET_KEEP_CAPTURE")) {
         controller_.WriteCapture(keep);
     }
     const std::string summary = ReadAll(decoded);

@@ -56,22 +56,16 @@ std::uint32_t Be32(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
            static_cast<std::uint32_t>(at[2]) << 8 | at[3];
 }
-void PutBe16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutBe16(out, static_cast<std::uint16_t>(value >> 16));
-    PutBe16(out, static_cast<std::uint16_t>(value));
-}
+using pnio::PutU16;
+using pnio::PutU32;
 
 // A response block: option, suboption, length, block info, data, padding.
 void PutBlock(std::vector<std::uint8_t>& out, std::uint8_t option, std::uint8_t suboption, std::uint16_t info,
               const std::uint8_t* data, std::size_t size) {
     out.push_back(option);
     out.push_back(suboption);
-    PutBe16(out, static_cast<std::uint16_t>(size + 2));
-    PutBe16(out, info);
+    PutU16(out, static_cast<std::uint16_t>(size + 2));
+    PutU16(out, info);
     out.insert(out.end(), data, data + size);
     if (out.size() % 2 != 0) {
         out.push_back(0);
@@ -615,15 +609,15 @@ void PnetStack::SendAlarmPdu(std::uint8_t type, std::uint8_t flags,
     std::vector<std::uint8_t> frame(controller_mac_.begin(), controller_mac_.end());
     const auto mac = link_->Mac();
     frame.insert(frame.end(), mac.begin(), mac.end());
-    PutBe16(frame, kEtherTypeProfinet);
-    PutBe16(frame, ar_.alarm_frame_id);
-    PutBe16(frame, ar_.controller_alarm_reference);
-    PutBe16(frame, kAlarmReference);
+    PutU16(frame, kEtherTypeProfinet);
+    PutU16(frame, ar_.alarm_frame_id);
+    PutU16(frame, ar_.controller_alarm_reference);
+    PutU16(frame, kAlarmReference);
     frame.push_back(static_cast<std::uint8_t>(kRtaVersion | type));
     frame.push_back(flags);
-    PutBe16(frame, ar_.alarm_send_sequence);
-    PutBe16(frame, ar_.alarm_taken_sequence);
-    PutBe16(frame, static_cast<std::uint16_t>(varPart.size()));
+    PutU16(frame, ar_.alarm_send_sequence);
+    PutU16(frame, ar_.alarm_taken_sequence);
+    PutU16(frame, static_cast<std::uint16_t>(varPart.size()));
     frame.insert(frame.end(), varPart.begin(), varPart.end());
     while (frame.size() < 60) {
         frame.push_back(0);
@@ -753,13 +747,13 @@ void PnetStack::SendDcpResponse(const std::uint8_t* destination, std::uint8_t se
     std::vector<std::uint8_t> frame(destination, destination + 6);
     const auto mac = link_->Mac();
     frame.insert(frame.end(), mac.begin(), mac.end());
-    PutBe16(frame, kEtherTypeProfinet);
-    PutBe16(frame, service == kServiceIdentify ? kFrameIdIdentifyResponse : kFrameIdGetSet);
+    PutU16(frame, kEtherTypeProfinet);
+    PutU16(frame, service == kServiceIdentify ? kFrameIdIdentifyResponse : kFrameIdGetSet);
     frame.push_back(service);
     frame.push_back(kServiceTypeSuccess);
-    PutBe32(frame, xid);
-    PutBe16(frame, 0);
-    PutBe16(frame, static_cast<std::uint16_t>(blocks.size()));
+    PutU32(frame, xid);
+    PutU16(frame, 0);
+    PutU16(frame, static_cast<std::uint16_t>(blocks.size()));
     frame.insert(frame.end(), blocks.begin(), blocks.end());
     while (frame.size() < 60) {
         frame.push_back(0);
@@ -851,7 +845,7 @@ void PnetStack::HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint
         }
         answer.push_back(kOptionControl);
         answer.push_back(4);
-        PutBe16(answer, 3);
+        PutU16(answer, 3);
         answer.push_back(block.option);
         answer.push_back(block.suboption);
         answer.push_back(error);
@@ -900,8 +894,8 @@ void PnetStack::SendInputFrame() {
     std::vector<std::uint8_t> out(controller_mac_.begin(), controller_mac_.end());
     const auto mac = link_->Mac();
     out.insert(out.end(), mac.begin(), mac.end());
-    PutBe16(out, kEtherTypeProfinet);
-    PutBe16(out, cr.frame_id);
+    PutU16(out, kEtherTypeProfinet);
+    PutU16(out, cr.frame_id);
     const std::size_t start = out.size();
     out.resize(start + cr.data_length, 0);
     for (const auto& object : cr.data) {
@@ -919,7 +913,7 @@ void PnetStack::SendInputFrame() {
             out[start + object.offset] = found->second.own_iocs;
         }
     }
-    PutBe16(out, cycle_);
+    PutU16(out, cycle_);
     cycle_ = static_cast<std::uint16_t>(cycle_ + config_.min_device_interval);  // one of our cycles
     out.push_back(0x35);  // data status: primary, valid, run, no problem
     out.push_back(0x00);

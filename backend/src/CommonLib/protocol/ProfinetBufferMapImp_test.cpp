@@ -400,7 +400,7 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     Quorvane::testing::TestFolder folder;
     const std::string capture = folder.Path() + "/pnet.pcap";
     ASSERT_TRUE(controller_->WriteCapture(capture));
-    if (const char* keep = std::getenv("PNET_KEEP_CAPTURE")) {
+    if (const char* keep = std::getenv("PROFINET_KEEP_CAPTURE")) {
         controller_->WriteCapture(keep);
     }
     const std::string decoded = folder.Path() + "/decoded.txt";
