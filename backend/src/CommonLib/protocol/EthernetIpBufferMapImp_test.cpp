@@ -223,6 +223,7 @@ TEST_F(EipAdapterOnLoopback, ASilentScannerTimesOutAndABadSessionIsClosedAlone) 
     const auto owner = OpenOwner(scanner, 1, 10000, 0);  // 40 ms without data ends it
     ASSERT_EQ(owner.status, 0);
     EXPECT_TRUE(EipEventually([] { return EipUtility::client_connect_.load(); }));
+    scanner.SendIo(owner.o_t_id, Bytes(32, 0));  // the first packet starts the watchdog
     EXPECT_TRUE(EipEventually([] { return !EipUtility::client_connect_.load(); }));
 
     testing::EipTestScanner bad(44818, 2223);
