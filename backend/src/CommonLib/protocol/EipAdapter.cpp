@@ -743,10 +743,10 @@ std::vector<std::uint8_t> EipAdapter::OpenIo(const OpenRequest& request, const C
     if (tToOType != 2 || oToTType != 2) {
         return refuse(kExtInvalidConnectionType);
     }
-    // Sizes count the sequence count, and the run/idle header where sent.
+    // Sizes count the sequence count, and the run/idle header where sent
+    // (scanners send it with heartbeats too).
     const std::size_t oToTSize = request.OToTSize();
-    const bool heartbeat = output->size == 0;
-    const bool oToTSizeGood = oToTSize == output->size + 2 || (!heartbeat && oToTSize == output->size + 6);
+    const bool oToTSizeGood = oToTSize == output->size + 2 || oToTSize == output->size + 6;
     if (!oToTSizeGood || request.TToOSize() != input->size + 2) {
         return refuse(kExtInvalidSize);
     }

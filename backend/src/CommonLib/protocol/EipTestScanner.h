@@ -56,6 +56,7 @@ public:
     EipTestScanner& operator=(const EipTestScanner&) = delete;
 
     bool Ready() const { return connected_ && udp_bound_; }
+    int Fd() const { return tcp_; }
     const std::vector<Message>& Messages() const { return messages_; }
 
     template <class T>

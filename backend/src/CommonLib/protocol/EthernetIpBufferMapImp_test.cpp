@@ -217,6 +217,90 @@ TEST_F(EipAdapterOnLoopback, TheOutputAssemblyStartsStopsAndSwitchesJobs) {
     }
 }
 
+// A job that no job has is asked for once, not with every packet; changed
+// bytes ask again.
+TEST_F(EipAdapterOnLoopback, AJobSwitchIsAskedOnceForTheSameBytes) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    sensor_.playing = true;
+    const auto send = [&](std::uint8_t code, std::uint8_t job, int times) {
+        Bytes output(32, 0);
+        output[0] = code;
+        output[1] = job;
+        for (int i = 0; i < times; ++i) {
+            scanner.SendIo(owner.o_t_id, output);
+            // Each packet is taken before the next goes out.
+            ASSERT_EQ(scanner.ReceiveIo(owner.t_o_id).size(), 420U);
+        }
+        ASSERT_TRUE(EipEventually([&] {
+            return EipUtility::measurement_output_data_[0] == code &&
+                   EipUtility::measurement_output_data_[1] == job;
+        }));
+    };
+    send(2, 9, 20);
+    ASSERT_TRUE(EipEventually([&] { return !sensor_.Requests().empty(); }));
+    send(2, 9, 5);  // the last of them handled too
+    EXPECT_EQ(sensor_.Requests(), (std::vector<std::string>{"job 9"}));
+    send(2, 8, 3);
+    send(1, 8, 3);
+    send(2, 9, 3);
+    ASSERT_TRUE(EipEventually([&] { return sensor_.Requests().size() == 3; }));
+    EXPECT_EQ(sensor_.Requests(), (std::vector<std::string>{"job 9", "job 8", "job 9"}));
+}
+
+// The results flow while any I/O connection is open: closing a second one
+// leaves the owner's as they are.
+TEST_F(EipAdapterOnLoopback, ClosingOneConnectionLeavesTheOthersFlowing) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    const auto inputOnly = scanner.ForwardOpen(151, 152, 100, 2, 422, 2);
+    ASSERT_EQ(inputOnly.status, 0);
+    ASSERT_EQ(scanner.ForwardClose(2), 0);
+    EXPECT_TRUE(EipUtility::client_connect_.load()) << "the owner's connection is still open";
+    sensor_.Queue(0x44);
+    Bytes data;
+    ASSERT_TRUE(EipEventually([&] {
+        data = scanner.ReceiveIo(owner.t_o_id);
+        return data.size() == 420 && data[2] == 0x44;
+    }));
+    ASSERT_EQ(scanner.ForwardClose(1), 0);
+    EXPECT_FALSE(EipUtility::client_connect_.load());
+}
+
+// A session that never sends a whole command is closed after the
+// encapsulation inactivity time-out (120 s, here set to 1 s over CIP);
+// one whose scanner holds a connection stays.
+TEST_F(EipAdapterOnLoopback, ASilentSessionIsClosedAfterTheInactivityTimeOut) {
+    testing::EipTestScanner owner;
+    ASSERT_TRUE(owner.Ready() && owner.Register());
+    ASSERT_EQ(OpenOwner(owner, 1, 100000, 7).status, 0);
+    Bytes set{0x10, 3, 0x20, 0xF5, 0x24, 0x01, 0x30, 13, 1, 0};
+    Bytes body;
+    testing::EipTestScanner::Put<std::uint32_t>(body, 0);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 10);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 2);
+    testing::EipTestScanner::Put<std::uint32_t>(body, 0);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 0xB2);
+    testing::EipTestScanner::Put<std::uint16_t>(body, static_cast<std::uint16_t>(set.size()));
+    body.insert(body.end(), set.begin(), set.end());
+    const Bytes reply = owner.Exchange(testing::EipTestScanner::Frame(0x6F, owner.Session(), body));
+    ASSERT_GE(reply.size(), 44U);
+    ASSERT_EQ(reply[42], 0) << "the time-out set";
+
+    testing::EipTestScanner silent(44818, 2223);
+    ASSERT_TRUE(silent.Ready());
+    const Bytes half = testing::EipTestScanner::Frame(0x63, 0, {});
+    ASSERT_EQ(send(silent.Fd(), half.data(), 10, MSG_NOSIGNAL), 10);
+    EXPECT_TRUE(silent.Closed());
+    // The owner's session, quiet as long as its connection runs, stays.
+    const Bytes identity = owner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+    EXPECT_GT(identity.size(), 30U);
+}
+
 TEST_F(EipAdapterOnLoopback, ASilentScannerTimesOutAndABadSessionIsClosedAlone) {
     testing::EipTestScanner scanner;
     ASSERT_TRUE(scanner.Ready() && scanner.Register());
