@@ -30,27 +30,27 @@ for p in "${packages[@]}"; do
 done
 
 install_debian_packages() {
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO=sudo
-else
-  SUDO=
-fi
-export DEBIAN_FRONTEND=noninteractive
-# Another package manager (an unattended upgrade, a second install) may hold
-# the package locks: wait for it instead of failing at once.
-lock_wait=${QUORVANE_APT_LOCK_WAIT:-900}
-apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
-deadline=$((SECONDS + lock_wait))
-until $SUDO apt-get "${apt_opts[@]}" update -qq; do
-  if [ $SECONDS -ge $deadline ]; then
-    echo "apt-get update kept failing for ${lock_wait} s" >&2
-    exit 1
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+  else
+    SUDO=
   fi
-  echo "apt-get update failed (package lock held?), retrying in 10 s" >&2
-  sleep 10
-done
-$SUDO apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # Another package manager (an unattended upgrade, a second install) may hold
+  # the package locks: wait for it instead of failing at once.
+  lock_wait=${QUORVANE_APT_LOCK_WAIT:-900}
+  apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
+  deadline=$((SECONDS + lock_wait))
+  until $SUDO apt-get "${apt_opts[@]}" update -qq; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "apt-get update kept failing for ${lock_wait} s" >&2
+      exit 1
+    fi
+    echo "apt-get update failed (package lock held?), retrying in 10 s" >&2
+    sleep 10
+  done
+  $SUDO apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -514,6 +514,27 @@ std::vector<std::uint8_t> EipAdapter::SendRRData(const std::uint8_t* body, std::
     return out;
 }
 
+namespace {
+
+// SendUnitData's reply body: the connected address and data items.
+std::vector<std::uint8_t> ConnectedReply(std::uint32_t tToOId, std::uint16_t sequence,
+                                         const std::vector<std::uint8_t>& answer) {
+    std::vector<std::uint8_t> out;
+    Put<std::uint32_t>(out, 0);
+    Put<std::uint16_t>(out, 0);
+    Put<std::uint16_t>(out, 2);
+    Put<std::uint16_t>(out, kItemConnectedAddress);
+    Put<std::uint16_t>(out, 4);
+    Put<std::uint32_t>(out, tToOId);
+    Put<std::uint16_t>(out, kItemConnectedData);
+    Put<std::uint16_t>(out, static_cast<std::uint16_t>(answer.size() + 2));
+    Put<std::uint16_t>(out, sequence);
+    out.insert(out.end(), answer.begin(), answer.end());
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EipAdapter::SendUnitData(const std::uint8_t* body, std::size_t size,
                                                    std::uint32_t session, const sockaddr_in& peer,
                                                    const sockaddr_in& local, std::uint32_t& status,
@@ -545,41 +566,20 @@ std::vector<std::uint8_t> EipAdapter::SendUnitData(const std::uint8_t* body, std
     Connection& connection = found->second;
     connection.last_received = Clock::now();
     connection.received = true;
+    const std::uint32_t tToOId = connection.t_o_id;
+    // A repeated sequence count gets the first answer again, not a second run.
     if (connection.last_reply.empty() || sequence != connection.request_sequence) {
         connection.request_sequence = sequence;
-        const std::uint32_t tToOId = connection.t_o_id;
         std::vector<std::uint8_t> answer =
             HandleCip(request.Here(), request.Left(), session, peer, local, nullptr);
         // The request may have closed this very connection.
         const auto still = connections_.find(connectionId);
-        if (still != connections_.end()) {
-            still->second.last_reply = answer;
+        if (still == connections_.end()) {
+            return ConnectedReply(tToOId, sequence, answer);
         }
-        std::vector<std::uint8_t> out;
-        Put<std::uint32_t>(out, 0);
-        Put<std::uint16_t>(out, 0);
-        Put<std::uint16_t>(out, 2);
-        Put<std::uint16_t>(out, kItemConnectedAddress);
-        Put<std::uint16_t>(out, 4);
-        Put<std::uint32_t>(out, tToOId);
-        Put<std::uint16_t>(out, kItemConnectedData);
-        Put<std::uint16_t>(out, static_cast<std::uint16_t>(answer.size() + 2));
-        Put<std::uint16_t>(out, sequence);
-        out.insert(out.end(), answer.begin(), answer.end());
-        return out;
+        still->second.last_reply = std::move(answer);
     }
-    std::vector<std::uint8_t> out;
-    Put<std::uint32_t>(out, 0);
-    Put<std::uint16_t>(out, 0);
-    Put<std::uint16_t>(out, 2);
-    Put<std::uint16_t>(out, kItemConnectedAddress);
-    Put<std::uint16_t>(out, 4);
-    Put<std::uint32_t>(out, connection.t_o_id);
-    Put<std::uint16_t>(out, kItemConnectedData);
-    Put<std::uint16_t>(out, static_cast<std::uint16_t>(connection.last_reply.size() + 2));
-    Put<std::uint16_t>(out, sequence);
-    out.insert(out.end(), connection.last_reply.begin(), connection.last_reply.end());
-    return out;
+    return ConnectedReply(tToOId, sequence, connections_.at(connectionId).last_reply);
 }
 
 std::vector<std::uint8_t> EipAdapter::HandleCip(const std::uint8_t* data, std::size_t size,
