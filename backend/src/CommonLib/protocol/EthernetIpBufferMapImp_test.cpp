@@ -332,6 +332,18 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         testing::EipTestScanner scanner;
         ASSERT_TRUE(scanner.Ready() && scanner.Register());
         scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+        scanner.Exchange(testing::EipTestScanner::Frame(0x04, 0, {}));
+        // The objects whole, an attribute, a write, and refusals.
+        for (const Bytes& path :
+             {Bytes{0x20, 0x01, 0x24, 0x01}, Bytes{0x20, 0x02, 0x24, 0x01}, Bytes{0x20, 0x06, 0x24, 0x01},
+              Bytes{0x20, 0xF5, 0x24, 0x01}, Bytes{0x20, 0xF6, 0x24, 0x01}, Bytes{0x20, 0x64, 0x24, 0x01}}) {
+            ASSERT_GE(scanner.Explicit(0x01, path).size(), 4U);
+        }
+        ASSERT_EQ(scanner.Explicit(0x0E, {0x20, 0x04, 0x24, 100, 0x30, 0x03}).size(), 424U);
+        ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x04, 0x24, 154, 0x30, 0x03}, Bytes(32, 1))[2], 0);
+        ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x01, 0x24, 0x01, 0x30, 0x01}, {1, 0})[2], 0x0E);
+        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0x08);
+        EXPECT_EQ(scanner.ForwardOpen(151, 150, 100, 20, 422, 9).extended, 0x0109);
         const auto owner = OpenOwner(scanner);
         ASSERT_EQ(owner.status, 0);
         scanner.SendIo(owner.o_t_id, Bytes(32, 0));
@@ -358,11 +370,14 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     text << in.rdbuf();
     const std::string out = text.str();
     for (const char* expected :
-         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "Forward Open",
-          "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O"}) {
+         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "List Services",
+          "Forward Open", "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O",
+          "Get Attributes All", "Set Attribute Single", "Invalid connection size"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Expert Info (Warning"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Expert Info (Error"), std::string::npos) << out;
 }
 
 void RunInCore(EthernetIpControlVisitor& visitor) {
