@@ -9,8 +9,11 @@
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
+#include <json/value.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -222,6 +225,48 @@ TEST_F(CoreModuleSetUp, ResettingTheFrameKeepsItsIdentityAndCloudCount) {
     EXPECT_EQ(mat.processed_cloud_count, 7u);
     EXPECT_FALSE(mat.raw_profile_frame);
     EXPECT_TRUE(mat.post_process_guid.empty() && mat.active_show_guid.empty());
+}
+
+TEST_F(CoreModuleSetUp, TheLayoutReachesTheDesktopImageAndTheCoreSettings) {
+    const auto devices = [] {
+        EXPECT_TRUE(FrontendProject::Instance().FlushProject());
+        Json::Value image(Json::objectValue);
+        EXPECT_TRUE(FrontendProject::Instance().ConvertToJsonValue(image));
+        std::map<std::string, bool> listed;
+        for (const auto& device : image["devices"]["device_list"]) {
+            listed[device["device_id"].asString()] = device["is_main_sensor"].asBool();
+        }
+        return listed;
+    };
+    EXPECT_EQ(devices(), (std::map<std::string, bool>{{"00000000", true}}));
+    {
+        const auto lock = Settings().Lock();
+        EXPECT_EQ(Settings().OwnSensorId, "00000000");
+        EXPECT_EQ(Settings().YOffsetTable.count("00000000"), 1u);
+        EXPECT_EQ(Settings().SensorUpdateTable,
+                  (std::unordered_map<std::string, std::uint32_t>{{"00000000", 0}}));
+    }
+    // Without assist sensors the laser marks nothing.
+    Core().ApplyLaserChange();
+    EXPECT_EQ(Settings().SensorUpdateTable.at("00000000"), 0u);
+
+    SensorLayoutInfoType layout = Quorvane::testing::StandaloneMainSensor();
+    std::get<3>(layout)["11111111"] = {true, 0, 1, 1};
+    std::get<3>(layout)["22222222"] = {false, 0, 2, 2};
+    Core().UpdateSensorLayout(layout);
+    EXPECT_EQ(devices(),
+              (std::map<std::string, bool>{{"00000000", true}, {"11111111", false}, {"22222222", false}}));
+
+    {
+        const auto lock = Settings().Lock();
+        Settings().DataSourceLayout["11111111"] = {true, 0, 1, 1};
+        Settings().SensorUpdateTable["11111111"] = 0;
+    }
+    Core().ApplyLaserChange();
+    const auto lock = Settings().Lock();
+    for (const auto& [sensor, update] : Settings().SensorUpdateTable) {
+        EXPECT_EQ(update, 1u) << sensor;
+    }
 }
 
 }  // namespace
