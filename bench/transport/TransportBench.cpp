@@ -6,6 +6,7 @@
 #include "../PrivateNetwork.h"
 #include "Quorvane/transport/FlowWatch.h"
 #include "Quorvane/transport/Node.h"
+#include "common/utility/EndWithParent.h"
 
 #include <benchmark/benchmark.h>
 #include <zmq.hpp>
@@ -86,8 +87,10 @@ void RunZmqEcho(zmq::context_t& context, zmq::socket_t& in, zmq::socket_t& out) 
 pid_t StartEcho(std::string& zmqIn, std::string& zmqOut) {
     int endpoints[2];
     if (::pipe(endpoints) != 0) return -1;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        Quorvane::utility::EndWithParent(parent);
         ::close(endpoints[0]);
         zmq::context_t context;
         zmq::socket_t in(context, zmq::socket_type::sub);
@@ -404,9 +407,11 @@ BENCHMARK(BM_ZmqMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 // bare ZeroMQ socket queues. Answers the worst exit status.
 int RunBothQueueLimits(char** argv) {
     int worst = 0;
+    const pid_t parent = ::getpid();
     for (const char* limit : {"default", "1000"}) {
         const pid_t child = ::fork();
         if (child == 0) {
+            Quorvane::utility::EndWithParent(parent);
             setenv("QUORVANE_BENCH_QUEUE", limit, 1);
             ::execv("/proc/self/exe", argv);
             std::_Exit(127);

@@ -194,6 +194,10 @@ bool ReconstructionImgLightLine::SetRoi(const std::pair<bool, Rectangle>& roi, c
         return false;
     }
     const auto [x0, z0, width, height] = roi.second;
+    if (!std::isfinite(x0) || !std::isfinite(z0) || !std::isfinite(width) || !std::isfinite(height)) {
+        utility::LogWarning("ROI refused: the rectangle {} {} {} {} is not finite", x0, z0, width, height);
+        return false;
+    }
     const double x1 = x0 + width, z1 = z0 + height, xm = (x0 + x1) / 2, zm = (z0 + z1) / 2;
     const std::array<std::pair<double, double>, 8> points{
         {{x0, z1}, {x1, z1}, {x0, z0}, {x1, z0}, {xm, z0}, {xm, z1}, {x0, zm}, {x1, zm}}};
