@@ -49,8 +49,13 @@ void RunTransportEcho() {
     Node::Publisher pong = node.Advertise("/bench/pong");
     Node::Publisher ack = node.Advertise("/bench/ack");
     int received = 0;
+    // One buffer for every answer: a fresh megabyte a round trip would cost
+    // an allocation and its page faults on top of the copy the bare pair's
+    // echo has no need of.
+    std::string answer;
     node.SubscribeRaw("/bench/ping", [&](const char* data, std::uint32_t size, const MessageInfo&) {
-        pong.PublishRaw(std::string(data, size), kGenericMessageType);
+        answer.assign(data, size);
+        pong.PublishRaw(answer, kGenericMessageType);
     });
     node.SubscribeRaw("/bench/batch", [&](const char*, std::uint32_t, const MessageInfo&) { ++received; });
     node.SubscribeRaw("/bench/end", [&](const char* data, std::uint32_t size, const MessageInfo&) {
@@ -60,16 +65,36 @@ void RunTransportEcho() {
     WaitForShutdown();
 }
 
+// The next message's frames; empty when the socket failed for good. A
+// signal only interrupts the wait: the echo must outlive it, or every
+// later reply of the bare pair would be lost.
+std::vector<zmq::message_t> ReceiveMessage(zmq::socket_t& in) {
+    std::vector<zmq::message_t> frames;
+    do {
+        zmq::message_t frame;
+        try {
+            if (!in.recv(frame, zmq::recv_flags::none)) {
+                continue;
+            }
+        } catch (const zmq::error_t& error) {
+            if (error.num() == EINTR) {
+                continue;
+            }
+            std::cerr << "bare echo: " << error.what() << std::endl;
+            return {};
+        }
+        frames.emplace_back(std::move(frame));
+    } while (frames.empty() || frames.back().more());
+    return frames;
+}
+
 // Answers "ping" with "pong" and counts "batch" until "end", on bare sockets.
 void RunZmqEcho(zmq::context_t& context, zmq::socket_t& in, zmq::socket_t& out) {
     int received = 0;
     while (true) {
-        std::vector<zmq::message_t> frames;
-        zmq::message_t frame;
-        do {
-            if (!in.recv(frame, zmq::recv_flags::none)) return;
-            frames.emplace_back(std::move(frame));
-        } while (frames.back().more());
+        std::vector<zmq::message_t> frames = ReceiveMessage(in);
+        if (frames.empty()) return;
+        if (frames.size() < 2) continue;
         const std::string topic = frames[0].to_string();
         if (topic == "ping") {
             out.send(zmq::buffer(std::string("pong")), zmq::send_flags::sndmore);
