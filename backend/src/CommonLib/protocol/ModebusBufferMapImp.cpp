@@ -304,16 +304,8 @@ void ModebusBufferMapImp::Run() {
         }
         clients.swap(kept);
         if ((watched[0].revents & POLLIN) != 0) {
-            for (;;) {
-                int listener = server;
-                const int client = modbus_tcp_accept(context, &listener);
-                if (client < 0) {
-                    break;
-                }
-                if (SetNonBlocking(client) < 0) {
-                    close(client);
-                    continue;
-                }
+            // Every connection waiting, each read without blocking from now on.
+            for (int client; (client = accept4(server, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
                 Connection connection;
                 connection.socket = client;
                 clients.push_back(connection);
