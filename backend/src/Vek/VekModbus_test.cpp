@@ -214,7 +214,7 @@ TEST_F(VekModbus, ASwitchToAnUnknownJobIsRefusedOnceAndMeasuringGoesOn) {
     EXPECT_TRUE(StateUntil([](const auto& s) { return s[0] == 1 && s[1] == 1 && s[2] == 0; }))
         << "the job runs on, still the first one\n"
         << Log();
-    const std::string log = Log();
+    const std::string log = ReadAll(root_ / "data/logs/rotating.txt");
     std::size_t refusals = 0;
     for (std::size_t at = log.find("job switch to 9 refused"); at != std::string::npos;
          at = log.find("job switch to 9 refused", at + 1)) {

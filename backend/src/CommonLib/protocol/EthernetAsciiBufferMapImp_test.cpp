@@ -116,7 +116,7 @@ struct ServerSide {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done) {
+bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -134,7 +134,7 @@ TEST(EthernetAsciiServer, TwoClientsGetEveryStringAndTheirCommandsAnswered) {
     TextClient first(server.Port());
     TextClient second(server.Port());
     ASSERT_TRUE(first.Connected() && second.Connected());
-    ASSERT_TRUE(WaitFor([&] { return server.HasClient(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.HasClient(); }));
     // Both accepted before any string is queued.
     first.Send("stop\r\n");
     second.Send("stop\r\n");
@@ -168,7 +168,7 @@ TEST(EthernetAsciiServer, StalledClientIsDroppedAndTheOtherReadsOn) {
     reader.Send("stop\r\n");
     ASSERT_EQ(reader.Read(9), "Stop OK\r\n");
     stalled.Send("stop\r\n");
-    ASSERT_TRUE(WaitFor([&] { return side.Posted().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return side.Posted().size() == 2; }));
 
     const std::string big(64 * 1024, 'r');
     const int strings = 400;
