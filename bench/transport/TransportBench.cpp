@@ -49,13 +49,11 @@ void RunTransportEcho() {
     Node::Publisher pong = node.Advertise("/bench/pong");
     Node::Publisher ack = node.Advertise("/bench/ack");
     int received = 0;
-    // One buffer for every answer: a fresh megabyte a round trip would cost
-    // an allocation and its page faults on top of the copy the bare pair's
-    // echo has no need of.
-    std::string answer;
+    // The bare pair's echo sends back the very frame it received; this one
+    // has to copy the bytes out of the callback once, and sends that copy
+    // where it lies.
     node.SubscribeRaw("/bench/ping", [&](const char* data, std::uint32_t size, const MessageInfo&) {
-        answer.assign(data, size);
-        pong.PublishRaw(answer, kGenericMessageType);
+        pong.PublishRaw(std::make_shared<const std::string>(data, size), kGenericMessageType);
     });
     node.SubscribeRaw("/bench/batch", [&](const char*, std::uint32_t, const MessageInfo&) { ++received; });
     node.SubscribeRaw("/bench/end", [&](const char* data, std::uint32_t size, const MessageInfo&) {
