@@ -1,6 +1,7 @@
 // Raw Modbus TCP requests as a PLC sends them, through the server's request
-// handling: what each asks of the sensor beyond the answer, the control
-// decision it leads to, and the registers the worker writes for it.
+// handling: where the first whole request of the received bytes ends, what
+// each asks of the sensor beyond the answer, the control decision it leads
+// to, and the registers the worker writes for it.
 
 #include "CommonLib/protocol/ModbusRequest.h"
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
@@ -38,6 +39,12 @@ Quorvane::ModebusBufferMapImp& Server() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Quorvane::outpro::ModbusRequestAction;
+    using Worker = Quorvane::ModebusBufferMapImp;
+    const std::size_t whole = Worker::CompleteRequestBytes(data, size);
+    if (whole != Worker::kMalformed && whole != 0 &&
+        (whole > size || whole > Worker::kMaxRequestBytes || whole < 8)) {
+        std::abort();
+    }
     const ModbusRequestAction action = Quorvane::outpro::ClassifyModbusRequest(data, size);
     if (size < 12 && action.kind != ModbusRequestAction::Kind::Drop) {
         std::abort();

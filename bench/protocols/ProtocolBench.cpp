@@ -1,5 +1,6 @@
 // The Modbus output's cost per frame: CollectResult over 250 mapped outputs,
-// and the server fed at a frame rate while a PLC polls the results.
+// the server fed at a frame rate while a PLC polls the results, and a new
+// PLC's first answer while other connections hold half-sent requests.
 
 #include "CommonLib/protocol/AnalogProtocol.h"
 #include "CommonLib/protocol/DigitalProtocol.h"
@@ -23,9 +24,15 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <modbus.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,7 +115,7 @@ void AllProtocolsCollectResult250(benchmark::State& state) {
         get(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet));
     pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
     pnet->image_sink = [&](std::shared_ptr<outpro::ProfinetProtocol::Image>) { ++handed; };
-    for (const auto [type, subType] :
+    for (const auto& [type, subType] :
          {std::pair{outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii},
           std::pair{outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii}}) {
         auto ascii = std::dynamic_pointer_cast<outpro::AsciiOutputProtocol>(get(type, subType));
@@ -244,6 +251,60 @@ void ServerFedAndPolled(benchmark::State& state) {
     state.counters["waiting"] = static_cast<double>(queue.size_approx());
 }
 BENCHMARK(ServerFedAndPolled)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A new PLC's connect and first state read while other connections each
+// hold the first 5 bytes of a request header. The server is given a long
+// time-out for them so they stay half-open through the whole row (the
+// configured 1 s would close them between repetitions).
+void NewClientBesideHalfRequests(benchmark::State& state) {
+    const auto halfOpen = static_cast<int>(state.range(0));
+    ModebusBufferMapImp::Hooks hooks;
+    hooks.playing = [] { return true; };
+    hooks.job_index = [] { return 0U; };
+    hooks.request_in_progress = [] { return false; };
+    hooks.job_run_count = [] { return 0ULL; };
+    constexpr std::uint16_t kPort = 15621;  // loopback only
+    ModebusBufferMapImp server("127.0.0.1", kPort, hooks, std::chrono::minutes(10));
+    if (!server.WaitListening()) {
+        state.SkipWithError("the server does not listen");
+        return;
+    }
+    std::vector<int> halves;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::uint8_t header[] = {0, 1, 0, 0, 0};
+    for (int i = 0; i < halfOpen; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::send(socket, header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header)) {
+            state.SkipWithError("a half-open connection could not be made");
+            break;
+        }
+        halves.push_back(socket);
+    }
+    std::uint16_t words[15] = {};
+    for (auto _ : state) {
+        modbus_t* context = modbus_new_tcp("127.0.0.1", kPort);
+        modbus_set_response_timeout(context, 30, 0);
+        const bool answered = context != nullptr && modbus_connect(context) == 0 &&
+                              modbus_read_input_registers(context, 100, 15, words) == 15;
+        if (context != nullptr) {
+            modbus_close(context);
+            modbus_free(context);
+        }
+        if (!answered) {
+            state.SkipWithError("the new client got no answer");
+            break;
+        }
+    }
+    for (int socket : halves) {
+        ::close(socket);
+    }
+    state.counters["half_open"] = halfOpen;
+}
+BENCHMARK(NewClientBesideHalfRequests)->Arg(0)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

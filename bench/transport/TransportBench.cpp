@@ -6,6 +6,7 @@
 #include "../PrivateNetwork.h"
 #include "Quorvane/transport/FlowWatch.h"
 #include "Quorvane/transport/Node.h"
+#include "common/utility/EndWithParent.h"
 
 #include <benchmark/benchmark.h>
 #include <zmq.hpp>
@@ -48,8 +49,11 @@ void RunTransportEcho() {
     Node::Publisher pong = node.Advertise("/bench/pong");
     Node::Publisher ack = node.Advertise("/bench/ack");
     int received = 0;
+    // The bare pair's echo sends back the very frame it received; this one
+    // has to copy the bytes out of the callback once, and sends that copy
+    // where it lies.
     node.SubscribeRaw("/bench/ping", [&](const char* data, std::uint32_t size, const MessageInfo&) {
-        pong.PublishRaw(std::string(data, size), kGenericMessageType);
+        pong.PublishRaw(std::make_shared<const std::string>(data, size), kGenericMessageType);
     });
     node.SubscribeRaw("/bench/batch", [&](const char*, std::uint32_t, const MessageInfo&) { ++received; });
     node.SubscribeRaw("/bench/end", [&](const char* data, std::uint32_t size, const MessageInfo&) {
@@ -59,16 +63,36 @@ void RunTransportEcho() {
     WaitForShutdown();
 }
 
+// The next message's frames; empty when the socket failed for good. A
+// signal only interrupts the wait: the echo must outlive it, or every
+// later reply of the bare pair would be lost.
+std::vector<zmq::message_t> ReceiveMessage(zmq::socket_t& in) {
+    std::vector<zmq::message_t> frames;
+    do {
+        zmq::message_t frame;
+        try {
+            if (!in.recv(frame, zmq::recv_flags::none)) {
+                continue;
+            }
+        } catch (const zmq::error_t& error) {
+            if (error.num() == EINTR) {
+                continue;
+            }
+            std::cerr << "bare echo: " << error.what() << std::endl;
+            return {};
+        }
+        frames.emplace_back(std::move(frame));
+    } while (frames.empty() || frames.back().more());
+    return frames;
+}
+
 // Answers "ping" with "pong" and counts "batch" until "end", on bare sockets.
 void RunZmqEcho(zmq::context_t& context, zmq::socket_t& in, zmq::socket_t& out) {
     int received = 0;
     while (true) {
-        std::vector<zmq::message_t> frames;
-        zmq::message_t frame;
-        do {
-            if (!in.recv(frame, zmq::recv_flags::none)) return;
-            frames.emplace_back(std::move(frame));
-        } while (frames.back().more());
+        std::vector<zmq::message_t> frames = ReceiveMessage(in);
+        if (frames.empty()) return;
+        if (frames.size() < 2) continue;
         const std::string topic = frames[0].to_string();
         if (topic == "ping") {
             out.send(zmq::buffer(std::string("pong")), zmq::send_flags::sndmore);
@@ -86,8 +110,10 @@ void RunZmqEcho(zmq::context_t& context, zmq::socket_t& in, zmq::socket_t& out) 
 pid_t StartEcho(std::string& zmqIn, std::string& zmqOut) {
     int endpoints[2];
     if (::pipe(endpoints) != 0) return -1;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        Quorvane::utility::EndWithParent(parent);
         ::close(endpoints[0]);
         zmq::context_t context;
         zmq::socket_t in(context, zmq::socket_type::sub);
@@ -404,9 +430,11 @@ BENCHMARK(BM_ZmqMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 // bare ZeroMQ socket queues. Answers the worst exit status.
 int RunBothQueueLimits(char** argv) {
     int worst = 0;
+    const pid_t parent = ::getpid();
     for (const char* limit : {"default", "1000"}) {
         const pid_t child = ::fork();
         if (child == 0) {
+            Quorvane::utility::EndWithParent(parent);
             setenv("QUORVANE_BENCH_QUEUE", limit, 1);
             ::execv("/proc/self/exe", argv);
             std::_Exit(127);

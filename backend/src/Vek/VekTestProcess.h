@@ -2,6 +2,8 @@
 
 // Starts the real backend program as a child process for tests.
 
+#include "common/utility/EndWithParent.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,8 +55,10 @@ public:
         for (auto& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
         const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            Quorvane::utility::EndWithParent(parent);
             if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);

@@ -1,6 +1,7 @@
 #include "panels/DigitalOutput.h"
 
 #include "command/OutputProtocolCommands.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/DigitalProtocol.h"
@@ -245,7 +246,13 @@ void DigitalOutput::UpdateProtocolInfoToUI() {
 }
 
 bool DigitalOutput::SendChange(const Change& change, bool withChannel) {
-    if (!protocol_ || !pp::IsExclusiveChannelIdle()) {
+    if (!protocol_) {
+        return false;
+    }
+    if (!pp::IsExclusiveChannelIdle()) {
+        // The caller shows the stored value again; the tip says why.
+        auto* control = qobject_cast<QWidget*>(sender());
+        ShowBusyEditNotice(control != nullptr ? control : tree_);
         return false;
     }
     auto command = pp::CreateCommand<command::DigitalControlCmd>(command::DigitalControlCmd::kGuid);

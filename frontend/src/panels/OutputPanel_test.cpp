@@ -9,6 +9,7 @@
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/AsciiProtocol.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -717,6 +720,15 @@ TEST_F(OutputPages, DigitalBlocksFollowTriggerSignalAndSchedule) {
     EXPECT_TRUE(Recorded().empty());
 }
 
+// Hides the tool tip at once (hideText only starts its fade).
+void HideToolTipNow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel")) {
+            window->hide();
+        }
+    }
+}
+
 TEST_F(OutputPages, DigitalControlsSendTheWholeLineOrShowTheModel) {
     auto protocol = TheDigital(4);
     protocol->channel = 4;
@@ -777,8 +789,11 @@ TEST_F(OutputPages, DigitalControlsSendTheWholeLineOrShowTheModel) {
         FreeChannel();
         page.UpdateProtocolInfoToUI();
         MakeChannelBusy();
+        HideToolTipNow();
         c.act();
         EXPECT_TRUE(Recorded().empty());
+        EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText())
+            << "the refused edit is told at its control";
         EXPECT_FALSE(page.GetEnableBox()->isChecked());
         EXPECT_EQ(page.GetTriggerEventBox()->currentIndex(), 0);
         EXPECT_EQ(page.GetSignalBox()->currentIndex(), 0);

@@ -10,7 +10,8 @@
 namespace Quorvane::outpro {
 
 std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const AsciiOutputProtocol& protocol,
-                                              const AsciiCommandHooks& hooks) {
+                                              const AsciiCommandHooks& hooks,
+                                              std::optional<std::uint32_t>* refusedJob) {
     std::string text = command;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -27,6 +28,20 @@ std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const 
     const auto request = CollectResultString::ReadReply(reply, protocol.GetSettings().delimiter);
     if (request.action == CollectResultString::ReplyAction::None) {
         return reply;
+    }
+    if (request.action == CollectResultString::ReplyAction::SwitchJob && hooks.job_exists &&
+        !hooks.job_exists(request.job)) {
+        // Carried out, it would only stop and restart the camera for nothing.
+        if (refusedJob == nullptr || *refusedJob != request.job) {
+            spdlog::warn("ASCII command: job switch to {} refused, no job has that index", request.job);
+        }
+        if (refusedJob != nullptr) {
+            *refusedJob = request.job;
+        }
+        return "Error" + protocol.GetSettings().delimiter + "Invalid command.";
+    }
+    if (refusedJob != nullptr && request.action == CollectResultString::ReplyAction::SwitchJob) {
+        refusedJob->reset();
     }
     if (hooks.request_in_progress && hooks.request_in_progress()) {
         return reply;
@@ -64,7 +79,7 @@ std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size
         std::string command;
         command.swap(pending_);
         discarding_ = false;
-        if (auto reply = HandleCommand(command, *protocol, hooks); !reply.empty()) {
+        if (auto reply = HandleCommand(command, *protocol, hooks, &refused_job_); !reply.empty()) {
             replies.push_back(std::move(reply));
         }
         return replies;
@@ -82,7 +97,7 @@ std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size
             continue;
         }
         try {
-            if (auto reply = HandleCommand(command, *protocol, hooks); !reply.empty()) {
+            if (auto reply = HandleCommand(command, *protocol, hooks, &refused_job_); !reply.empty()) {
                 replies.push_back(std::move(reply));
             }
         } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct AsciiCommandHooks {
     std::function<bool()> request_in_progress;
     std::function<void(bool play)> request_play;
     std::function<void(std::uint32_t jobIndex)> request_switch_job;
+    // False for an index no job of the project has (empty: every index may).
+    std::function<bool(std::uint32_t jobIndex)> job_exists;
 };
 
 // The received text of one client (or one serial line): bytes are buffered
@@ -34,13 +37,20 @@ public:
 
     // Answers one terminated command: lower-cased first, answered only when
     // it holds one of the four keywords, and a start, stop or job switch the
-    // reply confirms is requested unless another request is in progress.
+    // reply confirms is requested unless another request is in progress. A
+    // switch to an index no job has is refused with the error reply (logged
+    // once while the same index keeps coming, when refusedJob is given).
     static std::string HandleCommand(const std::string& command, const AsciiOutputProtocol& protocol,
-                                     const AsciiCommandHooks& hooks);
+                                     const AsciiCommandHooks& hooks,
+                                     std::optional<std::uint32_t>* refusedJob = nullptr);
+
+    // True while the text of an unfinished command is held (or being dropped).
+    bool HasUnfinishedCommand() const { return !pending_.empty() || discarding_; }
 
 private:
     std::string pending_;
     bool discarding_ = false;
+    std::optional<std::uint32_t> refused_job_;
 };
 
 }  // namespace Quorvane::outpro

@@ -40,7 +40,23 @@ public:
 struct Client {
     std::unique_ptr<WatchedSocket> socket;
     outpro::AsciiCommandBuffer commands;
+    // When the unfinished command began; zero while none is held.
+    std::chrono::steady_clock::time_point command_started{};
 };
+
+// Starts or clears the clock of a client's unfinished command; true when
+// that command has taken longer than the time-out.
+bool CommandOverdue(Client& client, std::chrono::steady_clock::time_point now,
+                    std::chrono::milliseconds timeout) {
+    if (!client.commands.HasUnfinishedCommand()) {
+        client.command_started = {};
+        return false;
+    }
+    if (client.command_started == std::chrono::steady_clock::time_point{}) {
+        client.command_started = now;
+    }
+    return now - client.command_started > timeout;
+}
 
 // Sends the whole text, waiting for a slow reader within the budget; false
 // drops the client (closed, failed, or stalled for the whole budget).
@@ -93,6 +109,7 @@ EthernetAsciiBufferMapImp::Hooks EthernetAsciiBufferMapImp::Hooks::Backend() {
     hooks.commands.request_switch_job = [](std::uint32_t index) {
         ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
     };
+    hooks.commands.job_exists = &ProtocolUtility::JobIndexKnown;
     hooks.take_string = []() -> std::shared_ptr<std::string> {
         auto* memory = RunningModule<FrameMemoryManager>();
         std::shared_ptr<std::string> text;
@@ -105,8 +122,9 @@ EthernetAsciiBufferMapImp::Hooks EthernetAsciiBufferMapImp::Hooks::Backend() {
     return hooks;
 }
 
-EthernetAsciiBufferMapImp::EthernetAsciiBufferMapImp(std::uint16_t port, Hooks hooks)
-    : configured_port_(port), hooks_(std::move(hooks)) {
+EthernetAsciiBufferMapImp::EthernetAsciiBufferMapImp(std::uint16_t port, Hooks hooks,
+                                                     std::chrono::milliseconds commandTimeout)
+    : configured_port_(port), hooks_(std::move(hooks)), command_timeout_(commandTimeout) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -190,9 +208,16 @@ void EthernetAsciiBufferMapImp::Run() {
                         }
                     }
                 }
-                drop(dropped);
-                dropped.clear();
             }
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [key, client] : clients) {
+                if (CommandOverdue(client, now, command_timeout_)) {
+                    spdlog::warn("Ethernet ASCII client {} dropped: its command stayed unfinished", key);
+                    dropped.push_back(key);
+                }
+            }
+            drop(dropped);
+            dropped.clear();
             if (!clients.empty() && hooks_.take_string) {
                 for (int k = 0; k < kStringsPerCycle; ++k) {
                     const std::shared_ptr<std::string> text = hooks_.take_string();

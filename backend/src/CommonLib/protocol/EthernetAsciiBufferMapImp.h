@@ -3,6 +3,7 @@
 #include "CommonLib/protocol/AsciiCommandBuffer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +25,14 @@ public:
         static Hooks Backend();
     };
 
+    // How long a client may take to finish a command it began before its
+    // connection is closed (a peer that went away mid-command, or one that
+    // never ends its commands, would otherwise hold it for ever).
+    static constexpr std::chrono::milliseconds kCommandTimeout{30000};
+
     // Listens on every local address; port 0 picks a free one.
-    explicit EthernetAsciiBufferMapImp(std::uint16_t port, Hooks hooks = Hooks::Backend());
+    explicit EthernetAsciiBufferMapImp(std::uint16_t port, Hooks hooks = Hooks::Backend(),
+                                       std::chrono::milliseconds commandTimeout = kCommandTimeout);
     ~EthernetAsciiBufferMapImp();
     EthernetAsciiBufferMapImp(const EthernetAsciiBufferMapImp&) = delete;
     EthernetAsciiBufferMapImp& operator=(const EthernetAsciiBufferMapImp&) = delete;
@@ -49,6 +56,7 @@ private:
 
     std::uint16_t configured_port_;
     Hooks hooks_;
+    std::chrono::milliseconds command_timeout_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> client_flag_{false};
     std::atomic<int> listen_state_{0};  // 0 starting, 1 listening, 2 failed

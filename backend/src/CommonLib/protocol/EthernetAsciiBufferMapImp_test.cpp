@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -115,7 +116,7 @@ struct ServerSide {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done) {
+bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -133,7 +134,7 @@ TEST(EthernetAsciiServer, TwoClientsGetEveryStringAndTheirCommandsAnswered) {
     TextClient first(server.Port());
     TextClient second(server.Port());
     ASSERT_TRUE(first.Connected() && second.Connected());
-    ASSERT_TRUE(WaitFor([&] { return server.HasClient(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.HasClient(); }));
     // Both accepted before any string is queued.
     first.Send("stop\r\n");
     second.Send("stop\r\n");
@@ -167,7 +168,7 @@ TEST(EthernetAsciiServer, StalledClientIsDroppedAndTheOtherReadsOn) {
     reader.Send("stop\r\n");
     ASSERT_EQ(reader.Read(9), "Stop OK\r\n");
     stalled.Send("stop\r\n");
-    ASSERT_TRUE(WaitFor([&] { return side.Posted().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return side.Posted().size() == 2; }));
 
     const std::string big(64 * 1024, 'r');
     const int strings = 400;
@@ -177,6 +178,43 @@ TEST(EthernetAsciiServer, StalledClientIsDroppedAndTheOtherReadsOn) {
     const std::string got = reader.Read(big.size() * strings, 60s);
     EXPECT_EQ(got.size(), big.size() * strings);
     EXPECT_TRUE(stalled.ClosedByServer());
+}
+
+// A client that begins a command and never ends it is closed after the
+// time-out; one that sends nothing (it only takes the results) stays.
+TEST(EthernetAsciiServer, AnUnfinishedCommandClosesItsConnectionAfterTheTimeOut) {
+    ServerSide side;
+    EthernetAsciiBufferMapImp server(0, side.Hooks(), 300ms);
+    ASSERT_TRUE(server.WaitListening());
+    TextClient silent(server.Port());
+    TextClient listener(server.Port());
+    ASSERT_TRUE(silent.Connected() && listener.Connected());
+    silent.Send("sta");
+    EXPECT_TRUE(silent.ClosedByServer());
+    side.Queue("M1,V1000,D1\r\n");
+    EXPECT_EQ(listener.Read(13), "M1,V1000,D1\r\n");
+    listener.Send("stop\r\n");
+    EXPECT_EQ(listener.Read(9), "Stop OK\r\n");
+    EXPECT_TRUE(side.Posted() == std::vector<std::string>{"stop"});
+}
+
+// A switch to an index no job has is answered with the error reply, each
+// time it comes, and never reaches the hub; a known one goes on as before.
+TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsRefusedAndAnsweredOnce) {
+    ServerSide side;
+    auto hooks = side.Hooks();
+    hooks.commands.job_exists = [](std::uint32_t job) { return job != 9; };
+    EthernetAsciiBufferMapImp server(0, hooks);
+    ASSERT_TRUE(server.WaitListening());
+    TextClient client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    const std::string refused = "Error,Invalid command.";
+    client.Send("switchjob,9\r\n");
+    EXPECT_EQ(client.Read(refused.size()), refused);
+    client.Send("switchjob,9\r\nswitchjob,3\r\n");
+    EXPECT_EQ(client.Read(refused.size() + 17), refused + "switchjob,3 OK \r\n");
+    EXPECT_EQ(client.Read(1, 200ms), "") << "one answer per command";
+    EXPECT_EQ(side.Posted(), (std::vector<std::string>{"job 3"}));
 }
 
 TEST(EthernetAsciiServer, TakenPortIsReported) {

@@ -8,7 +8,9 @@
 
 #include <modbus.h>
 #include <spdlog/spdlog.h>
-#include <sys/select.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,11 +69,16 @@ ModebusBufferMapImp::Hooks ModebusBufferMapImp::Hooks::Backend() {
     hooks.request_switch_job = [](std::uint32_t index) {
         ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
     };
+    hooks.job_exists = &ProtocolUtility::JobIndexKnown;
     return hooks;
 }
 
-ModebusBufferMapImp::ModebusBufferMapImp(std::string listenAddress, std::uint16_t port, Hooks hooks)
-    : listen_address_(std::move(listenAddress)), port_(port), hooks_(std::move(hooks)) {
+ModebusBufferMapImp::ModebusBufferMapImp(std::string listenAddress, std::uint16_t port, Hooks hooks,
+                                         std::chrono::milliseconds indicationTimeout)
+    : listen_address_(std::move(listenAddress)),
+      port_(port),
+      hooks_(std::move(hooks)),
+      indication_timeout_(indicationTimeout) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -100,6 +107,21 @@ void ModebusBufferMapImp::RefreshState(std::uint16_t* inputRegisters, bool ackno
     }
 }
 
+void ModebusBufferMapImp::RequestSwitchJob(std::uint32_t jobIndex) {
+    // An index no job has would only stop and restart the camera for nothing.
+    if (hooks_.job_exists && !hooks_.job_exists(jobIndex)) {
+        if (refused_job_ != jobIndex) {
+            spdlog::warn("Modbus server: job switch to {} refused, no job has that index", jobIndex);
+        }
+        refused_job_ = jobIndex;
+        return;
+    }
+    refused_job_.reset();
+    if (hooks_.request_switch_job) {
+        hooks_.request_switch_job(jobIndex);
+    }
+}
+
 bool ModebusBufferMapImp::HandleRequest(const std::uint8_t* request, int length,
                                         std::uint16_t* inputRegisters) {
     const auto action =
@@ -116,8 +138,8 @@ bool ModebusBufferMapImp::HandleRequest(const std::uint8_t* request, int length,
             using Decision = outpro::ModbusControlDecision::Kind;
             if ((decision.kind == Decision::Play || decision.kind == Decision::Stop) && hooks_.request_play) {
                 hooks_.request_play(decision.kind == Decision::Play);
-            } else if (decision.kind == Decision::SwitchJob && hooks_.request_switch_job) {
-                hooks_.request_switch_job(decision.job_index);
+            } else if (decision.kind == Decision::SwitchJob) {
+                RequestSwitchJob(decision.job_index);
             }
             break;
         }
@@ -143,82 +165,156 @@ bool ModebusBufferMapImp::WaitListening() const {
     return listening_.load();
 }
 
+namespace {
+
+constexpr std::size_t kHeaderBytes = 6;  // transaction, protocol, length
+constexpr auto kWaitStep = std::chrono::milliseconds(100);
+
+int SetNonBlocking(int socket) {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    return flags < 0 ? -1 : fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+std::size_t ModebusBufferMapImp::CompleteRequestBytes(const std::uint8_t* bytes, std::size_t length) {
+    if (length < kHeaderBytes) {
+        return 0;
+    }
+    const std::size_t following = (static_cast<std::size_t>(bytes[4]) << 8) | bytes[5];
+    if (following < 2 || kHeaderBytes + following > kMaxRequestBytes) {
+        return kMalformed;  // no unit and function, or beyond the largest request
+    }
+    return length >= kHeaderBytes + following ? kHeaderBytes + following : 0;
+}
+
+bool ModebusBufferMapImp::ServeReceived(Connection& connection, _modbus* context, _modbus_mapping_t* mapping,
+                                        std::chrono::steady_clock::time_point now) {
+    for (;;) {
+        const std::size_t size = CompleteRequestBytes(connection.received.data(), connection.filled);
+        if (size == kMalformed) {
+            return false;
+        }
+        if (size == 0) {
+            if (connection.filled == 0) {
+                connection.started = {};
+            } else if (connection.started == std::chrono::steady_clock::time_point{}) {
+                connection.started = now;
+            }
+            return true;
+        }
+        // A zeroed copy: the reply reads fields by the request's own counts.
+        std::array<std::uint8_t, kMaxRequestBytes> request{};
+        std::copy_n(connection.received.begin(), size, request.begin());
+        std::copy(connection.received.begin() + static_cast<std::ptrdiff_t>(size),
+                  connection.received.begin() + static_cast<std::ptrdiff_t>(connection.filled),
+                  connection.received.begin());
+        connection.filled -= size;
+        connection.started = connection.filled > 0 ? now : std::chrono::steady_clock::time_point{};
+        try {
+            const int length = static_cast<int>(size);
+            if (HandleRequest(request.data(), length, mapping->tab_input_registers)) {
+                modbus_set_socket(context, connection.socket);
+                if (modbus_reply(context, request.data(), length, mapping) < 0) {
+                    return false;
+                }
+            }
+        } catch (const std::exception& error) {
+            spdlog::error("Modbus server: request not handled: {}", error.what());
+        }
+    }
+}
+
+bool ModebusBufferMapImp::ReadFrom(Connection& connection) {
+    for (;;) {
+        if (connection.filled == connection.received.size()) {
+            return true;  // a whole request is waiting to be served first
+        }
+        const ssize_t count = recv(connection.socket, connection.received.data() + connection.filled,
+                                   connection.received.size() - connection.filled, MSG_DONTWAIT);
+        if (count > 0) {
+            connection.filled += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
 void ModebusBufferMapImp::Run() {
     modbus_t* context = modbus_new_tcp(listen_address_.empty() ? nullptr : listen_address_.c_str(), port_);
     modbus_mapping_t* mapping =
         modbus_mapping_new_start_address(0, 0, 0, 0, 0, kHoldingCount, kInputStart, kInputCount);
     int server = -1;
     if (context != nullptr && mapping != nullptr) {
-        modbus_set_indication_timeout(context, 1, 0);
         server = modbus_tcp_listen(context, 8);
         if (server < 0) {
             spdlog::error("Modbus server: cannot listen on port {}: {}", port_, modbus_strerror(errno));
-        } else if (server >= FD_SETSIZE) {
+        } else if (SetNonBlocking(server) < 0) {
             close(server);
             server = -1;
         }
     }
     listening_.store(server >= 0);
     started_.store(true);
-    std::vector<int> clients;
-    std::array<std::uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> request{};
-    const auto drop = [&](int socket) {
-        clients.erase(std::remove(clients.begin(), clients.end(), socket), clients.end());
-        close(socket);
-    };
+    // Each connection keeps its own bytes, so a request that arrives slowly
+    // holds up no other client; one unfinished for a second is dropped.
+    std::vector<Connection> clients;
+    std::vector<pollfd> watched;
     while (!exit_.load()) {
         if (server < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(kWaitStep);
             continue;
         }
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(server, &ready);
-        int highest = server;
-        for (int client : clients) {
-            FD_SET(client, &ready);
-            highest = std::max(highest, client);
-        }
-        timeval wait{0, 100000};
-        if (select(highest + 1, &ready, nullptr, nullptr, &wait) <= 0) {
-            continue;
-        }
-        const std::vector<int> polled = clients;
-        for (int client : polled) {
-            if (!FD_ISSET(client, &ready)) {
-                continue;
-            }
-            try {
-                modbus_set_socket(context, client);
-                const int length = modbus_receive(context, request.data());
-                if (length < 0) {
-                    drop(client);
-                    continue;
-                }
-                if (length == 0) {
-                    continue;  // a request for another unit
-                }
-                if (HandleRequest(request.data(), length, mapping->tab_input_registers) &&
-                    modbus_reply(context, request.data(), length, mapping) < 0) {
-                    drop(client);
-                }
-            } catch (const std::exception& error) {
-                spdlog::error("Modbus server: request not handled: {}", error.what());
+        auto now = std::chrono::steady_clock::now();
+        auto wait = kWaitStep;
+        watched.assign(1, pollfd{server, POLLIN, 0});
+        for (const Connection& client : clients) {
+            watched.push_back(pollfd{client.socket, POLLIN, 0});
+            if (client.started != std::chrono::steady_clock::time_point{}) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    client.started + indication_timeout_ - now);
+                wait = std::clamp(left + std::chrono::milliseconds(1), std::chrono::milliseconds(1), wait);
             }
         }
-        if (FD_ISSET(server, &ready)) {
-            int listener = server;
-            const int client = modbus_tcp_accept(context, &listener);
-            if (client >= FD_SETSIZE) {
-                close(client);  // select cannot watch it
-            } else if (client >= 0) {
-                clients.push_back(client);
+        if (poll(watched.data(), watched.size(), static_cast<int>(wait.count())) < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        now = std::chrono::steady_clock::now();
+        std::vector<Connection> kept;
+        kept.reserve(clients.size() + 1);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Connection& client = clients[i];
+            const short events = watched[i + 1].revents;
+            bool open = true;
+            if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                open = ReadFrom(client) && ServeReceived(client, context, mapping, now);
+            }
+            if (open && client.started != std::chrono::steady_clock::time_point{} &&
+                now - client.started >= indication_timeout_) {
+                open = false;  // the request did not complete in time
+            }
+            if (open) {
+                kept.push_back(std::move(client));
+            } else {
+                close(client.socket);
+            }
+        }
+        clients.swap(kept);
+        if ((watched[0].revents & POLLIN) != 0) {
+            // Every connection waiting, each read without blocking from now on.
+            for (int client; (client = accept4(server, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                Connection connection;
+                connection.socket = client;
+                clients.push_back(connection);
             }
         }
         client_flag_.store(!clients.empty());
     }
-    for (int client : clients) {
-        close(client);
+    for (const Connection& client : clients) {
+        close(client.socket);
     }
     client_flag_.store(false);
     if (server >= 0) {

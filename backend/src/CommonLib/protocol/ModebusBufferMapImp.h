@@ -4,13 +4,19 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
+
+// libmodbus's context and register mapping.
+struct _modbus;
+struct _modbus_mapping_t;
 
 namespace Quorvane {
 
@@ -33,11 +39,17 @@ public:
         std::function<std::uint64_t()> job_run_count;
         std::function<void(bool play)> request_play;
         std::function<void(std::uint32_t jobIndex)> request_switch_job;
+        // False for an index no job of the project has (empty: every index may).
+        std::function<bool(std::uint32_t jobIndex)> job_exists;
         static Hooks Backend();
     };
 
+    // How long a started request may take to arrive whole.
+    static constexpr std::chrono::milliseconds kIndicationTimeout{1000};
+
     // An empty address listens on every local IPv4 address.
-    ModebusBufferMapImp(std::string listenAddress, std::uint16_t port, Hooks hooks = Hooks::Backend());
+    ModebusBufferMapImp(std::string listenAddress, std::uint16_t port, Hooks hooks = Hooks::Backend(),
+                        std::chrono::milliseconds indicationTimeout = kIndicationTimeout);
     ~ModebusBufferMapImp();
     ModebusBufferMapImp(const ModebusBufferMapImp&) = delete;
     ModebusBufferMapImp& operator=(const ModebusBufferMapImp&) = delete;
@@ -55,23 +67,49 @@ public:
     // unanswered. Used by the thread; open for the fuzz target.
     bool HandleRequest(const std::uint8_t* request, int length, std::uint16_t* inputRegisters);
 
+    // The bytes of the first whole request at the start of what a client
+    // sent (its header's length field): 0 while it is incomplete, kMalformed
+    // when the header names no request a server can take.
+    static std::size_t CompleteRequestBytes(const std::uint8_t* bytes, std::size_t length);
+
     static constexpr int kInputStart = 100;
     static constexpr int kInputCount = 1500;
     static constexpr int kHoldingCount = 100;
+    static constexpr std::size_t kMaxRequestBytes = 260;
+    static constexpr std::size_t kMalformed = static_cast<std::size_t>(-1);
 
 private:
+    // One client connection and the bytes of its next request.
+    struct Connection {
+        int socket = -1;
+        std::array<std::uint8_t, kMaxRequestBytes> received{};
+        std::size_t filled = 0;
+        // When the unfinished request began; zero while none is.
+        std::chrono::steady_clock::time_point started{};
+    };
+
     void Run();
     void RefreshState(std::uint16_t* inputRegisters, bool acknowledge);
+    void RequestSwitchJob(std::uint32_t jobIndex);
+    // Takes what the client sent without waiting; false when it closed or failed.
+    static bool ReadFrom(Connection& connection);
+    // Answers every whole request received; false when the client must go.
+    bool ServeReceived(Connection& connection, _modbus* context, _modbus_mapping_t* mapping,
+                       std::chrono::steady_clock::time_point now);
 
     std::string listen_address_;
     std::uint16_t port_;
     Hooks hooks_;
+    std::chrono::milliseconds indication_timeout_;
     std::atomic<bool> exit_{false};
     std::atomic<bool> listening_{false};
     std::atomic<bool> started_{false};  // listening_ holds the outcome
     std::atomic<bool> client_flag_{false};
     std::uint64_t acknowledged_runs_ = 0;  // the thread's own
     std::shared_ptr<Entry> current_;       // the thread's own
+    // The job index last refused, so a controller that writes it again and
+    // again is told of it in the log once; the thread's own.
+    std::optional<std::uint32_t> refused_job_;
     std::thread thread_;
 };
 

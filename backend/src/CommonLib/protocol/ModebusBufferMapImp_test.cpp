@@ -11,7 +11,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -223,6 +225,150 @@ TEST_F(ModbusServer, AClientSendingGarbageIsDroppedWhileTheFirstReadsOn) {
     close(garbage);
     sensor_.Queue(33, FrameKey{1, 2, 3});
     EXPECT_EQ(plc_.ReadInput(300, 1), std::vector<std::uint16_t>{33});
+}
+
+// A raw TCP connection to the server on loopback.
+class RawConnection {
+public:
+    explicit RawConnection(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    bool Send(const std::vector<std::uint8_t>& bytes) const {
+        return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                                 static_cast<ssize_t>(bytes.size());
+    }
+    // False once the server has closed the connection.
+    bool StillOpen() const {
+        std::uint8_t byte = 0;
+        const ssize_t got = recv(fd_, &byte, 1, MSG_DONTWAIT);
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    // The bytes received within the time.
+    std::vector<std::uint8_t> Receive(std::size_t size, std::chrono::milliseconds within = 20s) const {
+        std::vector<std::uint8_t> bytes;
+        const auto end = std::chrono::steady_clock::now() + within;
+        while (bytes.size() < size && std::chrono::steady_clock::now() < end) {
+            std::uint8_t data[300];
+            const ssize_t got = recv(fd_, data, std::min(sizeof data, size - bytes.size()), MSG_DONTWAIT);
+            if (got == 0) {
+                break;
+            }
+            if (got > 0) {
+                bytes.insert(bytes.end(), data, data + got);
+            } else {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// Connections that each hold the first bytes of a request cost a new client
+// nothing: it is answered while they all still wait for the rest (their
+// time-out is long here, so a server that waited them out one by one would
+// have answered only after every one of them was closed).
+TEST(ModbusServerClients, HalfSentRequestsHoldNoOtherClientUp) {
+    constexpr std::uint16_t port = kServerPort + 5;
+    FakeSensor sensor;
+    sensor.Queue(55, FrameKey{1, 2, 3});
+    ModebusBufferMapImp server("127.0.0.1", port, sensor.Hooks(), 5s);
+    ASSERT_TRUE(WaitFor([&] { return server.Listening(); }));
+    std::vector<std::unique_ptr<RawConnection>> halves;
+    for (int i = 0; i < 20; ++i) {
+        halves.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(halves.back()->Send({0, 1, 0, 0, 0}));
+    }
+    Plc plc(port);
+    ASSERT_TRUE(plc.Connect());
+    EXPECT_EQ(plc.ReadInput(300, 1), std::vector<std::uint16_t>{55});
+    for (const auto& half : halves) {
+        EXPECT_TRUE(half->StillOpen()) << "answered only after the half requests timed out";
+    }
+}
+
+// A request split over several sends is answered once whole, two in one
+// send both are, and one left unfinished past the time-out closes its
+// connection.
+TEST(ModbusServerClients, RequestsAreJoinedSplitAndTimedOutPerConnection) {
+    constexpr std::uint16_t port = kServerPort + 6;
+    FakeSensor sensor;
+    sensor.job = 6;
+    ModebusBufferMapImp server("127.0.0.1", port, sensor.Hooks(), 300ms);
+    ASSERT_TRUE(WaitFor([&] { return server.Listening(); }));
+    RawConnection client(port);
+    // Read input register 102 ("JobIndex"), transaction 7.
+    const std::vector<std::uint8_t> read{0, 7, 0, 0, 0, 6, 1, 4, 0, 102, 0, 1};
+    ASSERT_TRUE(client.Send({read.begin(), read.begin() + 3}));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(client.Send({read.begin() + 3, read.end()}));
+    const std::vector<std::uint8_t> answer{0, 7, 0, 0, 0, 5, 1, 4, 2, 0, 6};
+    EXPECT_EQ(client.Receive(answer.size()), answer);
+    std::vector<std::uint8_t> twice = read;
+    twice.insert(twice.end(), read.begin(), read.end());
+    ASSERT_TRUE(client.Send(twice));
+    std::vector<std::uint8_t> answers = answer;
+    answers.insert(answers.end(), answer.begin(), answer.end());
+    EXPECT_EQ(client.Receive(answers.size()), answers);
+    ASSERT_TRUE(client.Send({0, 8, 0}));
+    EXPECT_TRUE(WaitFor([&] { return !client.StillOpen(); }));
+    EXPECT_TRUE(WaitFor([&] { return !server.HasClient(); }));
+}
+
+// A switch to an index no job has never reaches the hub, however often the
+// controller writes it; a known index still does.
+TEST(ModbusServerClients, ASwitchToAnUnknownJobIsRefused) {
+    constexpr std::uint16_t port = kServerPort + 7;
+    FakeSensor sensor;
+    auto hooks = sensor.Hooks();
+    hooks.job_exists = [](std::uint32_t index) { return index != 9; };
+    ModebusBufferMapImp server("127.0.0.1", port, hooks);
+    ASSERT_TRUE(WaitFor([&] { return server.Listening(); }));
+    Plc plc(port);
+    ASSERT_TRUE(plc.Connect());
+    const std::uint16_t unknown[] = {2, 9};
+    const std::uint16_t known[] = {2, 4};
+    EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, unknown), 2);
+    EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, unknown), 2) << "answered each time";
+    EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, known), 2);
+    EXPECT_EQ(sensor.Switches(), std::vector<std::uint32_t>{4});
+}
+
+TEST(ModbusServerRequests, TheHeaderLengthMarksTheEndOfEachRequest) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{0, 1, 0, 0, 0}, 0},
+        {{0, 1, 0, 0, 0, 6, 1, 4, 0}, 0},
+        {{0, 1, 0, 0, 0, 6, 1, 4, 0, 100, 0, 1}, 12},
+        {{0, 1, 0, 0, 0, 6, 1, 4, 0, 100, 0, 1, 0, 2}, 12},
+        {{0, 1, 0, 0, 0, 2, 1, 4}, 8},
+        {{0, 1, 0, 0, 0, 1, 1}, ModebusBufferMapImp::kMalformed},
+        {{0, 1, 0, 0, 0, 0}, ModebusBufferMapImp::kMalformed},
+        {{0, 1, 0, 0, 0, 255, 1}, ModebusBufferMapImp::kMalformed},
+        {{0, 1, 0, 0, 1, 0, 1}, ModebusBufferMapImp::kMalformed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ModebusBufferMapImp::CompleteRequestBytes(c.bytes.data(), c.bytes.size()), c.whole)
+            << c.bytes.size() << " bytes";
+    }
+    std::vector<std::uint8_t> longest(260, 0);
+    longest[4] = 0;
+    longest[5] = 254;
+    EXPECT_EQ(ModebusBufferMapImp::CompleteRequestBytes(longest.data(), longest.size()), 260u);
 }
 
 TEST_F(ModbusServer, OutOfRangeReadsGetAnExceptionAndStillTakeTheEntry) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/core/ProtocolClientControlIds.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +13,9 @@ namespace Quorvane {
 // names the control that carries it out (the SDK's control identifiers).
 class IProtocolControlInfo {
 public:
-    static const char* const kPlayStateControlId;
-    static const char* const kPnetSetNameControlId;
-    static const char* const kSwitchJobControlId;
+    static constexpr const char* kPlayStateControlId = protocol_client::kPlayStateControlId;
+    static constexpr const char* kPnetSetNameControlId = protocol_client::kPnetSetNameControlId;
+    static constexpr const char* kSwitchJobControlId = protocol_client::kSwitchJobControlId;
 
     explicit IProtocolControlInfo(std::string controlId) : control_id(std::move(controlId)) {}
     virtual ~IProtocolControlInfo() = default;

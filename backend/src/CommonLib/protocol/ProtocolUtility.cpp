@@ -4,12 +4,9 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
 
 namespace Quorvane {
-
-const char* const IProtocolControlInfo::kPlayStateControlId = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";
-const char* const IProtocolControlInfo::kPnetSetNameControlId = "5D37B788-2E48-4B82-906F-1CD34384F8DA";
-const char* const IProtocolControlInfo::kSwitchJobControlId = "C3B80598-D401-43CD-8623-E94D8FD324DF";
 
 namespace {
 
@@ -40,6 +37,11 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::st
     auto info = std::make_shared<ProtocolPnetSetNameControlInfo>();
     info->station_name = std::move(stationName);
     return Route(std::move(info));
+}
+
+bool JobIndexKnown(std::uint32_t jobIndex) {
+    using State = utility::Module<InteractiveStateManager>;
+    return !State::IsStartedUp() || State::IsDestroyed() || State::Instance().HasJobIndex(jobIndex);
 }
 
 void NotifyVisitorDone(bool configFinished, bool& allStopped) {

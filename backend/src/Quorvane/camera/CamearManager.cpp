@@ -469,8 +469,16 @@ void CamearManager::UnregisterExtTriggerStateCallback(const std::string& name) {
 }
 
 void CamearManager::ExecuteExtTriggerStateCallback(const bool& level) {
-    std::lock_guard<std::mutex> lock(ext_trigger_callbacks_mutex_);
-    for (auto& [name, callback] : ext_trigger_state_callbacks_) {
+    // Called outside the lock: a callback may register or unregister one.
+    std::vector<ExtTriggerStateCallback> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(ext_trigger_callbacks_mutex_);
+        callbacks.reserve(ext_trigger_state_callbacks_.size());
+        for (const auto& [name, callback] : ext_trigger_state_callbacks_) {
+            callbacks.push_back(callback);
+        }
+    }
+    for (const auto& callback : callbacks) {
         if (callback) {
             callback(level);
         }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <opencv2/core.hpp>
 #include <thread>
 
@@ -419,6 +421,30 @@ TEST_F(CamearManagerTest, ExternalTriggerLevelsReachCallbacksAndRing) {
     EXPECT_TRUE(level);
     Manager().ClearExtTriggerStateQueue();
     EXPECT_FALSE(Manager().PopExtTriggerState(level));
+}
+
+// A callback that unregisters itself and registers another runs on the
+// pulse thread without deadlocking; the new one hears the next pulse.
+TEST_F(CamearManagerTest, AnExternalTriggerCallbackMayRegisterAndUnregister) {
+    std::vector<std::string> heard;
+    Manager().RegisterExtTriggerStateCallback("once", [&](const bool&) {
+        heard.push_back("once");
+        Manager().UnregisterExtTriggerStateCallback("once");
+        Manager().RegisterExtTriggerStateCallback("next", [&](const bool&) { heard.push_back("next"); });
+    });
+    std::promise<void> done;
+    std::thread pulses([&] {
+        PulseSignalCallback(1);
+        PulseSignalCallback(0);
+        done.set_value();
+    });
+    if (done.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        pulses.detach();
+        FAIL() << "the pulse thread deadlocked in a callback";
+    }
+    pulses.join();
+    EXPECT_EQ(heard, (std::vector<std::string>{"once", "next"}));
+    Manager().UnregisterExtTriggerStateCallback("next");
 }
 
 TEST_F(CamearManagerTest, AnalogArrivalsRaiseTheReadyCounter) {

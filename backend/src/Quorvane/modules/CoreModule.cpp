@@ -741,6 +741,14 @@ void CoreModule::FixedUpdate() {
     LogStatus();
 }
 
+void CoreModule::PublishJobIndices(InteractiveStateManager& interactive) {
+    job_indices_.clear();
+    for (const auto& [guid, entry] : job::JobManager::Instance().GetJobs()) {
+        job_indices_.push_back(entry.first);
+    }
+    interactive.PublishJobIndices(job_indices_);
+}
+
 void CoreModule::ProcessCheckPlayState() {
     auto& playback = RecordPlayBackStateManager::Instance();
     const FrameVekState state = playback.GetFrameVekState();
@@ -753,6 +761,9 @@ void CoreModule::ProcessCheckPlayState() {
         const std::uint32_t jobIndex =
             Running<job::JobManager>() ? job::JobManager::Instance().GetDefaultJobIndex() : 0;
         interactive.default_job_index.store(static_cast<std::uint8_t>(jobIndex & 0xFF));
+        if (Running<job::JobManager>()) {
+            PublishJobIndices(interactive);
+        }
     }
     frame_state_ = state;
     if (!live && !playing && !run_once_flag) {

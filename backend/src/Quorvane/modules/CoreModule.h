@@ -19,10 +19,12 @@
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace Quorvane {
 
 class FrameLatencyMonitor;
+class InteractiveStateManager;
 
 // The core actor's run module: brings up the project, the core settings and
 // the SDK servers, and runs the capture loop on every acquired frame: take
@@ -133,6 +135,9 @@ public:
 
 private:
     void CopyLayoutIntoCoreSettings();
+    // The jobs' indices for the protocol workers (job_indices_ reused).
+    void PublishJobIndices(InteractiveStateManager& interactive);
+    std::vector<std::uint32_t> job_indices_;
     enum PendingSetting : std::uint32_t {
         kScanMode = 1u << 0,
         kActiveTool = 1u << 1,

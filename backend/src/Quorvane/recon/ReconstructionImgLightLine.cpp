@@ -47,6 +47,15 @@ cv::Mat ToMat(const Matrix& m) {
     return out;
 }
 
+// Pixel bounds far enough inside the 32-bit range that the rounding and the
+// widths built from them stay in it; false also when no corner mapped to a
+// pixel (the bounds still hold their starting values).
+bool PixelBoundsFit(double umin, double umax, double vmin, double vmax) {
+    constexpr double kLimit = 1 << 30;
+    const auto fits = [](double value) { return std::isfinite(value) && std::fabs(value) < kLimit; };
+    return fits(umin) && fits(umax) && fits(vmin) && fits(vmax) && umin <= umax && vmin <= vmax;
+}
+
 std::int32_t FloorTo(double value, double multiple) {
     return static_cast<std::int32_t>(std::floor(value / multiple) * multiple);
 }
@@ -184,8 +193,11 @@ bool ReconstructionImgLightLine::SetRoi(const std::pair<bool, Rectangle>& roi, c
     if (!roi.first || !camera_model_) {
         return false;
     }
-    roi_active_ = true;
     const auto [x0, z0, width, height] = roi.second;
+    if (!std::isfinite(x0) || !std::isfinite(z0) || !std::isfinite(width) || !std::isfinite(height)) {
+        utility::LogWarning("ROI refused: the rectangle {} {} {} {} is not finite", x0, z0, width, height);
+        return false;
+    }
     const double x1 = x0 + width, z1 = z0 + height, xm = (x0 + x1) / 2, zm = (z0 + z1) / 2;
     const std::array<std::pair<double, double>, 8> points{
         {{x0, z1}, {x1, z1}, {x0, z0}, {x1, z0}, {xm, z0}, {xm, z1}, {x0, zm}, {x1, zm}}};
@@ -204,6 +216,12 @@ bool ReconstructionImgLightLine::SetRoi(const std::pair<bool, Rectangle>& roi, c
         vmin = v < vmin ? v : vmin;
         vmax = v > vmax ? v : vmax;
     }
+    if (!PixelBoundsFit(umin, umax, vmin, vmax)) {
+        utility::LogWarning("ROI refused: its pixel bounds u {} to {}, v {} to {} are not on the sensor", umin,
+                         umax, vmin, vmax);
+        return false;
+    }
+    roi_active_ = true;
     const std::int32_t j = sensorWidth, k = sensorHeight;
     const bool wide28 = j == 2100 || j > 4100;
     const bool wide64 = j > 4000 && j <= 4100;

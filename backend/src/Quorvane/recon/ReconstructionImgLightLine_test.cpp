@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace Quorvane::scan {
 namespace {
@@ -392,6 +395,28 @@ TEST_F(Calibrated, SensorRoiFollowsTheSensorRules) {
     EXPECT_EQ(static_cast<int>(r_.roi_left_) % 32, 0);
     EXPECT_EQ(static_cast<int>(r_.roi_width_) % 32, 0);
     EXPECT_FALSE(r_.SetRoi({false, {0.0, 0.0, 1.0, 1.0}}, 2048, 1152));
+}
+
+// Rectangles whose corners land at infinite or huge pixel positions (or at
+// none) are refused before any bound is turned into an integer; the ROI
+// before stays.
+TEST_F(Calibrated, RoiBeyondTheIntegerRangeIsRefusedAndTheLastOneStays) {
+    ASSERT_TRUE(r_.SetRoi({true, {-20.0, 0.0, 40.0, 50.0}}, 2064, 1544));
+    const auto before = std::make_tuple(r_.roi_left_, r_.roi_top_, r_.roi_width_, r_.roi_height_);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::array<ReconstructionImgLightLine::Rectangle, 5> refused{{
+        {-inf, 0.0, 40.0, 50.0},
+        {-20.0, 0.0, inf, 50.0},
+        {-20.0, -inf, 40.0, inf},
+        {-1e12, 0.0, 2e12, 50.0},
+        {nan, nan, nan, nan},
+    }};
+    for (const auto& rectangle : refused) {
+        EXPECT_FALSE(r_.SetRoi({true, rectangle}, 2064, 1544))
+            << std::get<0>(rectangle) << " " << std::get<1>(rectangle) << " " << std::get<2>(rectangle);
+        EXPECT_EQ(std::make_tuple(r_.roi_left_, r_.roi_top_, r_.roi_width_, r_.roi_height_), before);
+    }
 }
 
 TEST_F(Calibrated, AlignmentShiftsAndRotatesTheMeasuringArea) {

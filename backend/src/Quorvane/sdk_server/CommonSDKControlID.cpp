@@ -1,14 +1,16 @@
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 
+#include "Quorvane/core/ProtocolClientControlIds.h"
+
 namespace Quorvane {
 
-const std::string CommonSDKControlID::play_state_control_ = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";
-const std::string CommonSDKControlID::pnet_set_name_control_ = "5D37B788-2E48-4B82-906F-1CD34384F8DA";
+const std::string CommonSDKControlID::play_state_control_ = protocol_client::kPlayStateControlId;
+const std::string CommonSDKControlID::pnet_set_name_control_ = protocol_client::kPnetSetNameControlId;
 const std::string CommonSDKControlID::soft_trigger_control_ = "C69C166B-82DD-41E5-A260-CED99C4394C9";
 const std::string CommonSDKControlID::reboot_sensor_control_ = "4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6";
 const std::string CommonSDKControlID::full_image_model_control_ = "576C14F9-40E7-485D-9183-CFF1646F29D2";
 const std::string CommonSDKControlID::frame_period_control_ = "E9E329F1-E49A-4570-B002-5530215184FA";
-const std::string CommonSDKControlID::switch_job_control_ = "C3B80598-D401-43CD-8623-E94D8FD324DF";
+const std::string CommonSDKControlID::switch_job_control_ = protocol_client::kSwitchJobControlId;
 const std::string CommonSDKControlID::change_exposure_control_ = "4E7853AD-DCB5-4798-A9AC-418BFFD799DD";
 const std::string CommonSDKControlID::change_laser_state_control_ = "D027EB72-F1CB-482A-9BCE-A99F336F4BAD";
 const std::string CommonSDKControlID::io_trigger_state_control_ = "25D9BF2D-AE16-4605-8E6E-C0C569E719E7";

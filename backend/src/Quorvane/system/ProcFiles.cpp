@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/DevicePlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -14,9 +15,18 @@ std::string ReadDeviceFile(const std::string& absolutePath) {
     if (!file) {
         return {};
     }
-    std::string text(kMaxProcFileBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    // Read until the end, not by the size the file reports: the kernel's
+    // files report 0 whatever they hold.
+    std::string text;
+    char chunk[4096];
+    while (text.size() < kMaxProcFileBytes) {
+        const std::size_t wanted = std::min(sizeof chunk, kMaxProcFileBytes - text.size());
+        file.read(chunk, static_cast<std::streamsize>(wanted));
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (!file) {
+            break;
+        }
+    }
     return text;
 }
 

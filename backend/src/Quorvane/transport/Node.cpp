@@ -127,6 +127,21 @@ bool Node::Publisher::HasConnections() const {
 }
 
 bool Node::Publisher::PublishRaw(const std::string& data, const std::string& msgType) {
+    return DeliverRaw(data, msgType, [&](NodeShared& shared, const std::string& topic) {
+        return shared.Publish(topic, data.data(), static_cast<std::uint32_t>(data.size()), msgType);
+    });
+}
+
+bool Node::Publisher::PublishRaw(const std::shared_ptr<const std::string>& data, const std::string& msgType) {
+    if (!data) {
+        return false;
+    }
+    return DeliverRaw(*data, msgType,
+                      [&](NodeShared& shared, const std::string& topic) { return shared.Publish(topic, data, msgType); });
+}
+
+bool Node::Publisher::DeliverRaw(const std::string& data, const std::string& msgType,
+                                 const std::function<bool(NodeShared&, const std::string&)>& sendRemote) {
     const MessagePublisher& record = dataPtr->publisher;
     if (record.Topic().empty()) {
         return false;
@@ -157,7 +172,7 @@ bool Node::Publisher::PublishRaw(const std::string& data, const std::string& msg
                   << std::endl;
         return false;
     }
-    return shared.Publish(record.Topic(), data.data(), static_cast<std::uint32_t>(data.size()), msgType);
+    return sendRemote(shared, record.Topic());
 }
 
 bool Node::Publisher::Publish(const IMsgInterface& msg) {

@@ -45,10 +45,17 @@ public:
         bool HasConnections() const;
         bool Publish(const IMsgInterface& msg);
         bool PublishRaw(const std::string& data, const std::string& msgType);
+        // The same without a copy of the bytes: the peers are sent the text
+        // where it lies, which the publisher keeps alive until it has gone.
+        bool PublishRaw(const std::shared_ptr<const std::string>& data, const std::string& msgType);
         bool ThrottledUpdateReady() const;
         bool UpdateThrottling();
 
     private:
+        // The checks, the local subscribers, then sendRemote for the peers.
+        bool DeliverRaw(const std::string& data, const std::string& msgType,
+                        const std::function<bool(NodeShared&, const std::string&)>& sendRemote);
+
         std::shared_ptr<PublisherPrivate> dataPtr;
     };
 

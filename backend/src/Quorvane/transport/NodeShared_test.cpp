@@ -5,6 +5,7 @@
 #include "Quorvane/transport/NodeSharedPrivate.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "Quorvane/transport/TransportMsgs.h"
+#include "common/utility/EndWithParent.h"
 
 #include <gtest/gtest.h>
 
@@ -531,8 +532,10 @@ TEST(NodeSharedTest, OneSharedNodePerProcess) {
     GTEST_SKIP() << "a forked copy of a process with threads is the case here, which the sanitizers do not support";
 #endif
     // A forked copy of this process, threads running, gets a shared node of its own.
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        Quorvane::utility::EndWithParent(parent);
         ::alarm(60);  // a stuck child never outlives the test run
         std::_Exit(NodeShared::Instance()->process_uuid != parentUuid ? 0 : 1);
     }

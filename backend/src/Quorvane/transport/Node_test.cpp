@@ -79,6 +79,36 @@ TEST(NodeTest, NodesWithOneBindAddressShareOneInstance) {
     EXPECT_EQ(inbox.Items()[0], "hello");
 }
 
+// A shared text goes out without a copy: a subscriber of another instance
+// and one of the same node get the same bytes, and the text stays as it was.
+TEST(NodeTest, ASharedRawTextReachesLocalAndRemoteSubscribers) {
+    Inbox<std::string> remote;
+    Inbox<std::string> local;
+    NodeOptions bound = InPartition(OwnPartition());
+    ASSERT_TRUE(bound.SetBindAddress("127.0.0.1"));
+    Node sender(bound);
+    Node receiver(InPartition(OwnPartition()));
+    ASSERT_TRUE(receiver.SubscribeRaw("/shared", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        remote.Add(std::string(data, size));
+    }));
+    ASSERT_TRUE(sender.SubscribeRaw("/shared", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        local.Add(std::string(data, size));
+    }));
+    auto publisher = sender.Advertise("/shared");
+    ASSERT_TRUE(publisher);
+    std::string bytes(1 << 20, 'x');
+    bytes[12345] = '\0';
+    const auto text = std::make_shared<const std::string>(bytes);
+    ASSERT_TRUE(Eventually([&] {
+        publisher.PublishRaw(text, kGenericMessageType);
+        return remote.Size() >= 1;
+    }));
+    EXPECT_EQ(remote.Items()[0], bytes);
+    EXPECT_EQ(local.Items()[0], bytes);
+    EXPECT_EQ(*text, bytes);
+    EXPECT_FALSE(publisher.PublishRaw(std::shared_ptr<const std::string>(), kGenericMessageType));
+}
+
 TEST(NodeTest, TypedTopicBetweenProcesses) {
     PeerProcess peer({"publish-time", OwnPartition()});
     ASSERT_TRUE(peer.WaitFor());

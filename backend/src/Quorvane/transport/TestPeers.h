@@ -5,6 +5,7 @@
 // that writes to the discovery group, and a thread-safe inbox for callbacks.
 
 #include "Quorvane/transport/NodeOptions.h"
+#include "common/utility/EndWithParent.h"
 
 #include <chrono>
 #include <functional>
@@ -86,8 +87,10 @@ public:
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            Quorvane::utility::EndWithParent(parent);
             ::fcntl(up_[1], F_SETFD, 0);  // the peer's ends stay open across exec
             ::fcntl(down_[0], F_SETFD, 0);
             ::alarm(60);  // a stuck peer never outlives the test run

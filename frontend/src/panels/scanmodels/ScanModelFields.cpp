@@ -47,4 +47,21 @@ bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Pat
     return good;
 }
 
+bool HasListedActiveKey(const parameter::Parameter& root, const parameter::tree::Path& path,
+                        std::string& reason) {
+    const auto* list =
+        dynamic_cast<const parameter::Int32ListOneActiveValueParameter*>(parameter::tree::FindAt(root, path));
+    if (list == nullptr) {
+        reason = parameter::tree::PathText(path) + " is no list";
+        return false;
+    }
+    const int key = list->GetActiveItemKey().second;
+    if (ReadChoices(*list).PositionOf(key) < 0) {
+        reason = parameter::tree::PathText(path) + " has active key " + std::to_string(key) +
+                 ", which none of its items has";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace Quorvane::scan

@@ -55,4 +55,9 @@ int KeyAtPosition(const std::map<int, int>& keys, int position);
 bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
                     std::string& reason);
 
+// True when the list at path has an item with its active key (a combo
+// position for that key exists).
+bool HasListedActiveKey(const parameter::Parameter& root, const parameter::tree::Path& path,
+                        std::string& reason);
+
 }  // namespace Quorvane::scan

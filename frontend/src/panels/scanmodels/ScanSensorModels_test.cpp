@@ -91,6 +91,26 @@ TEST_F(ScanSensorModelsTest, MaterialAndSpotSelectionStayPositionsAndTravelAsKey
     EXPECT_EQ(JsonAt(JsonOf(*advanced), {1})["value"].asInt(), 10) << "the send leaves the tree";
 }
 
+// A reply whose list names an active key none of its items has (items 0
+// and 5, key 1 active) is refused: the model keeps what it had, so a send
+// carries the key shown, not the item at position 1.
+TEST_F(ScanSensorModelsTest, AnActiveKeyThatNoItemHasIsRefused) {
+    for (const std::uint32_t index : {0u, 3u}) {
+        auto advanced = Make<SensorAdvancedParameterModel>(G::SensorAdvancedGuid_);
+        ReadFrom(*advanced, *SensorWithList(index, {0, 5}, 0));
+        Json::Value reply = JsonOf(*SensorWithList(index, {0, 5}, 5));
+        for (Json::Value& entry : reply["value"]["group"]) {
+            if (entry["index"].asUInt() == index) {
+                entry["value"]["active_index"] = 1;
+            }
+        }
+        EXPECT_FALSE(advanced->ConvertJsonToParameter(reply)) << "list " << index;
+        EXPECT_TRUE(Logged("which none of its items has")) << "list " << index;
+        advanced->UpdateParameterToSetting();
+        EXPECT_EQ(index == 0 ? advanced->MaterialKey() : advanced->SpotSelectionKey(), 0) << "list " << index;
+    }
+}
+
 TEST_F(ScanSensorModelsTest, AdvancedValuesCarryTheSensorsFlagsAndRangesWhichStayTheSensors) {
     auto sensor = Make<SensorAdvancedParameterModel>(G::SensorAdvancedGuid_);
     const auto& root = sensor->GetRootParameter();

@@ -73,6 +73,13 @@ SensorAdvancedParameterModel::SensorAdvancedParameterModel(const std::string& gu
     RootParameter_ = root;
 }
 
+bool SensorAdvancedParameterModel::CheckReadTree(const parameter::Parameter& candidate,
+                                                 std::string& reason) const {
+    return ScanParameterModel::CheckReadTree(candidate, reason) &&
+           HasListedActiveKey(candidate, {kMaterial}, reason) &&
+           HasListedActiveKey(candidate, {kSpotSelection}, reason);
+}
+
 void SensorAdvancedParameterModel::UpdateParameterToSetting() {
     ReadList(*Child<Int32ListOneActiveValueParameter>({kMaterial}), material, material_active, material_names,
              material_keys);

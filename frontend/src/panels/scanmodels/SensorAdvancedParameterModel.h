@@ -61,6 +61,11 @@ public:
     std::map<std::int32_t, std::int32_t> material_keys;
     std::map<std::int32_t, std::string> spot_selection_names;
     std::map<std::int32_t, std::int32_t> spot_selection_keys;
+
+protected:
+    // A reply whose material or spot-selection list has an active key that
+    // none of its items has is refused: no combo position stands for it.
+    bool CheckReadTree(const parameter::Parameter& candidate, std::string& reason) const override;
 };
 
 }  // namespace Quorvane::scan

@@ -4,6 +4,7 @@
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "command/CommandManager.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
@@ -419,8 +420,11 @@ void TemplatePanel::ShowModelControls(const PartMatchingParameterModel& model) {
 std::shared_ptr<PartMatchingParameterModel> TemplatePanel::EditableModel() {
     const auto model = Model();
     if (model && !ChannelIdle()) {
-        // Nothing goes out while the channel is busy: the controls show the model again.
+        // Nothing goes out while the channel is busy: the controls show the
+        // model again, and a tip at the edited one says why.
         ShowModelControls(*model);
+        auto* control = qobject_cast<QWidget*>(sender());
+        ShowBusyEditNotice(control != nullptr ? control : this);
         return nullptr;
     }
     return model;

@@ -7,6 +7,7 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
@@ -17,6 +18,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QToolTip>
 
 #include <map>
 #include <memory>
@@ -206,8 +208,10 @@ TEST_F(TemplatePanelTest, EditsSendWhileIdleAndShowTheModelWhileBusy) {
     ASSERT_EQ(made_->Size(), 1u);
     EXPECT_TRUE(model_->matching_enabled);
 
-    // Busy: nothing goes out and every control shows the model again.
+    // Busy: nothing goes out and every control shows the model again, with
+    // a tip at the control that tells why.
     panel_->EnableBox()->click();
+    EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText());
     EXPECT_TRUE(panel_->EnableBox()->isChecked());
     EXPECT_TRUE(model_->matching_enabled);
     Edit(panel_->ZAngleBox(), 45.0);

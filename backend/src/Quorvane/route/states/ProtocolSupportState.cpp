@@ -1,6 +1,7 @@
 #include "Quorvane/route/states/ProtocolSupportState.h"
 
 #include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/core/ProtocolClientControlIds.h"
 #include "Quorvane/route/control/IStateControlForProtocol.h"
 
 #include <spdlog/spdlog.h>
@@ -12,11 +13,6 @@
 
 namespace Quorvane::route {
 namespace {
-
-// Play state, PROFINET station name, job switch.
-const char* const kProtocolControlGuids[] = {"8D28F952-B56D-41D1-8940-EAFB8973E2A4",
-                                             "5D37B788-2E48-4B82-906F-1CD34384F8DA",
-                                             "C3B80598-D401-43CD-8623-E94D8FD324DF"};
 
 struct Makers {
     std::mutex mutex;  // guards makers
@@ -31,7 +27,7 @@ Makers& Registered() {
 }  // namespace
 
 bool ProtocolControlRegistry::Register(const std::string& controlGuid, Maker maker) {
-    const bool known = std::any_of(std::begin(kProtocolControlGuids), std::end(kProtocolControlGuids),
+    const bool known = std::any_of(std::begin(protocol_client::kControlIds), std::end(protocol_client::kControlIds),
                                    [&](const char* guid) { return controlGuid == guid; });
     if (!known || !maker) {
         return false;
@@ -52,7 +48,7 @@ ProtocolControlRegistry::Maker ProtocolControlRegistry::Find(const std::string& 
 }
 
 std::vector<std::string> ProtocolControlRegistry::RoutedGuids() {
-    return {std::begin(kProtocolControlGuids), std::end(kProtocolControlGuids)};
+    return {std::begin(protocol_client::kControlIds), std::end(protocol_client::kControlIds)};
 }
 
 void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {

@@ -1,12 +1,18 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 
 #include "Quorvane/route/control/FrontendControlRegistry.h"
+#include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
+#include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
+#include "Quorvane/sdk_server/CommonSDKControlID.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +72,38 @@ TEST(RunTimeControlsRegistration, EveryRoutedControlHasAMakerOrStandsOnTheNotBui
             EXPECT_NE(std::find(routed.begin(), routed.end(), control), routed.end())
                 << control << " is listed as not built but no request is routed to it";
         }
+    }
+}
+
+// The requests of the output protocols' workers carry the GUIDs the SDK's
+// requests and the wire use, and each reaches the control that carries it out.
+TEST(RunTimeControlsRegistration, EveryProtocolRequestReachesItsControlUnderTheSdkGuid) {
+    const RegisteredControls registered;
+    using Made = std::shared_ptr<IStateControlForProtocol>;
+    struct Case {
+        std::shared_ptr<IProtocolControlInfo> request;
+        const std::string& sdk_id;
+        const char* wire_id;
+        std::function<bool(const Made&)> is_its_control;
+    };
+    const Case cases[] = {
+        {std::make_shared<ProtocolPlayStateControlInfo>(), CommonSDKControlID::play_state_control_,
+         "8D28F952-B56D-41D1-8940-EAFB8973E2A4",
+         [](const Made& made) { return std::dynamic_pointer_cast<ProtocolPlayStateControl>(made) != nullptr; }},
+        {std::make_shared<ProtocolSwitchJobControlInfo>(), CommonSDKControlID::switch_job_control_,
+         "C3B80598-D401-43CD-8623-E94D8FD324DF",
+         [](const Made& made) { return std::dynamic_pointer_cast<ProtocolSwitchJobControl>(made) != nullptr; }},
+        {std::make_shared<ProtocolPnetSetNameControlInfo>(), CommonSDKControlID::pnet_set_name_control_,
+         "5D37B788-2E48-4B82-906F-1CD34384F8DA",
+         [](const Made& made) { return std::dynamic_pointer_cast<ProtocolPnetSetNameControl>(made) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire_id);
+        EXPECT_EQ(c.request->control_id, c.sdk_id);
+        EXPECT_EQ(c.request->control_id, c.wire_id);
+        const ProtocolControlRegistry::Maker maker = ProtocolControlRegistry::Find(c.request->control_id);
+        ASSERT_TRUE(maker);
+        EXPECT_TRUE(c.is_its_control(maker(SensorLayoutInfoType{})));
     }
 }
 
