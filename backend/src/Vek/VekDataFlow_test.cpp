@@ -101,32 +101,20 @@ void SwitchToCloudScan(velnor::SdkSoftControlAndDataReciveClient& client, const 
         << ReadAll(log);
 }
 
-TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
-    TestFolder root;
-    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
-    const std::string out = root / "stdout.txt";
-    VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
-
-    // The data server sends only while a client keeps its heartbeat link.
-    std::unique_ptr<HeartbeatClient> client;
-    ASSERT_TRUE(WaitFor(
-        vek,
-        [&] {
-            client = std::make_unique<HeartbeatClient>("127.0.0.1", 10062);
-            return client->Connected();
-        },
-        std::chrono::seconds(60)))
-        << ReadAll(out);
+// Profiles on the SDK data channel read against the flow scene until `wanted`
+// came or the time is up; `start` runs once the channel is subscribed.
+std::size_t TallySdkProfiles(const VekProcess& vek, std::size_t wanted, FlowSceneTally& tally,
+                             const std::function<void()>& start = nullptr) {
     zmq::context_t context;
     zmq::socket_t subscriber(context, zmq::socket_type::sub);
     subscriber.set(zmq::sockopt::subscribe, "");
     subscriber.set(zmq::sockopt::rcvtimeo, 200);
     subscriber.connect("tcp://127.0.0.1:10059");
-
     std::size_t profiles = 0;
-    FlowSceneTally tally;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (profiles < 20 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
+    if (start)
+        start();
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (profiles < wanted && std::chrono::steady_clock::now() < deadline && vek.Running()) {
         zmq::message_t message;
         if (!subscriber.recv(message))
             continue;
@@ -134,11 +122,36 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
             if (profile.points.size() < 100)
                 continue;
             ++profiles;
-            for (const auto& [x, z] : profile.points) {
+            for (const auto& [x, z] : profile.points)
                 tally.Add(x, z);
-            }
         }
     }
+    return profiles;
+}
+
+// The SDK data server sends only while a client keeps its heartbeat link.
+std::unique_ptr<HeartbeatClient> HoldSdkLink(const VekProcess& vek) {
+    std::unique_ptr<HeartbeatClient> client;
+    WaitFor(
+        vek,
+        [&] {
+            client = std::make_unique<HeartbeatClient>("127.0.0.1", 10062);
+            return client->Connected();
+        },
+        std::chrono::seconds(60));
+    return client && client->Connected() ? std::move(client) : nullptr;
+}
+
+TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    const std::string out = root / "stdout.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
+
+    auto client = HoldSdkLink(vek);
+    ASSERT_TRUE(client) << ReadAll(out);
+    FlowSceneTally tally;
+    const std::size_t profiles = TallySdkProfiles(vek, 20, tally);
     ASSERT_GE(profiles, 20u) << "profiles received\n" << ReadAll(out);
     EXPECT_GT(tally.onPlates, profiles * 100) << "both plates are seen";
     EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
@@ -674,47 +687,6 @@ std::string PlayCommandText(std::uint8_t command, ShownPlayState shown, const st
 constexpr std::uint8_t kRecordButton = 2;
 constexpr std::uint8_t kPlaybackButton = 1;
 constexpr std::uint8_t kPlayButton = 4;
-
-// Profiles on the SDK data channel read against the flow scene until `wanted`
-// came or the time is up; `start` runs once the channel is subscribed.
-std::size_t TallySdkProfiles(const VekProcess& vek, std::size_t wanted, FlowSceneTally& tally,
-                             const std::function<void()>& start = nullptr) {
-    zmq::context_t context;
-    zmq::socket_t subscriber(context, zmq::socket_type::sub);
-    subscriber.set(zmq::sockopt::subscribe, "");
-    subscriber.set(zmq::sockopt::rcvtimeo, 200);
-    subscriber.connect("tcp://127.0.0.1:10059");
-    std::size_t profiles = 0;
-    if (start)
-        start();
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (profiles < wanted && std::chrono::steady_clock::now() < deadline && vek.Running()) {
-        zmq::message_t message;
-        if (!subscriber.recv(message))
-            continue;
-        for (const ClientProfile& profile : ReadClientProfiles(message.to_string())) {
-            if (profile.points.size() < 100)
-                continue;
-            ++profiles;
-            for (const auto& [x, z] : profile.points)
-                tally.Add(x, z);
-        }
-    }
-    return profiles;
-}
-
-// The SDK data server sends only while a client keeps its heartbeat link.
-std::unique_ptr<HeartbeatClient> HoldSdkLink(const VekProcess& vek) {
-    std::unique_ptr<HeartbeatClient> client;
-    WaitFor(
-        vek,
-        [&] {
-            client = std::make_unique<HeartbeatClient>("127.0.0.1", 10062);
-            return client->Connected();
-        },
-        std::chrono::seconds(60));
-    return client && client->Connected() ? std::move(client) : nullptr;
-}
 
 // A sensor on the simulated head records the flow scene and uploads its data
 // as the scene export asks for it; a backend in the emulator role on a data
