@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     ui::LauncherOptions() = {parser.value(base), parser.value(backend), parser.value(frontend),
                              parser.value(cameraLib)};
 
+    settings::SettingManager::SetProgramVersions(&ui::FillEmulatorVersions);
     settings::SettingManager::StartUp();
     QApplication::setWindowIcon(QIcon(":/Icon/app.ico"));
     ui::ApplyEmulatorLook();

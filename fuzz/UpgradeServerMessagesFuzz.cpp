@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FileTransferClientManager manager;
         manager.SetPort(ntohs(at.sin_port));
-        manager.SetRunLimit(std::chrono::milliseconds(3000));
+        manager.SetSilenceLimit(std::chrono::milliseconds(3000));
         QObject::connect(
             &manager, &FileTransferClientManager::UpdateStatusSignal, &manager,
             [&](UpdateStatus status) {

@@ -4,6 +4,7 @@
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/ScreenPixels.h"
 #include "common/desktop/SettingManager.h"
+#include "common/desktop/TextUtility.h"
 #include "common/desktop/WidgetFrame.h"
 #include "emulator/app/Management.h"
 #include "emulator/app/SceneManager.h"
@@ -53,6 +54,18 @@ QString EmulatorWindowTitle() {
     return QCoreApplication::translate("QObject", "Dravel Sensor Emulator") + " V" +
            QString::fromStdString(versions.GetVersion()) + "." +
            QString::fromStdString(versions.GetVersionText(settings::SettingManager::kBuildNumber));
+}
+
+// Its own version and a second one, each with its build number, and each
+// joined from its parts.
+void FillEmulatorVersions(std::string& version, std::map<std::uint8_t, std::string>& table) {
+    version = "2.6.0.1";
+    table[0] = "2.6.0.1";
+    table[1] = "41915";
+    table[2] = utility::JoinWithDots(table[0], table[1], "");
+    table[3] = "0.9.0.1";
+    table[4] = "10001";
+    table[5] = utility::JoinWithDots(table[3], table[4], "");
 }
 
 void ApplyEmulatorLook() {

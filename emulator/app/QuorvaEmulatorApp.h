@@ -7,6 +7,10 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 class WidgetFrame;
 
 namespace Quorvane::ui {
@@ -35,6 +39,8 @@ private:
 // What main does around the event loop, for the program and its tests: the
 // look and title, the frame with the main window, and the ordered shut-down.
 QString EmulatorWindowTitle();
+// This program's version table, handed to the version settings before they start.
+void FillEmulatorVersions(std::string& version, std::map<std::uint8_t, std::string>& table);
 void ApplyEmulatorLook();
 // Starts the main window inside a new frame and shows it.
 WidgetFrame* OpenEmulatorWindow();

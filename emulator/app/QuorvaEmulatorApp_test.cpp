@@ -62,11 +62,13 @@ protected:
             std::ofstream(folder / (name == "Bench" ? "S.txt" : "M.txt")) << text;
         }
         LauncherOptions() = {QString::fromStdString(folder_.Path()), "", "", ""};
+        settings::SettingManager::SetProgramVersions(&FillEmulatorVersions);
         settings::SettingManager::StartUp();
         ApplyEmulatorLook();
     }
     void TearDown() override {
         settings::SettingManager::ShutDown();
+        settings::SettingManager::SetProgramVersions(nullptr);
         WidgetFrame::DefaultOptions() = frame_options_;
         DockOptions() = dock_options_;
         utility::SetScreenPixelsScaled(false);
@@ -77,6 +79,18 @@ protected:
     WidgetFrameOptions frame_options_;
     LocalizedDockOptions dock_options_;
 };
+
+TEST_F(EmulatorStartUp, TheVersionTableHoldsBothVersionsWithTheirBuildsAndTheirJoinedForms) {
+    const auto& versions = settings::SettingManager::Instance();
+    EXPECT_EQ(versions.GetVersion(), "2.6.0.1");
+    const std::vector<std::string> expected = {"2.6.0.1", "41915", "2.6.0.1.41915",
+                                               "0.9.0.1", "10001", "0.9.0.1.10001"};
+    for (std::uint8_t key = 0; key < expected.size(); ++key) {
+        EXPECT_EQ(versions.GetVersionText(key), expected[key]) << int(key);
+    }
+    EXPECT_THROW(versions.GetVersionText(6), std::out_of_range) << "no seventh key";
+    EXPECT_EQ(EmulatorWindowTitle(), "Dravel Sensor Emulator V2.6.0.1.41915");
+}
 
 TEST_F(EmulatorStartUp, TheFrameOpensTopLeftAtMinimumSizeWithTheTitleAndTheListAlreadyFilled) {
     RowsAtShow probe;

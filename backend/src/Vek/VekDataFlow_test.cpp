@@ -5,17 +5,20 @@
 // clouds at those heights, and a desktop program receives them in its
 // MessagePack batches with their progress and, with a tool in the job, the
 // tool's outputs after the measured clouds; with part matching on, the box
-// fitted to each measured part. Runs in a private network namespace.
+// fitted to each measured part. A backend in the emulator role plays the
+// profiles a sensor recorded and uploaded for its scene. Runs in a private
+// network namespace.
 
 #include "ByteReader.h"
 #include "FrameDecoding.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/Tools/surface/SurfaceBlob.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/BatchTestSupport.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
-#include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/Tools/surface/SurfaceBlob.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/route/testing/ControlRequestTestSupport.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/DesktopTestSupport.h"
@@ -31,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -97,32 +101,20 @@ void SwitchToCloudScan(velnor::SdkSoftControlAndDataReciveClient& client, const 
         << ReadAll(log);
 }
 
-TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
-    TestFolder root;
-    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
-    const std::string out = root / "stdout.txt";
-    VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
-
-    // The data server sends only while a client keeps its heartbeat link.
-    std::unique_ptr<HeartbeatClient> client;
-    ASSERT_TRUE(WaitFor(
-        vek,
-        [&] {
-            client = std::make_unique<HeartbeatClient>("127.0.0.1", 10062);
-            return client->Connected();
-        },
-        std::chrono::seconds(60)))
-        << ReadAll(out);
+// Profiles on the SDK data channel read against the flow scene until `wanted`
+// came or the time is up; `start` runs once the channel is subscribed.
+std::size_t TallySdkProfiles(const VekProcess& vek, std::size_t wanted, FlowSceneTally& tally,
+                             const std::function<void()>& start = nullptr) {
     zmq::context_t context;
     zmq::socket_t subscriber(context, zmq::socket_type::sub);
     subscriber.set(zmq::sockopt::subscribe, "");
     subscriber.set(zmq::sockopt::rcvtimeo, 200);
     subscriber.connect("tcp://127.0.0.1:10059");
-
     std::size_t profiles = 0;
-    FlowSceneTally tally;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (profiles < 20 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
+    if (start)
+        start();
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (profiles < wanted && std::chrono::steady_clock::now() < deadline && vek.Running()) {
         zmq::message_t message;
         if (!subscriber.recv(message))
             continue;
@@ -130,11 +122,36 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
             if (profile.points.size() < 100)
                 continue;
             ++profiles;
-            for (const auto& [x, z] : profile.points) {
+            for (const auto& [x, z] : profile.points)
                 tally.Add(x, z);
-            }
         }
     }
+    return profiles;
+}
+
+// The SDK data server sends only while a client keeps its heartbeat link.
+std::unique_ptr<HeartbeatClient> HoldSdkLink(const VekProcess& vek) {
+    std::unique_ptr<HeartbeatClient> client;
+    WaitFor(
+        vek,
+        [&] {
+            client = std::make_unique<HeartbeatClient>("127.0.0.1", 10062);
+            return client->Connected();
+        },
+        std::chrono::seconds(60));
+    return client && client->Connected() ? std::move(client) : nullptr;
+}
+
+TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    const std::string out = root / "stdout.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
+
+    auto client = HoldSdkLink(vek);
+    ASSERT_TRUE(client) << ReadAll(out);
+    FlowSceneTally tally;
+    const std::size_t profiles = TallySdkProfiles(vek, 20, tally);
     ASSERT_GE(profiles, 20u) << "profiles received\n" << ReadAll(out);
     EXPECT_GT(tally.onPlates, profiles * 100) << "both plates are seen";
     EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
@@ -332,15 +349,17 @@ public:
         if (!options.SetPartition((*announcement)["group_id"].asString()))
             return false;
         node_ = std::make_unique<Transport::v1::Node>(options);
-        const bool served = node_->Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
-                                             std::function<bool(const std::string&, std::string&)>(
-                                                 [answers = answers_](const std::string& text, std::string& reply) {
-                                                     answers->Add(text);
-                                                     reply = "Success";
-                                                     return true;
-                                                 }));
+        const bool served =
+            node_->Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                             std::function<bool(const std::string&, std::string&)>(
+                                 [answers = answers_](const std::string& text, std::string& reply) {
+                                     answers->Add(text);
+                                     reply = "Success";
+                                     return true;
+                                 }));
         const bool subscribed = node_->SubscribeRaw(
-            "/Quorvane/frontend/msg_pack", [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
+            "/Quorvane/frontend/msg_pack",
+            [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (counting_)
                     tally_.Add(std::string(data, size));
@@ -355,10 +374,17 @@ public:
     }
     // A request of the desktop program, answered without an error.
     bool Ask(const std::string& text, const std::string& runTimeGuid) {
-        if (!node_ || Request(*node_, "/Quorvane/frontend/json_req_rep", text).find("SUCCESS") == std::string::npos)
-            return false;
-        const auto answer = answers_->Wait(runTimeGuid, std::chrono::seconds(60));
-        return answer && (*answer)["error"]["error_code"].asInt() == 0;
+        return AskFor(text, runTimeGuid).has_value();
+    }
+    // The answer to a request, when it came without an error.
+    std::optional<Json::Value> AskFor(const std::string& text, const std::string& runTimeGuid) {
+        if (!node_ ||
+            Request(*node_, "/Quorvane/frontend/json_req_rep", text).find("SUCCESS") == std::string::npos)
+            return std::nullopt;
+        auto answer = answers_->Wait(runTimeGuid, std::chrono::seconds(60));
+        if (!answer || (*answer)["error"]["error_code"].asInt() != 0)
+            return std::nullopt;
+        return answer;
     }
     // Batches from now on count.
     void Count() {
@@ -392,7 +418,8 @@ void TallyCloudScanBatches(const TestFolder& root, const std::function<void(Pack
     ASSERT_TRUE(desktop.Join()) << ReadAll(out) << ReadAll(log);
     ASSERT_NO_FATAL_FAILURE(prepare(desktop)) << ReadAll(log);
 
-    velnor::SdkSoftControlAndDataReciveClient client("127.0.0.1", velnor::ConvertToPhysical, 10061, 10062, 10063);
+    velnor::SdkSoftControlAndDataReciveClient client("127.0.0.1", velnor::ConvertToPhysical, 10061, 10062,
+                                                     10063);
     ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
     desktop.Count();
 
@@ -417,7 +444,8 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
     TestFolder root;
     ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
     PackBatchTally tally;
-    ASSERT_NO_FATAL_FAILURE(TallyCloudScanBatches(root, [](PackBatchDesktop&) {}, tally));
+    ASSERT_NO_FATAL_FAILURE(TallyCloudScanBatches(
+        root, [](PackBatchDesktop&) {}, tally));
     EXPECT_GT(tally.scene.onPlates, tally.rows * 100) << "both plates are seen in every row";
     EXPECT_GE(static_cast<double>(tally.scene.matching), 0.98 * static_cast<double>(tally.scene.checked))
         << tally.scene.matching << " of " << tally.scene.checked << " cells at the scene's height";
@@ -477,12 +505,13 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheJobsResultsAfterTheMeasuredClouds) {
         root,
         [&blob](PackBatchDesktop& desktop) {
             // The desktop program shows the blob tool: its outputs are the batches'.
-            ASSERT_TRUE(desktop.Ask(R"({"guid":"7F52E98D-9CDF-4998-BF8A-2205D744BFC9","group":13,)"
-                                    R"("name":"NotifyJobActiveToolRunTimeGuidCmd",)"
-                                    R"("description":"NotifyJobActiveToolRunTimeGuidCmd","run_time_guid":"ACTIVE",)"
-                                    R"("active_tool_run_time_guid":")" +
-                                        blob + R"("})",
-                                    "ACTIVE"));
+            ASSERT_TRUE(
+                desktop.Ask(R"({"guid":"7F52E98D-9CDF-4998-BF8A-2205D744BFC9","group":13,)"
+                            R"("name":"NotifyJobActiveToolRunTimeGuidCmd",)"
+                            R"("description":"NotifyJobActiveToolRunTimeGuidCmd","run_time_guid":"ACTIVE",)"
+                            R"("active_tool_run_time_guid":")" +
+                                blob + R"("})",
+                            "ACTIVE"));
         },
         tally));
     // Sent only once a cloud was measured: never more often than clouds came.
@@ -634,6 +663,107 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheModelMatchingAnswersAfterTheMeasured
         EXPECT_EQ(side["valid"].asInt(), 1) << results;
         EXPECT_NEAR(side["value"].asDouble(), sides[i], kSideTolerance) << results;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The play-state request of a play-back button: the buttons' state as the
+// desktop program shows it, and the button's event.
+struct ShownPlayState {
+    std::uint8_t play_state = 0;
+    std::uint8_t back_state = 3;
+    std::uint8_t playback_state = 0;
+};
+std::string PlayCommandText(std::uint8_t command, ShownPlayState shown, const std::string& runTimeGuid) {
+    Quorvane::setting::PlayStateSetting play;
+    play.play_command = command;
+    play.play_state = shown.play_state;
+    play.back_state = shown.back_state;
+    play.playback_state = shown.playback_state;
+    return Quorvane::testing::PlayStateRequestText(play, runTimeGuid);
+}
+constexpr std::uint8_t kRecordButton = 2;
+constexpr std::uint8_t kPlaybackButton = 1;
+constexpr std::uint8_t kPlayButton = 4;
+
+// A sensor on the simulated head records the flow scene and uploads its data
+// as the scene export asks for it; a backend in the emulator role on a data
+// folder holding that upload's scan data has no camera, and plays the
+// recorded profiles to an SDK client at the heights the sensor measured.
+TEST(VekDataFlow, AnEmulatorPlaysTheProfilesItsSensorRecorded) {
+    // The desktop program's requests are written from the settings' models.
+    Quorvane::setting::CoreSettingManager::StartUp();
+    Quorvane::project::GlobalParameterManager::StartUp();
+    struct Models {
+        ~Models() {
+            Quorvane::project::GlobalParameterManager::ShutDown();
+            Quorvane::setting::CoreSettingManager::ShutDown();
+        }
+    } models;
+
+    TestFolder head;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(head));
+    std::string scanData;
+    {
+        const std::string out = head / "stdout.txt";
+        VekProcess vek({"--root_dir", head.Path()}, out, {"STRIPCAM_SCENE=" + (head / "scene.json")});
+        PackBatchDesktop desktop;
+        ASSERT_TRUE(desktop.Join()) << ReadAll(out);
+        // It measures from its start; the record button records while it does.
+        ASSERT_TRUE(desktop.Ask(PlayCommandText(kRecordButton, {1, 3, 0}, "record-on"), "record-on"))
+            << ReadAll(out);
+        auto link = HoldSdkLink(vek);
+        ASSERT_TRUE(link) << ReadAll(out);
+        FlowSceneTally measured;
+        ASSERT_GE(TallySdkProfiles(vek, 40, measured), 40u) << ReadAll(out);
+        ASSERT_TRUE(desktop.Ask(PlayCommandText(kRecordButton, {1, 2, 0}, "record-off"), "record-off"))
+            << ReadAll(out);
+        const auto upload = desktop.AskFor(
+            Quorvane::utility::JsonToStdString(Quorvane::testing::DesktopRequest(
+                "353DE6C4-CB4E-4CDB-A3A9-F83265BAAD49", 51, "ProjectDataUploadCmd", "desktop-upload")),
+            "desktop-upload");
+        ASSERT_TRUE(upload) << ReadAll(out);
+        scanData = (*upload)["scan_data_src_str"].asString();
+        ASSERT_FALSE(scanData.empty());
+        desktop.Leave();
+        vek.Signal(SIGTERM);
+        ASSERT_TRUE(vek.WaitForExit(std::chrono::seconds(60))) << ReadAll(out);
+    }
+
+    // The scene's folder: the backend in the emulator role, with the scan data.
+    TestFolder scene;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(scene));
+    const std::string info = scene / "Data/Vek/DeviceInfo.json";
+    Json::Value device;
+    ASSERT_TRUE(Quorvane::utility::ParseJsonText(ReadAll(info), device));
+    device["device_type"] = "emulator";
+    std::ofstream(info) << Quorvane::utility::JsonToStdString(device);
+    std::ofstream(scene / "Data/Vek/ScanData.txt") << scanData;
+
+    const std::string out = scene / "stdout.txt";
+    VekProcess emulator({"--root_dir", scene.Path()}, out);
+    PackBatchDesktop desktop;
+    ASSERT_TRUE(desktop.Join()) << ReadAll(out);
+    EXPECT_NE(ReadAll(out).find("emulator scene: "), std::string::npos) << ReadAll(out);
+    EXPECT_EQ(ReadAll(out).find("emulator scene: 0 "), std::string::npos) << ReadAll(out);
+    auto link = HoldSdkLink(emulator);
+    ASSERT_TRUE(link) << ReadAll(out);
+    // The play-back buttons: to the record, then play it through once.
+    ASSERT_TRUE(desktop.Ask(PlayCommandText(kPlaybackButton, {1, 3, 0}, "to-playback"), "to-playback"))
+        << ReadAll(out);
+    FlowSceneTally played;
+    bool playing = false;
+    const std::size_t profiles = TallySdkProfiles(emulator, 20, played, [&] {
+        playing = desktop.Ask(PlayCommandText(kPlayButton, {0, 0, 1}, "play"), "play");
+    });
+    EXPECT_TRUE(playing) << ReadAll(out);
+    ASSERT_GE(profiles, 20u) << "profiles played\n" << ReadAll(out);
+    EXPECT_GT(played.onPlates, profiles * 100) << "both plates are seen";
+    EXPECT_GE(static_cast<double>(played.matching), 0.98 * static_cast<double>(played.checked))
+        << played.matching << " of " << played.checked << " points at the recorded heights";
+    desktop.Leave();
 }
 
 }  // namespace

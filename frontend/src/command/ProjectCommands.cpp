@@ -7,6 +7,7 @@
 #include "command/NetWorkObject.h"
 #include "command/ReplyReader.h"
 #include "common/desktop/TextUtility.h"
+#include "common/utility/JsonText.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
@@ -184,25 +185,43 @@ void ProjectDataUploadCmd::WriteRequestKeys(Json::Value& /*value*/) const {}
 void ProjectDataUploadCmd::UpdateUI() {
     Json::Value reply;
     auto* hub = Hub();
-    if (BeginResult(reply) && hub) {
+    // Whatever ends the upload without files ends the export page too.
+    std::string failure;
+    const bool read = BeginResult(reply);
+    if (IsFailed()) {
+        failure = "the sensor answered: " + GetFailureText();
+    } else if (!read) {
+        const auto text = GetReplyText();
+        if (text && text->size() > utility::kMaxJsonTextBytes) {
+            failure =
+                "the sensor's data (" + std::to_string(text->size() >> 20) + " MiB) pass the " +
+                std::to_string(utility::kMaxJsonTextBytes >> 20) +
+                " MiB the desktop program reads in one answer; clear the recorded frames or record fewer, "
+                "delete the jobs and files the scene does not need from the sensor and export again";
+        } else {
+            failure = "the sensor's answer cannot be read";
+        }
+    } else {
         ReplyReader reader(reply, GetName());
         std::string fileList;
         std::string scanData;
         Json::Value files;
         if (!reader.String("all_data_file_info", fileList) || !reader.String("scan_data_src_str", scanData)) {
             reader.LogProblem();
-        } else if (ParseTextMember(GetName(), reply, "all_data_file_info", files)) {
+            failure = "the sensor's answer holds no data files";
+        } else if (!ParseTextMember(GetName(), reply, "all_data_file_info", files)) {
+            failure = "the sensor's data file list cannot be read";
+        } else {
             std::vector<std::string> names = files.getMemberNames();
             std::sort(names.begin(), names.end());
             std::vector<std::pair<std::string, std::string>> exports;
             std::size_t total = 0;
-            bool readable = true;
             for (const std::string& name : names) {
                 const Json::Value& content = files[name];
                 if (!content.isString()) {
                     LogCommandProblem(GetName(),
                                       "the content of \"" + name + "\" is no text; nothing exported");
-                    readable = false;
+                    failure = "the content of \"" + name + "\" is no text";
                     break;
                 }
                 // The export writes these names to disk below its folder.
@@ -215,12 +234,14 @@ void ProjectDataUploadCmd::UpdateUI() {
                 if (total > kUploadBudget) {
                     LogCommandProblem(GetName(),
                                       "the data files pass the upload budget of 40 MiB; nothing exported");
-                    readable = false;
+                    failure =
+                        "the sensor's data files pass the export's budget of 40 MiB; delete the jobs, "
+                        "templates and files the scene does not need from the sensor and export again";
                     break;
                 }
                 exports.emplace_back(name, content.asString());
             }
-            if (readable) {
+            if (failure.empty() && hub) {
                 file_list_text_ = std::move(fileList);
                 scan_data_text_ = std::move(scanData);
                 for (const auto& [name, content] : exports) {
@@ -232,6 +253,9 @@ void ProjectDataUploadCmd::UpdateUI() {
                 emit hub->CompressExportedFile();
             }
         }
+    }
+    if (!failure.empty() && hub) {
+        emit hub->ExportUploadFailed(QString::fromStdString(failure));
     }
     FinishUpdateUI();
 }

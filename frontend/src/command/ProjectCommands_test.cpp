@@ -193,9 +193,15 @@ TEST_F(ProjectSteps, UnreadableOrOversizedUploadsExportNothing) {
         scope_.models.trace->Clear();
         ProjectDataUploadCmd command;
         testing::AnswerCommand(command, text);
+        std::size_t failures = 0;
         for (const std::string& event : scope_.Events()) {
+            if (event.rfind("ExportUploadFailed ", 0) == 0) {
+                ++failures;
+                continue;
+            }
             EXPECT_EQ(event.rfind("LogMsg", 0), 0u) << event;
         }
+        EXPECT_EQ(failures, 1u) << "the export page learns that nothing comes";
         EXPECT_EQ(command.GetLastStep(), FINISHED);
     }
 }

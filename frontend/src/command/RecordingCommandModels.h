@@ -349,6 +349,8 @@ public:
                               Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::CompressExportedFile, &hub, plain("CompressExportedFile"),
                               Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::ExportUploadFailed, &hub, text("ExportUploadFailed"),
+                              Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::ExportBackendFile, &hub,
             [this](const QString& dir, const QString& content) {

@@ -183,6 +183,8 @@ signals:
     void ExportBackendFile(QString dir, QString content);
     void ExportScanDataInfo(QString info);
     void CompressExportedFile();
+    // The sensor's data did not arrive for an export; the text says why.
+    void ExportUploadFailed(QString reason);
 
     // System, devices, network and outputs.
     void UpdateDeviceList(Quorvane::project::DeviceListObject device_list);

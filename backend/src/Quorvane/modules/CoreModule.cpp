@@ -23,6 +23,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/EventManager.h"
+#include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/Timer.h"
 #include "Quorvane/core/UUID.h"
@@ -283,6 +284,7 @@ void CoreModule::BeginMainLoop() {
         scan_model_ = static_cast<std::uint32_t>(settings.ScanModel);
     }
     UpdateSdkServerDataSourceType();
+    LoadEmulatorSceneFrames();
 
     NotifyHub(0, opened ? CommonNotifyName::project_open_finished_notify_
                         : CommonNotifyName::project_new_finished_notify_);
@@ -697,6 +699,26 @@ std::uint32_t CoreModule::LoadScanDataFile(const std::string& path) {
                      result.malformed_frames);
     }
     return result.frames_read;
+}
+
+// An emulator plays its scene's recorded frames: they stand in the record as
+// if this backend had recorded them, ready for the desktop program's play-back.
+void CoreModule::LoadEmulatorSceneFrames() {
+    if (!Running<APPSettingManager>()) {
+        return;
+    }
+    {
+        auto& app = APPSettingManager::Instance();
+        const auto lock = app.Lock();
+        if (app.device_type_ != APPSettingManager::kEmulator) {
+            return;
+        }
+    }
+    const std::string path = utility::filesystem::GetWorkingDirectory() + scan_data_path_;
+    const std::uint32_t frames = LoadScanDataFile(path);
+    PlayData& play = RecordPlayBackStateManager::Instance().GetPlayData();
+    play.record_count = play.frame_index = DataRecordManager::Instance().GetCurrentRecordDataSize();
+    utility::LogInfo("emulator scene: {} recorded frames read from {}", frames, path);
 }
 
 // ---- per frame ----

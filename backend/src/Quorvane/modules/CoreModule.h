@@ -88,6 +88,8 @@ public:
     // Appends the frames of a scan-data file to the record; returns how many
     // frames were taken (a malformed frame is dropped and counted).
     std::uint32_t LoadScanDataFile(const std::string& path);
+    // In the emulator role, the scene's scan-data file under the working folder.
+    void LoadEmulatorSceneFrames();
 
     const SensorLayoutInfoType& GetSensorLayout() const { return sensor_layout_; }
     // The layout the job synchronisation brings; the desktop program's image

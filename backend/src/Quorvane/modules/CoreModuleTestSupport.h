@@ -146,15 +146,19 @@ protected:
         SeriesStrategyManager::StartUp();
         FrameMemoryManager::StartUp();
         event::EventManager::StartUp();
+        BeforeMainLoop();
         CoreModule::StartUp(StandaloneMainSensor());
         Core().SetHubSink([this](std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
             notices.emplace_back(mask, notify ? notify->GetNotifyName() : std::string());
         });
         Core().BeginMainLoop();
-        // The play-back machine of the loop, without the hub.
+        // The play-back machine of the loop, without the hub, keeping the
+        // play data the loop's start left.
+        const PlayData started = PlayBack().GetPlayData();
         RecordPlayBackStateManager::ShutDown();
         environment = std::make_shared<QuietPlayBackEnvironment>();
         RecordPlayBackStateManager::StartUp(std::shared_ptr<PlayBackEnvironment>(environment));
+        PlayBack().GetPlayData() = started;
         EnableMerge();
     }
     void TearDown() override {
@@ -172,6 +176,9 @@ protected:
         APPSettingManager::ShutDown();
         utility::filesystem::SetWorkingDirectory("");
     }
+
+    // The settings and the data folder are there; the core module is not.
+    virtual void BeforeMainLoop() {}
 
     static CoreModule& Core() { return CoreModule::Instance(); }
     static setting::CoreSettingManager& Settings() { return setting::CoreSettingManager::Instance(); }

@@ -211,4 +211,62 @@ TEST_F(ScanDataReplay, ALongCloudFileLeavesItsNewestFramesInTheRecord) {
     EXPECT_EQ(records.GetCurrentRecordDataSize(), 2u) << "nothing changed";
 }
 
+// A backend in the emulator role on a scene whose scan data holds three
+// profile frames, frame n all at 2n mm (code 100n, z scale 0.02).
+class EmulatorScene : public Quorvane::testing::CoreModuleFixture {
+protected:
+    void BeforeMainLoop() override {
+        APPSettingManager::Instance().device_type_ = device_kind;
+        SceneWriter w;
+        w.Put(1).Put(std::uint32_t{3});
+        for (std::uint64_t n = 1; n <= 3; ++n) {
+            const std::vector<std::int32_t> codes(40, static_cast<std::int32_t>(100 * n));
+            w.ProfileFrameHead(n, 1).ProfileEntry(StandaloneId(), 0, 0, codes);
+        }
+        std::ofstream(folder / "Data/Vek/ScanData.txt") << utility::Base64Encode(w.Bytes());
+    }
+    static std::string StandaloneId() { return std::get<1>(Quorvane::testing::StandaloneMainSensor()); }
+
+    std::uint8_t device_kind = APPSettingManager::kEmulator;
+};
+
+TEST_F(EmulatorScene, TheRecordedFramesArePlayedBackAtTheirHeights) {
+    ASSERT_EQ(DataRecordManager::Instance().GetCurrentRecordDataSize(), 3u) << "read at the start";
+    EXPECT_EQ(PlayBack().GetPlayData().record_count, 3u) << "the desktop program's play-back sees them";
+
+    // The desktop program's play-back, then play.
+    PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{3});
+    PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
+    std::vector<std::uint64_t> played;
+    for (int step = 0; step < 10 && played.size() < 3; ++step) {
+        Core().FixedUpdate();
+        const auto& [key, groups] = Core().GetRunTimeMat().processed_frame;
+        const std::uint64_t number = std::get<0>(key);
+        if (number == 0 || (!played.empty() && played.back() == number))
+            continue;
+        played.push_back(number);
+        const auto& top = std::get<0>(groups);
+        ASSERT_TRUE(std::get<0>(top));
+        std::size_t valid = 0;
+        for (const double z : std::get<1>(top).at(0)->profile_data_z32) {
+            if (z >= scan::InvalidValue)
+                continue;
+            ++valid;
+            EXPECT_NEAR(z, 2.0 * static_cast<double>(number), 1e-4) << "frame " << number;
+        }
+        EXPECT_GE(valid, 30u) << "frame " << number;
+    }
+    EXPECT_EQ(played, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+class SensorScene : public EmulatorScene {
+protected:
+    SensorScene() { device_kind = APPSettingManager::kSensor; }
+};
+
+TEST_F(SensorScene, ASensorLeavesTheFileAlone) {
+    EXPECT_EQ(DataRecordManager::Instance().GetCurrentRecordDataSize(), 0u);
+    EXPECT_EQ(PlayBack().GetPlayData().record_count, 0u);
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ ExportEmulatorData::ExportEmulatorData(QWidget* parent, StartUpCommandPort comma
         connect(&hub, &UISignalsAndSlots::ExportScanDataInfo, this, &ExportEmulatorData::SlotScanDataExport);
         connect(&hub, &UISignalsAndSlots::CompressExportedFile, this,
                 &ExportEmulatorData::SlotCompressExportedFile);
+        connect(&hub, &UISignalsAndSlots::ExportUploadFailed, this, &ExportEmulatorData::SlotUploadFailed);
     }
 }
 
@@ -176,6 +177,13 @@ void ExportEmulatorData::SlotScanDataExport(QString info) {
     if (!writer_->StoreScanData(info.toStdString(), error)) {
         Refuse(tr("The export was refused: %1").arg(QString::fromStdString(error)));
     }
+}
+
+void ExportEmulatorData::SlotUploadFailed(QString reason) {
+    if (!writer_ || refused_ || packing_) {
+        return;
+    }
+    Refuse(tr("The export stopped: %1.").arg(reason));
 }
 
 void ExportEmulatorData::SlotCompressExportedFile() {

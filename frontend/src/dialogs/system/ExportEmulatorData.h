@@ -65,6 +65,7 @@ public slots:
     void SlotExportBackendFile(QString path, QString content);
     void SlotScanDataExport(QString info);
     void SlotCompressExportedFile();
+    void SlotUploadFailed(QString reason);
 
 signals:
     // The export ended: true once the archive is written and checked.

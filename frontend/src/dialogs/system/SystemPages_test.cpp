@@ -2,11 +2,13 @@
 // with a recording command port and answered prompts.
 
 #include "command/ProjectCommands.h"
+#include "command/RecordingCommandModels.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/utility/JsonText.h"
 #include "dialogs/system/About.h"
 #include "dialogs/system/ExportEmulatorData.h"
 #include "dialogs/system/ProgressBar.h"
@@ -281,6 +283,56 @@ TEST_F(SystemPages, AnUploadPathLeavingTheSceneRefusesTheExport) {
     EXPECT_TRUE(page.ResultLabel()->text().contains("refused"));
     EXPECT_FALSE(QFileInfo::exists(Path("outside.txt")));
     EXPECT_FALSE(QFileInfo::exists(Path("scenes/run1/run1_AB12.zip")));
+}
+
+// The sensor's data passing what the program reads, or a sensor that answers
+// with an error, ends the page with what went wrong and what to do, instead
+// of leaving it waiting for files that never come.
+TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
+    Json::Value large(Json::objectValue);
+    large["Vek/one.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'x');
+    large["Vek/two.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'y');
+    Json::Value oversized(Json::objectValue);
+    oversized["all_data_file_info"] = utility::JsonToStdString(large);
+    oversized["scan_data_src_str"] = "";
+    Json::Value refused(Json::objectValue);
+    refused["error"]["error_level"] = 2;
+    refused["error"]["error_code"] = 5;
+    refused["error"]["error_msg"] = "the data files cannot be collected; the data folder holds too much";
+    const struct {
+        std::string reply;
+        const char* shown;
+    } cases[] = {
+        {utility::JsonToStdString(oversized), "MiB the desktop program reads in one answer; clear the"},
+        {utility::JsonToStdString(refused), "the data folder holds too much"},
+        {"not json", "cannot be read"}};
+    ExportEmulatorData::SystemFacts facts;
+    facts.job_saved_and_stopped = [] { return true; };
+    facts.device_count = [] { return 1; };
+    facts.serial = [] { return QString("AB12"); };
+    int run = 0;
+    for (const auto& c : cases) {
+        ExportEmulatorData page(nullptr, commands_, prompts_, facts);
+        page.resize(420, 360);
+        page.show();
+        save_answer_ = Path("scenes/run" + QString::number(++run) + ".zip");
+        page.ExportButton()->click();
+        QSignalSpy finished(&page, &ExportEmulatorData::ExportFinished);
+        command::ProjectDataUploadCmd upload;
+        testing::AnswerCommand(upload, c.reply);
+        ASSERT_EQ(finished.count(), 1) << c.shown;
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        const QString text = page.ResultLabel()->text();
+        EXPECT_TRUE(text.startsWith("The export stopped: ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.shown)) << c.shown << ": " << text.toStdString();
+        if (run == 1) {
+            EXPECT_FALSE(testing::SaveScreenshot(&page, "export_emulator_page_over_budget").isEmpty());
+        }
+        // A late upload changes nothing on the page that has ended.
+        emit UISignalsAndSlots::Instance().CompressExportedFile();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_TRUE(page.ExportButton()->isEnabled()) << "the user may export again";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -33,7 +34,7 @@ FileTransferClient::~FileTransferClient() {
 
 bool FileTransferClient::Init(const UpgradeTarget& target, const std::string& packageFolder,
                               const std::string& packageVersion, const std::string& deviceVersion,
-                              std::uint16_t port, Clock::time_point runDeadline) {
+                              std::uint16_t port, Clock::duration silenceLimit) {
     folder_ = packageFolder;
     files_.clear();
     if (!WalkPackageFolder(packageFolder, files_) || files_.empty()) {
@@ -58,7 +59,7 @@ bool FileTransferClient::Init(const UpgradeTarget& target, const std::string& pa
     file_count_ = static_cast<std::uint16_t>(files_.size());
     address_ = target.address;
     port_ = port;
-    run_deadline_ = runDeadline;
+    silence_limit_ = silenceLimit;
     in_addr parsed{};
     if (inet_pton(AF_INET, address_.toStdString().c_str(), &parsed) != 1) {
         SetStatus(SocketInitFailed);
@@ -188,6 +189,8 @@ bool FileTransferClient::PushFile(const PackageFile& file) {
 }
 
 bool FileTransferClient::Receive(std::uint8_t& code) {
+    // A slow device that keeps answering is waited for; only silence ends the wait.
+    Clock::time_point heard = Clock::now();
     for (;;) {
         switch (reader_.Next(code)) {
             case ServerMessageReader::Result::Message:
@@ -204,8 +207,8 @@ bool FileTransferClient::Receive(std::uint8_t& code) {
         }
         const auto now = Clock::now();
         const Clock::rep due = answer_due_since_;
-        if ((due != 0 && now - Clock::time_point(Clock::duration(due)) > kAnswerTimeout) ||
-            now > run_deadline_) {
+        if ((due != 0 && now - std::max(Clock::time_point(Clock::duration(due)), heard) > kAnswerTimeout) ||
+            now - heard > silence_limit_) {
             SetStatus(RecvTimedOut);
             return false;
         }
@@ -236,6 +239,7 @@ bool FileTransferClient::Receive(std::uint8_t& code) {
             }
             return false;
         }
+        heard = Clock::now();
         reader_.Feed(bytes, static_cast<std::size_t>(got));
     }
 }

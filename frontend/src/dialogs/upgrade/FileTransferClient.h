@@ -34,7 +34,7 @@ public:
     // version and the names must fit the protocol's fields.
     bool Init(const UpgradeTarget& target, const std::string& packageFolder,
               const std::string& packageVersion, const std::string& deviceVersion, std::uint16_t port,
-              Clock::time_point runDeadline);
+              Clock::duration silenceLimit);
     // Starts the thread that connects and pushes the files.
     void Start();
     struct Status {
@@ -71,7 +71,8 @@ private:
     std::uint16_t file_count_ = 0;
     QString address_;
     std::uint16_t port_ = kUpgradePort;
-    Clock::time_point run_deadline_;
+    // How long the device may stay silent while we wait for it.
+    Clock::duration silence_limit_{};
     bool initialised_ = false;
 
     std::atomic<int> socket_{-1};

@@ -77,15 +77,14 @@ bool FileTransferClientManager::Prepare(const UpgradeTargets& targets, const std
     master_folder_ = packageRoot + "/master";
     sensor_version_ = sensorVersion;
     master_version_ = masterVersion;
-    const auto deadline = FileTransferClient::Clock::now() + run_limit_;
     for (const UpgradeTarget& target : targets) {
         auto entry = std::make_unique<Entry>();
         entry->target = target;
         entry->client = std::make_unique<FileTransferClient>();
         const bool sensor = target.package_kind == PackageKind::Sensor;
-        const bool ready =
-            entry->client->Init(target, sensor ? sensor_folder_ : master_folder_,
-                                sensor ? sensor_version_ : master_version_, deviceVersion, port_, deadline);
+        const bool ready = entry->client->Init(target, sensor ? sensor_folder_ : master_folder_,
+                                               sensor ? sensor_version_ : master_version_, deviceVersion,
+                                               port_, silence_limit_);
         const QString text = entry->client->GetStatus().text;
         entries_.push_back(std::move(entry));
         if (!ready) {

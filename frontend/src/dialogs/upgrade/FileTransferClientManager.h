@@ -26,8 +26,9 @@ class FileTransferClientManager : public QObject {
     Q_OBJECT
 
 public:
-    // How long a whole run may take.
-    static constexpr std::chrono::minutes kDefaultRunLimit{30};
+    // How long a device may stay silent while its client waits for it; a
+    // slow transfer that keeps answering runs as long as it takes.
+    static constexpr std::chrono::minutes kDefaultSilenceLimit{30};
 
     explicit FileTransferClientManager(QObject* parent = nullptr);
     ~FileTransferClientManager() override;
@@ -42,9 +43,9 @@ public:
     void Stop();
     void ClearClients();
 
-    // Tests: another port than 8989 and a shorter run.
+    // Tests: another port than 8989 and a shorter silence.
     void SetPort(std::uint16_t port) { port_ = port; }
-    void SetRunLimit(std::chrono::milliseconds limit) { run_limit_ = limit; }
+    void SetSilenceLimit(std::chrono::milliseconds limit) { silence_limit_ = limit; }
     std::size_t ClientCount() const { return entries_.size(); }
     const FileTransferClient* Client(std::size_t index) const;
     int Phase() const { return phase_; }
@@ -67,7 +68,7 @@ private:
     std::string sensor_folder_ = "./upgrade/sensor";
     std::string master_folder_ = "./upgrade/master";
     std::uint16_t port_ = 8989;
-    std::chrono::milliseconds run_limit_ = kDefaultRunLimit;
+    std::chrono::milliseconds silence_limit_ = kDefaultSilenceLimit;
     std::atomic<bool> running_{false};
     std::atomic<int> phase_{0};
     UpdateStatus status_ = Idle;

@@ -88,9 +88,11 @@ protected:
     }
     // Runs the manager to its end against the devices; the final status.
     UpdateStatus Run(const UpgradeTargets& targets, std::uint16_t port, Reports& reports,
-                     const std::string& version = "2.6.1.0") {
+                     const std::string& version = "2.6.1.0",
+                     std::chrono::milliseconds silence = FileTransferClientManager::kDefaultSilenceLimit) {
         FileTransferClientManager manager;
         manager.SetPort(port);
+        manager.SetSilenceLimit(silence);
         reports.Attach(manager);
         if (!manager.Prepare(targets, version, "1.0.0", "2.6.1.0", "upgrade", root_)) {
             return reports.Last();
@@ -203,6 +205,35 @@ TEST_F(UpgradeClientRun, AnswersArrivingOneByteAtATimeStillCarryTheRun) {
     Reports reports;
     EXPECT_EQ(Run({Sensor("127.0.0.1")}, device.Port(), reports), Succeeded) << reports.LogText();
     EXPECT_EQ(device.Steps(), (std::vector<int>{1, 2, 4, 5, 6}));
+}
+
+// A device that answers slowly but never falls silent for long carries a
+// run that takes many times the silence the client allows.
+TEST_F(UpgradeClientRun, ASlowDeviceThatKeepsAnsweringIsWaitedFor) {
+    WriteFile(root_ + "/sensor/a.txt", "a");
+    UpgradeFakeDevice::Script script;
+    script.dribble = true;
+    script.byte_gap_ms = 150;  // each answer takes over three seconds
+    UpgradeFakeDevice device("127.0.0.1", 0, script);
+    Reports reports;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({Sensor("127.0.0.1")}, device.Port(), reports, "2.6.1.0", 2s), Succeeded)
+        << reports.LogText();
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 4s) << "the run outlasted the allowed silence";
+    // The reboot order may still be on its way to the device.
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return device.Finished(); }, 30s));
+    EXPECT_EQ(device.Steps(), (std::vector<int>{1, 2, 4, 5, 6}));
+}
+
+// A device that falls silent is given up once the silence passes the limit.
+TEST_F(UpgradeClientRun, ASilentDeviceTimesOut) {
+    WriteFile(root_ + "/sensor/a.txt", "a");
+    UpgradeFakeDevice::Script script;
+    script.post_delay_ms = 3000;
+    UpgradeFakeDevice device("127.0.0.1", 0, script);
+    Reports reports;
+    EXPECT_EQ(Run({Sensor("127.0.0.1")}, device.Port(), reports, "2.6.1.0", 1s), Failed) << reports.LogText();
+    EXPECT_NE(reports.LogText().find("TimedOut"), std::string::npos) << reports.LogText();
 }
 
 struct PhaseCase {

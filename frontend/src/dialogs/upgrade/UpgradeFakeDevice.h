@@ -30,8 +30,9 @@ public:
         std::uint8_t post_answer = 4;
         std::uint8_t script_answer = 6;
         bool close_after_reboot = true;
-        // Each answer byte goes out in a send of its own.
+        // Each answer byte goes out in a send of its own, this long after the last.
         bool dribble = false;
+        int byte_gap_ms = 2;
         // Closes instead of answering the "all files sent" step.
         bool close_on_files_finished = false;
         // Waits this long before answering the post-process step.
@@ -111,7 +112,7 @@ private:
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             for (std::uint8_t byte : message) {
                 ::send(fd, &byte, 1, MSG_NOSIGNAL);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(script_.byte_gap_ms));
             }
         } else {
             ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
