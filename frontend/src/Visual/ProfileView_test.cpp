@@ -607,6 +607,53 @@ TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {
     emit ui::UISignalsAndSlots::Instance().ShowROIPrimitives(false);
 }
 
+// The page, counting the frames it draws.
+class CountingPage : public ProfilerVisualView {
+public:
+    int frames = 0;
+
+protected:
+    void DrawView(unsigned int framebuffer) override {
+        ++frames;
+        ProfilerVisualView::DrawView(framebuffer);
+    }
+};
+
+// Lets the event loop run for ms and returns the frames drawn meanwhile.
+int FramesOver(CountingPage& view, int ms) {
+    const int before = view.frames;
+    QTest::qWait(ms);
+    return view.frames - before;
+}
+
+TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
+    CountingPage view;
+    ShowPage(view, 600, 400);
+    QTest::qWait(300);  // the first frames after showing
+    EXPECT_LE(FramesOver(view, 1000), 2) << "no data and no input: the page stays still";
+
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 1.0f)}, "Top"};
+    int before = view.frames;
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    EXPECT_LE(FramesOver(view, 1000), 2) << "one profile: a frame, then still again";
+
+    before = view.frames;
+    QTest::mouseMove(&view, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(120, 110));
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    EXPECT_LE(FramesOver(view, 1000), 2);
+
+    before = view.frames;
+    view.resize(640, 420);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    before = view.frames;
+    emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(false);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(true);
+}
+
 TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {
     ProfilerVisualView view;
     EXPECT_FALSE(view.IsInitialized());

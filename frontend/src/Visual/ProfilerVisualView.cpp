@@ -88,7 +88,7 @@ ProfilerVisualView::~ProfilerVisualView() {
 
 void ProfilerVisualView::Repaint() {
     if (IsInitialized()) {
-        update();
+        RequestRepaint();
     }
 }
 
@@ -99,6 +99,7 @@ void ProfilerVisualView::SetDisplayMode(std::uint8_t mode) {
     } else if (mode == 2) {
         image_process_->Reset();
     }
+    Repaint();
 }
 
 void ProfilerVisualView::UpdateProfileData(
@@ -125,6 +126,7 @@ void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject image_object
 
 void ProfilerVisualView::FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_guid) {
     SetProfileDynamicShowGuid(run_time_guid.toStdString());
+    Repaint();
 }
 
 void ProfilerVisualView::ClearImageData() {
@@ -148,6 +150,7 @@ void ProfilerVisualView::Reset3DView() {
     } else if (display_mode_ == 1) {
         profile_process_->Reset();
     }
+    Repaint();
 }
 
 void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_guid) {
@@ -156,6 +159,7 @@ void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_gui
         PrimitiveManipulator::Instance().SetActiveToolRuntimeGuid(guid);
     }
     SetProfileActiveToolGuid(guid);
+    Repaint();
 }
 
 void ProfilerVisualView::ShowImageValidPoint(bool show) {
@@ -190,14 +194,17 @@ void ProfilerVisualView::SaveCurrentFrameData() {
 
 void ProfilerVisualView::ShowToolPrimitives(bool show) {
     profile_process_->SetShowToolPrimitives(show);
+    Repaint();
 }
 
 void ProfilerVisualView::ShowROIPrimitives(bool show) {
     profile_process_->ShowROIPrimitives(show);
+    Repaint();
 }
 
 void ProfilerVisualView::UpdateROIPrimitives() {
     profile_process_->UpdateROIPrimitives();
+    Repaint();
 }
 
 void ProfilerVisualView::InitView() {

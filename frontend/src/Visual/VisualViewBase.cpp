@@ -35,8 +35,34 @@ bool VisualViewBase::EnsureGlew() {
 }
 
 bool VisualViewBase::event(QEvent* event) {
-    update();
+    // Only what can change the picture asks for a frame: a view that repainted
+    // on every event would keep the GL threads busy while nothing changes.
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+        case QEvent::Show:
+            RequestRepaint();
+            break;
+        default:
+            break;
+    }
     return QOpenGLWidget::event(event);
+}
+
+void VisualViewBase::RequestRepaint() {
+    // ImGui settles hover and layout one frame after the input it reacts to.
+    settle_frames_ = 1;
+    update();
 }
 
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {
@@ -84,6 +110,10 @@ void VisualViewBase::paintGL() {
     if (framebuffer != 0) {
         gl::BindFramebuffer(framebuffer, view_width_, view_height_);
         DrawView(framebuffer);
+    }
+    if (settle_frames_ > 0) {
+        --settle_frames_;
+        update();
     }
 }
 

@@ -2,8 +2,9 @@
 
 // Base of the 2-D views: a Qt OpenGL widget whose size is kept in device
 // pixels and whose GL hooks become InitView, ResizeView and DrawView. GL
-// functions come through GLEW, set up once per OpenGL context. Every event
-// schedules a repaint, so a shown view repaints continuously.
+// functions come through GLEW, set up once per OpenGL context. A view paints
+// when asked (new data, input, resize, show), plus one frame for ImGui to
+// settle; it never repaints in a loop.
 
 #include <QOpenGLWidget>
 
@@ -37,6 +38,9 @@ protected:
     // framebuffer: the widget's default framebuffer object (never 0 here).
     virtual void DrawView(unsigned int framebuffer) = 0;
 
+    // Schedules a frame and one follow-up frame for ImGui to settle.
+    void RequestRepaint();
+
     // GLEW for the current OpenGL context, set up on its first use.
     static bool EnsureGlew();
 
@@ -44,6 +48,7 @@ private:
     int view_width_ = 800;
     int view_height_ = 600;
     bool initialised_ = false;
+    int settle_frames_ = 0;
 };
 
 }  // namespace Quorvane::visual
