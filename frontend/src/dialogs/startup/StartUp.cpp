@@ -11,8 +11,8 @@
 #include "dialogs/startup/StartUpDayLog.h"
 #include "dialogs/startup/StartUpPageParts.h"
 #include "dialogs/startup/SysLayoutEdit.h"
-#include "dialogs/upgrade/SysUpgrade.h"
 #include "dialogs/startup/UdpBroadCastThread.h"
+#include "dialogs/upgrade/SysUpgrade.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
 #include "shell/LogicModule.h"
@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -213,14 +214,26 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
     pageLayout->addWidget(repair_button_);
     connect_button_ = new QPushButton(tr("Connect"), connectPage);
     connect_button_->setObjectName("connect_button");
+    // A standard key's sequence holds only its first binding (the keypad's
+    // Enter); the other bindings (Return) click the button too, while it is
+    // shown and enabled, as its own shortcut would.
+    const QList<QKeySequence> enterKeys = QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator);
     connect_button_->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
+    for (const QKeySequence& key : enterKeys) {
+        if (key != connect_button_->shortcut()) {
+            auto* shortcut = new QShortcut(key, connect_button_);
+            connect(shortcut, &QShortcut::activated, connect_button_,
+                    [this] { connect_button_->animateClick(); });
+        }
+    }
     pageLayout->addWidget(connect_button_);
     pageLayout->addStretch();
     stack_->addWidget(connectPage);
 
     layout_edit_ = new SysLayoutEdit(&options_.commands, stack_);
     stack_->addWidget(layout_edit_);
-    upgrade_ = new SysUpgrade(&options_.commands, [this] { return adapters_; }, stack_);
+    upgrade_ = new SysUpgrade(
+        &options_.commands, [this] { return adapters_; }, stack_);
     stack_->addWidget(upgrade_);
     master_page_ = new MasterModifyIp(stack_);
     stack_->addWidget(master_page_);
