@@ -16,6 +16,12 @@ packages=(
   fonts-wqy-microhei fonts-font-awesome
 )
 
+# The test peers from the npm registry need node and npm; a machine that has
+# them from elsewhere keeps its own.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -23,28 +29,41 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+install_debian_packages() {
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+  else
+    SUDO=
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  # Another package manager (an unattended upgrade, a second install) may hold
+  # the package locks: wait for it instead of failing at once.
+  lock_wait=${QUORVANE_APT_LOCK_WAIT:-900}
+  apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
+  deadline=$((SECONDS + lock_wait))
+  until $SUDO apt-get "${apt_opts[@]}" update -qq; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "apt-get update kept failing for ${lock_wait} s" >&2
+      exit 1
+    fi
+    echo "apt-get update failed (package lock held?), retrying in 10 s" >&2
+    sleep 10
+  done
+  $SUDO apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  install_debian_packages
 fi
 
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO=sudo
-else
-  SUDO=
-fi
-export DEBIAN_FRONTEND=noninteractive
-# Another package manager (an unattended upgrade, a second install) may hold
-# the package locks: wait for it instead of failing at once.
-lock_wait=${QUORVANE_APT_LOCK_WAIT:-900}
-apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
-deadline=$((SECONDS + lock_wait))
-until $SUDO apt-get "${apt_opts[@]}" update -qq; do
-  if [ $SECONDS -ge $deadline ]; then
-    echo "apt-get update kept failing for ${lock_wait} s" >&2
-    exit 1
+# Test peers, exact versions from their lock files; installed again only when
+# a lock file changed.
+root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+for peer in "$root_dir/backend/src/Vek/EthernetIpScanner"; do
+  if ! cmp -s "$peer/package-lock.json" "$peer/node_modules/.installed-lock.json"; then
+    echo "Installing the test peer in $peer"
+    (cd "$peer" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$peer/package-lock.json" "$peer/node_modules/.installed-lock.json"
   fi
-  echo "apt-get update failed (package lock held?), retrying in 10 s" >&2
-  sleep 10
 done
-$SUDO apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"

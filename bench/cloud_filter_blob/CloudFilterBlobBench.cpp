@@ -3,7 +3,10 @@
 // mean's cost per point should not grow with the window, the median's only
 // with the logarithm of its length: it searches sorted runs), the
 // least-squares plane fit with its 5-95 % band, and one run of the blob tool
-// over about 50 blobs. "per_point" is the time per cell of the cloud.
+// over about 50 blobs. "per_point" is the time per cell of the cloud; the
+// last argument of the filter and fit rows is the core count (0: all), and
+// the one-pass bound runs first on the same cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceBlob.h"
@@ -27,12 +30,7 @@ constexpr double kPitch = 0.05;
 constexpr double kZUnit = 0.001;
 constexpr std::size_t kPoints = static_cast<std::size_t>(kCells) * kCells;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Require;
 
 // A waved surface with about 50 raised blocks and 5 % empty cells, in both
 // height forms.
@@ -67,6 +65,8 @@ const scan::ScanPointCloudMesh& Cloud() {
     return *cloud;
 }
 
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(Cloud);
+
 void PerPoint(benchmark::State& state) {
     state.counters["per_point"] =
         benchmark::Counter(static_cast<double>(kPoints),
@@ -75,23 +75,24 @@ void PerPoint(benchmark::State& state) {
 
 // One step at a window of state.range(0) cells; range(1): 0 median, 1 mean, 2 gap fill.
 void BM_Filter(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(2));
     const double size = static_cast<double>(state.range(0)) * kPitch;
     scan::CloudFilter::FilterMethod method;
     switch (state.range(1)) {
         case 0:
             method.median_x_on = method.median_y_on = true;
             method.median_x_size = method.median_y_size = size;
-            state.SetLabel("median cross");
+            lanes.Label("median cross");
             break;
         case 1:
             method.mean_x_on = method.mean_y_on = true;
             method.mean_x_size = method.mean_y_size = size;
-            state.SetLabel("mean cross");
+            lanes.Label("mean cross");
             break;
         default:
             method.gap_x_on = method.gap_y_on = true;
             method.gap_x_size = method.gap_y_size = size;
-            state.SetLabel("gap fill");
+            lanes.Label("gap fill");
             break;
     }
     scan::CloudFilter filter;
@@ -106,6 +107,8 @@ void BM_Filter(benchmark::State& state) {
 }
 
 void BM_PlaneFitWithBand(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     tools::CloudFitPlane fit;
     fit.SetFilter(0, 95.0, 5.0);
     for (auto _ : state) {
@@ -144,8 +147,8 @@ void BM_BlobTool(benchmark::State& state) {
     state.SetLabel(std::to_string(static_cast<int>(std::get<1>(std::get<0>(count.Value())))) + " blobs");
 }
 
-BENCHMARK(BM_Filter)->ArgsProduct({{3, 15, 63}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaneFitWithBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->ArgsProduct({{3, 15, 63}, {0, 1, 2}, {1, 4, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneFitWithBand)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobTool)->Unit(benchmark::kMillisecond);
 
 }  // namespace

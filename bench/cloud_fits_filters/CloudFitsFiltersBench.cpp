@@ -2,7 +2,9 @@
 // curvature fit at sample steps 1 and 4, erosion, dilation and the mean
 // filter at kernels 5 and 255 (the cost per point should not grow with the
 // kernel), the cylinder's local planes, the cone fit and the sphere fit.
-// "per_point" is the time per cell of the cloud.
+// "per_point" is the time per cell of the cloud. The last argument is the
+// core count (0: all); the one-pass bound runs first on the waved cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/CloudCurvature.h"
 #include "Quorvane/Tools/PointCloud/CloudFilterTool.h"
 #include "Quorvane/Tools/PointCloud/FitCone.h"
@@ -25,12 +27,7 @@ constexpr std::int32_t kCells = 2048;
 constexpr double kPitch = 0.05;
 constexpr std::size_t kPoints = static_cast<std::size_t>(kCells) * kCells;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Require;
 
 // The surface z(x, y) over the grid with 5 % of its cells empty.
 scan::ScanPointCloudMesh Holed(double (*surface)(double, double)) {
@@ -65,8 +62,12 @@ void PerPoint(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(WavedCloud);
+
 // range(0): the sample step.
 void BM_CurvatureOrder8(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(1));
+    lanes.Label();
     tools::CloudCurvature fit;
     fit.order = 8;
     fit.useRegions = true;
@@ -81,6 +82,7 @@ void BM_CurvatureOrder8(benchmark::State& state) {
 
 // range(0): the kernel; range(1): 0 erosion, 1 dilation, 2 mean.
 void BM_WindowFilter(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(2));
     const auto k = static_cast<std::uint8_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -89,15 +91,15 @@ void BM_WindowFilter(benchmark::State& state) {
         switch (state.range(1)) {
             case 0:
                 tools::CloudFilterTool::ErodeFilter(grid, 2, k);
-                state.SetLabel("erode cross");
+                lanes.Label("erode cross");
                 break;
             case 1:
                 tools::CloudFilterTool::DilateFilter(grid, 2, k);
-                state.SetLabel("dilate cross");
+                lanes.Label("dilate cross");
                 break;
             default:
                 tools::CloudFilterTool::MeanFilter(grid, k);
-                state.SetLabel("mean square");
+                lanes.Label("mean square");
                 break;
         }
         benchmark::DoNotOptimize(grid.heights_.data());
@@ -106,6 +108,8 @@ void BM_WindowFilter(benchmark::State& state) {
 }
 
 void BM_CylinderPlanes(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     static const auto cloud = Holed(Cylinder);
     for (auto _ : state) {
         cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
@@ -117,6 +121,8 @@ void BM_CylinderPlanes(benchmark::State& state) {
 }
 
 void BM_Cone(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     static const auto cloud = Holed(Cone);
     for (auto _ : state) {
         tools::FitCone::Apex apex;
@@ -128,6 +134,8 @@ void BM_Cone(benchmark::State& state) {
 }
 
 void BM_Sphere(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     static const auto cloud = Holed(Sphere);
     for (auto _ : state) {
         tools::SphereFit::SphereFitResult result;
@@ -138,11 +146,11 @@ void BM_Sphere(benchmark::State& state) {
     PerPoint(state);
 }
 
-BENCHMARK(BM_CurvatureOrder8)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowFilter)->ArgsProduct({{5, 255}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CylinderPlanes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sphere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvatureOrder8)->ArgsProduct({{1, 4}, {1, 4, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFilter)->ArgsProduct({{5, 255}, {0, 1, 2}, {1, 4, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CylinderPlanes)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cone)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sphere)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

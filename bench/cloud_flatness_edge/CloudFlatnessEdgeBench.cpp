@@ -1,7 +1,9 @@
 // A 2048 x 2048 cloud at 0.05 mm pitch (102 x 102 mm): a slightly waved
 // plate with a raised step along y at x 51 and a bore of radius 20 mm about
 // (51, 51). "per_point" is the time per cell of the cloud; the minimum zone
-// circle reports its time per edge point.
+// circle reports its time per edge point. The argument of the heavy rows
+// is the core count (0: all); the one-pass bound runs first on the bore.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 #include "Quorvane/Tools/PointCloud/CloudEdge.h"
 #include "Quorvane/Tools/PointCloud/CloudFlatness.h"
@@ -24,12 +26,7 @@ constexpr double kZUnit = 0.001;
 constexpr double kMiddle = kCells * kPitch / 2.0;
 constexpr std::size_t kPoints = static_cast<std::size_t>(kCells) * kCells;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Require;
 
 scan::ScanPointCloudMesh MakeCloud(bool bore) {
     scan::ScanPointCloudMesh mesh;
@@ -67,6 +64,8 @@ const scan::ScanPointCloudMesh& BoreCloud() {
     return mesh;
 }
 
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoreCloud);
+
 void PerPoint(benchmark::State& state, double points) {
     state.counters["per_point"] =
         benchmark::Counter(points * static_cast<double>(state.iterations()),
@@ -74,6 +73,8 @@ void PerPoint(benchmark::State& state, double points) {
 }
 
 void BM_GridFlatness(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     const auto& mesh = BoreCloud();
     tools::CloudFlatness::InputParm input;
     input.areaMode = 2;
@@ -89,9 +90,11 @@ void BM_GridFlatness(benchmark::State& state) {
     }
     PerPoint(state, kPoints);
 }
-BENCHMARK(BM_GridFlatness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFlatness)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 
 void BM_MedianPosition(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     const auto& mesh = BoreCloud();
     tools::CloudPosition::InputParm input;
     input.mode = tools::CloudPosition::kMedian;
@@ -102,7 +105,7 @@ void BM_MedianPosition(benchmark::State& state) {
     }
     PerPoint(state, kPoints);
 }
-BENCHMARK(BM_MedianPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianPosition)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 
 void BM_EdgeLineFourRegions(benchmark::State& state) {
     const auto& mesh = StepCloud();
@@ -139,6 +142,8 @@ tools::CloudEdge::MyStruct BoreSearch() {
 }
 
 void BM_CircleEdge36Calipers(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     const auto& mesh = BoreCloud();
     const auto input = BoreSearch();
     for (auto _ : state) {
@@ -161,7 +166,7 @@ void BM_CircleEdge36Calipers(benchmark::State& state) {
     }
     PerPoint(state, kPoints);
 }
-BENCHMARK(BM_CircleEdge36Calipers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleEdge36Calipers)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 
 void BM_MinimumZone1000Points(benchmark::State& state) {
     tools::CloudEdge::Points points;

@@ -5,11 +5,11 @@
 // reply (the iteration time) and how long the camera batch, and so capture,
 // was off (capture_off_ms).
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
@@ -44,11 +44,10 @@ const char* const kAssistIds[] = {"A1", "A2", "A3", "A4"};
 class ControlBench {
 public:
     explicit ControlBench(int assists) : layout_(Layout(assists)) {
-        setting::CameraCoreSettings::StartUp();
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.OwnSensorId = "MAIN";
         }
         {
             auto& settings = setting::CoreSettingManager::Instance();
@@ -86,7 +85,6 @@ public:
         RecordPlayBackStateManager::ShutDown();
         project::GlobalParameterManager::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     // One request to its reply; the master's answers wait masterDelay.

@@ -2,6 +2,7 @@
 // plane over the whole region with percentile filtering, point to plane
 // custom (three passes and a fit) and one resection cut; "per_cell" is the
 // time per cell of the mesh.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/PointCloud/PointToPlane.h"
 #include "Quorvane/Tools/PointCloud/PointToPlaneCustom.h"
@@ -41,6 +42,12 @@ std::shared_ptr<scan::ScanPointCloudMesh> TiltedMesh() {
     }
     return mesh;
 }
+
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = TiltedMesh();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
 
 // A tool of the job publishing one active feature.
 class FeatureSource : public tools::testing::TestTool {

@@ -6,9 +6,9 @@
 // request: the time to the reply (the iteration time) and how long the
 // camera batch, and so capture, was off (capture_off_ms).
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -33,11 +33,10 @@ const setting::MeasurementAreaSetting kBenchFullArea{-10, -5, 10, -5, -10, 5, 10
 class RoiBench {
 public:
     explicit RoiBench(int assists) : layout_(Layout(assists)) {
-        setting::CameraCoreSettings::StartUp();
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.OwnSensorId = "MAIN";
         }
         APPSettingManager::StartUp();
         {
@@ -82,7 +81,6 @@ public:
         route::UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     // One request to its reply; false when no reply came.

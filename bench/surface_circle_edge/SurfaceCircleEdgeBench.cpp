@@ -2,7 +2,8 @@
 // and 5 % empty cells: one run of the surface circle edge tool with 36
 // calipers and the minimum zone fit, and one of the surface edge distance
 // tool between the bore's left and right rims, each through its parameters
-// as a job sets them. "per_point" is the time per cell of the cloud.
+// as a job sets them. "per_point" is the time per cell of the cloud; the
+// circle edge rows run on 1, 4 and all cores, after the one-pass bound.
 #include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
@@ -42,7 +43,14 @@ std::shared_ptr<scan::ScanPointCloudMesh> BoredCloud() {
     });
 }
 
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = BoredCloud();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
+
 void BM_CircleEdgeTool(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,           2.0 * kCentre, 0.0,
@@ -77,7 +85,7 @@ void BM_CircleEdgeTool(benchmark::State& state) {
         tool->GetOutputParameters().at(SurfaceCircleEdge::Radius));
     Require(radius.GetValid() == 0, "a circle is found");
     quorvane_bench::RunFrameLoop(state, *tool, top, "per_point", static_cast<double>(kPoints));
-    state.SetLabel(std::to_string(tool->GetEdgePoints().size()) + " edge points");
+    lanes.Label(std::to_string(tool->GetEdgePoints().size()) + " edge points");
 }
 
 void BM_EdgeDistanceTool(benchmark::State& state) {
@@ -114,7 +122,7 @@ void BM_EdgeDistanceTool(benchmark::State& state) {
                    " edge points");
 }
 
-BENCHMARK(BM_CircleEdgeTool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleEdgeTool)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeDistanceTool)->Unit(benchmark::kMillisecond);
 
 }  // namespace

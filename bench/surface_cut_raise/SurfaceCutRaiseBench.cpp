@@ -2,7 +2,8 @@
 // squares, the cloud cut tool with ten boxes, and the surface match shapes
 // tool matching twenty blocks against the outline it taught. "per_cell" is
 // the time per cell of the cloud, the offered cloud's 16-bit heights
-// included.
+// included; the raise filter runs on 1, 4 and all cores, after the one-pass
+// bound.
 #include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceFilterCut.h"
@@ -44,7 +45,22 @@ void RunFrames(benchmark::State& state, tools::Tool& tool,
                                  static_cast<double>(kCells) * kCells);
 }
 
+std::shared_ptr<scan::ScanPointCloudMesh> RaisedSquares() {
+    // 0.05 mm pitch: squares of 5 mm, 30 mm high, every 10 mm.
+    return Cloud(0.05, [](double x, double y) {
+        return std::fmod(x, 10.0) < 5.0 && std::fmod(y, 10.0) < 5.0 ? 30.0 + 0.01 * x : 0.01 * x;
+    });
+}
+
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = RaisedSquares();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
+
 void BM_SurfaceRaiseFilter(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::SurfaceRaise>(job, "52BE11C8-D37D-44BC-89E0-5975559592CB");
@@ -53,10 +69,7 @@ void BM_SurfaceRaiseFilter(benchmark::State& state) {
         .Value() = true;
     Settle(*tool);
     tool->UpdateToolsConfluence();
-    // 0.05 mm pitch: squares of 5 mm, 30 mm high, every 10 mm.
-    const auto mesh = Cloud(0.05, [](double x, double y) {
-        return std::fmod(x, 10.0) < 5.0 && std::fmod(y, 10.0) < 5.0 ? 30.0 + 0.01 * x : 0.01 * x;
-    });
+    const auto mesh = RaisedSquares();
     RunFrames(state, *tool, mesh);
     std::size_t kept = 0;
     for (const float height : tool->GetStreamCloud()->heights_) {
@@ -119,7 +132,7 @@ void BM_SurfaceMatchShapesTwentyBlocks(benchmark::State& state) {
     utility::filesystem::SetWorkingDirectory(previous == "./" ? std::string() : previous);
 }
 
-BENCHMARK(BM_SurfaceRaiseFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceRaiseFilter)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudCutTenBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfaceMatchShapesTwentyBlocks)->Unit(benchmark::kMillisecond);
 

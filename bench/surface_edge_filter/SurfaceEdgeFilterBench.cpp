@@ -41,8 +41,15 @@ std::shared_ptr<scan::ScanPointCloudMesh> StepCloud() {
     });
 }
 
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = StepCloud();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
+
 void Choose(parameter::Parameter& parameter, std::int32_t key, const char* what) {
-    Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(parameter).ActiveListItemByKey(key), what);
+    Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(parameter).ActiveListItemByKey(key),
+            what);
 }
 
 // The modules, a job over the cloud's area and one tool of the kind in it.
@@ -50,8 +57,8 @@ template <class Kind>
 class BenchTool {
 public:
     explicit BenchTool(const char* guid) {
-        setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,          2.0 * kMiddle, 0.0,
-                                                                         2.0 * kMiddle, -10.0,        30.0};
+        setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,           2.0 * kMiddle, 0.0,
+                                                                         2.0 * kMiddle, -10.0,         30.0};
         tool = quorvane_bench::MakeTool<Kind>(guid);
     }
     void Run(benchmark::State& state, std::uint32_t output) {
@@ -93,8 +100,8 @@ void BM_FilterTool(benchmark::State& state) {
 void BM_EdgeTool(benchmark::State& state) {
     BenchTool<tools::SurfaceEdge> bench("7AC8160F-0FB6-4A42-8A0C-9917D064CB7C");
     auto& tool = *bench.tool;
-    auto& regions =
-        dynamic_cast<parameter::GroupParameter&>(*tool.GetInputParameters().at(tools::SurfaceEdge::kRegionInput));
+    auto& regions = dynamic_cast<parameter::GroupParameter&>(
+        *tool.GetInputParameters().at(tools::SurfaceEdge::kRegionInput));
     Choose(*regions.GetParameter(0), 4, "four regions");
     Refresh(tool);
     for (std::uint32_t i = 1; i <= 4; ++i) {

@@ -41,6 +41,12 @@ std::shared_ptr<scan::ScanPointCloudMesh> BlockCloud() {
     });
 }
 
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = BlockCloud();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
+
 void SetMeasureArea() {
     setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0, kSide, 0.0, kSide, -10.0, 30.0};
 }

@@ -34,6 +34,12 @@ std::shared_ptr<scan::ScanPointCloudMesh> Plate() {
     return mesh;
 }
 
+const scan::ScanPointCloudMesh& BoundCloud() {
+    static const auto cloud = Plate();
+    return *cloud;
+}
+[[maybe_unused]] const bool kBounds = quorvane_bench::RegisterOnePassBounds(BoundCloud);
+
 void RunFrames(benchmark::State& state, tools::Tool& tool,
                const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
     const tools::Tool::MeshGroup top(true, {mesh});
@@ -42,6 +48,8 @@ void RunFrames(benchmark::State& state, tools::Tool& tool,
 }
 
 void BM_SurfacePlaneWithPlaneFilter(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::SurfacePlane>(job, "1E57051B-6CAF-4D25-B916-43796255B10C");
@@ -60,6 +68,8 @@ void BM_SurfacePlaneWithPlaneFilter(benchmark::State& state) {
 }
 
 void BM_SurfaceFlatnessGrid(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::SurfaceFlatness>(job, "B47FF38D-782D-4486-90E6-92A020ED4947");
@@ -76,8 +86,8 @@ void BM_SurfaceFlatnessGrid(benchmark::State& state) {
     Require(tool->GetGridCells().size() == 33u * 33u, "every cell laid");
 }
 
-BENCHMARK(BM_SurfacePlaneWithPlaneFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SurfaceFlatnessGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfacePlaneWithPlaneFilter)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceFlatnessGrid)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "program/ProgramStartUp.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
+#include "shell/ProgramAutomation.h"
 #include "shell/QuorvaApplication.h"
 #include "shell/QuorvaMeterApp.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
+    ui::ProgramAutomation::StartFromEnvironment();
     // The data files (string tables) lie beside the program, wherever it is started from.
     utility::filesystem::SetWorkingDirectory(QCoreApplication::applicationDirPath().toStdString());
     settings::SettingManager::StartUp();

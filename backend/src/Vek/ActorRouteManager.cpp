@@ -185,6 +185,9 @@ void ActorRouteManager::BeginStop(caf::error reason) {
     set_default_handler(caf::skip);
     become(caf::behavior{[](try_init_state) {}});
     stop_order_.assign(kStopOrder.rbegin(), kStopOrder.rend());
+    if (wiring_.on_stop_begun) {
+        wiring_.on_stop_begun(to_string(stop_reason_));
+    }
     StopNextWorker();
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct HubWiring {
     // Returns an empty handle for a module type that has no worker here.
     std::function<caf::actor(caf::actor_system&, ActorSystemConfig&, EModuleTyp, const SensorLayoutInfoType&)>
         spawn_worker;
+    // Told when the hub begins its ordered stop, for whatever reason; may be empty.
+    std::function<void(const std::string& reason)> on_stop_begun;
 };
 
 // The hub through which every actor talks: it spawns and registers the

@@ -12,6 +12,7 @@
 #include <caf/all.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -129,6 +130,7 @@ protected:
             journal.Add(std::string("state ") + PhaseName(phase) + (std::get<0>(layout) ? " main" : ""));
             return std::make_unique<ProbeState>(journal, PhaseName(phase), failing_phase == phase);
         };
+        wiring.on_stop_begun = [this](const std::string& reason) { journal.Add("stop begun: " + reason); };
         wiring.spawn_worker = [this](caf::actor_system& sys, ActorSystemConfig&, EModuleTyp type,
                                      const SensorLayoutInfoType&) {
             journal.Add("spawn " + std::to_string(type));
@@ -350,6 +352,11 @@ TEST_F(HubTest, AWorkerThatFailsStopsTheOthersAndEndsTheHubWithItsReason) {
     std::vector<std::string> others = kStopOrder;
     others.pop_back();
     EXPECT_EQ(ExitOrder(), others) << "the failed worker is not told again";
+    // The program's stop deadline starts here, not once the hub has ended.
+    const auto lines = journal.Lines();
+    const auto begun = std::find(lines.begin(), lines.end(), "stop begun: exit_reason(unhandled_exception)");
+    ASSERT_NE(begun, lines.end());
+    EXPECT_LT(begun - lines.begin(), std::find(lines.begin(), lines.end(), "1:exit") - lines.begin());
     EXPECT_NE(log.Text().find("critical hub: the logic worker ended (exit_reason(unhandled_exception)); stopping the "
                               "backend"),
               std::string::npos)

@@ -13,12 +13,15 @@ namespace Quorvane {
 namespace {
 
 // Written by the handler (async-signal-safe) and by NotifyHubEnded, read by
-// WaitForStopCause. A byte is the signal's number, or kHubEndedByte.
+// WaitForStopCause. A byte is the signal's number, kHubEndedByte or
+// kHubStoppingByte.
 int g_stop_pipe[2] = {-1, -1};
 constexpr unsigned char kHubEndedByte = 0;
+constexpr unsigned char kHubStoppingByte = 0xFF;
 
 std::mutex g_reason_mutex;
-std::string g_hub_end_reason;  // guarded by g_reason_mutex
+std::string g_hub_end_reason;       // guarded by g_reason_mutex
+std::string g_hub_stopping_reason;  // guarded by g_reason_mutex
 
 // Blocks or unblocks SIGINT and SIGTERM for the calling thread.
 bool MaskStopSignals(int how) {
@@ -71,6 +74,14 @@ void NotifyHubEnded(const std::string& reason) {
     WriteStopByte(kHubEndedByte);
 }
 
+void NotifyHubStopping(const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> lock(g_reason_mutex);
+        g_hub_stopping_reason = reason;
+    }
+    WriteStopByte(kHubStoppingByte);
+}
+
 StopCause WaitForStopCause() {
     MaskStopSignals(SIG_UNBLOCK);
     // Waiting in poll rather than in read: a thread sanitizer runs a signal's
@@ -84,13 +95,16 @@ StopCause WaitForStopCause() {
         got = read(g_stop_pipe[0], &byte, 1);
     } while (got < 0 && errno == EINTR);
     if (got != 1) {
-        return StopCause{false, "the stop pipe failed"};
+        return StopCause{StopCause::kHubEnded, "the stop pipe failed"};
     }
     if (byte == SIGINT || byte == SIGTERM) {
-        return StopCause{true, byte == SIGINT ? "SIGINT" : "SIGTERM"};
+        return StopCause{StopCause::kSignal, byte == SIGINT ? "SIGINT" : "SIGTERM"};
     }
     std::lock_guard<std::mutex> lock(g_reason_mutex);
-    return StopCause{false, "the hub ended: " + g_hub_end_reason};
+    if (byte == kHubStoppingByte) {
+        return StopCause{StopCause::kHubStopping, "the hub stops: " + g_hub_stopping_reason};
+    }
+    return StopCause{StopCause::kHubEnded, "the hub ended: " + g_hub_end_reason};
 }
 
 }  // namespace Quorvane

@@ -13,6 +13,7 @@
 #include "Quorvane/transport/Node.h"
 #include "Vek/DesktopTestSupport.h"
 #include "Vek/ProtocolProjectTestSupport.h"
+#include "Vek/VekEthernetIpTestSupport.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -36,24 +37,7 @@ using namespace Quorvane::testing;
 using namespace std::chrono_literals;
 using Bytes = EipTestScanner::Bytes;
 
-void WriteEthernetIpProject(const std::string& root) {
-    WriteProtocolProject(root, [](outpro::ProtocolManager& protocols, bool) {
-        auto eip = std::dynamic_pointer_cast<outpro::EthernetIpProtocol>(
-            protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp));
-        eip->protocol_enable = true;
-        eip->enable = true;
-        eip->byte_order = 0;
-    });
-}
-
-class VekEthernetIp : public ::testing::Test {
-protected:
-    void SetUp() override { vek_ = StartOnPlate(root_, WriteEthernetIpProject); }
-    std::string Log() { return ReadAll(root_ / "stdout.txt") + ReadAll(root_ / "data/logs/rotating.txt"); }
-
-    TestFolder root_;
-    std::unique_ptr<VekProcess> vek_;
-};
+using VekEthernetIp = VekEthernetIpTest;
 
 TEST_F(VekEthernetIp, AScannerReadsResultsAndStartsStopsAndSwitchesJobs) {
     std::unique_ptr<EipTestScanner> scanner;

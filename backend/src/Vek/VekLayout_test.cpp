@@ -3,6 +3,7 @@
 // test's private network namespace, with the desktop program's side of the
 // transport and an SDK client of the main sensor.
 
+#include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/VekLayoutTestSupport.h"
 
 #include <gtest/gtest-spi.h>
@@ -361,6 +362,30 @@ TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsRegion) {
                PointsAt(profile, -65.0, 14.0, 0.0) == 0;
     })) << layout.Logs();
     ExpectOneAnswerEachAndNoAssistLeftOut();
+}
+
+// An SDK client's region on the main sensor is the system's: the assist
+// sensors take part in it, the layout's measurement area still spans every
+// head (the merged profile keeps its width) and only the main sensor's own
+// part narrows to the window (X -20..20, Z -10..30 of its own).
+TEST_F(VekLayoutAtRunTimeTest, AnSdkRegionOnTheMainSensorKeepsTheSystemsMeasurementArea) {
+    SdkProfileClient profiles(layout.Main(), kMainSdkDataPort);
+    ASSERT_TRUE(profiles.Connected()) << layout.Main().Log();
+    using Client = velnor::SdkSoftControlAndDataReciveClient;
+    Client client("127.0.0.1", velnor::ConvertToPhysical, 10061, kMainSdkDataPort, 10063);
+    ASSERT_TRUE(client.init_client());
+    ASSERT_TRUE(client.wait_cients_connect_to_server(60).first) << layout.Main().Log();
+    ASSERT_TRUE(client.SetScanRoi(3, 40.0, 40.0, -20.0, -10.0));
+    EXPECT_EQ(client.wait_cmd_vek_result(Client::ScanRoi, 60'000'000), Client::ECmdResult::Succeeded)
+        << layout.Logs();
+    EXPECT_TRUE(SeenInARow(profiles, 5, [](const SdkProfile& profile) {
+        return std::abs(profile.x_begin + 150.0) < 1e-3 && PointsAt(profile, 0.0, 15.0, 10.0) > 100 &&
+               PointsAt(profile, -35.0, 10.0, 0.0) == 0 && PointsAt(profile, 35.0, 10.0, 0.0) == 0 &&
+               PointsAt(profile, -100.0, 45.0, std::nullopt) > 1000 &&
+               PointsAt(profile, 100.0, 45.0, std::nullopt) > 1000;
+    })) << layout.Logs();
+    client.unit_client();
+    EXPECT_EQ(layout.Main().LogLine(kAssistSilent), "") << layout.Main().Log();
 }
 
 // An exposure too short for its line to reach the head's threshold empties

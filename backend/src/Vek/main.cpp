@@ -1,6 +1,6 @@
 // Entry of the sensor backend: starts the actor system, logging, the working
 // folder and the module that owns the hub, then runs until SIGINT, SIGTERM or
-// the hub's end and stops the hub and its workers in order.
+// the hub's own stop and stops the hub and its workers in order.
 
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
@@ -14,6 +14,7 @@
 #include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Vek/HubWiring.h"
+#include "Vek/StopSequence.h"
 #include "Vek/StopSignals.h"
 #include "Vek/ToolKinds.h"
 
@@ -29,6 +30,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,29 +54,25 @@ void ArmStopDeadline(const std::string& reason) {
     }).detach();
 }
 
-// Waits for a stop signal or the hub's end; returns the reason. The hub stops
-// its workers in order (the logic worker, with the camera and the transport,
-// last) before it ends.
+// Waits for a stop signal or the hub's own stop; returns the reason once the
+// hub has ended. The hub stops its workers in order (the logic worker, with
+// the camera and the transport, last) before it ends.
 std::string RunUntilStopped(const caf::actor& hub) {
     hub->attach_functor([](const caf::error& reason) { Quorvane::NotifyHubEnded(to_string(reason)); });
-    const Quorvane::StopCause cause = Quorvane::WaitForStopCause();
-    ArmStopDeadline(cause.reason);
-    if (!cause.signalled) {
-        // Without its hub or a worker the backend serves nobody: end, so that
-        // a supervisor starts it afresh.
-        spdlog::critical("stopping ({})", cause.reason);
+    Quorvane::StopSequence::Steps steps;
+    steps.wait_for_cause = &Quorvane::WaitForStopCause;
+    steps.arm_deadline = &ArmStopDeadline;
+    steps.stop_hub = [&hub] {
+        // An accelerator still waiting for its sensor head gives up, so that
+        // its logic worker can stop.
+        Quorvane::RpcHandleManager::AbortStartUp();
+        caf::anon_send_exit(hub, caf::exit_reason::user_shutdown);
+    };
+    const auto outcome = Quorvane::StopSequence::Run(steps);
+    if (outcome.failed) {
         g_exit_status = EXIT_FAILURE;
-        return cause.reason;
     }
-    spdlog::info("stopping ({})", cause.reason);
-    // An accelerator still waiting for its sensor head gives up, so that its
-    // logic worker can stop.
-    Quorvane::RpcHandleManager::AbortStartUp();
-    caf::anon_send_exit(hub, caf::exit_reason::user_shutdown);
-    while (Quorvane::WaitForStopCause().signalled) {
-        // A repeated signal changes nothing; the deadline bounds the wait.
-    }
-    return cause.reason;
+    return outcome.reason;
 }
 
 void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& constConfig) {
@@ -107,7 +105,10 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
         CamearManager::SetCameraLibraryFolder(config.camera_lib_dir);
     }
     ActorManagerModule::SetRouteManagerFactory([](caf::actor_system& sys, ActorSystemConfig& cfg) {
-        return SpawnRouteManager(sys, cfg, MakeBackendHubWiring());
+        HubWiring wiring = MakeBackendHubWiring();
+        // A stop the hub begins itself runs under the same deadline.
+        wiring.on_stop_begun = &NotifyHubStopping;
+        return SpawnRouteManager(sys, cfg, std::move(wiring));
     });
     utility::Module<ActorManagerModule>::StartUp(system, config);
 

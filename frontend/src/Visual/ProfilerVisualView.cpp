@@ -106,6 +106,7 @@ void ProfilerVisualView::UpdateProfileData(
     std::shared_ptr<command::FrameProfileDataInfo> frame_profile_info_ptr) {
     if (display_mode_ == 1) {
         profile_process_->UpdateProfileData(std::move(frame_profile_info_ptr));
+        ++profile_frames_;
         Repaint();
     }
 }
@@ -120,6 +121,7 @@ void ProfilerVisualView::UpdateToolPrimitivs(primitive::PrimitiveObject primitiv
 void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject image_object) {
     if (display_mode_ == 2) {
         image_process_->UpdateScanImage(image_object);
+        ++scan_images_;
         Repaint();
     }
 }
@@ -237,6 +239,7 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)), ImGuiCond_Always);
     plot::SetAntiAliasedLines(true);
+    const std::uint64_t plotsBefore = plot::GetBegunPlotCount();
     if (ImGui::Begin("Data", nullptr,
                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
@@ -248,7 +251,36 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
         }
     }
     ImGui::End();
+    last_plot_.drawn = plot::GetBegunPlotCount() != plotsBefore;
+    if (last_plot_.drawn) {
+        const ImVec2 position = plot::GetPlotPos(), size = plot::GetPlotSize();
+        const plot::PlotLimits limits = plot::GetPlotLimits();
+        last_plot_ = {true,         position.x,   position.y,   size.x,      size.y,
+                      limits.x_min, limits.x_max, limits.y_min, limits.y_max};
+    }
     EndImguiFrame();
+}
+
+QVariantMap ProfilerVisualView::PlotFrame() const {
+    QVariantMap frame{{"mode", static_cast<int>(display_mode_)},
+                      {"drawn", last_plot_.drawn},
+                      {"profile_frames", static_cast<qulonglong>(profile_frames_)},
+                      {"scan_images", static_cast<qulonglong>(scan_images_)},
+                      {"tool_primitives", profile_process_->GetToolPrimitives().size()},
+                      {"image_width", image_process_->GetImage().width},
+                      {"image_height", image_process_->GetImage().height}};
+    if (last_plot_.drawn) {
+        const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+        frame.insert({{"left", last_plot_.left / ratio},
+                      {"top", last_plot_.top / ratio},
+                      {"width", last_plot_.width / ratio},
+                      {"height", last_plot_.height / ratio},
+                      {"x_min", last_plot_.x_min},
+                      {"x_max", last_plot_.x_max},
+                      {"z_min", last_plot_.z_min},
+                      {"z_max", last_plot_.z_max}});
+    }
+    return frame;
 }
 
 }  // namespace Quorvane::visual

@@ -10,6 +10,7 @@
 #include "shell/ProfileViewPage.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <future>
@@ -43,6 +44,12 @@ public:
     FrameDataExport& GetFrameExport() { return *frame_export_; }
     // The files the last SaveCurrentFrameData writes (on the task executor).
     std::vector<std::string> WaitForLastExport() const;
+    // What the page showed at its last draw, for a check from outside the
+    // program: "mode"; "drawn" and, with a plot, its area in widget pixels
+    // ("left", "top", "width", "height") and limits ("x_min", "x_max",
+    // "z_min", "z_max"); the profile frames and images taken so far, the
+    // tool primitives now held and the size of the image held.
+    Q_INVOKABLE QVariantMap PlotFrame() const;
 
 public slots:
     void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
@@ -75,6 +82,13 @@ private:
     std::shared_ptr<ImageProcess> image_process_;
     std::unique_ptr<FrameDataExport> frame_export_;
     std::shared_future<std::vector<std::string>> last_export_;
+    struct DrawnPlot {
+        bool drawn = false;
+        float left = 0, top = 0, width = 0, height = 0;  // device pixels
+        double x_min = 0, x_max = 0, z_min = 0, z_max = 0;
+    } last_plot_;
+    std::uint64_t profile_frames_ = 0;
+    std::uint64_t scan_images_ = 0;
 };
 
 }  // namespace Quorvane::visual

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QLCDNumber>
 #include <QPushButton>
@@ -282,6 +283,8 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
         info.cpu_usage = load;
         emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);
         EXPECT_DOUBLE_EQ(cpu->value(), QString::number(load, 'f', 2).toDouble());
+        // The new style sheet reaches the widget's palette once the events are through.
+        QApplication::processEvents();
         cpu->repaint();
         EXPECT_FALSE(testing::RowsOfColour(testing::GrabWidget(cpu), colour, 30, 2).empty());
         EXPECT_EQ(memory->styleSheet(), "border:0px;color:lightgreen;");

@@ -56,6 +56,7 @@ public:
     EipTestScanner& operator=(const EipTestScanner&) = delete;
 
     bool Ready() const { return connected_ && udp_bound_; }
+    int Fd() const { return tcp_; }
     const std::vector<Message>& Messages() const { return messages_; }
 
     template <class T>
@@ -126,7 +127,12 @@ public:
 
     // A CIP request to the connection manager as unconnected data; the CIP reply.
     Bytes ConnectionManager(std::uint8_t service, const Bytes& data) {
-        Bytes cip{service, 2, 0x20, 0x06, 0x24, 0x01};
+        return Explicit(service, {0x20, 0x06, 0x24, 0x01}, data);
+    }
+    // Any CIP request (service, path, data) as unconnected data; the CIP reply.
+    Bytes Explicit(std::uint8_t service, const Bytes& path, const Bytes& data = {}) {
+        Bytes cip{service, static_cast<std::uint8_t>(path.size() / 2)};
+        cip.insert(cip.end(), path.begin(), path.end());
         cip.insert(cip.end(), data.begin(), data.end());
         Bytes body;
         Put<std::uint32_t>(body, 0);

@@ -5,25 +5,28 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace Quorvane {
 
-std::array<std::uint8_t, 420> EipUtility::measurement_input_data_{};
-std::array<std::uint8_t, 32> EipUtility::measurement_output_data_{};
-std::array<std::uint8_t, 10> EipUtility::measurement_data097{};
-std::array<std::uint8_t, 32> EipUtility::measurement_data09A{};
+std::array<std::uint8_t, outpro::eipprofile::kInputSize> EipUtility::measurement_input_data_{};
+std::array<std::uint8_t, outpro::eipprofile::kOutputSize> EipUtility::measurement_output_data_{};
+std::array<std::uint8_t, outpro::eipprofile::kConfigSize> EipUtility::measurement_data097{};
+std::array<std::uint8_t, outpro::eipprofile::kExplicitSize> EipUtility::measurement_data09A{};
 std::atomic<bool> EipUtility::client_connect_{false};
+int EipUtility::open_connections_ = 0;
+std::optional<std::uint8_t> EipUtility::switch_asked_;
 std::atomic<bool> EipUtility::exit_{false};
 EipUtility::Hooks EipUtility::hooks_ = EipUtility::Hooks::Backend();
 std::unique_ptr<EthernetIpBufferMapImp> g_imp;
 
 namespace {
 
-// The identity the scanner reads. The vendor number is the build's.
-constexpr std::uint16_t kVendorId = 0xFEED;
-
 outpro::EipAdapter::Identity AdapterIdentity() {
-    return {kVendorId, 43, 1, 2, 3, 123456789U, "Sensor3d"};
+    using namespace outpro::eipprofile;
+    return {kVendorId,      kDeviceType,   kProductCode, kRevisionMajor,
+            kRevisionMinor, kSerialNumber, kProductName};
 }
 
 }  // namespace
@@ -54,41 +57,66 @@ EipUtility::Hooks EipUtility::Hooks::Backend() {
 }
 
 void EipUtility::ApplicationInitialization(outpro::EipAdapter& adapter) {
-    adapter.CreateAssembly(kInputInstance, measurement_input_data_.data(), measurement_input_data_.size());
-    adapter.CreateAssembly(kOutputInstance, measurement_output_data_.data(), measurement_output_data_.size());
-    adapter.CreateAssembly(kConfigInstance, measurement_data097.data(), measurement_data097.size());
-    adapter.CreateAssembly(kInputOnlyHeartbeat, nullptr, 0);
-    adapter.CreateAssembly(kListenOnlyHeartbeat, nullptr, 0);
-    adapter.CreateAssembly(kExplicitInstance, measurement_data09A.data(), measurement_data09A.size());
-    adapter.AddConnectionPoint(kOutputInstance, kInputInstance, kConfigInstance);
-    adapter.AddConnectionPoint(kInputOnlyHeartbeat, kInputInstance, kConfigInstance);
-    adapter.AddConnectionPoint(kListenOnlyHeartbeat, kInputInstance, kConfigInstance);
+    const std::map<std::uint32_t, std::pair<std::uint8_t*, std::size_t>> buffers = {
+        {kInputInstance, {measurement_input_data_.data(), measurement_input_data_.size()}},
+        {kOutputInstance, {measurement_output_data_.data(), measurement_output_data_.size()}},
+        {kConfigInstance, {measurement_data097.data(), measurement_data097.size()}},
+        {kExplicitInstance, {measurement_data09A.data(), measurement_data09A.size()}},
+    };
+    for (const auto& assembly : outpro::eipprofile::kAssemblies) {
+        const auto buffer = buffers.find(assembly.instance);
+        adapter.CreateAssembly(assembly.instance, buffer == buffers.end() ? nullptr : buffer->second.first,
+                               buffer == buffers.end() ? 0 : buffer->second.second);
+    }
+    for (const auto& point : outpro::eipprofile::kConnectionPoints) {
+        adapter.AddConnectionPoint(point.kind, point.output, point.input, point.config);
+    }
 }
 
 void EipUtility::CheckIoConnectionEvent(std::uint32_t, std::uint32_t, outpro::EipAdapter::IoEvent event) {
     if (event == outpro::EipAdapter::IoEvent::Opened) {
-        // Results queued before this connection are stale.
-        if (hooks_.clear_entries) {
+        // Results queued while no connection was open are stale.
+        if (open_connections_++ == 0 && hooks_.clear_entries) {
             hooks_.clear_entries();
         }
-        client_connect_.store(true);
-    } else {
-        client_connect_.store(false);
+    } else if (open_connections_ > 0) {
+        --open_connections_;
     }
+    if (open_connections_ == 0) {
+        switch_asked_.reset();  // a new connection asks anew
+    }
+    client_connect_.store(open_connections_ > 0);
 }
 
 void EipUtility::AfterAssemblyDataReceived(std::uint32_t instance) {
     if (instance == kOutputInstance) {
-        outpro::ApplyPlcControl(hooks_, measurement_output_data_[0], measurement_output_data_[1]);
+        const std::uint8_t code = measurement_output_data_[0];
+        if (code == 2) {
+            EIPControlSwitchJob(measurement_output_data_[1]);
+        } else {
+            switch_asked_.reset();
+            outpro::ApplyPlcControl(hooks_, code, measurement_output_data_[1]);
+        }
     }
 }
 
 void EipUtility::EIPControlPlay(std::uint8_t state) {
+    switch_asked_.reset();
     outpro::ApplyPlcControl(hooks_, state == 1 ? 1 : 0, 0);
 }
 
 void EipUtility::EIPControlSwitchJob(std::uint8_t job) {
-    outpro::ApplyPlcControl(hooks_, 2, job);
+    if (switch_asked_ == job) {
+        return;  // asked once; an unknown job stays refused until the bytes change
+    }
+    outpro::PlcHooks once = hooks_;
+    once.request_switch_job = [job](std::uint32_t index) {
+        switch_asked_ = job;
+        if (hooks_.request_switch_job) {
+            hooks_.request_switch_job(index);
+        }
+    };
+    outpro::ApplyPlcControl(once, 2, job);
 }
 
 void EipUtility::BeforeAssemblyDataSend(std::uint32_t instance) {
@@ -117,6 +145,8 @@ outpro::EipAdapter::Callbacks EipUtility::InitDefaultCfg() {
 EthernetIpBufferMapImp::EthernetIpBufferMapImp(const outpro::EipAdapter::Endpoints& endpoints)
     : adapter_(AdapterIdentity(), EipUtility::InitDefaultCfg()) {
     EipUtility::exit_.store(false);
+    EipUtility::open_connections_ = 0;
+    EipUtility::switch_asked_.reset();
     EipUtility::ApplicationInitialization(adapter_);
     if (adapter_.Start(endpoints)) {
         thread_ = std::thread([this] { executeEventLoop(); });
@@ -129,6 +159,8 @@ EthernetIpBufferMapImp::~EthernetIpBufferMapImp() {
         thread_.join();
     }
     adapter_.Stop();
+    EipUtility::open_connections_ = 0;
+    EipUtility::switch_asked_.reset();
     EipUtility::client_connect_.store(false);
 }
 

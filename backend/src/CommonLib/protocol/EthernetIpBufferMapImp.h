@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace Quorvane {
@@ -17,12 +18,12 @@ namespace Quorvane {
 // its thread.
 class EipUtility {
 public:
-    static constexpr std::uint32_t kInputInstance = 100;
-    static constexpr std::uint32_t kOutputInstance = 150;
-    static constexpr std::uint32_t kConfigInstance = 151;
-    static constexpr std::uint32_t kInputOnlyHeartbeat = 152;
-    static constexpr std::uint32_t kListenOnlyHeartbeat = 153;
-    static constexpr std::uint32_t kExplicitInstance = 154;
+    static constexpr std::uint32_t kInputInstance = outpro::eipprofile::kInputInstance;
+    static constexpr std::uint32_t kOutputInstance = outpro::eipprofile::kOutputInstance;
+    static constexpr std::uint32_t kConfigInstance = outpro::eipprofile::kConfigInstance;
+    static constexpr std::uint32_t kInputOnlyHeartbeat = outpro::eipprofile::kInputOnlyHeartbeat;
+    static constexpr std::uint32_t kListenOnlyHeartbeat = outpro::eipprofile::kListenOnlyHeartbeat;
+    static constexpr std::uint32_t kExplicitInstance = outpro::eipprofile::kExplicitInstance;
 
     // What the adapter reads of the sensor and asks of the hub; the backend's
     // by default, replaced in tests.
@@ -43,13 +44,19 @@ public:
     static void EIPControlPlay(std::uint8_t state);
     static void EIPControlSwitchJob(std::uint8_t job);
 
-    static std::array<std::uint8_t, 420> measurement_input_data_;
-    static std::array<std::uint8_t, 32> measurement_output_data_;
-    static std::array<std::uint8_t, 10> measurement_data097;
-    static std::array<std::uint8_t, 32> measurement_data09A;
+    static std::array<std::uint8_t, outpro::eipprofile::kInputSize> measurement_input_data_;
+    static std::array<std::uint8_t, outpro::eipprofile::kOutputSize> measurement_output_data_;
+    static std::array<std::uint8_t, outpro::eipprofile::kConfigSize> measurement_data097;
+    static std::array<std::uint8_t, outpro::eipprofile::kExplicitSize> measurement_data09A;
+    // Set while any I/O connection is open (written on the adapter's thread).
     static std::atomic<bool> client_connect_;
     static std::atomic<bool> exit_;
     static Hooks hooks_;
+    // Adapter's thread only: the I/O connections open, and the job a switch
+    // was asked for while the scanner's bytes still ask for it (a job no job
+    // has is asked for once, not with every packet).
+    static int open_connections_;
+    static std::optional<std::uint8_t> switch_asked_;
 };
 
 // The running adapter with its thread; one per process (g_imp).

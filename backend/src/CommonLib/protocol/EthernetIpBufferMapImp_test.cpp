@@ -217,12 +217,97 @@ TEST_F(EipAdapterOnLoopback, TheOutputAssemblyStartsStopsAndSwitchesJobs) {
     }
 }
 
+// A job that no job has is asked for once, not with every packet; changed
+// bytes ask again.
+TEST_F(EipAdapterOnLoopback, AJobSwitchIsAskedOnceForTheSameBytes) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    sensor_.playing = true;
+    const auto send = [&](std::uint8_t code, std::uint8_t job, int times) {
+        Bytes output(32, 0);
+        output[0] = code;
+        output[1] = job;
+        for (int i = 0; i < times; ++i) {
+            scanner.SendIo(owner.o_t_id, output);
+            // Each packet is taken before the next goes out.
+            ASSERT_EQ(scanner.ReceiveIo(owner.t_o_id).size(), 420U);
+        }
+        ASSERT_TRUE(EipEventually([&] {
+            return EipUtility::measurement_output_data_[0] == code &&
+                   EipUtility::measurement_output_data_[1] == job;
+        }));
+    };
+    send(2, 9, 20);
+    ASSERT_TRUE(EipEventually([&] { return !sensor_.Requests().empty(); }));
+    send(2, 9, 5);  // the last of them handled too
+    EXPECT_EQ(sensor_.Requests(), (std::vector<std::string>{"job 9"}));
+    send(2, 8, 3);
+    send(1, 8, 3);
+    send(2, 9, 3);
+    ASSERT_TRUE(EipEventually([&] { return sensor_.Requests().size() == 3; }));
+    EXPECT_EQ(sensor_.Requests(), (std::vector<std::string>{"job 9", "job 8", "job 9"}));
+}
+
+// The results flow while any I/O connection is open: closing a second one
+// leaves the owner's as they are.
+TEST_F(EipAdapterOnLoopback, ClosingOneConnectionLeavesTheOthersFlowing) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    const auto inputOnly = scanner.ForwardOpen(151, 152, 100, 2, 422, 2);
+    ASSERT_EQ(inputOnly.status, 0);
+    ASSERT_EQ(scanner.ForwardClose(2), 0);
+    EXPECT_TRUE(EipUtility::client_connect_.load()) << "the owner's connection is still open";
+    sensor_.Queue(0x44);
+    Bytes data;
+    ASSERT_TRUE(EipEventually([&] {
+        data = scanner.ReceiveIo(owner.t_o_id);
+        return data.size() == 420 && data[2] == 0x44;
+    }));
+    ASSERT_EQ(scanner.ForwardClose(1), 0);
+    EXPECT_FALSE(EipUtility::client_connect_.load());
+}
+
+// A session that never sends a whole command is closed after the
+// encapsulation inactivity time-out (120 s, here set to 1 s over CIP);
+// one whose scanner holds a connection stays.
+TEST_F(EipAdapterOnLoopback, ASilentSessionIsClosedAfterTheInactivityTimeOut) {
+    testing::EipTestScanner owner;
+    ASSERT_TRUE(owner.Ready() && owner.Register());
+    ASSERT_EQ(OpenOwner(owner, 1, 100000, 7).status, 0);
+    Bytes set{0x10, 3, 0x20, 0xF5, 0x24, 0x01, 0x30, 13, 1, 0};
+    Bytes body;
+    testing::EipTestScanner::Put<std::uint32_t>(body, 0);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 10);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 2);
+    testing::EipTestScanner::Put<std::uint32_t>(body, 0);
+    testing::EipTestScanner::Put<std::uint16_t>(body, 0xB2);
+    testing::EipTestScanner::Put<std::uint16_t>(body, static_cast<std::uint16_t>(set.size()));
+    body.insert(body.end(), set.begin(), set.end());
+    const Bytes reply = owner.Exchange(testing::EipTestScanner::Frame(0x6F, owner.Session(), body));
+    ASSERT_GE(reply.size(), 44U);
+    ASSERT_EQ(reply[42], 0) << "the time-out set";
+
+    testing::EipTestScanner silent(44818, 2223);
+    ASSERT_TRUE(silent.Ready());
+    const Bytes half = testing::EipTestScanner::Frame(0x63, 0, {});
+    ASSERT_EQ(send(silent.Fd(), half.data(), 10, MSG_NOSIGNAL), 10);
+    EXPECT_TRUE(silent.Closed());
+    // The owner's session, quiet as long as its connection runs, stays.
+    const Bytes identity = owner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+    EXPECT_GT(identity.size(), 30U);
+}
+
 TEST_F(EipAdapterOnLoopback, ASilentScannerTimesOutAndABadSessionIsClosedAlone) {
     testing::EipTestScanner scanner;
     ASSERT_TRUE(scanner.Ready() && scanner.Register());
     const auto owner = OpenOwner(scanner, 1, 10000, 0);  // 40 ms without data ends it
     ASSERT_EQ(owner.status, 0);
     EXPECT_TRUE(EipEventually([] { return EipUtility::client_connect_.load(); }));
+    scanner.SendIo(owner.o_t_id, Bytes(32, 0));  // the first packet starts the watchdog
     EXPECT_TRUE(EipEventually([] { return !EipUtility::client_connect_.load(); }));
 
     testing::EipTestScanner bad(44818, 2223);
@@ -247,6 +332,18 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         testing::EipTestScanner scanner;
         ASSERT_TRUE(scanner.Ready() && scanner.Register());
         scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+        scanner.Exchange(testing::EipTestScanner::Frame(0x04, 0, {}));
+        // The objects whole, an attribute, a write, and refusals.
+        for (const Bytes& path :
+             {Bytes{0x20, 0x01, 0x24, 0x01}, Bytes{0x20, 0x02, 0x24, 0x01}, Bytes{0x20, 0x06, 0x24, 0x01},
+              Bytes{0x20, 0xF5, 0x24, 0x01}, Bytes{0x20, 0xF6, 0x24, 0x01}, Bytes{0x20, 0x64, 0x24, 0x01}}) {
+            ASSERT_GE(scanner.Explicit(0x01, path).size(), 4U);
+        }
+        ASSERT_EQ(scanner.Explicit(0x0E, {0x20, 0x04, 0x24, 100, 0x30, 0x03}).size(), 424U);
+        ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x04, 0x24, 154, 0x30, 0x03}, Bytes(32, 1))[2], 0);
+        ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x01, 0x24, 0x01, 0x30, 0x01}, {1, 0})[2], 0x0E);
+        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0x08);
+        EXPECT_EQ(scanner.ForwardOpen(151, 150, 100, 20, 422, 9).extended, 0x0109);
         const auto owner = OpenOwner(scanner);
         ASSERT_EQ(owner.status, 0);
         scanner.SendIo(owner.o_t_id, Bytes(32, 0));
@@ -273,11 +370,14 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     text << in.rdbuf();
     const std::string out = text.str();
     for (const char* expected :
-         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "Forward Open",
-          "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O"}) {
+         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "List Services",
+          "Forward Open", "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O",
+          "Get Attributes All", "Set Attribute Single", "Invalid connection size"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Expert Info (Warning"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Expert Info (Error"), std::string::npos) << out;
 }
 
 void RunInCore(EthernetIpControlVisitor& visitor) {

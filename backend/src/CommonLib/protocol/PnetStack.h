@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonLib/protocol/PnetRpc.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -13,34 +15,14 @@
 
 namespace Quorvane::outpro {
 
-// What the controller side does beyond the frames, as the link reports it:
-// our least device layer takes connection, record and alarm requests as
-// events instead of decoding their remote-procedure-call records.
-struct PnetLinkEvent {
-    enum class Kind { Connect, ParameterEnd, Release, Abort, RecordRead, RecordWrite, Alarm };
-    struct ExpectedSubmodule {
-        std::uint16_t slot = 0;
-        std::uint16_t subslot = 0;
-        std::uint32_t module_id = 0;
-        std::uint32_t submodule_id = 0;
-    };
-    Kind kind = Kind::Connect;
-    std::uint32_t arep = 0;
-    std::vector<ExpectedSubmodule> expected;       // Connect
-    std::uint16_t output_frame_id = 0;             // Connect: controller to device
-    std::uint16_t input_frame_id = 0;              // Connect: device to controller
-    std::array<std::uint8_t, 6> controller_mac{};  // Connect
-    std::uint16_t slot = 0;                        // records
-    std::uint16_t subslot = 0;
-    std::uint16_t index = 0;
-    std::uint32_t sequence = 0;
-    std::vector<std::uint8_t> data;  // RecordWrite: the data; Alarm: the alarm data
-    std::uint32_t length = 0;        // RecordRead: the length asked for
-    std::array<std::uint32_t, 4> alarm_arg{};
+// A UDP address, host order.
+struct PnetEndpoint {
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
 };
 
-// The device's way to the network: Ethernet frames both ways, the
-// controller's events, and the answers the controller side gets.
+// The device's way to the network: Ethernet frames of the PROFINET type
+// (DCP, cyclic data, alarms) and the UDP datagrams of its RPC port.
 class PnetFrameLink {
 public:
     virtual ~PnetFrameLink() = default;
@@ -48,22 +30,19 @@ public:
     virtual void SendFrame(const std::vector<std::uint8_t>& frame) = 0;
     // A received frame; false when none waits.
     virtual bool ReceiveFrame(std::vector<std::uint8_t>& frame) = 0;
-    virtual bool PollEvent(PnetLinkEvent& event) = 0;
-    // A record read's answer: status 0 with the data, else an error status.
-    virtual void RecordReadAnswer(std::uint32_t arep, std::uint32_t sequence, std::uint32_t status,
-                                  const std::vector<std::uint8_t>& data) = 0;
-    virtual void RecordWriteAnswer(std::uint32_t arep, std::uint32_t sequence, std::uint32_t status) = 0;
-    virtual void ApplicationReady(std::uint32_t arep) = 0;
-    virtual void AlarmAck(std::uint32_t arep, const std::array<std::uint32_t, 4>& alarmArg) = 0;
-    virtual void Aborted(std::uint32_t arep) = 0;
+    virtual void SendDatagram(const PnetEndpoint& to, const std::vector<std::uint8_t>& datagram) = 0;
+    // A received datagram and its sender; false when none waits.
+    virtual bool ReceiveDatagram(std::vector<std::uint8_t>& datagram, PnetEndpoint& from) = 0;
 };
 
-// Our least PROFINET IO device layer. It keeps the plugged modules and
-// submodules and their IO data, answers DCP identify, get and set of the
-// name of station, exchanges cyclic real-time frames with the connected
-// controller and hands the controller's events to the application's
-// callbacks. Every call comes from the one stack thread (HandlePeriodic and
-// the application's calls from within the callbacks or between them).
+// Our PROFINET IO device layer. It keeps the plugged modules and submodules
+// and their IO data, answers DCP identify, get and set of the name of
+// station, serves one application relation set up over RPC (connect, record
+// write and read, parameter end, application ready, release), exchanges its
+// cyclic real-time frames at the offsets the connection gave, acknowledges
+// alarms, and hands what the controller does to the application's callbacks.
+// Every call comes from the one stack thread (HandlePeriodic and the
+// application's calls from within the callbacks or between them).
 class PnetStack {
 public:
     static constexpr std::uint8_t kIoxsGood = 0x80;
@@ -101,6 +80,9 @@ public:
         std::array<std::uint8_t, 4> ip{};
         std::array<std::uint8_t, 4> netmask{};
         std::array<std::uint8_t, 4> gateway{};
+        pnio::Im0 im0;
+        // The shortest cycle served, in 31.25 us units.
+        std::uint32_t min_device_interval = 1024;
     };
 
     PnetStack(Config config, Callbacks callbacks, std::shared_ptr<PnetFrameLink> link);
@@ -132,9 +114,12 @@ public:
     // longer than 63 or starting or ending with '-'.
     static bool ValidStationName(const std::string& name);
 
-    // One received frame; public for the fuzz target.
+    // One received frame or datagram; public for the fuzz targets.
     void HandleFrame(const std::uint8_t* frame, std::size_t size);
-    void HandleEvent(const PnetLinkEvent& event);
+    void HandleDatagram(const std::uint8_t* data, std::size_t size, const PnetEndpoint& from);
+
+    // Datagrams and frames dropped because they did not parse.
+    std::uint64_t MalformedCount() const { return malformed_; }
 
 private:
     struct Subslot {
@@ -150,26 +135,86 @@ private:
         bool output_new = false;
     };
     using Key = std::pair<std::uint16_t, std::uint16_t>;
+    using Clock = std::chrono::steady_clock;
+    struct CyclicCr {
+        std::uint16_t frame_id = 0;
+        std::uint16_t data_length = 0;
+        std::vector<pnio::IoObject> data;
+        std::vector<pnio::IoObject> iocs;
+        std::uint32_t cycle_units = 0;  // 31.25 us each
+        std::uint16_t data_hold = 0;
+    };
+    // The one application relation; arep 0: none.
+    struct Ar {
+        std::uint32_t arep = 0;
+        pnio::ArRequest request;
+        CyclicCr input;
+        CyclicCr output;
+        std::uint16_t controller_alarm_reference = 0;
+        PnetEndpoint controller;
+        bool little = true;
+        // The application-ready request and the controller's answer.
+        pnio::Uuid ready_activity{};
+        std::vector<std::uint8_t> ready_request;
+        int ready_tries = 0;
+        Clock::time_point ready_sent{};
+        bool ready_confirmed = false;
+        bool output_seen = false;
+        Clock::time_point last_output{};
+        // Alarm sequence numbers: ours last sent, the controller's last taken.
+        std::uint16_t alarm_send_sequence = 0xFFFF;
+        std::uint16_t alarm_taken_sequence = 0xFFFE;
+        std::uint16_t alarm_frame_id = 0xFE01;
+        bool alarm_ack_pending = false;
+    };
+    // What a request got, kept to answer its retransmission the same.
+    struct LastAnswer {
+        pnio::Uuid activity{};
+        std::uint32_t sequence = 0;
+        std::vector<std::uint8_t> datagram;
+        bool valid = false;
+    };
+    struct Answer {
+        pnio::Status status;
+        std::vector<std::uint8_t> blocks;
+    };
 
     void HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint16_t frameId, std::size_t at);
     void HandleCyclic(const std::uint8_t* data, std::size_t size);
+    void HandleAlarmFrame(std::uint16_t frameId, const std::uint8_t* data, std::size_t size);
     void SendDcpResponse(const std::uint8_t* destination, std::uint8_t service, std::uint32_t xid,
                          const std::vector<std::uint8_t>& blocks);
     std::vector<std::uint8_t> NameBlock() const;
     std::vector<std::uint8_t> IdentityBlocks() const;
+
+    Answer Connect(const pnio::RequestArgs& args, const PnetEndpoint& from, bool little);
+    pnio::Status CheckConnect(const pnio::ConnectRequest& request);
+    pnio::Status PlugExpected(const pnio::ConnectRequest& request);
+    Answer Write(const pnio::RequestArgs& args);
+    pnio::Status WriteOne(const pnio::RecordRequest& record);
+    Answer Read(const pnio::RequestArgs& args, bool implicit);
+    Answer Control(const pnio::RequestArgs& args, bool release);
+    void HandleRpcResponse(const pnio::RpcHeader& header, const std::uint8_t* body, std::size_t size);
+    bool SameAr(const pnio::Uuid& arUuid) const { return ar_.arep != 0 && arUuid == ar_.request.ar_uuid; }
+    void EndAr(bool released);
+    void SendAlarmPdu(std::uint8_t type, std::uint8_t flags, const std::vector<std::uint8_t>& varPart);
+    void SendInputFrame();
+    pnio::Uuid NewActivity();
 
     Config config_;
     Callbacks callbacks_;
     std::shared_ptr<PnetFrameLink> link_;
     std::map<std::uint16_t, std::uint32_t> modules_;
     std::map<Key, Subslot> subslots_;
-    std::uint32_t arep_ = 0;  // 0: no connection
-    std::uint16_t output_frame_id_ = 0;
-    std::uint16_t input_frame_id_ = 0;
+    Ar ar_;
+    std::uint32_t next_arep_ = 0;
+    LastAnswer last_answer_;
     std::array<std::uint8_t, 6> controller_mac_{};
-    bool controller_known_ = false;
     bool provider_run_ = false;
     std::uint16_t cycle_ = 0;
+    std::uint32_t boot_time_ = 0;
+    std::uint64_t activity_count_ = 0;
+    std::uint64_t malformed_ = 0;
 };
 
 }  // namespace Quorvane::outpro

@@ -10,6 +10,7 @@
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,11 +26,16 @@ namespace {
 
 using outpro::ProfinetUtility;
 
-// Ethernet frames of the PROFINET type on one interface.
+// Ethernet frames of the PROFINET type on one interface, and the RPC port's
+// datagrams on every address.
 class RawPnetLink : public outpro::PnetFrameLink {
 public:
-    RawPnetLink(int fd, int index, std::array<std::uint8_t, 6> mac) : fd_(fd), index_(index), mac_(mac) {}
-    ~RawPnetLink() override { close(fd_); }
+    RawPnetLink(int fd, int udp, int index, std::array<std::uint8_t, 6> mac)
+        : fd_(fd), udp_(udp), index_(index), mac_(mac) {}
+    ~RawPnetLink() override {
+        close(fd_);
+        close(udp_);
+    }
     std::array<std::uint8_t, 6> Mac() const override { return mac_; }
     void SendFrame(const std::vector<std::uint8_t>& frame) override {
         sockaddr_ll to{};
@@ -48,20 +54,54 @@ public:
         frame.resize(static_cast<std::size_t>(got));
         return true;
     }
-    // This least layer takes no connection requests from the network.
-    bool PollEvent(outpro::PnetLinkEvent&) override { return false; }
-    void RecordReadAnswer(std::uint32_t, std::uint32_t, std::uint32_t,
-                          const std::vector<std::uint8_t>&) override {}
-    void RecordWriteAnswer(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void ApplicationReady(std::uint32_t) override {}
-    void AlarmAck(std::uint32_t, const std::array<std::uint32_t, 4>&) override {}
-    void Aborted(std::uint32_t) override {}
+    void SendDatagram(const outpro::PnetEndpoint& to, const std::vector<std::uint8_t>& datagram) override {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(to.ip);
+        address.sin_port = htons(to.port);
+        sendto(udp_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+               sizeof(address));
+    }
+    bool ReceiveDatagram(std::vector<std::uint8_t>& datagram, outpro::PnetEndpoint& from) override {
+        datagram.resize(kMaxDatagram);
+        sockaddr_in address{};
+        socklen_t size = sizeof(address);
+        const ssize_t got = recvfrom(udp_, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&address), &size);
+        if (got <= 0) {
+            return false;
+        }
+        datagram.resize(static_cast<std::size_t>(got));
+        from.ip = ntohl(address.sin_addr.s_addr);
+        from.port = ntohs(address.sin_port);
+        return true;
+    }
 
 private:
+    static constexpr std::size_t kMaxDatagram = 65535;
     int fd_;
+    int udp_;
     int index_;
     std::array<std::uint8_t, 6> mac_;
 };
+
+int OpenRpcSocket() {
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (udp < 0) {
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(outpro::pnio::kRpcPort);
+    const int reuse = 1;
+    setsockopt(udp, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    if (bind(udp, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(udp);
+        return -1;
+    }
+    return udp;
+}
 
 void PutBe64(std::uint8_t* at, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) {
@@ -95,7 +135,12 @@ std::shared_ptr<outpro::PnetFrameLink> OpenRawPnetLink(const std::string& interf
         close(fd);
         return nullptr;
     }
-    return std::make_shared<RawPnetLink>(fd, index, mac);
+    const int udp = OpenRpcSocket();
+    if (udp < 0) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_shared<RawPnetLink>(fd, udp, index, mac);
 }
 
 ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::hooks_ = ProfinetBufferMapImp::Hooks::Backend();
@@ -110,26 +155,13 @@ ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::Hooks::Backend() {
     hooks.take_entry = []() -> std::shared_ptr<Entry> {
         auto* memory = outpro::RunningModule<FrameMemoryManager>();
         std::shared_ptr<FrameMemoryManager::ProfinetRecord> record;
-        std::shared_ptr<FrameMemoryManager::ProfinetRecord> newer;
-        if (memory == nullptr || !memory->profinet_measurement_queue_) {
-            return nullptr;
-        }
-        while (memory->profinet_measurement_queue_->try_dequeue(newer)) {
-            record = std::move(newer);
-        }
-        if (!record) {
+        if (memory == nullptr || !memory->profinet_measurement_queue_ ||
+            !memory->profinet_measurement_queue_->try_dequeue(record) || !record) {
             return nullptr;
         }
         const auto& key = std::get<1>(*record);
         return std::make_shared<Entry>(std::get<0>(*record),
                                        std::make_tuple(std::get<0>(key), std::get<1>(key), std::get<2>(key)));
-    };
-    hooks.clear_entries = [] {
-        auto* memory = outpro::RunningModule<FrameMemoryManager>();
-        std::shared_ptr<FrameMemoryManager::ProfinetRecord> stale;
-        while (memory != nullptr && memory->profinet_measurement_queue_ &&
-               memory->profinet_measurement_queue_->try_dequeue(stale)) {
-        }
     };
     hooks.request_station_name = [](const std::string& name) {
         ProtocolUtility::MakeProtocolPnetSetNameControlInfo(name);
@@ -143,9 +175,12 @@ bool ProfinetBufferMapImp::InitProfinet(const std::tuple<std::string, std::strin
                                         const std::string& stationName) {
     std::printf("\n** Starting P-Net application  0.1.0  **\n\n");
     ProfinetUtility::app_pnet_cfg_init_default(cfg_);
+    // A controller network often has no router: no gateway is 0.0.0.0.
+    const std::string& gateway = std::get<2>(network);
+    cfg_.gateway = {};
     if (!ProfinetControlVisitor::ParseAddress(std::get<0>(network), cfg_.ip) ||
         !ProfinetControlVisitor::ParseAddress(std::get<1>(network), cfg_.netmask) ||
-        !ProfinetControlVisitor::ParseAddress(std::get<2>(network), cfg_.gateway)) {
+        (!gateway.empty() && !ProfinetControlVisitor::ParseAddress(gateway, cfg_.gateway))) {
         spdlog::error(
             "PROFINET not started: address \"{}\", netmask \"{}\" or gateway \"{}\" is not four numbers "
             "0-255",
@@ -209,11 +244,6 @@ void ProfinetBufferMapImp::app_loop_forever() {
         const std::uint32_t events = app_->event_flags.Wait(kMask, std::chrono::milliseconds(200));
         if ((events & ProfinetUtility::kEventReadyForData) != 0) {
             app_->event_flags.Clear(ProfinetUtility::kEventReadyForData);
-            // Nothing measured before the connection goes out.
-            if (hooks_.clear_entries) {
-                hooks_.clear_entries();
-            }
-            current_ = std::make_shared<Entry>();
             ProfinetUtility::app_handle_send_application_ready(*app_, app_->arep_for_appl_ready);
             std::printf("Connection ready\n");
         } else if ((events & ProfinetUtility::kEventAlarm) != 0) {
@@ -261,8 +291,8 @@ void ProfinetBufferMapImp::CyclicExchange() {
                 }
                 if (sub.submodule_id == ProfinetUtility::kMeasurementInput) {
                     if (hooks_.take_entry) {
-                        if (auto newest = hooks_.take_entry()) {
-                            current_ = std::move(newest);
+                        if (auto oldest = hooks_.take_entry()) {
+                            current_ = std::move(oldest);
                         }
                     }
                     std::memcpy(app_->measurement_input.data(), std::get<0>(*current_).data(),
@@ -292,11 +322,34 @@ void ProfinetBufferMapImp::CyclicExchange() {
                 } else if (iops == outpro::PnetStack::kIoxsGood && length == 8 &&
                            sub.submodule_id == ProfinetUtility::kControlOutput) {
                     app_->control_output = data;
-                    outpro::ApplyPlcControl(hooks_, data[0], data[1]);
+                    ActOnControl(data);
                 }
             }
         }
     }
+}
+
+void ProfinetBufferMapImp::ActOnControl(const std::array<std::uint8_t, 8>& control) {
+    constexpr std::uint8_t kSwitchJob = 2;
+    if (control[0] != kSwitchJob) {
+        job_request_bytes_.reset();
+        outpro::ApplyPlcControl(hooks_, control[0], control[1]);
+        return;
+    }
+    // A switch to a job that does not exist would otherwise be asked for on
+    // every tick, and each asking restarts the camera.
+    if (job_request_bytes_ == control) {
+        return;
+    }
+    const bool busy = hooks_.request_in_progress && hooks_.request_in_progress();
+    const std::uint32_t current = hooks_.job_index ? hooks_.job_index() : 0;
+    if (busy || current == control[1]) {
+        return;
+    }
+    if (hooks_.request_switch_job) {
+        hooks_.request_switch_job(control[1]);
+    }
+    job_request_bytes_ = control;
 }
 
 }  // namespace Quorvane

@@ -1,10 +1,14 @@
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
 
-#include "CommonLib/protocol/PnetTestController.h"
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolTestSupport.h"
+#include "CommonLib/protocol/testing/PnetTestController.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,7 @@ namespace Quorvane {
 namespace {
 
 using Bytes = testing::PnetTestController::Bytes;
-using PnetEvent = outpro::PnetLinkEvent;
+using Controller = testing::PnetTestController;
 
 // Offsets in the device's cyclic frame of the standard plugging: three DAP
 // provider statuses, the 300 measurement bytes and theirs, the 45 stamp
@@ -54,15 +58,15 @@ struct PnetFakeSensor {
             if (queued.empty()) {
                 return nullptr;
             }
-            auto newest = queued.back();
-            queued.clear();
-            return newest;
-        };
-        hooks.clear_entries = [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            queued.clear();
+            auto oldest = queued.front();
+            queued.erase(queued.begin());
+            return oldest;
         };
         return hooks;
+    }
+    std::size_t Count(const std::string& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<std::size_t>(std::count(requests.begin(), requests.end(), request));
     }
     void Add(const std::string& request) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -81,6 +85,13 @@ struct PnetFakeSensor {
     }
 };
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 bool PnetEventually(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
@@ -90,24 +101,6 @@ bool PnetEventually(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-PnetEvent Connect(std::uint32_t arep) {
-    PnetEvent event;
-    event.kind = PnetEvent::Kind::Connect;
-    event.arep = arep;
-    event.output_frame_id = testing::PnetTestController::kOutputFrameId;
-    event.input_frame_id = testing::PnetTestController::kInputFrameId;
-    event.controller_mac = testing::PnetTestController::kControllerMac;
-    event.expected = {{1, 1, 48, 0x130}, {2, 1, 49, 0x131}, {3, 1, 50, 0x132}};
-    return event;
-}
-
-PnetEvent Simple(PnetEvent::Kind kind, std::uint32_t arep) {
-    PnetEvent event;
-    event.kind = kind;
-    event.arep = arep;
-    return event;
 }
 
 class PnetDevice : public ::testing::Test {
@@ -131,13 +124,16 @@ protected:
         ASSERT_TRUE(device_->Running());
     }
     // Connects the controller up to application ready.
-    void ConnectAndRun(std::uint32_t arep) {
-        controller_->Post(Connect(arep));
-        controller_->Post(Simple(PnetEvent::Kind::ParameterEnd, arep));
-        ASSERT_TRUE(controller_->WaitUntil([&] {
-            return std::find(controller_->ready_.begin(), controller_->ready_.end(), arep) !=
-                   controller_->ready_.end();
-        }));
+    void ConnectAndRun() {
+        const auto relation = controller_->Connect();
+        ASSERT_TRUE(relation.status.Ok()) << int{relation.status.code};
+        EXPECT_EQ(relation.input_frame_id, Controller::kInputFrameId);
+        ASSERT_TRUE(controller_->PrmEnd().Ok());
+        ASSERT_TRUE(controller_->AnswerApplicationReady());
+    }
+    std::uint16_t cycle_ = 0;
+    void SendOutput(const std::array<std::uint8_t, 8>& control, std::uint8_t dataStatus = 0x35) {
+        controller_->Send(controller_->Output(control, cycle_ += 32, dataStatus));
     }
 
     PnetFakeSensor sensor_;
@@ -155,6 +151,8 @@ TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
         EXPECT_FALSE(device.InitProfinet({text, "255.255.255.0", "192.168.1.1"}, "x")) << text;
         EXPECT_FALSE(device.Running());
     }
+    ProfinetBufferMapImp badGateway;
+    EXPECT_FALSE(badGateway.InitProfinet({"10.0.0.1", "255.0.0.0", "10.0.0"}, "x"));
     ProfinetBufferMapImp::link_factory_ = [] { return std::shared_ptr<outpro::PnetFrameLink>(); };
     ProfinetBufferMapImp noLink;
     EXPECT_FALSE(noLink.InitProfinet({"10.0.0.1", "255.0.0.0", "10.0.0.254"}, "x"));
@@ -162,88 +160,183 @@ TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
 
 TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     Start();
-    sensor_.Queue(0x11, 1, 1, 1);  // stale: dropped when the controller connects
-    ConnectAndRun(7);
-    // Before any result: zeros with good status, the stamp's state bytes set.
+    sensor_.Queue(0x11, 1, 1, 1);  // measured before the controller came: kept for it
+    ConnectAndRun();
     sensor_.job = 3;
     sensor_.playing = true;
-    Bytes frame = controller_->NextFrame(testing::PnetTestController::kInputFrameId);
-    ASSERT_GE(frame.size(), kStampAt + 47);
-    EXPECT_EQ(frame[kMeasurementAt], 0);
-    EXPECT_EQ(frame[kMeasurementAt + 300], 0x80);
-    EXPECT_TRUE(controller_->WaitUntil([&] {
-        frame = {};
+    Bytes frame;
+    const auto newestFrame = [&] {
         while (!controller_->from_device_.empty()) {
             frame = controller_->from_device_.back();
             controller_->from_device_.clear();
         }
-        return frame.size() > kStampAt + 1 && frame[kStampAt] == 3 && frame[kStampAt + 1] == 1;
-    }));
-    // The newest entry, its key big-endian with time x 20 and encoder x 4 / 2.
+        return frame.size() > kStampAt + 26;
+    };
+    // The oldest entry first, its key big-endian with time x 20 and encoder x 4 / 2.
+    ASSERT_TRUE(controller_->WaitUntil([&] { return newestFrame() && frame[kMeasurementAt] == 0x11; }));
+    EXPECT_EQ(frame[kMeasurementAt + 300], 0x80);
+    EXPECT_EQ(ReadBe64(frame, kStampAt + 2), 1U);
+    EXPECT_TRUE(controller_->WaitUntil(
+        [&] { return newestFrame() && frame[kStampAt] == 3 && frame[kStampAt + 1] == 1; }));
+    // One entry per tick, in the order measured: 0x22 goes out before 0x33.
     sensor_.Queue(0x22, 10, 20, 30);
     sensor_.Queue(0x33, 11, 21, 31);
+    std::vector<std::uint8_t> seen;
     ASSERT_TRUE(controller_->WaitUntil([&] {
         while (!controller_->from_device_.empty()) {
-            frame = controller_->from_device_.back();
-            controller_->from_device_.clear();
+            frame = controller_->from_device_.front();
+            controller_->from_device_.pop_front();
+            if (frame.size() > kStampAt + 26 && (seen.empty() || seen.back() != frame[kMeasurementAt])) {
+                seen.push_back(frame[kMeasurementAt]);
+            }
         }
-        return frame.size() > kStampAt + 26 && frame[kMeasurementAt] == 0x33;
+        return !seen.empty() && seen.back() == 0x33;
     }));
+    ASSERT_GE(seen.size(), 2U);
+    EXPECT_EQ(seen[seen.size() - 2], 0x22);
     EXPECT_EQ(frame[kMeasurementAt + 299], 0x33);
     EXPECT_EQ(ReadBe64(frame, kStampAt + 2), 11U);
     EXPECT_EQ(ReadBe64(frame, kStampAt + 10), 21U * 20U);
     EXPECT_EQ(ReadBe64(frame, kStampAt + 18), 62U);
 
-    // The 8-byte output: stop (playing), then a job switch.
-    controller_->Send(testing::PnetTestController::Output({0, 0, 0, 0, 0, 0, 0, 0}, 1));
+    // The 8-byte output: stop (playing), then a job switch; a controller
+    // whose data status says stop is not obeyed.
+    SendOutput({0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(PnetEventually([&] { return sensor_.Has("stop"); }));
-    controller_->Send(testing::PnetTestController::Output({2, 5, 0, 0, 0, 0, 0, 0}, 2));
+    for (int i = 0; i < 5; ++i) {
+        SendOutput({2, 6, 0, 0, 0, 0, 0, 0}, 0x25);
+        ASSERT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
+    }
+    EXPECT_FALSE(sensor_.Has("job 6"));
+    SendOutput({2, 5, 0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(PnetEventually([&] { return sensor_.Has("job 5"); }));
 
-    // Records: the measurement read back, an unserved read answers an error.
-    PnetEvent read = Simple(PnetEvent::Kind::RecordRead, 7);
-    read.slot = 2;
-    read.subslot = 1;
-    read.length = 300;
-    read.sequence = 1;
-    controller_->Post(read);
-    read.length = 299;
-    read.sequence = 2;
-    controller_->Post(read);
-    ASSERT_TRUE(controller_->WaitUntil([&] { return controller_->reads_.size() == 2; }));
-    EXPECT_EQ(controller_->reads_[0].status, 0U);
-    EXPECT_EQ(controller_->reads_[0].data.size(), 300U);
-    EXPECT_NE(controller_->reads_[1].status, 0U);
+    // Records: the measurement read back; the device's I&M0; a read longer
+    // than the application serves answers an error.
+    Bytes data;
+    EXPECT_TRUE(controller_->Read(2, 1, 1, 300, data).Ok());
+    EXPECT_EQ(data.size(), 300U);
+    EXPECT_FALSE(controller_->Read(2, 1, 1, 299, data).Ok());
+    ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, data, true).Ok());
+    ASSERT_EQ(data.size(), 60U);
+    EXPECT_EQ(Controller::Get16(data, 0), 0x0020);
+    EXPECT_EQ(Controller::Get16(data, 6), 0xFEED);
+    EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 28), "1" + std::string(19, ' '));
+    EXPECT_EQ(std::string(data.begin() + 28, data.begin() + 31), "007");
+    EXPECT_EQ(Controller::Get16(data, 44), 3);  // hardware revision
+    const auto refused = controller_->Read(0, 1, 0xAFF1, 64, data);
+    EXPECT_EQ(refused.code, 0xDE);
+    EXPECT_EQ(refused.code1, 0xB0);
+    // Writes: the control record, one and several in one; the standard
+    // records of the interface are refused.
+    EXPECT_TRUE(controller_->Write(1, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8}).Ok());
+    EXPECT_TRUE(controller_->WriteMultiple(1, 1, {{1, {8, 7, 6, 5, 4, 3, 2, 1}}, {2, {1}}}).Ok());
+    const auto interfaceRecord = controller_->Write(0, 0x8000, 0x8071, {0, 0, 0, 0});
+    EXPECT_EQ(interfaceRecord.code, 0xDF);
+    EXPECT_EQ(interfaceRecord.code1, 0xB0);
+    EXPECT_EQ(controller_->Write(7, 1, 1, {0}).code1, 0xB2);
 
-    // An alarm is acknowledged; an abort closes, and a new connection runs.
-    controller_->Post(Simple(PnetEvent::Kind::Alarm, 7));
-    EXPECT_TRUE(controller_->WaitUntil([&] { return controller_->acks_.size() == 1; }));
-    // Events come in order: the new connection follows the abort.
-    controller_->Post(Simple(PnetEvent::Kind::Abort, 7));
-    ConnectAndRun(8);
-    EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+    // An alarm: the transport acknowledges it, then the application.
+    controller_->Send(controller_->AlarmNotification(0, 1));
+    Bytes ack = controller_->NextFrame(0xFE01);
+    ASSERT_GE(ack.size(), 26U);
+    EXPECT_EQ(ack[20] & 0x0F, 3);  // the transport's acknowledge
+    ack = controller_->NextFrame(0xFE01);
+    ASSERT_GE(ack.size(), 30U);
+    EXPECT_EQ(ack[20] & 0x0F, 1);
+    EXPECT_EQ(Controller::Get16(ack, 28), 0x8002);  // alarm acknowledge, low priority
+
+    // A second controller is refused while the first holds the relation.
+    Controller::Relation second = controller_->Connect();
+    EXPECT_EQ(second.status.code, 0xDB);
+    EXPECT_EQ(second.status.code1, 0x40);
+    // Released, then a new relation runs.
+    EXPECT_TRUE(controller_->Release().Ok());
+    EXPECT_EQ(controller_->Write(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}).code1, 0xB5);
+    ConnectAndRun();
+    EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
-TEST_F(PnetDevice, AConnectionWhoseInputsCannotFitOneFrameIsRefused) {
+TEST_F(PnetDevice, StartsWithoutAGateway) {
+    device_ = std::make_unique<ProfinetBufferMapImp>();
+    ASSERT_TRUE(device_->InitProfinet({"192.168.1.2", "255.255.255.0", ""}, "line-4"));
+    EXPECT_TRUE(device_->Running());
+    controller_->Send(controller_->IdentifyAll(0x55));
+    EXPECT_FALSE(controller_->NextFrame(0xFEFF).empty());
+}
+
+TEST_F(PnetDevice, ASwitchToAJobThatDoesNotExistIsAskedOnceUntilTheBytesChange) {
     Start();
-    PnetEvent tooMuch = Connect(9);
-    tooMuch.expected.clear();
-    for (std::uint16_t subslot = 1; subslot <= 6; ++subslot) {  // six 300-byte inputs
-        tooMuch.expected.push_back({1, subslot, 48, 0x131});
+    ConnectAndRun();
+    // The hub refuses job 9: the sensor stays in job 0.
+    const auto sendFor = [&](std::array<std::uint8_t, 8> control, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            SendOutput(control);
+            ASSERT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+        }
+    };
+    sendFor({2, 9, 0, 0, 0, 0, 0, 0}, 12);
+    EXPECT_EQ(sensor_.Count("job 9"), 1U);
+    // Other bytes of the controller: asked again, once.
+    sendFor({2, 9, 1, 0, 0, 0, 0, 0}, 8);
+    EXPECT_EQ(sensor_.Count("job 9"), 2U);
+    // Away and back: once more; and start still follows the playing flag.
+    sendFor({1, 0, 0, 0, 0, 0, 0, 0}, 4);
+    EXPECT_TRUE(sensor_.Has("play"));
+    sendFor({2, 9, 0, 0, 0, 0, 0, 0}, 8);
+    EXPECT_EQ(sensor_.Count("job 9"), 3U);
+}
+
+TEST_F(PnetDevice, ConnectionsTheDeviceCannotServeAreRefused) {
+    Start();
+    struct Case {
+        const char* what;
+        std::vector<Controller::Expected> plugging;
+        std::uint16_t reduction;
+        std::uint8_t block;
+    };
+    std::vector<Controller::Expected> sixInputs = Controller::StandardPlugging();
+    sixInputs.resize(3);
+    for (std::uint16_t subslot = 1; subslot <= 6; ++subslot) {
+        sixInputs.push_back({1, 49, subslot, 305, 300, 0});
     }
-    controller_->Post(tooMuch);
-    ASSERT_TRUE(controller_->WaitUntil([&] {
-        return std::find(controller_->aborted_.begin(), controller_->aborted_.end(), 9U) !=
-               controller_->aborted_.end();
-    }));
+    std::vector<Controller::Expected> unknown = Controller::StandardPlugging();
+    unknown.back().submodule_id = 0x9999;
+    std::vector<Controller::Expected> wrongLength = Controller::StandardPlugging();
+    wrongLength.back().input_length = 44;
+    const Case cases[] = {
+        {"inputs that cannot fit one frame", sixInputs, 32, 0x02},
+        {"a submodule the device does not have", unknown, 32, 0x03},
+        {"a data length that is not the submodule's", wrongLength, 32, 0x03},
+        {"a cycle shorter than the device serves", Controller::StandardPlugging(), 1, 0x02},
+    };
+    for (const Case& c : cases) {
+        const auto relation = controller_->Connect(c.plugging, c.reduction);
+        EXPECT_EQ(relation.status.code, 0xDB) << c.what;
+        EXPECT_EQ(relation.status.code1, c.block) << c.what;
+    }
     // The next connection plugs its own modules and runs.
-    ConnectAndRun(10);
-    EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+    ConnectAndRun();
+    EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
+}
+
+TEST_F(PnetDevice, AControllerThatFallsSilentOrAbortsLosesTheRelation) {
+    Start();
+    ConnectAndRun();
+    SendOutput({1, 0, 0, 0, 0, 0, 0, 0});
+    // No more output frames: the data hold runs out and a new controller
+    // gets the relation.
+    EXPECT_TRUE(PnetEventually([&] { return controller_->Connect().status.Ok(); }));
+    ASSERT_TRUE(controller_->PrmEnd().Ok());
+    ASSERT_TRUE(controller_->AnswerApplicationReady());
+    // An abort on the alarm endpoint ends it at once.
+    controller_->Send(controller_->AlarmError(1));
+    EXPECT_TRUE(PnetEventually([&] { return controller_->Connect().status.Ok(); }));
 }
 
 TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     Start("line-4");
-    controller_->Send(testing::PnetTestController::IdentifyAll(0x1234));
+    controller_->Send(controller_->IdentifyAll(0x1234));
     const Bytes identity = controller_->NextFrame(0xFEFF);
     ASSERT_FALSE(identity.empty());
     const std::string text(identity.begin(), identity.end());
@@ -257,7 +350,7 @@ TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     const NameCase cases[] = {{"cell-2.plant", 0}, {"Upper", 3}, {"-dash", 3}, {"a..b", 3}};
     std::uint32_t xid = 100;
     for (const NameCase& c : cases) {
-        controller_->Send(testing::PnetTestController::SetName(++xid, c.name));
+        controller_->Send(controller_->SetName(++xid, c.name));
         const Bytes answer = controller_->NextFrame(0xFEFD);
         ASSERT_GE(answer.size(), 33U) << c.name;
         EXPECT_EQ(answer[26], 5);  // control block
@@ -268,7 +361,7 @@ TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     Bytes byName{0x02, 0x02, 0x00, 12};
     const std::string name = "cell-2.plant";
     byName.insert(byName.end(), name.begin(), name.end());
-    controller_->Send(testing::PnetTestController::Dcp(0xFEFE, 5, 7, byName));
+    controller_->Send(controller_->Dcp(0xFEFE, 5, 7, byName));
     EXPECT_FALSE(controller_->NextFrame(0xFEFF).empty());
 
     // A get naming the station name 700 times is answered with it once, in
@@ -277,7 +370,7 @@ TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     for (int i = 0; i < 700; ++i) {
         manyGets.insert(manyGets.end(), {0x02, 0x02});
     }
-    controller_->Send(testing::PnetTestController::Dcp(0xFEFD, 3, 8, manyGets));
+    controller_->Send(controller_->Dcp(0xFEFD, 3, 8, manyGets));
     const Bytes got = controller_->NextFrame(0xFEFD);
     ASSERT_FALSE(got.empty());
     EXPECT_LE(got.size(), 1518U);
@@ -285,43 +378,46 @@ TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     EXPECT_EQ(gotText.find(name), gotText.rfind(name));
 }
 
-TEST_F(PnetDevice, TheLinksFramesDecodeOfflineAsDcpAndRealTime) {
+TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     Start();
-    controller_->Send(testing::PnetTestController::IdentifyAll(1));
-    ASSERT_FALSE(controller_->NextFrame(0xFEFF).empty());
-    controller_->Send(testing::PnetTestController::SetName(2, "press-1"));
+    std::string name;
+    ASSERT_TRUE(controller_->Identify(1, name));
+    EXPECT_EQ(name, "line-4");
+    controller_->Send(controller_->SetName(2, "press-1"));
     ASSERT_FALSE(controller_->NextFrame(0xFEFD).empty());
-    ConnectAndRun(3);
-    controller_->Send(testing::PnetTestController::Output({1, 0, 0, 0, 0, 0, 0, 0}, 32));
-    ASSERT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+    ConnectAndRun();
+    ASSERT_TRUE(controller_->Write(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}).Ok());
+    Bytes im0;
+    ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, im0).Ok());
+    for (int i = 0; i < 3; ++i) {
+        SendOutput({1, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
+    }
+    controller_->Send(controller_->AlarmNotification(0, 1));
+    ASSERT_FALSE(controller_->NextFrame(0xFE01).empty());
+    ASSERT_TRUE(controller_->Release().Ok());
     device_.reset();
     Quorvane::testing::TestFolder folder;
     const std::string capture = folder.Path() + "/pnet.pcap";
-    {
-        std::ofstream out(capture, std::ios::binary);
-        const std::uint32_t header[] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 1};  // Ethernet
-        out.write(reinterpret_cast<const char*>(header), sizeof(header));
-        std::uint32_t second = 0;
-        for (const Bytes& frame : controller_->Capture()) {
-            const std::uint32_t record[] = {++second, 0, static_cast<std::uint32_t>(frame.size()),
-                                            static_cast<std::uint32_t>(frame.size())};
-            out.write(reinterpret_cast<const char*>(record), sizeof(record));
-            out.write(reinterpret_cast<const char*>(frame.data()),
-                      static_cast<std::streamsize>(frame.size()));
-        }
-        ASSERT_TRUE(out.good());
+    ASSERT_TRUE(controller_->WriteCapture(capture));
+    if (const char* keep = std::getenv("PROFINET_KEEP_CAPTURE")) {
+        controller_->WriteCapture(keep);
     }
     const std::string decoded = folder.Path() + "/decoded.txt";
     ASSERT_EQ(std::system(("tshark -r " + capture + " -V > " + decoded + " 2>&1").c_str()), 0);
-    std::ifstream in(decoded);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string out = text.str();
+    const std::string out = ReadText(decoded);
     for (const char* expected :
-         {"PROFINET DCP", "Identify", "NameOfStation: press-1", "PROFINET cyclic Real-Time"}) {
+         {"PROFINET DCP", "NameOfStation: press-1", "PROFINET cyclic Real-Time", "PROFINET IO", "ARBlockReq",
+          "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IOXBlockReq", "ApplicationReady", "Release",
+          "Alarm Notification Low", "Alarm Ack Low"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
-    EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+    const std::string faults = folder.Path() + "/faults.txt";
+    ASSERT_EQ(std::system(("tshark -r " + capture + " -Y '_ws.malformed || _ws.expert.severity >= error' > " +
+                           faults + " 2>/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(ReadText(faults), "") << out;
 }
 
 // The application callbacks on their own.
@@ -357,6 +453,33 @@ TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
         EXPECT_EQ(length, 0);
         outpro::ProfinetUtility::app_exit();
     }
+}
+
+// Entries no controller took when the output goes off are dropped ones.
+TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
+    outpro::testing::ProtocolSetScope protocols("PNET-JOB");
+    TrackStatisManager::StartUp();
+    APPSettingManager::StartUp();
+    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+    SeriesStrategyManager::StartUp();
+    FrameMemoryManager::StartUp();
+    auto& track = TrackStatisManager::Instance();
+    for (int i = 0; i < 6; ++i) {  // the queue holds four
+        ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
+    }
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 4U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 2U);
+    ProfinetControlVisitor off;
+    off.enable = false;
+    off.notify_config_finished = false;
+    off.EntranceModule(EModuleTyp_Core);
+    off.PreUpdate();
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 0U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 6U);
+    FrameMemoryManager::ShutDown();
+    SeriesStrategyManager::ShutDown();
+    APPSettingManager::ShutDown();
+    TrackStatisManager::ShutDown();
 }
 
 TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {

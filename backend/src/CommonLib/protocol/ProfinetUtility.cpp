@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace Quorvane::outpro {
 
@@ -19,24 +20,25 @@ struct SubmoduleInfo {
 
 // app_gsdml_submodules.
 constexpr SubmoduleInfo kSubmodules[] = {
-    {0x0001, "DAP Identity 1", PnetStack::kNoIo, 0, 0},
-    {0x8000, "DAP Interface 1", PnetStack::kNoIo, 0, 0},
-    {0x8001, "DAP Port 1", PnetStack::kNoIo, 0, 0},
-    {0x8002, "DAP Port 2", PnetStack::kNoIo, 0, 0},
-    {0x8003, "DAP Port 3", PnetStack::kNoIo, 0, 0},
-    {0x8004, "DAP Port 4", PnetStack::kNoIo, 0, 0},
-    {ProfinetUtility::kControlOutput, "Control Output", PnetStack::kOutput, 0, 8},
-    {ProfinetUtility::kMeasurementInput, "Measurement Input", PnetStack::kInput, 300, 0},
-    {ProfinetUtility::kStampInput, "Stamp Input", PnetStack::kInput, 45, 0},
+    {0x0001, "DAP Identity 1", PnetStack::kNoIo, 0, 0}, {0x8000, "DAP Interface 1", PnetStack::kNoIo, 0, 0},
+    {0x8001, "DAP Port 1", PnetStack::kNoIo, 0, 0},     {0x8002, "DAP Port 2", PnetStack::kNoIo, 0, 0},
+    {0x8003, "DAP Port 3", PnetStack::kNoIo, 0, 0},     {0x8004, "DAP Port 4", PnetStack::kNoIo, 0, 0},
 };
 
-const SubmoduleInfo* FindSubmodule(std::uint32_t id) {
+std::optional<SubmoduleInfo> FindSubmodule(std::uint32_t id) {
     for (const SubmoduleInfo& info : kSubmodules) {
         if (info.id == id) {
-            return &info;
+            return info;
         }
     }
-    return nullptr;
+    for (const ProfinetUtility::IoModule& module : ProfinetUtility::kIoModules) {
+        if (module.submodule_id == id) {
+            return SubmoduleInfo{id, module.submodule_name,
+                                 module.output_length > 0 ? PnetStack::kOutput : PnetStack::kInput,
+                                 module.input_length, module.output_length};
+        }
+    }
+    return std::nullopt;
 }
 
 void Say(const char* text) {
@@ -66,29 +68,26 @@ std::uint32_t PnetEventFlags::Wait(std::uint32_t mask, std::chrono::milliseconds
 }
 
 const char* ProfinetUtility::ModuleName(std::uint32_t moduleId) {
-    switch (moduleId) {
-        case 1:
-            return "DAP 1";
-        case 48:
-            return "Control";
-        case 49:
-            return "Measurements";
-        case 50:
-            return "STAMP";
-        default:
-            return "unknown";
+    if (moduleId == kDapModule) {
+        return "DAP 1";
     }
+    for (const IoModule& module : kIoModules) {
+        if (module.module_id == moduleId) {
+            return module.module_name;
+        }
+    }
+    return "unknown";
 }
 
 void ProfinetUtility::app_pnet_cfg_init_default(pnet_cfg& cfg) {
     cfg = pnet_cfg{};
     cfg.tick_us = 32000;
-    cfg.device_vendor = 0xFEED;
-    cfg.device_id = 0xBEEF;
+    cfg.device_vendor = kVendorId;
+    cfg.device_id = kDeviceId;
     cfg.oem_vendor = 0xCAFE;
     cfg.oem_device = 0xEE01;
     cfg.product_name = "Tarnel Technologies";
-    cfg.min_device_interval = 1024;
+    cfg.min_device_interval = kMinDeviceInterval;
     cfg.interface_name = "eth0";
 }
 
@@ -111,6 +110,19 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
     config.ip = cfg.ip;
     config.netmask = cfg.netmask;
     config.gateway = cfg.gateway;
+    config.min_device_interval = cfg.min_device_interval;
+    config.im0.vendor_id = static_cast<std::uint16_t>(cfg.im.vendor[0] << 8 | cfg.im.vendor[1]);
+    config.im0.order_id = cfg.im.order_id;
+    config.im0.serial_number = cfg.im.serial_number;
+    config.im0.hardware_revision = cfg.im.hardware_revision;
+    config.im0.software_prefix = cfg.im.software_prefix;
+    config.im0.software_revision = cfg.im.software_revision;
+    config.im0.revision_counter = cfg.im.revision_counter;
+    config.im0.profile_id = cfg.im.profile_id;
+    config.im0.profile_specific_type = cfg.im.profile_specific_type;
+    config.im0.version = cfg.im.version;
+    // I&M1 to I&M4 are not served, so none is announced.
+    config.im0.supported = 0;
     PnetStack::Callbacks callbacks;
     callbacks.state_ind = [&app](std::uint32_t arep, std::uint32_t event) {
         return app_state_ind(app, arep, event);
@@ -193,9 +205,9 @@ int ProfinetUtility::app_exp_submodule_ind(app_data_t& app, std::uint32_t api, s
                                            std::uint16_t subslot, std::uint32_t moduleId,
                                            std::uint32_t submoduleId) {
     Say("Submodule plug indication.");
-    const SubmoduleInfo* info = FindSubmodule(submoduleId);
+    const std::optional<SubmoduleInfo> info = FindSubmodule(submoduleId);
     // The controller's slot number indexes our table.
-    if (info == nullptr || slot >= kMaxSlots) {
+    if (!info || slot >= kMaxSlots) {
         return -1;
     }
     std::printf("Pull old submodule. API: %u Slot: %u Subslot: %u\n", api, slot, subslot);

@@ -41,6 +41,27 @@ public:
     static constexpr std::uint16_t kMeasurementInput = 0x131;
     static constexpr std::uint16_t kStampInput = 0x132;
     static constexpr std::size_t kMaxSlots = 5;  // slot 0 (DAP) to 4
+    static constexpr std::uint32_t kDapModule = 1;
+    static constexpr std::uint16_t kVendorId = 0xFEED;
+    static constexpr std::uint16_t kDeviceId = 0xBEEF;
+    static constexpr std::uint32_t kMinDeviceInterval = 1024;  // 32 ms in 31.25 us units
+
+    // The IO modules, each with its one submodule, in the slot the device
+    // description places it (the description file is written from this).
+    struct IoModule {
+        std::uint16_t slot;
+        std::uint32_t module_id;
+        const char* module_name;
+        std::uint32_t submodule_id;
+        const char* submodule_name;
+        std::uint16_t input_length;
+        std::uint16_t output_length;
+    };
+    static constexpr std::array<IoModule, 3> kIoModules{{
+        {1, 48, "Control", kControlOutput, "Control Output", 0, 8},
+        {2, 49, "Measurements", kMeasurementInput, "Measurement Input", 300, 0},
+        {3, 50, "STAMP", kStampInput, "Stamp Input", 45, 0},
+    }};
     static constexpr std::size_t kSubslotsPerSlot = 3;
 
     struct Identity {

@@ -1,5 +1,6 @@
 #include "CommonLib/protocol/RS232.h"
 
+#include "CommonLib/protocol/ModemLines.h"
 #include "Quorvane/core/DevicePlatform.h"
 
 #include <fcntl.h>
@@ -114,25 +115,42 @@ speed_t Speed(int baud) {
     }
 }
 
-void ModemLines(int port, int lines, bool raise) {
+void ChangeModemLines(int port, int lines, bool raise) {
     const int fd = Fd(port);
+    const auto modem = ModemLines::Current();
     int status = 0;
-    if (ioctl(fd, TIOCMGET, &status) == -1) {
+    if (!modem->Get(fd, status)) {
         std::perror("unable to get portstatus");
         return;
     }
     status = raise ? (status | lines) : (status & ~lines);
-    if (ioctl(fd, TIOCMSET, &status) == -1) {
+    if (!modem->Set(fd, status)) {
         std::perror("unable to set portstatus");
     }
 }
 
 int ModemBit(int port, int bit) {
     int status = 0;
-    if (ioctl(Fd(port), TIOCMGET, &status) == -1) {
+    if (!ModemLines::Current()->Get(Fd(port), status)) {
         return 0;
     }
     return (status & bit) != 0 ? 1 : 0;
+}
+
+// Raises DTR and RTS on a line being opened; false, with the message written,
+// when the device refuses either step.
+bool RaiseModemLines(int fd) {
+    const auto modem = ModemLines::Current();
+    int status = 0;
+    if (!modem->Get(fd, status)) {
+        std::perror("unable to get portstatus");
+        return false;
+    }
+    if (!modem->Set(fd, status | TIOCM_DTR | TIOCM_RTS)) {
+        std::perror("unable to set portstatus");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -218,8 +236,8 @@ int RS232_OpenComport(int port, int baud, const char* mode) {
         return 1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
         std::perror("Another process has locked the comport.");
+        ::close(fd);
         return 1;
     }
     termios saved{};
@@ -238,21 +256,16 @@ int RS232_OpenComport(int port, int baud, const char* mode) {
     cfsetispeed(&settings, speed);
     cfsetospeed(&settings, speed);
     if (tcsetattr(fd, TCSANOW, &settings) == -1) {
-        tcsetattr(fd, TCSANOW, &saved);
         std::perror("unable to adjust portsettings ");
+        tcsetattr(fd, TCSANOW, &saved);
         ::close(fd);
         return 1;
     }
-    // A pseudo terminal has no modem lines; only a real device must take them.
-    int status = 0;
-    if (ioctl(fd, TIOCMGET, &status) == 0) {
-        status |= TIOCM_DTR | TIOCM_RTS;
-        if (ioctl(fd, TIOCMSET, &status) == -1) {
-            tcsetattr(fd, TCSANOW, &saved);
-            std::perror("unable to set portstatus");
-            ::close(fd);
-            return 1;
-        }
+    if (!RaiseModemLines(fd)) {
+        tcsetattr(fd, TCSANOW, &saved);
+        ModemLines::Current()->Forget(fd);
+        ::close(fd);
+        return 1;
     }
     slot.fd = fd;
     slot.saved = saved;
@@ -294,18 +307,21 @@ void RS232_cputs(int port, const char* text) {
 }
 
 void RS232_CloseComport(int port) {
-    if (Fd(port) == -1) {
+    const int fd = Fd(port);
+    if (fd == -1) {
         return;
     }
-    int status = 0;
-    const int fd = Fd(port);
-    if (ioctl(fd, TIOCMGET, &status) == 0) {
-        status &= ~(TIOCM_DTR | TIOCM_RTS);
-        ioctl(fd, TIOCMSET, &status);
-    }
+    // Each failure is told and closing goes on: the descriptor and its lock
+    // must go whatever the lines or the settings do.
+    ChangeModemLines(port, TIOCM_DTR | TIOCM_RTS, false);
     std::lock_guard<std::mutex> lock(g_slots_mutex);
-    tcsetattr(fd, TCSANOW, &g_slots[port].saved);
-    ::close(fd);
+    if (tcsetattr(fd, TCSANOW, &g_slots[port].saved) == -1) {
+        std::perror("unable to restore portsettings");
+    }
+    ModemLines::Current()->Forget(fd);
+    if (::close(fd) == -1) {
+        std::perror("unable to close comport");
+    }
     g_slots[port].fd = -1;
 }
 
@@ -319,16 +335,16 @@ int RS232_IsDSREnabled(int port) {
     return ModemBit(port, TIOCM_DSR);
 }
 void RS232_enableDTR(int port) {
-    ModemLines(port, TIOCM_DTR, true);
+    ChangeModemLines(port, TIOCM_DTR, true);
 }
 void RS232_disableDTR(int port) {
-    ModemLines(port, TIOCM_DTR, false);
+    ChangeModemLines(port, TIOCM_DTR, false);
 }
 void RS232_enableRTS(int port) {
-    ModemLines(port, TIOCM_RTS, true);
+    ChangeModemLines(port, TIOCM_RTS, true);
 }
 void RS232_disableRTS(int port) {
-    ModemLines(port, TIOCM_RTS, false);
+    ChangeModemLines(port, TIOCM_RTS, false);
 }
 int RS232_flushRX(int port) {
     return tcflush(Fd(port), TCIFLUSH);

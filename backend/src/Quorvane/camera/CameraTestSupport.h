@@ -4,7 +4,6 @@
 // and line-centre buffers encoded the way the camera library hands them over.
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
@@ -42,7 +41,6 @@ public:
         APPSettingManager::Instance().device_ser_num_ = serial;
         StartIfStopped<setting::CoreSettingManager>();
         StartIfStopped<scan::ScanParameterManager>();
-        StartIfStopped<setting::CameraCoreSettings>();
         StartIfStopped<TrackStatisManager>();
         SeriesStrategyManager::StartUp();
         FrameMemoryManager::StartUp();
@@ -55,7 +53,6 @@ public:
         StopIfStarted<FrameMemoryManager>();
         StopIfStarted<SeriesStrategyManager>();
         StopIfStarted<TrackStatisManager>();
-        StopIfStarted<setting::CameraCoreSettings>();
         StopIfStarted<scan::ScanParameterManager>();
         StopIfStarted<setting::CoreSettingManager>();
         StopIfStarted<APPSettingManager>();

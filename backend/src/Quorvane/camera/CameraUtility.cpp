@@ -284,16 +284,14 @@ std::pair<CameraUtility::MasterGroupList, std::uint64_t> CameraUtility::CalMaste
 
 float CameraUtility::CalMulSensorMasterTriggerInfo() {
     setting::CoreSettingManager& core = setting::CoreSettingManager::Instance();
-    setting::CameraCoreSettings& camera = setting::CameraCoreSettings::Instance();
     auto coreLock = core.Lock();
-    auto cameraLock = camera.Lock();
     // Per group, the sensor that needs the longest spacing stands for it.
     std::map<std::uint32_t,
              std::tuple<std::uint32_t, setting::ExposureSettingRecord, std::pair<bool, std::uint32_t>>>
         representatives;
     for (const auto& [sensorId, record] : core.ExposureSettingTable) {
-        const std::uint32_t group = sensorId == camera.own_sensor_id_ ? camera.own_master_group_id_
-                                                                      : camera.master_group_ids_.at(sensorId);
+        const std::uint32_t group =
+            sensorId == core.OwnSensorId ? core.OwnMasterGroupId : core.MasterGroupIds.at(sensorId);
         const std::uint32_t rows = RowsOf(core.CurrentImageSizeTable.at(sensorId));
         const bool notSubSampled = !core.SubSamplingTable.at(sensorId).enabled;
         const std::uint32_t minimum =
@@ -310,8 +308,8 @@ float CameraUtility::CalMulSensorMasterTriggerInfo() {
         rows[group] = std::get<2>(representative);
     }
     auto [list, total] = CalMasterGroupValue(groups, rows);
-    camera.master_group_list_ = std::move(list);
-    camera.min_trigger_space_ = total;
+    core.MasterGroupList = std::move(list);
+    core.MinTriggerSpace = total;
     if (total == 0) {
         return 0.0f;
     }
@@ -320,15 +318,13 @@ float CameraUtility::CalMulSensorMasterTriggerInfo() {
 
 TriggerLimits<double> CameraUtility::CalcTriggerLimitInProfileMode() {
     setting::CoreSettingManager& core = setting::CoreSettingManager::Instance();
-    setting::CameraCoreSettings& camera = setting::CameraCoreSettings::Instance();
     TriggerLimits<double> limits;
     bool master = false;
     std::string ownId;
     {
         auto coreLock = core.Lock();
-        auto cameraLock = camera.Lock();
-        master = camera.multi_sensor_master_;
-        ownId = camera.own_sensor_id_;
+        master = core.MultiSensorMaster;
+        ownId = core.OwnSensorId;
         limits.min_trigger_space = Usable(MotionInUse(core).resolution.value);
     }
     if (master) {
@@ -362,12 +358,10 @@ TriggerLimits<double> CameraUtility::CalcTriggerLimitInSurfaceMode() {
         budget = SeriesStrategyManager::Instance().GetSeriesStrategy()->GetPointCloudBufferMaxBytes();
     }
     setting::CoreSettingManager& core = setting::CoreSettingManager::Instance();
-    setting::CameraCoreSettings& camera = setting::CameraCoreSettings::Instance();
     auto coreLock = core.Lock();
-    auto cameraLock = camera.Lock();
     const double xSpacing =
         core.PointSpacingTable.empty() ? 0.0 : core.PointSpacingTable.begin()->second.spacing;
-    const double margin = camera.y_offset_table_.empty() ? 0.0 : camera.y_offset_table_.begin()->second;
+    const double margin = core.YOffsetTable.empty() ? 0.0 : core.YOffsetTable.begin()->second;
     const std::uint32_t pointBytes = (core.SampleMethod == 0 ? 6 : 2) + (core.CollectIntensity ? 1 : 0);
     std::uint64_t columns = 0;
     if (core.SampleMethod == 0 || core.SampleMethod == 1) {
@@ -480,12 +474,10 @@ std::pair<double, std::uint64_t> CameraUtility::FixTriggerSettingsByScanMode() {
     }
     const std::uint64_t spacing = CalcTriggerSpaceByTriggerMode();
 
-    setting::CameraCoreSettings& camera = setting::CameraCoreSettings::Instance();
     auto coreLock = core.Lock();
-    auto cameraLock = camera.Lock();
     const double length = CalcPointCloudMaxDist(core.SurfaceGen, core.PartDetection);
     const setting::MotionCalibrationSetting& motion = MotionInUse(core);
-    camera.point_cloud_y_resolution_ = std::get<1>(CalcPointCloudTotalRowAndYResolution(
+    core.PointCloudYResolution = std::get<1>(CalcPointCloudTotalRowAndYResolution(
         core.TriggerSource, length, motion.speed.value, motion.resolution.value));
     const auto [yMin, yMax] = CalcPointCloudCoordinateY(length);
     const MeasureArea& area = core.MainMeasurementArea.second;

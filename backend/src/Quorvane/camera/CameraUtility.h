@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtilityImpl.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"

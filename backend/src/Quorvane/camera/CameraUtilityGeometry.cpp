@@ -195,14 +195,9 @@ std::int32_t CameraUtility::CalSingleCombinedProfileColumns(std::int32_t sampleM
 }
 
 std::pair<std::int32_t, bool> CameraUtility::CalcProfileColumns() {
-    std::string ownId;
-    {
-        setting::CameraCoreSettings& camera = setting::CameraCoreSettings::Instance();
-        auto lock = camera.Lock();
-        ownId = camera.own_sensor_id_;
-    }
     setting::CoreSettingManager& core = setting::CoreSettingManager::Instance();
     auto lock = core.Lock();
+    const std::string ownId = core.OwnSensorId;
     const double spacing = core.PointSpacingTable.at(ownId).spacing;
     if (core.SampleMethod == 0) {
         if (core.CurrentImageSizeTable.empty()) {

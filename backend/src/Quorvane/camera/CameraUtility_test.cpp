@@ -36,7 +36,6 @@ class CameraUtilityTest : public ::testing::Test {
 protected:
     CameraUtilityTest() : modules_("Q2205") {}
     setting::CoreSettingManager& Core() { return setting::CoreSettingManager::Instance(); }
-    setting::CameraCoreSettings& Camera() { return setting::CameraCoreSettings::Instance(); }
     CameraModules modules_;
 };
 
@@ -155,9 +154,9 @@ TEST_F(CameraUtilityTest, MasterGroupSlots) {
 
 TEST_F(CameraUtilityTest, MultiSensorMasterTriggerTakesTheSlowestSensorPerGroup) {
     CameraUtility::SetCameraUtilityImpl(std::make_shared<FixedSpacingImpl>(50));
-    Camera().own_sensor_id_ = "main";
-    Camera().own_master_group_id_ = 0;
-    Camera().master_group_ids_ = {{"left", 0}, {"right", 1}};
+    Core().OwnSensorId = "main";
+    Core().OwnMasterGroupId = 0;
+    Core().MasterGroupIds = {{"left", 0}, {"right", 1}};
     for (const auto& [id, time] : {std::pair<const char*, int>{"main", 400}, {"left", 900}, {"right", 200}}) {
         Core().ExposureSettingTable[id] = Single(time);
         Core().CurrentImageSizeTable[id] = {640, 100};
@@ -166,8 +165,8 @@ TEST_F(CameraUtilityTest, MultiSensorMasterTriggerTakesTheSlowestSensorPerGroup)
     // Group 0: slot max(900, 140, 950) = 950; then 10; group 1: max(200, 140, 250) = 250.
     EXPECT_FLOAT_EQ(CameraUtility::CalMulSensorMasterTriggerInfo(),
                     static_cast<float>(std::trunc(1e6f / 1210.0f)));
-    EXPECT_EQ(Camera().master_group_list_, (CameraUtility::MasterGroupList{{0, 0}, {1, 960}}));
-    EXPECT_EQ(Camera().min_trigger_space_, 1210u);
+    EXPECT_EQ(Core().MasterGroupList, (CameraUtility::MasterGroupList{{0, 0}, {1, 960}}));
+    EXPECT_EQ(Core().MinTriggerSpace, 1210u);
 
     Core().ExposureSettingTable["stray"] = Single(1);  // a sensor without a group
     EXPECT_THROW(CameraUtility::CalMulSensorMasterTriggerInfo(), std::out_of_range);
@@ -175,7 +174,7 @@ TEST_F(CameraUtilityTest, MultiSensorMasterTriggerTakesTheSlowestSensorPerGroup)
 
 TEST_F(CameraUtilityTest, ProfileModeLimitsClampTheFrameRate) {
     CameraUtility::SetCameraUtilityImpl(std::make_shared<FixedSpacingImpl>(0));
-    Camera().own_sensor_id_ = "main";
+    Core().OwnSensorId = "main";
     Core().ExposureSettingTable["main"] = Single(2000);  // 500 frames per second at most
     Core().CurrentImageSizeTable["main"] = {640, 100};
     Core().ScanModel = 1;
@@ -204,7 +203,7 @@ TEST_F(CameraUtilityTest, ProfileModeLimitsClampTheFrameRate) {
 
 TEST_F(CameraUtilityTest, SurfaceLimitsWithoutMotionStayBounded) {
     CameraUtility::SetCameraUtilityImpl(std::make_shared<FixedSpacingImpl>(0));
-    Camera().own_sensor_id_ = "main";
+    Core().OwnSensorId = "main";
     Core().ExposureSettingTable["main"] = Single(100);
     Core().CurrentImageSizeTable["main"] = {1000, 100};
     Core().ScanModel = 2;

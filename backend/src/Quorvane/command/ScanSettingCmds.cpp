@@ -432,6 +432,7 @@ bool LaserSettingCmdForAssist::ConvertToJsonValue(Json::Value& value) const {
     }
     value["laser_mode"] = Write(laser_mode);
     value["laser_power"] = Write(laser_power);
+    value["active_device_id"] = active_device_id;
     return true;
 }
 
@@ -441,6 +442,9 @@ bool LaserSettingCmdForAssist::ConvertFromJsonValue(const Json::Value& value) {
     }
     Read(value["laser_mode"], "laser_mode", laser_mode);
     Read(value["laser_power"], "laser_power", laser_power);
+    if (value.isMember("active_device_id")) {
+        Read(value["active_device_id"], "active_device_id", active_device_id);
+    }
     return true;
 }
 

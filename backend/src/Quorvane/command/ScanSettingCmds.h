@@ -286,6 +286,9 @@ public:
 
     std::uint32_t laser_mode = 1;
     float laser_power = 80.0f;
+    // The device whose laser the values are; empty (a sender that names
+    // none) means every assist sensor takes them.
+    std::string active_device_id;
 };
 
 }  // namespace Quorvane::command

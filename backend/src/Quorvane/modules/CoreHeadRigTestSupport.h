@@ -8,7 +8,6 @@
 // STRIPCAM_WRITE_EXPARAM and QUORVANE_DEFAULT_DATA_DIR.
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
@@ -76,7 +75,6 @@ public:
         APPSettingManager::Instance().device_type_ = APPSettingManager::kSensor;
         TrackStatisManager::StartUp();
         InteractiveStateManager::StartUp();
-        setting::CameraCoreSettings::StartUp();
         SeriesStrategyManager::StartUp();
         FrameMemoryManager::StartUp();
         event::EventManager::StartUp();
@@ -145,7 +143,6 @@ public:
         CameraUtility::SetCameraUtilityImpl(nullptr);
         FrameMemoryManager::ShutDown();
         SeriesStrategyManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
         InteractiveStateManager::ShutDown();
         TrackStatisManager::ShutDown();
         APPSettingManager::ShutDown();
@@ -217,7 +214,8 @@ private:
             return nullptr;
         }
         const auto& profile = std::get<2>(frame->second.begin()->second);
-        return profile && profile->uniform_sampling && !profile->profile_data_z.empty() ? profile.get() : nullptr;
+        return profile && profile->uniform_sampling && !profile->profile_data_z.empty() ? profile.get()
+                                                                                        : nullptr;
     }
 
     TestFolder folder_;

@@ -13,13 +13,13 @@
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
 #include "Quorvane/camera/SeriesStrategy24.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CoreFrameAccess.h"
+#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/EventManager.h"
@@ -207,27 +207,9 @@ void CoreModule::BeginMainLoop() {
     core_thread_ = std::this_thread::get_id();
 
     FrontendProject::StartUp();
+    FrontendProject::Instance().SetSensorLayout(sensor_layout_);
     CoreSettingManager::StartUp();
-    {
-        auto& settings = CoreSettingManager::Instance();
-        const auto lock = settings.Lock();
-        const auto& [isMain, deviceId, main, assists, accelerator] = sensor_layout_;
-        (void)isMain;
-        (void)deviceId;
-        (void)accelerator;
-        settings.MainEntry.device_id = std::get<0>(main);
-        settings.MainEntry.row_index = static_cast<std::int32_t>(std::get<1>(main));
-        settings.MainEntry.column_index = static_cast<std::int32_t>(std::get<2>(main));
-        settings.MainEntry.master_id = static_cast<std::int32_t>(std::get<3>(main));
-        settings.MainSensorId = std::get<0>(main);
-        settings.DataSourceLayout.clear();
-        for (const auto& [id, entry] : assists) {
-            settings.DataSourceLayout[id] = {
-                std::get<0>(entry), static_cast<std::int32_t>(std::get<1>(entry)),
-                static_cast<std::int32_t>(std::get<2>(entry)), static_cast<std::int32_t>(std::get<3>(entry))};
-        }
-    }
-    StartCameraCoreSettings();
+    CopyLayoutIntoCoreSettings();
     localization::StringTableManager::StartUp();
     localization::StringTableManager::Instance().SetActiveLanguage(
         localization::StringTable::DEFAULT_LANGUAGE);
@@ -306,38 +288,65 @@ void CoreModule::BeginMainLoop() {
                         : CommonNotifyName::project_new_finished_notify_);
 }
 
-// The layout's sensor ids and master groups, which the trigger limits and the
-// master trigger read from the camera's share of the settings.
-void CoreModule::StartCameraCoreSettings() {
-    // A host that started them (a test rig) keeps them.
-    owns_camera_core_settings_ = !Running<setting::CameraCoreSettings>();
-    if (owns_camera_core_settings_) {
-        setting::CameraCoreSettings::StartUp();
-    }
-    auto& camera = setting::CameraCoreSettings::Instance();
-    const auto lock = camera.Lock();
+// The main entry and the data sources, and the layout's sensor ids and
+// master groups, which the trigger limits and the master trigger read.
+void CoreModule::CopyLayoutIntoCoreSettings() {
+    auto& settings = CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
     const auto& [isMain, deviceId, main, assists, accelerator] = sensor_layout_;
     (void)accelerator;
-    camera.own_sensor_id_ = deviceId;
-    camera.master_group_ids_.clear();
-    camera.own_master_group_id_ = 0;
+    settings.MainEntry.device_id = std::get<0>(main);
+    settings.MainEntry.row_index = static_cast<std::int32_t>(std::get<1>(main));
+    settings.MainEntry.column_index = static_cast<std::int32_t>(std::get<2>(main));
+    settings.MainEntry.master_id = static_cast<std::int32_t>(std::get<3>(main));
+    settings.MainSensorId = std::get<0>(main);
+    settings.DataSourceLayout.clear();
+    settings.SensorUpdateTable.clear();
+    if (!std::get<0>(main).empty()) {
+        settings.SensorUpdateTable[std::get<0>(main)] = 0;
+    }
+    for (const auto& [id, entry] : assists) {
+        settings.DataSourceLayout[id] = {std::get<0>(entry), static_cast<std::int32_t>(std::get<1>(entry)),
+                                         static_cast<std::int32_t>(std::get<2>(entry)),
+                                         static_cast<std::int32_t>(std::get<3>(entry))};
+        settings.SensorUpdateTable[id] = 0;
+    }
+    settings.OwnSensorId = deviceId;
+    settings.MasterGroupIds.clear();
+    settings.OwnMasterGroupId = 0;
     if (std::get<0>(main) == deviceId) {
-        camera.own_master_group_id_ = std::get<3>(main);
+        settings.OwnMasterGroupId = std::get<3>(main);
     } else if (!std::get<0>(main).empty()) {
-        camera.master_group_ids_[std::get<0>(main)] = std::get<3>(main);
+        settings.MasterGroupIds[std::get<0>(main)] = std::get<3>(main);
     }
     for (const auto& [id, entry] : assists) {
         if (id == deviceId) {
-            camera.own_master_group_id_ = std::get<3>(entry);
+            settings.OwnMasterGroupId = std::get<3>(entry);
         } else {
-            camera.master_group_ids_[id] = std::get<3>(entry);
+            settings.MasterGroupIds[id] = std::get<3>(entry);
         }
     }
     // The main sensor of a multi-sensor layout triggers every master group.
-    camera.multi_sensor_master_ = isMain && !assists.empty();
+    settings.MultiSensorMaster = isMain && !assists.empty();
+    // Every device of the layout has a y offset, which the job
+    // synchronisation and the geometry controls keep current.
+    settings.YOffsetTable.try_emplace(deviceId, 0.0);
+    for (const auto& [id, entry] : assists) {
+        settings.YOffsetTable.try_emplace(id, 0.0);
+    }
+}
+
+void CoreModule::UpdateSensorLayout(SensorLayoutInfoType layout) {
+    sensor_layout_ = std::move(layout);
+    if (Running<FrontendProject>()) {
+        FrontendProject::Instance().SetSensorLayout(sensor_layout_);
+    }
 }
 
 void CoreModule::EndMainLoop() {
+    // A record export under way stops after its current message, so the
+    // task executor's end does not wait for the rest of the recording.
+    command::ExportRecordProfileCmd::CancelExports();
     // The workers go before the modules they read.
     StopModbusWorker();
     StopEthernetAsciiWorker();
@@ -363,10 +372,6 @@ void CoreModule::EndMainLoop() {
     // it goes before them.
     RecordPlayBackStateManager::ShutDown();
     DataRecordManager::ShutDown();
-    if (owns_camera_core_settings_ && Running<setting::CameraCoreSettings>()) {
-        setting::CameraCoreSettings::ShutDown();
-    }
-    owns_camera_core_settings_ = false;
     CoreSettingManager::ShutDown();
     ResetCurrentFrame();
     if (Running<SDKServerManager>()) {
@@ -610,8 +615,14 @@ void CoreModule::ApplyHdrChange() {
 }
 
 void CoreModule::ApplyLaserChange() {
-    // Every sensor's laser is set anew by the camera settings that react to
-    // the same change; the core keeps nothing of its own for it.
+    auto& settings = CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    if (settings.DataSourceLayout.empty()) {
+        return;
+    }
+    for (auto& [sensor, update] : settings.SensorUpdateTable) {
+        update = 1;
+    }
 }
 
 // ---- SDK servers ----

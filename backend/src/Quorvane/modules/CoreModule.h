@@ -88,6 +88,9 @@ public:
     std::uint32_t LoadScanDataFile(const std::string& path);
 
     const SensorLayoutInfoType& GetSensorLayout() const { return sensor_layout_; }
+    // The layout the job synchronisation brings; the desktop program's image
+    // of the project lists its devices.
+    void UpdateSensorLayout(SensorLayoutInfoType layout);
     RunTimeMat& GetRunTimeMat() { return run_time_mat_; }
     const RunTimeMat& GetRunTimeMat() const { return run_time_mat_; }
     std::uint32_t GetScanModel() const { return scan_model_; }
@@ -129,7 +132,7 @@ public:
     void ApplyLaserChange();
 
 private:
-    void StartCameraCoreSettings();
+    void CopyLayoutIntoCoreSettings();
     enum PendingSetting : std::uint32_t {
         kScanMode = 1u << 0,
         kActiveTool = 1u << 1,
@@ -172,7 +175,6 @@ private:
     // The job whose missing protocol set was last reported.
     std::string uncollected_job_;
     SensorLayoutInfoType sensor_layout_;
-    bool owns_camera_core_settings_ = false;
     std::string last_frame_guid_;
     std::string last_generated_guid_;
     FrameGuidSource frame_guids_;

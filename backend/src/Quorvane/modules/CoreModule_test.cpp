@@ -1,12 +1,21 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
+#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/command/JobCommandStore.h"
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
+#include <json/value.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -45,6 +54,39 @@ TEST_F(CoreModuleSetUp, ANewProjectIsAnnouncedAndTheServersFollowItsSwitches) {
     ASSERT_TRUE(SDKServerManager::IsStartedUp() && !SDKServerManager::IsDestroyed());
     EXPECT_TRUE(SDKServerManager::Instance().GetOptions().scan_data_enable);
     EXPECT_FALSE(SDKServerManager::Instance().GetOptions().measure_data_enable);
+}
+
+TEST_F(CoreModuleSetUp, TheEndOfTheLoopCancelsARecordExportUnderWay) {
+    constexpr std::uint32_t kFrames = 2000;  // a minute of messages
+    auto& records = DataRecordManager::Instance();
+    for (std::uint32_t n = 0; n < kFrames; ++n) {
+        auto frame = std::make_shared<MatchedProfileType>();
+        frame->second["S0"] = {0, 0, std::make_shared<scan::ProfileData>()};
+        ASSERT_TRUE(records.RecordProfile(frame));
+    }
+    std::mutex mutex;
+    std::condition_variable sent;
+    std::uint32_t messages = 0;  // guarded by mutex
+    command::ExportRecordProfileCmd::SetPublisher([&](std::shared_ptr<std::string>) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++messages;
+        sent.notify_all();
+    });
+    ASSERT_FALSE(TaskFlowManager::IsStartedUp());
+    TaskFlowManager::StartUp();
+    command::ExportRecordProfileCmd("3574B565-0ED1-4EC8-BFBA-5EF62170257E").VekInCoreModulePost();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(sent.wait_for(lock, std::chrono::seconds(30), [&] { return messages > 0; }));
+    }
+    Core().EndMainLoop();
+    // The executor's end waits for the export: all of it unless it stopped.
+    TaskFlowManager::ShutDown();
+    command::ExportRecordProfileCmd::SetPublisher(nullptr);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_LT(messages, kFrames);
+    event::EventManager::StartUp();
+    Core().BeginMainLoop();
 }
 
 TEST_F(CoreModuleSetUp, ServerSwitchesReplaceTheRunningManager) {
@@ -183,6 +225,48 @@ TEST_F(CoreModuleSetUp, ResettingTheFrameKeepsItsIdentityAndCloudCount) {
     EXPECT_EQ(mat.processed_cloud_count, 7u);
     EXPECT_FALSE(mat.raw_profile_frame);
     EXPECT_TRUE(mat.post_process_guid.empty() && mat.active_show_guid.empty());
+}
+
+TEST_F(CoreModuleSetUp, TheLayoutReachesTheDesktopImageAndTheCoreSettings) {
+    const auto devices = [] {
+        EXPECT_TRUE(FrontendProject::Instance().FlushProject());
+        Json::Value image(Json::objectValue);
+        EXPECT_TRUE(FrontendProject::Instance().ConvertToJsonValue(image));
+        std::map<std::string, bool> listed;
+        for (const auto& device : image["devices"]["device_list"]) {
+            listed[device["device_id"].asString()] = device["is_main_sensor"].asBool();
+        }
+        return listed;
+    };
+    EXPECT_EQ(devices(), (std::map<std::string, bool>{{"00000000", true}}));
+    {
+        const auto lock = Settings().Lock();
+        EXPECT_EQ(Settings().OwnSensorId, "00000000");
+        EXPECT_EQ(Settings().YOffsetTable.count("00000000"), 1u);
+        EXPECT_EQ(Settings().SensorUpdateTable,
+                  (std::unordered_map<std::string, std::uint32_t>{{"00000000", 0}}));
+    }
+    // Without assist sensors the laser marks nothing.
+    Core().ApplyLaserChange();
+    EXPECT_EQ(Settings().SensorUpdateTable.at("00000000"), 0u);
+
+    SensorLayoutInfoType layout = Quorvane::testing::StandaloneMainSensor();
+    std::get<3>(layout)["11111111"] = {true, 0, 1, 1};
+    std::get<3>(layout)["22222222"] = {false, 0, 2, 2};
+    Core().UpdateSensorLayout(layout);
+    EXPECT_EQ(devices(),
+              (std::map<std::string, bool>{{"00000000", true}, {"11111111", false}, {"22222222", false}}));
+
+    {
+        const auto lock = Settings().Lock();
+        Settings().DataSourceLayout["11111111"] = {true, 0, 1, 1};
+        Settings().SensorUpdateTable["11111111"] = 0;
+    }
+    Core().ApplyLaserChange();
+    const auto lock = Settings().Lock();
+    for (const auto& [sensor, update] : Settings().SensorUpdateTable) {
+        EXPECT_EQ(update, 1u) << sensor;
+    }
 }
 
 }  // namespace

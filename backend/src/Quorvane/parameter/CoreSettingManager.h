@@ -319,6 +319,15 @@ struct ProfileDisplaySetting {
     std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, bool>> sensors;
 };
 
+// The camera window of one device as (x start, z start, x extent, z range)
+// in mm, whether its camera reads the full image, and whether the window
+// holds.
+struct CameraImageSetting {
+    std::array<double, 4> window{};
+    bool full_image = false;
+    bool valid = false;
+};
+
 bool operator==(const MotionCalibrationSetting& a, const MotionCalibrationSetting& b);
 bool operator==(const PlayStateSetting& a, const PlayStateSetting& b);
 
@@ -433,6 +442,28 @@ public:
     std::int64_t PulseReferenceStamp = 0;
     PlayStateSetting PlayState;
     ProfileDisplaySetting ProfileDisplay;
+    // The head's encoder stamp when the job was synchronised.
+    std::uint64_t EncoderStamp = 0;
+    // Per device: its camera window, written at job synchronisation and
+    // reset to the full area by a new job.
+    std::unordered_map<std::string, CameraImageSetting> CameraImageTable;
+    // Per device: the y offset (mm), the margin added before and after a
+    // point cloud; the trigger limits take the first entry.
+    std::map<std::string, double> YOffsetTable;
+    // Per sensor of the layout: 1 once the laser settings changed.
+    std::unordered_map<std::string, std::uint32_t> SensorUpdateTable;
+    // This sensor, its master group and every other sensor's, and whether
+    // it triggers the master groups of a multi-sensor layout; copied from
+    // the layout when the core module starts.
+    std::string OwnSensorId;
+    std::uint32_t OwnMasterGroupId = 0;
+    std::map<std::string, std::uint32_t> MasterGroupIds;
+    bool MultiSensorMaster = false;
+    // Written by the camera utility: (group id, delay us), the cycle (us)
+    // and the point cloud's row step (mm).
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> MasterGroupList;
+    std::uint64_t MinTriggerSpace = 0;
+    double PointCloudYResolution = 0.0;
 
     std::int32_t ScanModel = 1;  // 0 image, 1 profile, 2 surface
     std::int32_t JobState = 1;

@@ -1,6 +1,5 @@
 #include "Quorvane/project/AssistantProject.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
@@ -41,7 +40,8 @@ double TriggerValue(const setting::TriggerSourceSetting& trigger) {
     }
 }
 
-void WriteTriple(Json::Value& value, const char* name, const std::array<setting::ActiveAreaSetting::Entry, 3>& triple) {
+void WriteTriple(Json::Value& value, const char* name,
+                 const std::array<setting::ActiveAreaSetting::Entry, 3>& triple) {
     const std::string key(name);
     value[key + "_value"] = static_cast<float>(triple[0].second);
     value[key + "_min_value"] = static_cast<float>(triple[1].second);
@@ -148,11 +148,11 @@ bool WriteDeviceGroups(const setting::CoreSettingManager& core, const std::strin
 bool MasterProject::ConvertToJsonValue(Json::Value& value) const {
     CameraUtility::CalMulSensorMasterTriggerInfo();
     {
-        auto& camera = setting::CameraCoreSettings::Instance();
-        const auto lock = camera.Lock();
+        auto& coreSettings = setting::CoreSettingManager::Instance();
+        const auto lock = coreSettings.Lock();
         Json::Value& group = value["group_info"];
-        group["min_trigger_space"] = static_cast<Json::UInt64>(camera.min_trigger_space_);
-        for (const auto& [number, delay] : camera.master_group_list_) {
+        group["min_trigger_space"] = static_cast<Json::UInt64>(coreSettings.MinTriggerSpace);
+        for (const auto& [number, delay] : coreSettings.MasterGroupList) {
             Json::Value entry(Json::objectValue);
             entry["num"] = number;
             entry["delay_time"] = static_cast<Json::UInt64>(delay);
@@ -249,7 +249,9 @@ void AssistantProject::OnStartUp() {
     master_ = std::make_shared<MasterProject>();
 }
 
-void AssistantProject::OnShutDown() { assistant_list_.reset(); }
+void AssistantProject::OnShutDown() {
+    assistant_list_.reset();
+}
 
 bool AssistantProject::FlushProject() {
     current_job_ = job::JobManager::Instance().GetDefaultJob();

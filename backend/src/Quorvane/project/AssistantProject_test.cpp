@@ -1,6 +1,5 @@
 #include "Quorvane/project/AssistantProject.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 
@@ -12,27 +11,21 @@ namespace {
 
 class AssistantProjectTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setting::CameraCoreSettings::StartUp();
-        AssistantProject::StartUp();
-    }
-    void TearDown() override {
-        AssistantProject::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
-    }
+    void SetUp() override { AssistantProject::StartUp(); }
+    void TearDown() override { AssistantProject::ShutDown(); }
     static setting::CoreSettingManager& Core() { return setting::CoreSettingManager::Instance(); }
     // Every sensor with exposure settings also has the entries the master
     // group computation looks up.
     static void CompleteSensorTables() {
         scan::ScanParameterManager::Instance().UpdateSettingToParameter(
             job::JobManager::Instance().GetDefaultJob()->GetGuid());
-        auto& camera = setting::CameraCoreSettings::Instance();
+        auto& camera = setting::CoreSettingManager::Instance();
         const auto lock = Core().Lock();
         const auto cameraLock = camera.Lock();
         for (const auto& entry : Core().ExposureSettingTable) {
             Core().CurrentImageSizeTable.emplace(entry.first, std::make_pair(1024, 256));
             Core().SubSamplingTable[entry.first];
-            camera.master_group_ids_.emplace(entry.first, 1);
+            camera.MasterGroupIds.emplace(entry.first, 1);
         }
     }
     static Json::Value Devices() {

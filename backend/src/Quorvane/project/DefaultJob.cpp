@@ -12,11 +12,17 @@
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 
+#include <spdlog/spdlog.h>
+
+#include <new>
+
 namespace Quorvane::job {
 
 namespace {
 
-bool Enabled(const tools::Tool& tool) { return tool.GetState() != 0; }
+bool Enabled(const tools::Tool& tool) {
+    return tool.GetState() != 0;
+}
 
 template <class Run>
 void ForEnabled(const Job::ToolTable& tools, Run run) {
@@ -25,6 +31,15 @@ void ForEnabled(const Job::ToolTable& tools, Run run) {
             run(*entry.second.second);
         }
     }
+}
+
+void MarkOutputsInvalid(tools::Tool& tool) {
+    for (const auto& output : tool.GetOutputParameters()) {
+        if (const auto value = tools::ParameterUtility::GetOutputValueParameter(output.second)) {
+            value->SetValid(1);
+        }
+    }
+    tool.SetResult(DefaultJob::kPointCloudRunFailed);
 }
 
 // One frame: the qualifying tools of the run sequence, each timed by its
@@ -36,7 +51,15 @@ bool RunFrame(const Job::RunSequence& sequence, Qualifies qualifies, Run run) {
             continue;
         }
         tool->PreVek();
-        run(*tool);
+        try {
+            run(*tool);
+        } catch (const std::bad_alloc&) {
+            // A tool whose buffers do not fit measures nothing this frame;
+            // the frame, the job and the worker go on.
+            spdlog::error("job: tool {} ran out of memory; its outputs are invalid this frame",
+                          tool->GetRunTimeGuid());
+            MarkOutputsInvalid(*tool);
+        }
         tool->PostVek();
     }
     tools::ToolRuntimeDataShareManager::Instance().IncreaseResultCount();
@@ -110,7 +133,8 @@ bool DefaultJob::Vek(const tools::Tool::ProfileGroup& top, const tools::Tool::Pr
 
 bool DefaultJob::Vek(const tools::Tool::MeshGroup& top, const tools::Tool::MeshGroup& bottom) {
     return RunFrame(
-        GetRunSequence(), [](const tools::Tool&) { return true; }, [&](tools::Tool& tool) { tool.Vek(top, bottom); });
+        GetRunSequence(), [](const tools::Tool&) { return true; },
+        [&](tools::Tool& tool) { tool.Vek(top, bottom); });
 }
 
 bool DefaultJob::Vek(const tools::Tool::RawCloudMap& clouds) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <new>
+
 namespace Quorvane::job {
 namespace {
 
@@ -126,6 +128,33 @@ TEST_F(DefaultJobTest, EachFrameKindRunsItsTools) {
     job_->AssertVekResult({1, 0});
     EXPECT_EQ(cloud->GetResult(), DefaultJob::kPointCloudRunFailed);
     EXPECT_EQ(profile->GetResult(), 0);
+}
+
+// A cloud tool whose buffers do not fit.
+class OutOfMemoryTool : public LoggingTool {
+public:
+    using LoggingTool::LoggingTool;
+    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override {
+        LoggingTool::Vek(top, bottom);
+        throw std::bad_alloc();
+    }
+};
+
+TEST_F(DefaultJobTest, AToolOutOfMemoryMeasuresNothingAndTheFrameGoesOn) {
+    auto failing = std::make_shared<OutOfMemoryTool>(log_);
+    failing->InitTool();
+    failing->CacheParamers();
+    ASSERT_TRUE(job_->AppendTool(failing));
+    failing->UpdateParams();
+    failing->OutputValue()->SetValid(0);
+    const auto after = AddTool();
+    Rewire();
+    log_->clear();
+    EXPECT_NO_THROW(job_->Vek(tools::Tool::MeshGroup(), tools::Tool::MeshGroup()));
+    EXPECT_EQ(*log_, (std::vector<std::string>{failing->GetRunTimeGuid(), after->GetRunTimeGuid()}));
+    EXPECT_NE(failing->OutputValue()->GetValid(), 0);
+    EXPECT_EQ(failing->GetResult(), DefaultJob::kPointCloudRunFailed);
+    EXPECT_EQ(after->GetResult(), 0);
 }
 
 TEST_F(DefaultJobTest, ConfluenceSharesOnlyEnabledToolsTaggedValues) {

@@ -65,22 +65,6 @@ bool DeviceList::ConvertToJsonValue(Json::Value& value) const {
 
 void FrontendProject::SetSensorLayout(SensorLayoutInfoType layout) {
     layout_ = std::move(layout);
-    have_layout_ = true;
-}
-
-SensorLayoutInfoType FrontendProject::CurrentLayout() const {
-    if (have_layout_) {
-        return layout_;
-    }
-    SensorLayoutInfoType layout;
-    auto& settings = APPSettingManager::Instance();
-    const auto lock = settings.Lock();
-    std::get<0>(layout) = settings.sensor_layout_.main_sensor;
-    std::get<1>(layout) = settings.device_id_;
-    for (const auto& [id, sensor] : settings.sensor_layout_.assist_sensors) {
-        std::get<3>(layout)[id] = {sensor.enable, sensor.row_index, sensor.column_index, sensor.master_id};
-    }
-    return layout;
 }
 
 void FrontendProject::OnStartUp() {
@@ -105,7 +89,8 @@ bool FrontendProject::FlushProfileShowControlInfo() {
 
 bool FrontendProject::FlushProject() {
     current_job_ = job::JobManager::Instance().GetDefaultJob();
-    if (!job_list_->FlushJobList() || !tool_list_->FlushToolList() || !device_list_->FlushDeviceList(CurrentLayout()) ||
+    if (!job_list_->FlushJobList() || !tool_list_->FlushToolList() ||
+        !device_list_->FlushDeviceList(layout_) ||
         !interactive_primitives_->FlushToolInteractivePrimitives() || !FlushProfileShowControlInfo()) {
         return false;
     }
@@ -182,7 +167,8 @@ std::shared_ptr<std::string> FrontendProject::MakeJobUpdateInfo() {
     }
     scan::ScanParameterManager::Instance().UpdateSettingToParameter(job->GetGuid());
     Json::Value value(Json::objectValue);
-    if (!job->ConvertToJsonValue(value["job_info"]) || !interactive_primitives_->FlushToolInteractivePrimitives() ||
+    if (!job->ConvertToJsonValue(value["job_info"]) ||
+        !interactive_primitives_->FlushToolInteractivePrimitives() ||
         !interactive_primitives_->ConvertToJsonValue(value["interactinve_primitives"]) ||
         !outpro::ProtocolManager::Instance().ExportProtoclos(job->GetGuid(), value["output_protocol"])) {
         return nullptr;

@@ -39,7 +39,9 @@ public:
     bool ConvertToJsonValue(Json::Value& value) const override;
     bool ConvertFromJsonValue(const Json::Value&) override { return false; }
 
-    const std::unordered_map<std::string, std::shared_ptr<DeviceInfo>>& GetDevices() const { return devices_; }
+    const std::unordered_map<std::string, std::shared_ptr<DeviceInfo>>& GetDevices() const {
+        return devices_;
+    }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<DeviceInfo>> devices_;
@@ -50,8 +52,9 @@ private:
 // modules by FlushProject; used on the core actor's thread only.
 class FrontendProject : public utility::Module<FrontendProject>, public utility::IJsonConvertible {
 public:
-    // The layout the core module works with; until one is handed in, the
-    // application settings' own id and assist sensors.
+    // The layout the core module works with, handed in by it when its loop
+    // starts and when the job synchronisation gives it a new one; "devices"
+    // lists this sensor and the layout's assist sensors.
     void SetSensorLayout(SensorLayoutInfoType layout);
 
     bool FlushProject();
@@ -66,15 +69,15 @@ public:
     const ProfileShowControlInfo& GetProfileShowControlInfo() const { return *profile_show_control_info_; }
     void UpdateJobToolsVekOrder();
 
-    const std::unordered_map<std::string, std::uint32_t>& GetToolsVekOrder() const { return tools_vek_order_; }
+    const std::unordered_map<std::string, std::uint32_t>& GetToolsVekOrder() const {
+        return tools_vek_order_;
+    }
 
 protected:
     void OnStartUp() override;
     void OnShutDown() override;
 
 private:
-    SensorLayoutInfoType CurrentLayout() const;
-
     std::weak_ptr<job::Job> current_job_;
     std::shared_ptr<ToolList> tool_list_;
     std::shared_ptr<JobList> job_list_;
@@ -90,7 +93,6 @@ private:
     std::uint32_t sdk_server_data_port_ = 10062;
     std::uint32_t sdk_server_ctrl_port_ = 10061;
     std::unordered_map<std::string, std::uint32_t> tools_vek_order_;
-    bool have_layout_ = false;
     SensorLayoutInfoType layout_;
 };
 

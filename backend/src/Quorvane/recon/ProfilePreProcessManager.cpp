@@ -1,6 +1,5 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
@@ -17,7 +16,9 @@ using setting::ProfileFilterSetting;
 using Guid = ScanCommonGuid;
 
 // The window of a filter block, 0 while it is switched off.
-double Window(const ProfileFilterSetting& block) { return block.Enabled ? block.Value : 0.0; }
+double Window(const ProfileFilterSetting& block) {
+    return block.Enabled ? block.Value : 0.0;
+}
 
 std::array<ProfileFilterSetting*, 8> FilterBlocks(CoreSettingManager& s) {
     return {&s.FilterGapFillingX_, &s.FilterGapFillingY_, &s.FilterMedianX_,     &s.FilterMedianY_,
@@ -123,10 +124,10 @@ std::pair<double, double> ProfilePreProcessManager::Spacings() const {
             x = settings.PointSpacingTable.begin()->second.spacing;
         }
     }
-    if (setting::CameraCoreSettings::IsStartedUp() && !setting::CameraCoreSettings::IsDestroyed()) {
-        auto& camera = setting::CameraCoreSettings::Instance();
-        const auto lock = camera.Lock();
-        y = camera.point_cloud_y_resolution_;
+    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
+        auto& coreSettings = setting::CoreSettingManager::Instance();
+        const auto lock = coreSettings.Lock();
+        y = coreSettings.PointCloudYResolution;
     }
     return {x, y};
 }
@@ -149,16 +150,16 @@ void ProfilePreProcessManager::ReconfigureFilters() {
                 exposure.intensitySelection = {false, 0};
             }
         }
-        profileMethod = {s.FilterGapFillingX_.Enabled, Window(s.FilterGapFillingX_),
-                         s.FilterMedianX_.Enabled,     Window(s.FilterMedianX_),
-                         s.FilterMeanX_.Enabled,       Window(s.FilterMeanX_),
+        profileMethod = {s.FilterGapFillingX_.Enabled, Window(s.FilterGapFillingX_), s.FilterMedianX_.Enabled,
+                         Window(s.FilterMedianX_),     s.FilterMeanX_.Enabled,       Window(s.FilterMeanX_),
                          s.FilterDecimationX_.Enabled, Window(s.FilterDecimationX_)};
-        cloudMethod = {s.FilterGapFillingX_.Enabled, s.FilterGapFillingY_.Enabled, Window(s.FilterGapFillingX_),
-                       Window(s.FilterGapFillingY_),  s.FilterMedianX_.Enabled,     s.FilterMedianY_.Enabled,
-                       Window(s.FilterMedianX_),      Window(s.FilterMedianY_),     s.FilterMeanX_.Enabled,
-                       s.FilterMeanY_.Enabled,        Window(s.FilterMeanX_),       Window(s.FilterMeanY_),
-                       s.FilterDecimationX_.Enabled,  s.FilterDecimationY_.Enabled, Window(s.FilterDecimationX_),
-                       Window(s.FilterDecimationY_)};
+        cloudMethod = {
+            s.FilterGapFillingX_.Enabled, s.FilterGapFillingY_.Enabled, Window(s.FilterGapFillingX_),
+            Window(s.FilterGapFillingY_), s.FilterMedianX_.Enabled,     s.FilterMedianY_.Enabled,
+            Window(s.FilterMedianX_),     Window(s.FilterMedianY_),     s.FilterMeanX_.Enabled,
+            s.FilterMeanY_.Enabled,       Window(s.FilterMeanX_),       Window(s.FilterMeanY_),
+            s.FilterDecimationX_.Enabled, s.FilterDecimationY_.Enabled, Window(s.FilterDecimationX_),
+            Window(s.FilterDecimationY_)};
     }
     const auto [x, y] = Spacings();
     std::lock_guard<std::mutex> lock(workers_mutex_);
@@ -256,13 +257,16 @@ bool ProfilePreProcessManager::HasValidFilterSetting(const ProfileData& profile)
     return profile.uniform_sampling && Snapshot().profile_filter->IsFilterValid();
 }
 
-bool ProfilePreProcessManager::HasValidPointCloudFilterSetting() { return Snapshot().cloud_filter->valid(); }
+bool ProfilePreProcessManager::HasValidPointCloudFilterSetting() {
+    return Snapshot().cloud_filter->valid();
+}
 
 bool ProfilePreProcessManager::Vek(const ProfileFrame& in, ProfileFrame& out) {
     const Workers workers = Snapshot();
     const ProfileGroup& top = std::get<0>(in);
     const ProfileGroup& bottom = std::get<1>(in);
-    if (!FirstProfileIsUniform(top) || !FirstProfileIsUniform(bottom) || !workers.profile_filter->IsFilterValid()) {
+    if (!FirstProfileIsUniform(top) || !FirstProfileIsUniform(bottom) ||
+        !workers.profile_filter->IsFilterValid()) {
         out = in;
         return true;
     }
@@ -281,8 +285,8 @@ bool ProfilePreProcessManager::Vek(const ProfileFrame& in, ProfileFrame& out) {
     return true;
 }
 
-std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, const MeshPtr& in, std::string& outId,
-                                                    MeshPtr& out) {
+std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, const MeshPtr& in,
+                                                    std::string& outId, MeshPtr& out) {
     out.reset();
     if (!in) {
         outId = inId;
@@ -324,7 +328,9 @@ std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, con
         }
         const std::optional<PartMatchingTarget> target = lookup ? lookup() : std::nullopt;
         if (target && target->result != nullptr) {
-            step([&](ScanPointCloudMesh& copy) { workers.part_model->compute(*current, copy, {}, *target->result); });
+            step([&](ScanPointCloudMesh& copy) {
+                workers.part_model->compute(*current, copy, {}, *target->result);
+            });
             if (target->update_model_result_to_setting) {
                 target->update_model_result_to_setting();
             }
@@ -338,8 +344,8 @@ std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, con
     return {true, changed};
 }
 
-std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, const MeshPair& in, std::string& outId,
-                                                    MeshPair& out) {
+std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, const MeshPair& in,
+                                                    std::string& outId, MeshPair& out) {
     bool any = false;
     std::pair<bool, bool> result{true, true};
     for (auto [source, target] : {std::pair{&in.first, &out.first}, std::pair{&in.second, &out.second}}) {

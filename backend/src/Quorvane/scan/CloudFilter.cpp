@@ -1,5 +1,6 @@
 #include "Quorvane/scan/CloudFilter.h"
 
+#include "Quorvane/core/ParallelBlocks.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
@@ -173,9 +174,12 @@ std::array<T, 3> RanksOfTwo(const T* a, std::size_t na, const T* b, std::size_t 
 // Median over a cross: the row segment c - hx .. c + hx and the column
 // segment r - hy .. r + hy, the centre once. Both arms are kept sorted
 // incrementally, the column arms side by side in one block.
+// Rows [rowBegin, rowEnd) of it: the arms start from the rows above the
+// first, so blocks of rows are independent.
 template <class Values>
 void MedianCross(const typename Values::Value* src, typename Values::Value* dst, std::int32_t columns,
-                 std::int32_t rows, std::int32_t hx, std::int32_t hy) {
+                 std::int32_t rows, std::int32_t hx, std::int32_t hy, std::int32_t rowBegin,
+                 std::int32_t rowEnd) {
     using T = typename Values::Value;
     const std::size_t armSlot = static_cast<std::size_t>(std::min(2 * hy + 1, rows));
     std::vector<T> arms(armSlot * static_cast<std::size_t>(columns));
@@ -186,7 +190,7 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
     for (std::int32_t c = 0; c < columns; ++c) {
         T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
         std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
-        for (std::int32_t r = 0; r < std::min(hy, rows); ++r) {
+        for (std::int32_t r = std::max(0, rowBegin - hy - 1); r < std::min(rowBegin + hy, rows); ++r) {
             if (Values::Valid(at(c, r))) {
                 arm[size++] = at(c, r);
             }
@@ -194,7 +198,7 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
         std::sort(arm, arm + size);
     }
     std::vector<T> row(static_cast<std::size_t>(std::min(2 * hx + 1, columns)));
-    for (std::int32_t r = 0; r < rows; ++r) {
+    for (std::int32_t r = rowBegin; r < std::min(rowEnd, rows); ++r) {
         for (std::int32_t c = 0; c < columns; ++c) {
             T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
             std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
@@ -251,14 +255,24 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
 template <class Values>
 void MedianGrid(const typename Values::Value* src, typename Values::Value* dst, std::int32_t columns,
                 std::int32_t rows, std::int32_t nx, std::int32_t ny, std::int32_t hx, std::int32_t hy) {
+    // Medians are exact: the blocks of rows may run in any order.
+    constexpr std::int32_t kRowsPerBlock = 64;
+    const std::size_t blocks = BlockCount(static_cast<std::size_t>(std::max(rows, 0)), kRowsPerBlock);
     std::vector<typename Values::Value> list;
     if (nx >= 2 && ny >= 2) {
-        MedianCross<Values>(src, dst, columns, rows, hx, hy);
+        ForEachBlock(blocks, [&](std::size_t block) {
+            const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+            MedianCross<Values>(src, dst, columns, rows, hx, hy, first, first + kRowsPerBlock);
+        });
     } else if (nx >= 2) {
-        for (std::int32_t r = 0; r < rows; ++r) {
-            const std::size_t offset = static_cast<std::size_t>(r) * columns;
-            MedianLine<Values>(src + offset, dst + offset, 1, columns, hx, list);
-        }
+        ForEachBlock(blocks, [&](std::size_t block) {
+            std::vector<typename Values::Value> line;
+            const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+            for (std::int32_t r = first; r < std::min(rows, first + kRowsPerBlock); ++r) {
+                const std::size_t offset = static_cast<std::size_t>(r) * columns;
+                MedianLine<Values>(src + offset, dst + offset, 1, columns, hx, line);
+            }
+        });
     } else if (ny >= 2) {
         for (std::int32_t c = 0; c < columns; ++c) {
             MedianLine<Values>(src + c, dst + c, columns, rows, hy, list);

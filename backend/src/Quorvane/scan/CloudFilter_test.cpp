@@ -1,5 +1,6 @@
 #include "Quorvane/scan/CloudFilter.h"
 
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
@@ -221,6 +222,36 @@ TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
             }
         }
     }
+}
+
+TEST(CloudFilterWindows, BlocksOfRowsOnEveryCoreMatchANaiveWindow) {
+    // Taller than a block of rows, so the arms of each block start mid-grid.
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    const ScanPointCloudMesh grid = RandomHoledGrid(random, 23, 203, 40);
+    for (const auto& shape : {std::pair{3, 3}, {9, 0}, {5, 63}, {63, 7}}) {
+        const auto [nx, ny] = shape;
+        ScanPointCloudMesh median = grid;
+        CloudFilter::MedianFiler(grid, median, nx, ny);
+        for (std::int32_t r = 0; r < grid.height_; ++r) {
+            for (std::int32_t c = 0; c < grid.width_; ++c) {
+                const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
+                if (grid.heights16_[k] >= E) {
+                    ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
+                    continue;
+                }
+                std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
+                std::sort(values.begin(), values.end());
+                const std::size_t count = values.size();
+                const auto expected =
+                    count % 2 == 1
+                        ? values[count / 2]
+                        : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+                ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
+            }
+        }
+    }
+    TaskFlowManager::ShutDown();
 }
 
 TEST(CloudFilterMean, YAloneFirstRemovesOutliersElseSmoothsTheColumns) {

@@ -74,16 +74,20 @@ public:
     // The valid cells inside a region.
     std::uint32_t SetRegion(Points& points, const RegionInform& region, Position& position) const;
     // A grid aligned with the region, resampled from this mesh; the rows are
-    // spread over the task executor's workers when it runs.
-    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const;
+    // spread over the task executor's workers when it runs. False, and out
+    // empty, for a region of more cells than this mesh's size allows (or
+    // unusable pitches, out then untouched).
+    bool SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const;
     // The same with a given number of row blocks (1: on the caller's thread).
-    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads) const;
+    bool SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads) const;
     // The same with a turned region resampled at turnedPitch on both axes
     // (the coarser grid pitch when it is not positive).
-    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
+    bool SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
                    double turnedPitch) const;
-    // Profiles along parallel section lines across the region; returns their count.
+    // Profiles along parallel section lines across the region; returns their
+    // count, 0 (and no profiles) for more samples than this mesh's size allows.
     std::int32_t SetRegion(const RegionInform& region, Profiles& profiles) const;
+    // False, and no profiles, for more samples than this mesh's size allows.
     bool GenSection(const std::vector<SectionInformation>& sections, Profiles& profiles) const;
     void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
                       const double& high, std::int32_t& first, std::int32_t& last) const;

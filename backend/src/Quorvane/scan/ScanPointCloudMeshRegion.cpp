@@ -21,6 +21,24 @@ std::int32_t CappedCount(double value) {
     return value >= 0.0 ? static_cast<std::int32_t>(std::min(std::floor(value), kCountLimit)) : 0;
 }
 
+// A resampled region may hold this many cells per cell of the cloud it
+// comes from (a turned region at a finer pitch holds more than the cloud),
+// and never fewer than the floor, which small clouds would make too tight.
+// Each side alone is held to the count limit; their product is held here,
+// so a mistyped region cannot ask for billions of cells.
+constexpr std::size_t kResampledCellsPerCloudCell = 4;
+constexpr std::size_t kResampledCellsFloor = std::size_t{1} << 20;
+
+std::size_t ResampledCellLimit(std::size_t cloudCells) {
+    return std::max(kResampledCellsFloor, cloudCells * kResampledCellsPerCloudCell);
+}
+
+void EmptyGrid(ScanPointCloudMesh& out) {
+    out.width_ = out.height_ = 0;
+    out.heights_.clear();
+    out.intensity_.clear();
+}
+
 // Gathers extremes and sums of the collected points.
 class PositionSums {
 public:
@@ -174,24 +192,24 @@ void ScanPointCloudMesh::ResampleRows(const RegionInform& region, ScanPointCloud
     }
 }
 
-void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const {
+bool ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const {
     std::size_t threads = 1;
     if (TaskFlowManager::IsStartedUp().load()) {
         threads = std::max<std::size_t>(TaskFlowManager::Instance().GetExecutor().NumWorkers(), 1);
     }
-    SetRegion(region, out, threads);
+    return SetRegion(region, out, threads);
 }
 
-void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out,
+bool ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out,
                                    std::size_t threads) const {
-    SetRegion(region, out, threads, 0.0);
+    return SetRegion(region, out, threads, 0.0);
 }
 
-void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
+bool ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
                                    double turnedPitch) const {
     if (&out == this || !(y_pitch_ >= 0.00001) || !(x_pitch_ > 0.00001) || !std::isfinite(x_pitch_) ||
         !std::isfinite(y_pitch_)) {
-        return;
+        return false;
     }
     out.is_16bit_type_ = true;
     out.angle_ = region.angle_;
@@ -206,16 +224,20 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     out.heights16_.clear();
     if (region.x_max_ < x_origin_ || region.x_min_ > x_end_ || region.y_min_ > y_end_ ||
         region.y_max_ < y_origin_) {
-        out.width_ = out.height_ = 0;
-        out.heights_.clear();
-        out.intensity_.clear();
-        return;
+        EmptyGrid(out);
+        return true;
     }
     const bool freePolygon = region.IsFreePolygon();
     const double sizeX = freePolygon ? region.x_max_ - region.x_min_ : region.size_x_;
     const double sizeY = freePolygon ? region.y_max_ - region.y_min_ : region.size_y_;
-    out.width_ = CappedCount(sizeX / xs);
-    out.height_ = CappedCount(sizeY / ys);
+    const std::int32_t width = CappedCount(sizeX / xs), height = CappedCount(sizeY / ys);
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
+        ResampledCellLimit(CellCount())) {
+        EmptyGrid(out);
+        return false;
+    }
+    out.width_ = width;
+    out.height_ = height;
     out.rotation_ = region.rotation_;
     out.x_origin_ = region.x_min_;
     out.y_origin_ = region.y_min_;
@@ -234,7 +256,7 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     const std::size_t blocks = std::clamp<std::size_t>(threads, 1, std::max<std::int32_t>(out.height_, 1));
     if (blocks == 1 || !TaskFlowManager::IsStartedUp().load()) {
         ResampleRows(region, out, 0, out.height_, xs, ys);
-        return;
+        return true;
     }
     // Contiguous row blocks, one per worker; each writes only its own rows.
     TaskExecutor& executor = TaskFlowManager::Instance().GetExecutor();
@@ -249,6 +271,7 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     for (auto& task : pending) {
         task.get();
     }
+    return true;
 }
 
 std::int32_t ScanPointCloudMesh::SetRegion(const RegionInform& region, Profiles& profiles) const {
@@ -256,6 +279,14 @@ std::int32_t ScanPointCloudMesh::SetRegion(const RegionInform& region, Profiles&
         return 0;
     }
     const std::int32_t n = CappedCount(region.size_y_ / y_pitch_ + 1.0);
+    if (UsablePitch(x_pitch_)) {
+        const std::int32_t samples = CappedCount(region.size_x_ / x_pitch_ + 1.0);
+        if (static_cast<std::size_t>(n) * static_cast<std::size_t>(samples) >
+            ResampledCellLimit(CellCount())) {
+            profiles.clear();
+            return 0;
+        }
+    }
     double bx = region.x_min_, by = region.y_min_;
     if (region.angle_ != 0.0 && !region.polygon_.empty()) {
         bx = region.polygon_[0].first;
@@ -282,12 +313,22 @@ bool ScanPointCloudMesh::GenSection(const std::vector<SectionInformation>& secti
         return false;
     }
     profiles.clear();
+    const auto samplesOf = [this](const SectionInformation& section) {
+        const double length =
+            std::hypot(section.end_x_ - section.start_x_, section.end_y_ - section.start_y_);
+        return CappedCount(length / x_pitch_ + 1.0);
+    };
+    std::size_t samples = 0;
+    for (const SectionInformation& section : sections) {
+        samples += static_cast<std::size_t>(samplesOf(section));
+    }
+    if (samples > ResampledCellLimit(CellCount())) {
+        return false;
+    }
     profiles.resize(sections.size());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const SectionInformation& section = sections[i];
-        const double length =
-            std::hypot(section.end_x_ - section.start_x_, section.end_y_ - section.start_y_);
-        const std::int32_t n = CappedCount(length / x_pitch_ + 1.0);
+        const std::int32_t n = samplesOf(section);
         auto profile = std::make_shared<ProfileData>();
         profile->order_ = true;
         profile->uniform_sampling = true;

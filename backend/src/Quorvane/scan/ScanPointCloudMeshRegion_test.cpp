@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace Quorvane::scan {
 namespace {
@@ -135,6 +137,106 @@ TEST(RegionPoints, CollectionsGatherTheValidCellsAndTheirExtremes) {
     RegionInform unset;
     EXPECT_EQ(mesh.SetRegion(points, unset, inside), 0u);
     EXPECT_TRUE(points.empty());
+}
+
+TEST_F(RegionResampling, ARegionOfMoreCellsThanTheCloudAllowsIsRefused) {
+    // 10 m x 10 m on the 0.5 mm grid is 20000 x 20000 cells, each side under
+    // the side limit; the product is refused before anything is allocated.
+    const ScanPointCloudMesh mesh = TiltedMesh();
+    RegionInform huge;
+    huge.SetRegionInform(RegionInform::Rectangle{0.0, 0.0, -100.0, 10000.0, 10000.0, 200.0, 0.0});
+    ScanPointCloudMesh out;
+    out.width_ = out.height_ = 2;
+    out.heights_.assign(4, 1.0F);
+    EXPECT_FALSE(mesh.SetRegion(huge, out));
+    EXPECT_EQ(out.CellCount(), 0u);
+    EXPECT_TRUE(out.heights_.empty());
+    // A turned region at a tenth of the pitch asks for 100 times the cells.
+    EXPECT_FALSE(mesh.SetRegion(RegionBox(30.0), out, 1, 0.005));
+    ScanPointCloudMesh::Profiles profiles;
+    EXPECT_EQ(mesh.SetRegion(huge, profiles), 0);
+    EXPECT_TRUE(profiles.empty());
+    // Sixty sections of 14 m: each alone is within the side limit.
+    ScanPointCloudMesh::SectionInformation longLine;
+    longLine.end_x_ = longLine.end_y_ = 10000.0;
+    longLine.dir_x_ = longLine.dir_y_ = std::sqrt(0.5);
+    EXPECT_FALSE(
+        mesh.GenSection(std::vector<ScanPointCloudMesh::SectionInformation>(60, longLine), profiles));
+    EXPECT_TRUE(profiles.empty());
+    // The cloud's own area, turned or not, still resamples.
+    RegionInform whole;
+    whole.SetRegionInform(RegionInform::Rectangle{0.0, 0.0, -100.0, 40.0, 30.0, 200.0, 45.0});
+    EXPECT_TRUE(mesh.SetRegion(whole, out));
+    EXPECT_GT(out.CellCount(), 1000u);
+}
+
+// The reference road of the collections: column by column down the rows.
+std::uint32_t ColumnByColumn(const ScanPointCloudMesh& mesh, const RegionInform* region,
+                             ScanPointCloudMesh::Points& points) {
+    points.clear();
+    std::int32_t c0 = 0, c1 = mesh.width_ - 1, r0 = 0, r1 = mesh.height_ - 1;
+    if (region != nullptr) {
+        GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, region->x_min_, region->x_max_, c0, c1);
+        GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, region->y_min_, region->y_max_, r0, r1);
+    }
+    for (std::int32_t c = c0; c <= c1; ++c) {
+        for (std::int32_t r = r0; r <= r1; ++r) {
+            const double z =
+                mesh.heights_[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * mesh.width_];
+            const double x = mesh.x_origin_ + c * mesh.x_pitch_, y = mesh.y_origin_ + r * mesh.y_pitch_;
+            if (z == InvalidValue ||
+                (region != nullptr && region->has_polygon_ &&
+                 !RegionInform::IsInterPolygon(x, y, region->polygon_)) ||
+                (region != nullptr && region->has_z_range_ &&
+                 !(region->z_min_ <= z && z <= region->z_max_))) {
+                continue;
+            }
+            points.emplace_back(x, y, z);
+        }
+    }
+    return static_cast<std::uint32_t>(points.size());
+}
+
+TEST(RegionPoints, RowByRowCollectionsKeepTheColumnOrderExactly) {
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(1, 90);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        ScanPointCloudMesh mesh;
+        mesh.width_ = side(random), mesh.height_ = side(random);
+        mesh.x_pitch_ = 0.5, mesh.y_pitch_ = 0.25;
+        mesh.x_end_ = (mesh.width_ - 1) * 0.5, mesh.y_end_ = (mesh.height_ - 1) * 0.25;
+        for (std::size_t k = 0; k < mesh.CellCount(); ++k) {
+            mesh.heights_.push_back(unit(random) < 0.2 ? 1e9F : static_cast<float>(10.0 * unit(random)));
+        }
+        RegionInform region;
+        region.SetRegionInform(RegionInform::Rectangle{unit(random) * 10.0, unit(random) * 5.0, 2.0, 20.0,
+                                                       9.0, 6.0, trial % 2 == 0 ? 0.0 : 20.0});
+        for (const RegionInform* used :
+             {static_cast<const RegionInform*>(nullptr), static_cast<const RegionInform*>(&region)}) {
+            ScanPointCloudMesh::Points expected, points;
+            ScanPointCloudMesh::Position position;
+            const std::uint32_t count = ColumnByColumn(mesh, used, expected);
+            ASSERT_EQ(
+                used == nullptr ? mesh.SetRegion(points, position) : mesh.SetRegion(points, *used, position),
+                count);
+            ASSERT_EQ(points, expected);
+            ASSERT_EQ(position.valid_, count > 0);
+            if (count == 0) {
+                continue;
+            }
+            double sx = 0.0, sy = 0.0, sz = 0.0;
+            auto highest = expected.front();
+            for (const auto& point : expected) {
+                sx += std::get<0>(point), sy += std::get<1>(point), sz += std::get<2>(point);
+                highest = std::get<2>(point) > std::get<2>(highest) ? point : highest;
+            }
+            const double n = static_cast<double>(count);
+            EXPECT_EQ(position.centre_, std::make_tuple(sx / n, sy / n, sz / n));
+            EXPECT_EQ(position.z_max_point_, highest);
+        }
+    }
 }
 
 TEST(RegionPoints, RectIndicesAreHeldToTheGrid) {

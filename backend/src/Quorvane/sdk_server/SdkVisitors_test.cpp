@@ -312,7 +312,7 @@ TEST_F(SdkVisitorsWithModules, TheGateRequestIsWrittenIntoTheGateOfTheCurrentSou
 }
 
 TEST_F(SdkVisitorsWithModules, ANewTriggerSourceReachesTheModulesWithItsFrameRateAndThePointCloudGenerator) {
-    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    setting::CoreSettingManager::Instance().OwnSensorId = "S1";
     {
         const auto lock = Settings().Lock();
         Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
@@ -392,7 +392,7 @@ TEST_F(SdkVisitorsWithModules, AFramePeriodIsStartedAndEndedOnlyInVariableLength
 }
 
 TEST_F(SdkVisitorsWithModules, ALengthChangesFixedOrVariableGenerationOnly) {
-    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    setting::CoreSettingManager::Instance().OwnSensorId = "S1";
     {
         const auto lock = Settings().Lock();
         Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
@@ -447,7 +447,7 @@ TEST_F(SdkVisitorsWithModules, ALengthChangesFixedOrVariableGenerationOnly) {
 }
 
 TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChanged) {
-    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    setting::CoreSettingManager::Instance().OwnSensorId = "S1";
     {
         const auto lock = Settings().Lock();
         Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
@@ -530,10 +530,11 @@ TEST(SdkVisitors, ARebootClosesTheSdkServersAndGoesThroughThePlatformHook) {
     SDKServerManager::StartUp(ServerOptions{});
     for (const int status : {0, 1}) {
         std::vector<std::string> commands;
-        platform::DevicePlatform::SetSystemCommandHandler([&](const std::string& command, const std::string&) {
-            commands.push_back(command);
-            return status;
-        });
+        platform::DevicePlatform::SetSystemCommandHandler(
+            [&](const std::string& command, const std::string&) {
+                commands.push_back(command);
+                return status;
+            });
         Captured<SdkRebootVekVisitor> visitor;
         visitor.settle_milliseconds_ = 0;
         Walk(visitor);

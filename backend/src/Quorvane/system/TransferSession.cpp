@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::size_t kMaxVersionCharacters = kClientMsgVersionBytes - 1;
 
+// The system's reason on a line of its own, after the message the client's
+// operators know.
+void SayReason(const std::string& why) {
+    if (!why.empty()) {
+        UpgradeSay(why);
+    }
+}
+
 // The version goes into a marker file the sensor's start-up reads.
 bool IsVersionText(const std::string& version) {
     return !version.empty() && version.size() <= kMaxVersionCharacters &&
@@ -162,7 +170,8 @@ bool TransferSession::OnFileName(const Packet& packet) {
     size_announced_ = false;
     std::string why;
     if (!target_.OpenFile(name, expected_size_, &why)) {
-        UpgradeSay("Open file failed, file name is " + TargetFolder() + name + " (" + why + ")");
+        UpgradeSay("Open file failed, file name is " + TargetFolder() + name);
+        SayReason(why);
         return false;
     }
     return expected_size_ == 0 ? OnCloseSentFile() : true;
@@ -235,7 +244,8 @@ bool TransferSession::OnStartSendData(const std::uint8_t* record) {
     // start on this connection counts.
     std::string why;
     if (!target_.Empty(&why)) {
-        UpgradeSay("delete files in current copy path error! (" + why + ")");
+        UpgradeSay("delete files in current copy path error!");
+        SayReason(why);
         return false;
     }
     announced_files_ = ReadU16(record + kClientMsgFileCountOffset);
@@ -290,7 +300,8 @@ bool TransferSession::OnStartWriteScript() {
         std::string readBack;
         if (digest.empty() || !utility::filesystem::WriteFileAtomically(path, text, &why) ||
             !utility::filesystem::ReadTextFile(path, readBack, &why) || readBack != text) {
-            return Refuse(ServerMsg::WriteScriptFailed, "File: " + path + " write failed! " + why);
+            SayReason(why);
+            return Refuse(ServerMsg::WriteScriptFailed, "File: " + path + " write failed!");
         }
     }
     stage_ = Stage::ScriptWritten;

@@ -68,6 +68,7 @@ public:
     PlotPoint grab_offset;
     int fit_button = 0;
     int colormap = 0;
+    std::uint64_t begun_plots = 0;
     bool anti_aliased = true;
 };
 
@@ -342,6 +343,7 @@ bool BeginPlot(const char* id, const char* xLabel, const char* yLabel, const ImV
     cur.hovered =
         ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && area.Contains(mouse);
     c.in_plot = true;
+    ++c.begun_plots;
 
     ImDrawList* list = cur.draw_list;
     const auto frameBg = Top(Col::kFrameBg);
@@ -465,6 +467,10 @@ PlotPoint PixelsToPlot(const ImVec2& pixel) {
     const PlotLimits& l = cur.limits;
     return {l.x_min + (pixel.x - cur.area.Min.x) / cur.area.GetWidth() * (l.x_max - l.x_min),
             l.y_min + (cur.area.Max.y - pixel.y) / cur.area.GetHeight() * (l.y_max - l.y_min)};
+}
+
+std::uint64_t GetBegunPlotCount() {
+    return Ctx().begun_plots;
 }
 
 PlotLimits GetPlotLimits() {

@@ -72,6 +72,9 @@ bool BeginPlot(const char* id, const char* xLabel, const char* yLabel, const ImV
 // Ends the plot: legend, crosshairs, then pan and zoom from this frame's mouse.
 void EndPlot();
 
+// Plots begun in this context so far: a view tells whether a draw made one.
+std::uint64_t GetBegunPlotCount();
+
 ImVec2 PlotToPixels(double x, double y);
 PlotPoint PixelsToPlot(const ImVec2& pixel);
 PlotLimits GetPlotLimits();

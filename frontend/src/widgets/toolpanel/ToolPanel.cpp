@@ -229,10 +229,14 @@ void ToolPanel::InitWidgets() {
     p.script_output = std::make_unique<ScriptToolOutputWidget>(nullptr, tr(""));
     p.script_output->hide();
     p.catalogue_box = new DisableScrollComboBox;
+    p.catalogue_box->setObjectName("tool_catalogue");
     p.add_button = new QPushButton(tr("Add"));
+    p.add_button->setObjectName("add_tool");
     p.add_button->hide();
     p.tool_list = new QToolListWidget;
+    p.tool_list->setObjectName("tool_list");
     p.measurement_list = new QToolListWidget;
+    p.measurement_list->setObjectName("measurement_list");
     p.data_list = new QToolListWidget;
     p.catalogue_area = new QWidget;
     for (QWidget* page :

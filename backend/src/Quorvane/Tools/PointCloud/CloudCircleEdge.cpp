@@ -1,7 +1,9 @@
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
+#include "Quorvane/Tools/PointCloud/LargestEmptyCircle.h"
 #include "Quorvane/Tools/profile/algorithms/Circle.h"
+#include "Quorvane/core/ParallelBlocks.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
@@ -228,9 +230,14 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
             cx = std::get<0>(c), cy = std::get<1>(c);
             break;
         }
-        case 4:
-            MIC(points, centre, std::get<0>(radii));
-            return kNaN;
+        case 4: {
+            Centre c;
+            if (!MIC(points, c, radius)) {
+                return kNaN;
+            }
+            cx = std::get<0>(c), cy = std::get<1>(c);
+            break;
+        }
         default:
             return kNaN;
     }
@@ -424,6 +431,46 @@ bool CloudCircleEdge::MCC(const Points& points, Centre& centre, double& radius) 
     return true;
 }
 
+namespace {
+
+// The largest and smallest squared distance of the points from (x, y).
+// Four running extremes side by side; extremes do not depend on the order
+// they are taken in, and a distance that is not a number never wins either.
+struct ZoneSpread {
+    double most = 0.0;
+    double least = std::numeric_limits<double>::infinity();
+};
+
+ZoneSpread SpreadAbout(const std::vector<double>& px, const std::vector<double>& py, double x, double y) {
+    constexpr std::size_t kLanes = 4;
+    double most[kLanes] = {0.0, 0.0, 0.0, 0.0};
+    double least[kLanes];
+    std::fill(std::begin(least), std::end(least), std::numeric_limits<double>::infinity());
+    const std::size_t n = px.size(), whole = n - n % kLanes;
+    for (std::size_t i = 0; i < whole; i += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const double dx = px[i + lane] - x, dy = py[i + lane] - y;
+            const double d = dx * dx + dy * dy;
+            most[lane] = std::max(most[lane], d);
+            least[lane] = std::min(least[lane], d);
+        }
+    }
+    for (std::size_t i = whole; i < n; ++i) {
+        const double dx = px[i] - x, dy = py[i] - y;
+        const double d = dx * dx + dy * dy;
+        most[0] = std::max(most[0], d);
+        least[0] = std::min(least[0], d);
+    }
+    ZoneSpread spread;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        spread.most = std::max(spread.most, most[lane]);
+        spread.least = std::min(spread.least, least[lane]);
+    }
+    return spread;
+}
+
+}  // namespace
+
 bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, double& outer) const {
     const std::size_t n = points.size();
     if (n < 3) {
@@ -456,26 +503,32 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
     double best = std::numeric_limits<double>::infinity();
     double bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
     std::vector<double> xs, ys;
+    // The points' coordinates side by side, so a candidate's pass over them
+    // runs along contiguous memory.
+    std::vector<double> px(n), py(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        px[i] = points[i].x, py[i] = points[i].y;
+    }
+    std::vector<ZoneSpread> spreads;
     for (std::int32_t pass = 0; pass < kZonePasses; ++pass) {
         for (std::int32_t i = -kZoneHalfSteps; i <= kZoneHalfSteps; ++i) {
             xs.push_back(cx + i * t);
             ys.push_back(cy + i * t);
         }
-        for (const double x : xs) {
-            for (const double y : ys) {
-                // Squared distances: the root is taken once per candidate.
-                double most = 0.0, least = std::numeric_limits<double>::infinity();
-                for (const auto& p : points) {
-                    const double dx = p.x - x, dy = p.y - y;
-                    const double d = dx * dx + dy * dy;
-                    most = std::max(most, d);
-                    least = std::min(least, d);
-                }
-                most = std::sqrt(most);
-                least = std::sqrt(least);
-                if (most - least < best) {
-                    best = most - least, bestOuter = most, bestInner = least, bx = x, by = y;
-                }
+        // Every candidate's spread on its own, side by side; the best is then
+        // chosen in the candidates' order, so the first of equal spreads wins
+        // as before.
+        spreads.resize(xs.size() * ys.size());
+        ForEachBlock(xs.size(), [&](std::size_t i) {
+            for (std::size_t j = 0; j < ys.size(); ++j) {
+                spreads[i * ys.size() + j] = SpreadAbout(px, py, xs[i], ys[j]);
+            }
+        });
+        for (std::size_t k = 0; k < spreads.size(); ++k) {
+            const double most = std::sqrt(spreads[k].most), least = std::sqrt(spreads[k].least);
+            if (most - least < best) {
+                best = most - least, bestOuter = most, bestInner = least;
+                bx = xs[k / ys.size()], by = ys[k % ys.size()];
             }
         }
         cx = bx, cy = by;
@@ -490,8 +543,18 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
     return true;
 }
 
-bool CloudCircleEdge::MIC(Points points, Centre, double) const {
-    return points.size() >= 3;
+bool CloudCircleEdge::MIC(const Points& points, Centre& centre, double& radius) const {
+    std::vector<LargestEmptyCircle::Point> plan;
+    plan.reserve(points.size());
+    for (const auto& p : points) {
+        plan.push_back({p.x, p.y});
+    }
+    LargestEmptyCircle::Point found{};
+    if (!LargestEmptyCircle::Find(plan, found, radius)) {
+        return false;
+    }
+    centre = {found[0], found[1]};
+    return true;
 }
 
 }  // namespace Quorvane::tools

@@ -3,7 +3,8 @@
 // A circular edge (the rim of a hole or a boss) on a cloud: a ring of
 // calipers around a circle, a step-edge search along each caliper's radius,
 // masks, an optional reference-plane tilt, a plane for the edge height and
-// a circle by least squares, minimum circumscribed or minimum zone.
+// a circle by least squares, minimum circumscribed, minimum zone or maximum
+// inscribed.
 
 #include "Quorvane/Tools/PointCloud/CloudEdge.h"
 #include "Quorvane/scan/RegionInform.h"
@@ -66,8 +67,10 @@ public:
     static void minCirclePoints3(const Points& points, Centre& centre, double& radius);
     bool MCC(const Points& points, Centre& centre, double& radius) const;
     bool MZC(const Points& points, Centre& centre, double& inner, double& outer) const;
-    // Declared with the other criteria; computes nothing.
-    bool MIC(Points points, Centre centre, double radius) const;
+    // The largest circle centred inside the points' hull that holds none of
+    // them; false, outputs untouched, for fewer than three points or points
+    // on one line.
+    bool MIC(const Points& points, Centre& centre, double& radius) const;
     static bool comp(const Candidate& a, const Candidate& b);
 };
 

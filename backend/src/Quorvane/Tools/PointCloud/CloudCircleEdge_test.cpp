@@ -1,12 +1,15 @@
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -146,6 +149,195 @@ TEST(CloudCircleEdge, MinimumZoneOfPointsOnACircle) {
     EXPECT_EQ(std::get<0>(untouched), 7.0);
 }
 
+// Points on the sides of a regular polygon of circumradius 5 about (2, -3),
+// `perSide` to a side from one corner to the next, the corners included.
+std::vector<std::pair<double, double>> PolygonSides(int corners, int perSide) {
+    std::vector<std::pair<double, double>> xy;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 0.3 + 2.0 * M_PI * k / corners, b = 0.3 + 2.0 * M_PI * (k + 1) / corners;
+        for (int i = 0; i < perSide; ++i) {
+            const double t = perSide == 1 ? 0.0 : static_cast<double>(i) / (perSide - 1);
+            xy.emplace_back(2.0 + 5.0 * ((1 - t) * std::cos(a) + t * std::cos(b)),
+                            -3.0 + 5.0 * ((1 - t) * std::sin(a) + t * std::sin(b)));
+        }
+    }
+    return xy;
+}
+
+TEST(CloudCircleEdge, InscribedCircleKnownAnswers) {
+    struct InscribedCase {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        double cx, cy, r;
+        double tolerance;
+        double centreTolerance;
+    };
+    std::vector<std::pair<double, double>> pushed;
+    for (int i = 0; i < 360; ++i) {
+        const double t = i / kCircleDegrees;
+        const double r = i == 0 ? 4.0 : 5.0;  // the point at 0 degrees 1 mm inside
+        pushed.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    std::vector<std::pair<double, double>> arc;
+    for (int i = 0; i <= 180; ++i) {
+        arc.emplace_back(1.0 + 5.0 * std::cos(i / kCircleDegrees), 1.0 + 5.0 * std::sin(i / kCircleDegrees));
+    }
+    const double apothem4 = 5.0 * std::cos(M_PI / 4), apothem6 = 5.0 * std::cos(M_PI / 6);
+    const InscribedCase cases[] = {
+        // The corners alone: every corner is on the circle through them.
+        {"triangle corners", PolygonSides(3, 1), 2.0, -3.0, 5.0, 1e-9, 1e-9},
+        {"square corners", PolygonSides(4, 1), 2.0, -3.0, 5.0, 1e-9, 1e-9},
+        {"pentagon corners", PolygonSides(5, 1), 2.0, -3.0, 5.0, 1e-9, 1e-9},
+        {"octagon corners", PolygonSides(8, 1), 2.0, -3.0, 5.0, 1e-9, 1e-9},
+        // Sides sampled through their middles: the inscribed circle.
+        {"square sides", PolygonSides(4, 41), 2.0, -3.0, apothem4, 1e-9, 1e-9},
+        {"hexagon sides", PolygonSides(6, 41), 2.0, -3.0, apothem6, 1e-9, 1e-9},
+        // Touches the pushed point and the opposite side; the samples 0.09
+        // apart let the centre slip along them by a little.
+        {"circle with one point pushed in", pushed, -0.5, 0.0, 4.5, 1e-3, 0.01},
+        // Only half a ring: the centre lies on the hull's straight side.
+        {"half ring", arc, 1.0, 1.0, 5.0, 1e-9, 1e-9},
+    };
+    CloudCircleEdge circle;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloudCircleEdge::Centre centre{99.0, 99.0};
+        double r = 0.0;
+        ASSERT_TRUE(circle.MIC(PlanPoints(c.points), centre, r));
+        EXPECT_NEAR(std::get<0>(centre), c.cx, c.centreTolerance);
+        EXPECT_NEAR(std::get<1>(centre), c.cy, c.centreTolerance);
+        EXPECT_NEAR(r, c.r, c.tolerance);
+        // Never a circle that holds a point.
+        for (const auto& [x, y] : c.points) {
+            EXPECT_GE(std::hypot(x - std::get<0>(centre), y - std::get<1>(centre)), r - 1e-12);
+        }
+    }
+
+    // Corners of a square and its middle: a side's middle, 5 from three points.
+    CloudCircleEdge::Centre centre;
+    double r = 0.0;
+    ASSERT_TRUE(circle.MIC(PlanPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}}), centre, r));
+    EXPECT_NEAR(r, 5.0, 1e-9);
+    const double fromMiddle = std::hypot(std::get<0>(centre) - 5.0, std::get<1>(centre) - 5.0);
+    EXPECT_NEAR(fromMiddle, 5.0, 1e-9) << std::get<0>(centre) << ", " << std::get<1>(centre);
+}
+
+TEST(CloudCircleEdge, NoInscribedCircleOfTooFewOrCollinearPoints) {
+    const std::vector<std::vector<std::pair<double, double>>> refused{
+        {},
+        {{1, 1}, {2, 2}},
+        {{0, 0}, {1, 0}, {3, 0}, {7, 0}},
+        {{0, 0}, {1, 1}, {2, 2}, {-5, -5}},
+        {{0, 0}, {0, 0}, {4, 4}},
+        {{0, 0}, {1, 0}, {std::nan(""), 1}},
+    };
+    CloudCircleEdge circle;
+    for (const auto& points : refused) {
+        CloudCircleEdge::Centre centre{7.0, 8.0};
+        double r = 9.0;
+        EXPECT_FALSE(circle.MIC(PlanPoints(points), centre, r)) << points.size() << " points";
+        EXPECT_EQ(std::get<0>(centre), 7.0);
+        EXPECT_EQ(std::get<1>(centre), 8.0);
+        EXPECT_EQ(r, 9.0);
+    }
+}
+
+// The reference road of the minimum zone: every candidate's spread in turn.
+bool DirectMinimumZone(const CloudCircleEdge::Points& points, CloudCircleEdge::Centre& centre, double& inner,
+                       double& outer) {
+    constexpr std::int32_t kZonePasses = 8;
+    constexpr std::int32_t kZoneHalfSteps = 10;
+    const std::size_t n = points.size();
+    if (n < 3) {
+        return false;
+    }
+    constexpr double s = 5e-4;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, xy = 0, x3 = 0, y3 = 0, x2y = 0, xy2 = 0;
+    for (const auto& p : points) {
+        x1 += p.x * s, y1 += p.y * s, x2 += p.x * p.x * s, y2 += p.y * p.y * s, xy += p.x * p.y * s;
+        x3 += p.x * p.x * p.x * s, y3 += p.y * p.y * p.y * s, x2y += p.x * p.x * p.y * s,
+            xy2 += p.x * p.y * p.y * s;
+    }
+    const double e = static_cast<double>(n) * s;
+    const double sxx = e * x2 - x1 * x1, syy = e * y2 - y1 * y1, sxy = e * xy - x1 * y1;
+    const double root = std::sqrt(4.0 * sxy * sxy + (sxx - syy) * (sxx - syy));
+    if (!((sxx + syy - root) / (sxx + syy + root) >= 0.001)) {
+        return false;  // nearly collinear (or not a number)
+    }
+    const double u = e * (y3 + x2y) - (x2 + y2) * y1;
+    const double v = e * (x3 + xy2) - (x2 + y2) * x1;
+    const double b = (sxx * u - sxy * v) / (sxy * sxy - sxx * syy);
+    const double a = (sxy * u - v * syy) / (sxx * syy - sxy * sxy);
+    double cx = -a / 2.0, cy = -b / 2.0;
+    const double r0 =
+        std::sqrt(a * a + b * b - (b * y1 + a * x1 + x2 + y2) * (-8000.0 / static_cast<double>(n))) / 2.0;
+    if (!std::isfinite(r0) || !std::isfinite(cx) || !std::isfinite(cy)) {
+        return false;
+    }
+    double t = r0 * 0.010000000000000002;
+    double best = std::numeric_limits<double>::infinity();
+    double bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
+    std::vector<double> xs, ys;
+    for (std::int32_t pass = 0; pass < kZonePasses; ++pass) {
+        for (std::int32_t i = -kZoneHalfSteps; i <= kZoneHalfSteps; ++i) {
+            xs.push_back(cx + i * t);
+            ys.push_back(cy + i * t);
+        }
+        for (const double x : xs) {
+            for (const double y : ys) {
+                // Squared distances: the root is taken once per candidate.
+                double most = 0.0, least = std::numeric_limits<double>::infinity();
+                for (const auto& p : points) {
+                    const double dx = p.x - x, dy = p.y - y;
+                    const double d = dx * dx + dy * dy;
+                    most = std::max(most, d);
+                    least = std::min(least, d);
+                }
+                most = std::sqrt(most);
+                least = std::sqrt(least);
+                if (most - least < best) {
+                    best = most - least, bestOuter = most, bestInner = least, bx = x, by = y;
+                }
+            }
+        }
+        cx = bx, cy = by;
+        t /= 2.0;
+    }
+    if (!std::isfinite(best)) {
+        return false;
+    }
+    centre = {bx, by};
+    inner = bestInner;
+    outer = bestOuter;
+    return true;
+}
+
+TEST(CloudCircleEdge, TheMinimumZoneIsTheDirectRoadsExactly) {
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const CloudCircleEdge circle;
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<std::pair<double, double>> xy;
+        const int count = 3 + trial * 37;
+        for (int i = 0; i < count; ++i) {
+            const double t = i * 6.2831853 / count + 0.1 * unit(random);
+            const double r = 20.0 + 0.05 * unit(random);
+            xy.emplace_back(51.0 + r * std::cos(t), 49.0 + r * std::sin(t));
+        }
+        const auto points = PlanPoints(xy);
+        CloudCircleEdge::Centre centre, direct;
+        double inner = 0.0, outer = 0.0, directInner = 0.0, directOuter = 0.0;
+        ASSERT_EQ(circle.MZC(points, centre, inner, outer),
+                  DirectMinimumZone(points, direct, directInner, directOuter));
+        EXPECT_EQ(centre, direct);
+        EXPECT_EQ(inner, directInner);
+        EXPECT_EQ(outer, directOuter);
+    }
+    TaskFlowManager::ShutDown();
+}
+
 // A plate at height 2 with a bore (to height 0) or a boss (height 4) of
 // radius 5 about (10, 10); 20 x 20 mm at 0.1 mm across, rowPitch along.
 scan::ScanPointCloudMesh RoundFeature(bool bore, double rowPitch = 0.1) {
@@ -180,8 +372,8 @@ struct CircleRun {
 
     CircleRun(const scan::ScanPointCloudMesh& mesh, const CloudEdge::MyStruct& input,
               CloudCircleEdge::CaliperPar par) {
-        CloudCircleEdge().getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points,
-                                             calipers);
+        CloudCircleEdge().getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest,
+                                             points, calipers);
     }
 };
 
@@ -208,14 +400,13 @@ TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
                 const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
                 EXPECT_EQ(calipers.size(), 36u);
                 EXPECT_GE(points.size(), 36u * 3u);
-                if (type == 4) {
-                    EXPECT_TRUE(std::isnan(std::get<0>(radii))) << "no inscribed circle is fitted";
-                    continue;
-                }
-                EXPECT_NEAR(std::get<0>(centre), 10.0, 0.05);
-                EXPECT_NEAR(std::get<1>(centre), 10.0, 0.05);
+                // The inscribed circle answers to the nearest points alone,
+                // which coarse rows put up to half a row off the rim.
+                const double centreTolerance = type == 4 ? 0.05 + 0.25 * (rowPitch - 0.1) : 0.05;
+                EXPECT_NEAR(std::get<0>(centre), 10.0, centreTolerance);
+                EXPECT_NEAR(std::get<1>(centre), 10.0, centreTolerance);
                 // The circumscribed and zone circles answer to the farthest
-                // points, which coarse rows put up to half a row off the rim.
+                // points, as far off.
                 const double tolerance = type == 1 ? 0.15 : 0.15 + 0.5 * (rowPitch - 0.1);
                 EXPECT_NEAR(std::get<0>(radii), 5.0, tolerance);
                 EXPECT_NEAR(std::get<1>(radii), 5.0, tolerance);
@@ -291,7 +482,8 @@ TEST(CloudCircleEdge, NoEdgePointsLeaveTheCallersValues) {
             const CircleRun run(*mesh, input, Calipers(12, 2.0, 0.5, type));
             const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
             EXPECT_TRUE(points.empty());
-            EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) && std::isnan(height))
+            EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) &&
+                        std::isnan(height))
                 << type;
         }
     }

@@ -1,8 +1,11 @@
 #include "Quorvane/Tools/PointCloud/CloudCurvature.h"
 
+#include "Quorvane/core/ParallelBlocks.h"
+
 #include <Eigen/Dense>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -68,9 +71,13 @@ void CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud) {
     if (!HeightsUsable(cloud)) {
         return;
     }
-    for (std::size_t i = 0; i < fitMask.size(); ++i) {
-        fitMask[i] = regionMask[i] = cloud.heights_[i] != kEmpty ? 1 : 0;
-    }
+    constexpr std::size_t kCellsPerBlock = 1 << 16;
+    ForEachBlock(BlockCount(fitMask.size(), kCellsPerBlock), [&](std::size_t block) {
+        const std::size_t end = std::min(fitMask.size(), (block + 1) * kCellsPerBlock);
+        for (std::size_t i = block * kCellsPerBlock; i < end; ++i) {
+            fitMask[i] = regionMask[i] = cloud.heights_[i] != kEmpty ? 1 : 0;
+        }
+    });
 }
 
 void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud,
@@ -197,7 +204,8 @@ void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowT
 
 template <class Visit>
 void CloudCurvature::VisitFitted(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c,
-                                 const std::vector<std::uint8_t>& mask, Visit&& visit) const {
+                                 const std::vector<std::uint8_t>& mask, Visit&& visit, std::int32_t rowBegin,
+                                 std::int32_t rowEnd) const {
     if (!HeightsUsable(cloud) || mask.size() != static_cast<std::size_t>(std::max(0, windowColumns)) *
                                                     static_cast<std::size_t>(std::max(0, windowRows))) {
         return;
@@ -208,7 +216,7 @@ void CloudCurvature::VisitFitted(const scan::ScanPointCloudMesh& cloud, const st
     std::vector<double> rowTerms;
     TermTables(n, columnTerms, rowTerms);
     double factors[kMaxOrder + 1];
-    for (std::int32_t j = 0; j < windowRows; ++j) {
+    for (std::int32_t j = std::max(0, rowBegin); j < std::min(windowRows, rowEnd); ++j) {
         RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
         for (std::int32_t k = 0; k < windowColumns; ++k) {
             const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
@@ -241,6 +249,28 @@ double CloudCurvature::FittedHeight(std::int32_t windowColumn, std::int32_t wind
     return -f;
 }
 
+namespace {
+
+// The normal equations' sums of a block of sampled rows. Products of
+// Chebyshev values fold into single values, T_a T_c = (T_(a+c) + T_|a-c|) / 2,
+// so a cell adds its column's T_0 .. T_2n and its height times T_0 .. T_n,
+// and each row's sums meet the row's own values once.
+struct ChebyshevSums {
+    // rowDegree x columnDegree, each 0 .. 2n: sum of T_p(v) T_m(u).
+    std::array<double, (2 * CloudCurvature::kMaxOrder + 1) * (2 * CloudCurvature::kMaxOrder + 1)> cross{};
+    // rowDegree x columnDegree, each 0 .. n: sum of h T_b(v) T_a(u).
+    std::array<double, (CloudCurvature::kMaxOrder + 1) * (CloudCurvature::kMaxOrder + 1)> heights{};
+    std::int64_t used = 0;
+};
+
+constexpr int kSumsStride = 2 * CloudCurvature::kMaxOrder + 1;
+constexpr int kHeightsStride = CloudCurvature::kMaxOrder + 1;
+// Sampled rows per block: fixed, so the sums come out the same on any
+// number of cores.
+constexpr std::int32_t kRowsPerBlock = 16;
+
+}  // namespace
+
 bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& result) {
     if (!HeightsUsable(cloud) || windowColumns <= 0 || windowRows <= 0) {
         return false;
@@ -249,54 +279,93 @@ bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vecto
     const int terms = get_col_num(n);
     const int step = std::max(1, sampleStep);
     const auto start = Clock::now();
+    // T_0 .. T_2n of every window column and row.
+    const int wide = 2 * n;
     std::vector<double> columnTerms;
     std::vector<double> rowTerms;
-    TermTables(n, columnTerms, rowTerms);
-    const auto stride = static_cast<std::size_t>(n + 1);
-    // Cells go in blocks, so the normal matrix grows by matrix products.
-    constexpr int kBlock = 256;
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
-    Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
-    Eigen::MatrixXd block(terms, kBlock);
-    Eigen::VectorXd heights(kBlock);
-    int filled = 0;
-    const auto flush = [&] {
-        if (filled == 0) {
-            return;
-        }
-        a.selfadjointView<Eigen::Lower>().rankUpdate(block.leftCols(filled));
-        b.noalias() -= block.leftCols(filled) * heights.head(filled);
-        filled = 0;
-    };
-    std::int64_t used = 0;
-    for (std::int32_t j = 0; j < windowRows; j += step) {
-        const double* tv = rowTerms.data() + static_cast<std::size_t>(j) * stride;
-        for (std::int32_t k = 0; k < windowColumns; k += step) {
-            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
-                                  static_cast<std::size_t>(k);
-            if (fitMask[i] == 0) {
+    TermTables(wide, columnTerms, rowTerms);
+    const auto stride = static_cast<std::size_t>(wide + 1);
+    const std::int32_t sampledRows = (windowRows + step - 1) / step;
+    std::vector<ChebyshevSums> blocks(BlockCount(static_cast<std::size_t>(sampledRows), kRowsPerBlock));
+    ForEachBlock(blocks.size(), [&](std::size_t block) {
+        ChebyshevSums& sums = blocks[block];
+        std::array<double, kSumsStride> rowValues{};
+        std::array<double, kHeightsStride> rowHeights{};
+        const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+        const std::int32_t end = std::min(sampledRows, first + kRowsPerBlock);
+        for (std::int32_t sampled = first; sampled < end; ++sampled) {
+            const std::int32_t j = sampled * step;
+            rowValues.fill(0.0);
+            rowHeights.fill(0.0);
+            const std::uint8_t* mask = fitMask.data() + static_cast<std::size_t>(j) * windowColumns;
+            const float* line =
+                cloud.heights_.data() +
+                static_cast<std::size_t>(firstRow + j) * static_cast<std::size_t>(cloud.width_) +
+                static_cast<std::size_t>(firstColumn);
+            std::int64_t used = 0;
+            for (std::int32_t k = 0; k < windowColumns; k += step) {
+                const float h = line[k];
+                if (mask[k] == 0 || h == kEmpty) {
+                    continue;
+                }
+                const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+                for (int m = 0; m <= wide; ++m) {
+                    rowValues[m] += tu[m];
+                }
+                for (int a = 0; a <= n; ++a) {
+                    rowHeights[a] += h * tu[a];
+                }
+                ++used;
+            }
+            if (used == 0) {
                 continue;
             }
-            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
-            if (h == kEmpty) {
-                continue;
-            }
-            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
-            double* column = block.col(filled).data();
-            int p = 0;
-            for (int d = 0; d <= n; ++d) {
-                for (int q = 0; q <= d; ++q) {
-                    column[p++] = tu[d - q] * tv[q];
+            sums.used += used;
+            const double* tv = rowTerms.data() + static_cast<std::size_t>(j) * stride;
+            for (int p = 0; p <= wide; ++p) {
+                for (int m = 0; m <= wide; ++m) {
+                    sums.cross[p * kSumsStride + m] += tv[p] * rowValues[m];
                 }
             }
-            heights[filled] = h;
-            ++used;
-            if (++filled == kBlock) {
-                flush();
+            for (int b = 0; b <= n; ++b) {
+                for (int a = 0; a <= n; ++a) {
+                    sums.heights[b * kHeightsStride + a] += tv[b] * rowHeights[a];
+                }
             }
         }
+    });
+    ChebyshevSums total;
+    for (const ChebyshevSums& sums : blocks) {
+        for (std::size_t i = 0; i < total.cross.size(); ++i) {
+            total.cross[i] += sums.cross[i];
+        }
+        for (std::size_t i = 0; i < total.heights.size(); ++i) {
+            total.heights[i] += sums.heights[i];
+        }
+        total.used += sums.used;
     }
-    flush();
+    const std::int64_t used = total.used;
+    // Term p is T_(d - q)(u) T_q(v).
+    std::vector<std::pair<int, int>> degrees;
+    for (int d = 0; d <= n; ++d) {
+        for (int q = 0; q <= d; ++q) {
+            degrees.emplace_back(d - q, q);
+        }
+    }
+    Eigen::MatrixXd a(terms, terms);
+    Eigen::VectorXd b(terms);
+    const auto cross = [&](int p, int m) { return total.cross[p * kSumsStride + m]; };
+    for (int i = 0; i < terms; ++i) {
+        const auto [a1, b1] = degrees[static_cast<std::size_t>(i)];
+        for (int k = 0; k <= i; ++k) {
+            const auto [a2, b2] = degrees[static_cast<std::size_t>(k)];
+            const int columnSum = a1 + a2, columnDifference = std::abs(a1 - a2);
+            const int rowSum = b1 + b2, rowDifference = std::abs(b1 - b2);
+            a(i, k) = 0.25 * (cross(rowSum, columnSum) + cross(rowSum, columnDifference) +
+                              cross(rowDifference, columnSum) + cross(rowDifference, columnDifference));
+        }
+        b[i] = -total.heights[b1 * kHeightsStride + a1];
+    }
     if (used < 3) {
         return false;
     }
@@ -438,15 +507,34 @@ void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cl
         out->z_max_ = -1e9;
     }
     if (HeightsUsable(cloud) && regionMask.size() == fittedCloud->CellCount()) {
-        VisitFitted(cloud, c, regionMask, [&](std::size_t i, float h, double f) {
-            const double d = h - f;
-            fittedCloud->heights_[i] = static_cast<float>(f);
-            residualCloud->heights_[i] = static_cast<float>(d);
-            fittedCloud->z_min_ = std::min(fittedCloud->z_min_, f);
-            fittedCloud->z_max_ = std::max(fittedCloud->z_max_, f);
-            residualCloud->z_min_ = std::min(residualCloud->z_min_, d);
-            residualCloud->z_max_ = std::max(residualCloud->z_max_, d);
+        // Rows in blocks; each block writes its own cells and its own
+        // extremes, which join in any order to the same values.
+        struct Extremes {
+            double fittedMin = 1e9, fittedMax = -1e9, residualMin = 1e9, residualMax = -1e9;
+        };
+        std::vector<Extremes> extremes(BlockCount(static_cast<std::size_t>(windowRows), kRowsPerBlock));
+        ForEachBlock(extremes.size(), [&](std::size_t block) {
+            Extremes& e = extremes[block];
+            const auto rowBegin = static_cast<std::int32_t>(block) * kRowsPerBlock;
+            VisitFitted(
+                cloud, c, regionMask,
+                [&](std::size_t i, float h, double f) {
+                    const double d = h - f;
+                    fittedCloud->heights_[i] = static_cast<float>(f);
+                    residualCloud->heights_[i] = static_cast<float>(d);
+                    e.fittedMin = std::min(e.fittedMin, f);
+                    e.fittedMax = std::max(e.fittedMax, f);
+                    e.residualMin = std::min(e.residualMin, d);
+                    e.residualMax = std::max(e.residualMax, d);
+                },
+                rowBegin, rowBegin + kRowsPerBlock);
         });
+        for (const Extremes& e : extremes) {
+            fittedCloud->z_min_ = std::min(fittedCloud->z_min_, e.fittedMin);
+            fittedCloud->z_max_ = std::max(fittedCloud->z_max_, e.fittedMax);
+            residualCloud->z_min_ = std::min(residualCloud->z_min_, e.residualMin);
+            residualCloud->z_max_ = std::max(residualCloud->z_max_, e.residualMax);
+        }
     }
     for (auto* out : {fittedCloud.get(), residualCloud.get()}) {
         out->z_min_ -= 10.0;

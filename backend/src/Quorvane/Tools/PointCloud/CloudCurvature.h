@@ -8,6 +8,7 @@
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -92,10 +93,11 @@ private:
     // Per x-degree sums of one row, so a cell costs n + 1 products.
     void RowFactors(const std::vector<double>& c, const double* rowTerms, int n, double* factors) const;
     // Calls visit(cell index, height, fitted height) for every valid window
-    // cell that the mask holds.
+    // cell of rows [rowBegin, rowEnd) that the mask holds.
     template <class Visit>
     void VisitFitted(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c,
-                     const std::vector<std::uint8_t>& mask, Visit&& visit) const;
+                     const std::vector<std::uint8_t>& mask, Visit&& visit, std::int32_t rowBegin = 0,
+                     std::int32_t rowEnd = std::numeric_limits<std::int32_t>::max()) const;
     bool FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& coefficients);
     void SetWindow(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1);
     double xScale_ = 1.0;

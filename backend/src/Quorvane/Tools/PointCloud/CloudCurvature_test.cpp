@@ -1,11 +1,15 @@
 #include "Quorvane/Tools/PointCloud/CloudCurvature.h"
 
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
+#include <Eigen/Dense>
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace Quorvane::tools {
 namespace {
@@ -165,6 +169,104 @@ TEST(CloudCurvatureTest, RegionsTakeTheirBoxesAndEitherBand) {
     fit.regions.front().SetRegionInform({100.0, 100.0, 0.0, 1.0, 1.0, 1.0, 0.0});
     fit.regionCount = 1;
     EXPECT_FALSE(fit.excute(mesh));
+}
+
+// The reference road: every sampled cell's term vector into the normal
+// matrix directly, then the same minimum-norm solution.
+std::vector<double> DirectFit(const CloudCurvature& fit, const scan::ScanPointCloudMesh& cloud) {
+    const int terms = CloudCurvature::get_col_num(fit.order);
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
+    Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
+    std::vector<double> t;
+    const int step = std::max(1, fit.sampleStep);
+    for (std::int32_t j = 0; j < fit.windowRows; j += step) {
+        for (std::int32_t k = 0; k < fit.windowColumns; k += step) {
+            const float h = cloud.heights_[static_cast<std::size_t>(fit.firstRow + j) * cloud.width_ +
+                                           static_cast<std::size_t>(fit.firstColumn + k)];
+            if (fit.fitMask[static_cast<std::size_t>(j) * fit.windowColumns + k] == 0 || h == 1e9F) {
+                continue;
+            }
+            fit.get_polynomial(k - fit.centreColumn, j - fit.centreRow, t);
+            const Eigen::Map<const Eigen::VectorXd> column(t.data(), terms);
+            a += column * column.transpose();
+            b -= column * static_cast<double>(h);
+        }
+    }
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(a);
+    const double largest = solver.eigenvalues().cwiseAbs().maxCoeff();
+    Eigen::VectorXd w = solver.eigenvectors().transpose() * b;
+    for (int k = 0; k < terms; ++k) {
+        const double lambda = solver.eigenvalues()[k];
+        w[k] = lambda <= 1e-12 * largest || lambda <= 0.0 ? 0.0 : w[k] / lambda;
+    }
+    const Eigen::VectorXd c = solver.eigenvectors() * w;
+    return {c.data(), c.data() + terms};
+}
+
+// A waved, tilted cloud of random size with random holes and noise.
+scan::ScanPointCloudMesh RandomCloud(std::mt19937& random) {
+    std::uniform_int_distribution<int> side(9, 140);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::bernoulli_distribution hole(0.1);
+    const double tilt = unit(random), wave = 2.0 + unit(random);
+    return SurfaceGrid(
+        side(random), side(random), 0.05, 0.07, unit(random), unit(random), [&](double x, double y) {
+            return hole(random)
+                       ? kCurvatureNaN
+                       : 3.0 + tilt * x + 0.4 * std::sin(wave * x) * std::cos(y) + 0.01 * unit(random);
+        });
+}
+
+TEST(CloudCurvatureTest, TheFoldedSumsFitAsTheDirectSums) {
+    // The folded sums add in another order than the direct ones: the fitted
+    // heights agree to 1e-6 mm on clouds of a few mm.
+    std::mt19937 random(126);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto cloud = RandomCloud(random);
+        CloudCurvature fit;
+        fit.order = trial % (CloudCurvature::kMaxOrder + 1);
+        fit.sampleStep = 1 + trial % 3;
+        fit.useRegions = true;
+        if (trial % 4 == 3) {
+            scan::RegionInform region;
+            region.SetRegionInform(
+                {cloud.x_origin_ + 0.1, cloud.y_origin_ + 0.2, -100.0, 2.0, 3.0, 200.0, 0.0});
+            fit.regions = {region};
+            fit.regionCount = 1;
+        }
+        ASSERT_TRUE(fit.excute(cloud));
+        const auto direct = DirectFit(fit, cloud);
+        for (std::int32_t j = 0; j < fit.windowRows; ++j) {
+            for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
+                ASSERT_NEAR(fit.FittedHeight(k, j, fit.coefficients), fit.FittedHeight(k, j, direct), 1e-6)
+                    << "cell " << k << ", " << j;
+            }
+        }
+    }
+}
+
+TEST(CloudCurvatureTest, TheFitIsTheSameOnOneCoreAndOnAll) {
+    TaskFlowManager::StartUp();
+    std::mt19937 random(8);
+    const auto cloud = SurfaceGrid(700, 300, 0.05, 0.05, 0.0, 0.0, [&](double x, double y) {
+        return 2.0 + std::sin(x) * std::cos(2.0 * y) + 0.001 * static_cast<double>(random() % 100);
+    });
+    std::vector<double> coefficients[2];
+    std::vector<float> residuals[2];
+    for (const std::size_t lanes : {1u, 0u}) {
+        LimitParallelLanes(lanes);
+        CloudCurvature fit;
+        fit.order = 8;
+        ASSERT_TRUE(fit.excute(cloud));
+        fit.compute_z_fit_and_z_diff(cloud, fit.coefficients);
+        coefficients[lanes == 0 ? 1 : 0] = fit.coefficients;
+        residuals[lanes == 0 ? 1 : 0] = fit.residualCloud->heights_;
+    }
+    LimitParallelLanes(0);
+    TaskFlowManager::ShutDown();
+    EXPECT_EQ(coefficients[0], coefficients[1]);
+    EXPECT_EQ(residuals[0], residuals[1]);
 }
 
 }  // namespace

@@ -237,6 +237,69 @@ std::int32_t CloudEdge::MeanFilter(Profiles& paths, std::uint32_t window, const 
     return 0;
 }
 
+void CloudEdge::GapFull(Profiles& paths, std::uint32_t maxGap, const Indices& indices) const {
+    const auto measuredAt = [&paths](std::int64_t path, std::size_t i, double& z) {
+        if (path < 0 || path >= static_cast<std::int64_t>(paths.size())) {
+            return false;
+        }
+        const auto& other = paths[static_cast<std::size_t>(path)];
+        if (other == nullptr || i >= other->profile_data_z32.size() || !IsMeasured(other->profile_data_z32[i])) {
+            return false;
+        }
+        z = other->profile_data_z32[i];
+        return true;
+    };
+    const auto gap = static_cast<std::int64_t>(maxGap);
+    for (const std::uint32_t d : indices) {
+        if (d >= paths.size() || paths[d] == nullptr) {
+            continue;
+        }
+        auto& heights = paths[d]->profile_data_z32;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            if (IsMeasured(heights[i])) {
+                continue;
+            }
+            double below = 0.0, above = 0.0;
+            std::int64_t k = 1, l = 1;
+            while (k <= gap && !measuredAt(static_cast<std::int64_t>(d) - k, i, below)) {
+                ++k;
+            }
+            while (l <= gap && !measuredAt(static_cast<std::int64_t>(d) + l, i, above)) {
+                ++l;
+            }
+            if (k <= gap && l <= gap) {
+                heights[i] = (static_cast<double>(k) * above + static_cast<double>(l) * below) /
+                             static_cast<double>(k + l);
+            }
+        }
+    }
+}
+
+void CloudEdge::voidFull(Profiles& paths, double value, const Indices& indices) const {
+    for (const std::uint32_t d : indices) {
+        if (d >= paths.size() || paths[d] == nullptr) {
+            continue;
+        }
+        for (double& z : paths[d]->profile_data_z32) {
+            if (!IsMeasured(z)) {
+                z = value;
+            }
+        }
+    }
+}
+
+void CloudEdge::getNewProfileData(const Profiles& profiles, Profiles& out) const {
+    for (const auto& profile : profiles) {
+        if (profile == nullptr) {
+            continue;
+        }
+        auto copy = NewPath(1.0, profile->profile_data_z32.size());
+        std::fill(copy->profile_data_x32.begin(), copy->profile_data_x32.end(), 0.0);
+        copy->profile_data_z32 = profile->profile_data_z32;
+        out.push_back(std::move(copy));
+    }
+}
+
 void CloudEdge::getFilterCloud(Profiles& paths, const FilterPar& filter, const Indices& indices) const {
     if (filter.pitch > 0.0 && filter.path_width > filter.pitch) {
         const double window = std::trunc(filter.path_width / filter.pitch);

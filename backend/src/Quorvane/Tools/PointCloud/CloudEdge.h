@@ -105,6 +105,17 @@ public:
     // Averages each selected path with the paths f - w/2 .. f + w/2, in place.
     std::int32_t MeanFilter(Profiles& paths, std::uint32_t window, const Indices& indices) const;
     void getFilterCloud(Profiles& paths, const FilterPar& filter, const Indices& indices) const;
+    // Fills each empty height of the selected paths from the nearest
+    // measured heights at most maxGap paths below and above it, by linear
+    // interpolation across the paths; in place and in list order, so a
+    // filled height serves later paths. No algorithm of ours calls it.
+    void GapFull(Profiles& paths, std::uint32_t maxGap, const Indices& indices) const;
+    // Every empty height of the selected paths becomes value. No algorithm
+    // of ours calls it.
+    void voidFull(Profiles& paths, double value, const Indices& indices) const;
+    // Appends to out a copy of each profile's heights as a profile of point
+    // pitch 1 whose x values are all 0. No algorithm of ours calls it.
+    void getNewProfileData(const Profiles& profiles, Profiles& out) const;
 
     void getCloudEdgePoints(const Profiles& paths, const ToolEdge::edge& settings, Points& points,
                             const Indices& indices, const std::tuple<bool, double>& relative) const;

@@ -109,6 +109,58 @@ CloudEdge::Profiles PathsOfHeights(const std::vector<std::vector<double>>& heigh
     return paths;
 }
 
+TEST(CloudEdge, GapsAreFilledAcrossThePathsWithinTheLargestGap) {
+    const double e = scan::InvalidValue;
+    struct GapCase {
+        const char* what;
+        std::vector<double> column;  // point 0 of each path, in path order
+        std::uint32_t maxGap;
+        CloudEdge::Indices selected;
+        std::vector<double> filled;
+    };
+    const GapCase cases[] = {
+        {"two below, one above", {3, e, e, 9}, 2, {2}, {3, e, 7, 9}},
+        {"in order: a filled height serves the next path", {10, e, e, 40}, 2, {1, 2}, {10, 20, 30, 40}},
+        {"a gap wider than allowed", {10, e, e, 40}, 1, {1, 2}, {10, e, e, 40}},
+        {"nothing below", {e, e, 40}, 3, {0, 1}, {e, e, 40}},
+        {"a largest gap of 0", {10, e, 30}, 0, {1}, {10, e, 30}},
+        {"only the selected paths", {10, e, 30, e, 50}, 1, {3}, {10, e, 30, 40, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<double>> heights;
+        for (const double z : c.column) {
+            heights.push_back({z, 1.0});
+        }
+        auto paths = PathsOfHeights(heights);
+        CloudEdge().GapFull(paths, c.maxGap, c.selected);
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            EXPECT_DOUBLE_EQ(paths[p]->profile_data_z32[0], c.filled[p]) << "path " << p;
+            EXPECT_DOUBLE_EQ(paths[p]->profile_data_z32[1], 1.0);
+        }
+    }
+}
+
+TEST(CloudEdge, EmptyHeightsTakeAConstantAndProfilesAreCopiedAtUnitPitch) {
+    const double e = scan::InvalidValue;
+    auto paths = PathsOfHeights({{e, 2.0}, {e, e}, {e, 4.0}}, 0.25);
+    CloudEdge().voidFull(paths, -1.5, {0, 1, 7});
+    EXPECT_EQ(paths[0]->profile_data_z32, (std::vector<double>{-1.5, 2.0}));
+    EXPECT_EQ(paths[1]->profile_data_z32, (std::vector<double>{-1.5, -1.5}));
+    EXPECT_EQ(paths[2]->profile_data_z32, (std::vector<double>{e, 4.0})) << "not selected";
+
+    CloudEdge::Profiles copies = PathsOfHeights({{9.0}});
+    CloudEdge().getNewProfileData({paths[0], nullptr, paths[2]}, copies);
+    ASSERT_EQ(copies.size(), 3u) << "appended after what was there";
+    for (std::size_t k : {1u, 2u}) {
+        const auto& source = *paths[k == 1 ? 0 : 2];
+        EXPECT_NE(copies[k], paths[k == 1 ? 0 : 2]) << "a new profile";
+        EXPECT_EQ(copies[k]->resolution, 1.0);
+        EXPECT_EQ(copies[k]->profile_data_z32, source.profile_data_z32);
+        EXPECT_EQ(copies[k]->profile_data_x32, (std::vector<double>{0.0, 0.0}));
+    }
+}
+
 TEST(CloudEdge, AveragingRunsOverTheNeighbouringPathsClipped) {
     const double empty = scan::InvalidValue;
     auto paths = PathsOfHeights({{1.0, 4.0}, {3.0, empty}, {5.0, 7.0}, {7.0, empty}});

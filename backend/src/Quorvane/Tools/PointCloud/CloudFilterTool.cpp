@@ -2,11 +2,13 @@
 
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 #include "Quorvane/Tools/PointCloud/GridWindow.h"
+#include "Quorvane/core/ParallelBlocks.h"
 #include "Quorvane/scan/RegionInform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <numeric>
 
 namespace Quorvane::tools {
@@ -106,11 +108,10 @@ void SlidingExtreme(const float* in, std::size_t stride, int n, int h, bool maxi
     }
 }
 
-void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, std::uint8_t k,
-                bool maximum) {
-    if (k < 2 || shape > 2 || !Usable(grid)) {
-        return;
-    }
+// The queue road, kept for grids holding a height that is not a number,
+// whose order the block road cannot keep.
+void MorphologyByQueues(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, std::uint8_t k,
+                        bool maximum) {
     const int h = k >> 1;
     const int w = grid.width_;
     const int rows = grid.height_;
@@ -155,6 +156,152 @@ void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape,
             grid.heights_[i] =
                 maximum ? std::max(rowOut[i], columnOut[i]) : std::min(rowOut[i], columnOut[i]);
         }
+    }
+}
+
+// Window extremes by van Herk's blocks: a running extreme from each block's
+// start and one from its end, so a cell costs three comparisons whatever the
+// window. Empty cells read as the sentinel that never wins; a window of
+// empty cells only keeps it.
+template <bool Maximum>
+struct Extreme {
+    static constexpr float kNone =
+        Maximum ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    static float Of(float a, float b) { return Maximum ? std::max(a, b) : std::min(a, b); }
+    static float Read(float h) { return Valid(h) ? h : kNone; }
+};
+
+// out[i] = extreme of line[i - h .. i + h] over one line of n values at
+// `stride`; `ahead` and `behind` are scratch.
+template <bool Maximum>
+void WindowExtremes(const float* line, std::size_t stride, int n, int h, float* out,
+                    std::vector<float>& ahead, std::vector<float>& behind) {
+    using E = Extreme<Maximum>;
+    const int side = 2 * h + 1;
+    const int padded = n + 2 * h;
+    ahead.resize(static_cast<std::size_t>(padded));
+    behind.resize(static_cast<std::size_t>(padded));
+    const auto at = [&](int i) {
+        const int cell = i - h;
+        return cell < 0 || cell >= n ? E::kNone : E::Read(line[static_cast<std::size_t>(cell) * stride]);
+    };
+    for (int i = 0; i < padded; ++i) {
+        ahead[static_cast<std::size_t>(i)] =
+            i % side == 0 ? at(i) : E::Of(ahead[static_cast<std::size_t>(i - 1)], at(i));
+    }
+    for (int i = padded - 1; i >= 0; --i) {
+        const bool blockEnd = i == padded - 1 || (i + 1) % side == 0;
+        behind[static_cast<std::size_t>(i)] =
+            blockEnd ? at(i) : E::Of(behind[static_cast<std::size_t>(i + 1)], at(i));
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = E::Of(behind[static_cast<std::size_t>(i)], ahead[static_cast<std::size_t>(i + 2 * h)]);
+    }
+}
+
+// The same down columns [first, end) of a row-major grid, a whole row of the
+// strip at a time so the comparisons run along contiguous memory.
+template <bool Maximum>
+void ColumnExtremes(const float* grid, int columns, int rows, int first, int end, int h, float* out) {
+    using E = Extreme<Maximum>;
+    const int side = 2 * h + 1;
+    const int padded = rows + 2 * h;
+    const int width = end - first;
+    std::vector<float> ahead(static_cast<std::size_t>(padded) * width);
+    std::vector<float> behind(static_cast<std::size_t>(padded) * width);
+    const auto read = [&](int i, int c) {
+        const int row = i - h;
+        return row < 0 || row >= rows ? E::kNone
+                                      : E::Read(grid[static_cast<std::size_t>(row) * columns + first + c]);
+    };
+    for (int i = 0; i < padded; ++i) {
+        float* now = ahead.data() + static_cast<std::size_t>(i) * width;
+        const float* before = now - width;
+        for (int c = 0; c < width; ++c) {
+            now[c] = i % side == 0 ? read(i, c) : E::Of(before[c], read(i, c));
+        }
+    }
+    for (int i = padded - 1; i >= 0; --i) {
+        float* now = behind.data() + static_cast<std::size_t>(i) * width;
+        const float* after = now + width;
+        const bool blockEnd = i == padded - 1 || (i + 1) % side == 0;
+        for (int c = 0; c < width; ++c) {
+            now[c] = blockEnd ? read(i, c) : E::Of(after[c], read(i, c));
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        const float* b = behind.data() + static_cast<std::size_t>(r) * width;
+        const float* a = ahead.data() + static_cast<std::size_t>(r + 2 * h) * width;
+        float* o = out + static_cast<std::size_t>(r) * columns + first;
+        for (int c = 0; c < width; ++c) {
+            o[c] = E::Of(b[c], a[c]);
+        }
+    }
+}
+
+constexpr int kRowsPerBlock = 64;
+constexpr int kColumnsPerStrip = 128;
+
+template <bool Maximum>
+void BlockMorphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, int h) {
+    using E = Extreme<Maximum>;
+    const int w = grid.width_;
+    const int rows = grid.height_;
+    const std::vector<float> source = grid.heights_;
+    std::vector<float> rowOut;
+    std::vector<float> columnOut;
+    if (shape == 0 || shape == 2) {
+        rowOut.resize(source.size());
+        ForEachBlock(BlockCount(static_cast<std::size_t>(rows), kRowsPerBlock), [&](std::size_t block) {
+            std::vector<float> ahead, behind;
+            const int first = static_cast<int>(block) * kRowsPerBlock;
+            for (int r = first; r < std::min(rows, first + kRowsPerBlock); ++r) {
+                const std::size_t base = static_cast<std::size_t>(r) * w;
+                WindowExtremes<Maximum>(source.data() + base, 1, w, h, rowOut.data() + base, ahead, behind);
+            }
+        });
+    }
+    if (shape == 1 || shape == 2) {
+        columnOut.resize(source.size());
+        ForEachBlock(BlockCount(static_cast<std::size_t>(w), kColumnsPerStrip), [&](std::size_t strip) {
+            const int first = static_cast<int>(strip) * kColumnsPerStrip;
+            ColumnExtremes<Maximum>(source.data(), w, rows, first, std::min(w, first + kColumnsPerStrip), h,
+                                    columnOut.data());
+        });
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const bool rowHas = shape != 1 && rowOut[i] != E::kNone;
+        const bool columnHas = shape != 0 && columnOut[i] != E::kNone;
+        if (shape == 0) {
+            if (rowHas) {
+                grid.heights_[i] = rowOut[i];
+            }
+        } else if (shape == 1) {
+            if (columnHas) {
+                grid.heights_[i] = columnOut[i];
+            }
+        } else if (rowHas && columnHas) {
+            grid.heights_[i] = E::Of(rowOut[i], columnOut[i]);
+        }
+    }
+}
+
+void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, std::uint8_t k,
+                bool maximum) {
+    if (k < 2 || shape > 2 || !Usable(grid)) {
+        return;
+    }
+    const int h = k >> 1;
+    const bool anyNaN =
+        std::any_of(grid.heights_.begin(), grid.heights_.end(), [](float v) { return std::isnan(v); });
+    const bool anyInfinite =
+        std::any_of(grid.heights_.begin(), grid.heights_.end(), [](float v) { return std::isinf(v); });
+    if (anyNaN || anyInfinite) {
+        MorphologyByQueues(grid, shape, k, maximum);
+    } else if (maximum) {
+        BlockMorphology<true>(grid, shape, h);
+    } else {
+        BlockMorphology<false>(grid, shape, h);
     }
 }
 

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace cv {
+class Mat;
+}  // namespace cv
+
 namespace Quorvane::tools {
 
 class CloudFilterTool {
@@ -83,6 +87,19 @@ public:
     static void OpenFilter(scan::ScanPointCloudMesh& grid, std::uint8_t k);
     static void CloseFilter(scan::ScanPointCloudMesh& grid, std::uint8_t k);
     static void MorphGradientFilter(scan::ScanPointCloudMesh& grid, Symmetry shape, std::uint8_t k);
+
+    // Derivative filters no filter kind uses (in CloudFilterToolDerivatives.cpp).
+    // The separable Sobel pair of derivative orders dx, dy as ksize x 1
+    // integer columns; std::invalid_argument for orders that are not a
+    // derivative or a kernel too short for them.
+    static void getSobelKernels(cv::Mat& kx, cv::Mat& ky, int dx, int dy, int ksize);
+    // Each height whose two 8-bit kernels' windows lie on the grid and hold
+    // valid heights only becomes the sum of its correlations with both;
+    // scratch takes the heights first, so no result feeds its own window.
+    static void sobelFilter(scan::ScanPointCloudMesh& grid, const cv::Mat& first, const cv::Mat& second,
+                            scan::ScanPointCloudMesh& scratch);
+    // Leaves the grid as it is.
+    static void laplacianFilter(scan::ScanPointCloudMesh& grid);
 
     // Point operations on the valid cells.
     static void NegativeFilter(scan::ScanPointCloudMesh& grid);

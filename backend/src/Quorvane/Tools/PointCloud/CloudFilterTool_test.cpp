@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -291,6 +295,156 @@ TEST(CloudFilterToolTest, StepDispatchAndKernelClamping) {
     expected = source;
     CloudFilterTool::ErodeFilter(expected, 1, 4);
     EXPECT_EQ(out.heights_, expected.heights_);
+}
+
+TEST(CloudFilterToolTest, SobelKernelPairsAndTheirChecks) {
+    struct KernelCase {
+        int dx, dy, ksize;
+        std::vector<int> kx, ky;
+    };
+    const KernelCase cases[] = {
+        {1, 0, 3, {-1, 0, 1}, {1, 2, 1}},
+        {0, 1, 3, {1, 2, 1}, {-1, 0, 1}},
+        {0, 2, 5, {1, 4, 6, 4, 1}, {1, 0, -2, 0, 1}},
+        {1, 1, 5, {-1, -2, 0, 2, 1}, {-1, -2, 0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy << ", " << c.ksize);
+        cv::Mat kx, ky;
+        CloudFilterTool::getSobelKernels(kx, ky, c.dx, c.dy, c.ksize);
+        EXPECT_EQ(std::vector<int>(kx.begin<int>(), kx.end<int>()), c.kx);
+        EXPECT_EQ(std::vector<int>(ky.begin<int>(), ky.end<int>()), c.ky);
+    }
+    cv::Mat kx, ky;
+    for (const auto& [dx, dy, ksize, why] :
+         {std::tuple{0, 0, 3, "dx >= 0 && dy >= 0 && dx + dy > 0"}, std::tuple{-1, 1, 3, "dx >= 0 && dy >= 0 && dx + dy > 0"},
+          std::tuple{2, 0, 2, "ksize > order"}}) {
+        try {
+            CloudFilterTool::getSobelKernels(kx, ky, dx, dy, ksize);
+            ADD_FAILURE() << "accepted " << dx << ", " << dy << ", " << ksize;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), why);
+        }
+    }
+}
+
+TEST(CloudFilterToolTest, SobelSumsBothCorrelationsAwayFromEdgesAndEmptyCells) {
+    // z = 2 x on columns 0.5 apart: the x kernel's correlation is 4 rows
+    // of weight times the rise over two columns, 4 * 2 mm = 8.
+    auto grid = SurfaceGrid(6, 5, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 2.0 * x; });
+    CellOf(grid, 5, 0) = kFilterEmpty;
+    auto before = grid;
+    const cv::Mat gx = (cv::Mat_<signed char>(3, 3) << -1, 0, 1, -2, 0, 2, -1, 0, 1);
+    const cv::Mat gy = (cv::Mat_<signed char>(3, 3) << -1, -2, -1, 0, 0, 0, 1, 2, 1);
+    scan::ScanPointCloudMesh scratch;
+    CloudFilterTool::sobelFilter(grid, gx, gy, scratch);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            SCOPED_TRACE(::testing::Message() << c << ", " << r);
+            const bool inner = r >= 1 && r <= 3 && c >= 1 && c <= 4;
+            const bool nearEmpty = c == 4 && r == 1;
+            if (inner && !nearEmpty) {
+                EXPECT_NEAR(CellOf(grid, c, r), 8.0, 1e-5);
+            } else {
+                EXPECT_EQ(CellOf(grid, c, r), CellOf(before, c, r));
+            }
+        }
+    }
+    // A kernel that is not 8-bit changes nothing; the Laplacian nothing either.
+    auto kept = before;
+    CloudFilterTool::sobelFilter(kept, cv::Mat::ones(3, 3, CV_32F), gy, scratch);
+    CloudFilterTool::laplacianFilter(kept);
+    EXPECT_EQ(kept.heights_, before.heights_);
+}
+
+// The reference road of erosion and dilation: a monotonic queue of indices
+// along every row and every column.
+void QueueExtreme(const float* in, std::size_t stride, int n, int h, bool maximum, float* out,
+                  std::uint8_t* has) {
+    std::deque<int> queue;
+    const auto at = [&](int i) { return in[static_cast<std::size_t>(i) * stride]; };
+    const auto push = [&](int i) {
+        const float v = at(i);
+        if (v == kFilterEmpty) {
+            return;
+        }
+        while (!queue.empty() && (maximum ? !(at(queue.back()) > v) : !(at(queue.back()) < v))) {
+            queue.pop_back();
+        }
+        queue.push_back(i);
+    };
+    for (int i = 0; i < std::min(h, n); ++i) {
+        push(i);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i + h < n) {
+            push(i + h);
+        }
+        while (!queue.empty() && queue.front() < i - h) {
+            queue.pop_front();
+        }
+        has[i] = queue.empty() ? 0 : 1;
+        out[i] = queue.empty() ? kFilterEmpty : at(queue.front());
+    }
+}
+
+std::vector<float> QueueMorphology(const scan::ScanPointCloudMesh& grid, int shape, int k, bool maximum) {
+    const int h = k >> 1, w = grid.width_, rows = grid.height_;
+    const std::vector<float>& source = grid.heights_;
+    std::vector<float> rowOut(source.size()), columnOut(source.size()), line(static_cast<std::size_t>(rows));
+    std::vector<std::uint8_t> rowHas(source.size()), columnHas(source.size()),
+        lineHas(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t base = static_cast<std::size_t>(r) * w;
+        QueueExtreme(source.data() + base, 1, w, h, maximum, rowOut.data() + base, rowHas.data() + base);
+    }
+    for (int c = 0; c < w; ++c) {
+        QueueExtreme(source.data() + c, static_cast<std::size_t>(w), rows, h, maximum, line.data(),
+                     lineHas.data());
+        for (int r = 0; r < rows; ++r) {
+            columnOut[static_cast<std::size_t>(r) * w + c] = line[static_cast<std::size_t>(r)];
+            columnHas[static_cast<std::size_t>(r) * w + c] = lineHas[static_cast<std::size_t>(r)];
+        }
+    }
+    std::vector<float> out = source;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (shape == 0 && rowHas[i] != 0) {
+            out[i] = rowOut[i];
+        } else if (shape == 1 && columnHas[i] != 0) {
+            out[i] = columnOut[i];
+        } else if (shape == 2 && rowHas[i] != 0 && columnHas[i] != 0) {
+            out[i] = maximum ? std::max(rowOut[i], columnOut[i]) : std::min(rowOut[i], columnOut[i]);
+        }
+    }
+    return out;
+}
+
+TEST(CloudFilterToolTest, BlockMorphologyMatchesTheQueueRoadExactly) {
+    // Wider than a strip of columns and taller than a block of rows, with
+    // windows from 2 to past the grid's size; many empty cells, and equal
+    // heights from a coarse height grid.
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(1, 300), kernel(2, 255), code(-20, 20);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    for (int trial = 0; trial < 48; ++trial) {
+        SCOPED_TRACE(trial);
+        const double empty = trial % 4 == 0 ? 0.9 : 0.1;
+        const auto grid = SurfaceGrid(
+            side(random), side(random) / (trial % 3 + 1), 0.5, 0.5, 0.0, 0.0,
+            [&](double, double) { return share(random) < empty ? std::nan("") : 0.25 * code(random); });
+        const int k = trial % 5 == 0 ? 2 + trial % 4 : kernel(random);
+        const auto shape = static_cast<CloudFilterTool::Symmetry>(trial % 3);
+        for (const bool maximum : {false, true}) {
+            scan::ScanPointCloudMesh filtered = grid;
+            if (maximum) {
+                CloudFilterTool::DilateFilter(filtered, shape, static_cast<std::uint8_t>(k));
+            } else {
+                CloudFilterTool::ErodeFilter(filtered, shape, static_cast<std::uint8_t>(k));
+            }
+            ASSERT_EQ(filtered.heights_, QueueMorphology(grid, shape, k, maximum))
+                << grid.width_ << " x " << grid.height_ << ", kernel " << k << ", shape " << int(shape);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/core/ParallelBlocks.h"
 
 #include <opencv2/core.hpp>
 
@@ -181,9 +182,20 @@ bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums,
     if (cells > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return false;
     }
-    for (std::int32_t index = 0; index < static_cast<std::int32_t>(cells); ++index) {
-        if (mesh.GetPoint(index, x, y, z) && std::isfinite(z)) {
-            computePlaneParm(x, y, z, sums, points);
+    if (mesh.heights_.size() != cells) {
+        return true;  // no cell reads as a point
+    }
+    points.reserve(points.size() + cells);
+    // Row by row as the cell index runs, the heights read straight.
+    for (std::int32_t row = 0; row < mesh.height_; ++row) {
+        const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
+        y = mesh.y_origin_ + row * mesh.y_pitch_;
+        for (std::int32_t column = 0; column < mesh.width_; ++column) {
+            z = line[column];
+            if (z != scan::InvalidValue && std::isfinite(z)) {
+                x = mesh.x_origin_ + column * mesh.x_pitch_;
+                computePlaneParm(x, y, z, sums, points);
+            }
         }
     }
     return true;
@@ -379,6 +391,33 @@ bool computePlane(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& resu
     return true;
 }
 
+namespace {
+
+// Where rank r of the (distance, index) order falls: the distance there and
+// how many cells of that distance, counted in index order, rank below r.
+struct RankCut {
+    double value = std::numeric_limits<double>::infinity();
+    std::size_t tiesBelow = 0;
+};
+
+// nth_element leaves scratch[from, n) at or above the cut, so a second cut
+// above the first can search only there. below counts the distances under
+// a value.
+template <class Below>
+RankCut CutAtRank(std::vector<double>& scratch, std::size_t from, std::size_t rank, Below&& below) {
+    RankCut cut;
+    if (rank >= scratch.size()) {
+        return cut;
+    }
+    std::nth_element(scratch.begin() + static_cast<std::ptrdiff_t>(from),
+                     scratch.begin() + static_cast<std::ptrdiff_t>(rank), scratch.end());
+    cut.value = scratch[rank];
+    cut.tiesBelow = rank - below(cut.value);
+    return cut;
+}
+
+}  // namespace
+
 bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
                    CloudFitPlane::Points& kept) {
     const auto& points = result.points;
@@ -391,20 +430,43 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    std::vector<std::pair<double, std::int32_t>> ranked;
-    ranked.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
-        const double d =
-            (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
-        ranked.emplace_back(d, i);
-    }
-    std::sort(ranked.begin(), ranked.end());
+    const auto distanceOf = [&](std::size_t i) {
+        const auto& [x, y, z] = points[i];
+        return (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+    };
+    // The band is ranks low .. high - 1 of the points ordered by distance,
+    // equal distances by index: two selections find it without a sort. The
+    // distances are worked out again where needed, the same each time.
+    constexpr std::size_t kPointsPerBlock = 1 << 16;
+    std::vector<double> scratch(static_cast<std::size_t>(n));
+    ForEachBlock(BlockCount(scratch.size(), kPointsPerBlock), [&](std::size_t block) {
+        const std::size_t end = std::min(scratch.size(), (block + 1) * kPointsPerBlock);
+        for (std::size_t i = block * kPointsPerBlock; i < end; ++i) {
+            scratch[i] = distanceOf(i);
+        }
+    });
+    const auto below = [&](double value) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < scratch.size(); ++i) {
+            count += distanceOf(i) < value ? 1 : 0;
+        }
+        return count;
+    };
+    const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
+    const RankCut lower = first == 0 ? RankCut{-std::numeric_limits<double>::infinity(), 0}
+                                     : CutAtRank(scratch, 0, first, below);
+    const RankCut upper = CutAtRank(scratch, first, end, below);
     planePar sums;
-    for (std::int32_t rank = low; rank < high; ++rank) {
-        const auto& [x, y, z] =
-            points[static_cast<std::size_t>(ranked[static_cast<std::size_t>(rank)].second)];
-        computePlaneParm(x, y, z, sums, kept);
+    kept.reserve(kept.size() + (end - first));
+    std::size_t lowerTies = 0, upperTies = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double d = distanceOf(static_cast<std::size_t>(i));
+        const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
+        const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
+        if (aboveLower && belowUpper) {
+            const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
+            computePlaneParm(x, y, z, sums, kept);
+        }
     }
     return computePlane(sums, result);
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace Quorvane::tools {
 namespace {
@@ -237,6 +239,74 @@ TEST(CloudFitPlane, CircularFitsUseAnOpenHeightBandAndKeepEveryPointUnderTheBand
     CloudFitPlane::CloudFitPlaneResult empty;
     EXPECT_FALSE(none.getPlane(tilted, empty, CloudFitPlane::CircleOptions{true, false, 0.0F}));
     EXPECT_FALSE(none.getPlane(tilted, empty, CloudFitPlane::SectorOptions{true, false, 0.0F, 0, 360}));
+}
+
+// The reference road of the band: every point ranked by a full sort of
+// (distance, index), the band's ranks summed in rank order.
+bool SortedBandFit(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+                   CloudFitPlane::Points& kept) {
+    const auto& points = result.points;
+    const auto n = static_cast<std::int32_t>(points.size());
+    low = std::clamp(low, 0, n);
+    high = std::clamp(high, 0, n);
+    if (low >= high) {
+        return false;
+    }
+    const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
+                                    result.normalZ * result.normalZ);
+    std::vector<std::pair<double, std::int32_t>> ranked;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
+        ranked.emplace_back(
+            (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length, i);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    planePar sums;
+    for (std::int32_t rank = low; rank < high; ++rank) {
+        const auto& [x, y, z] =
+            points[static_cast<std::size_t>(ranked[static_cast<std::size_t>(rank)].second)];
+        computePlaneParm(x, y, z, sums, kept);
+    }
+    return computePlane(sums, result);
+}
+
+TEST(CloudFitPlane, TheSelectedBandIsTheSortedBand) {
+    // Heights on a coarse z grid make many equal distances, so the ties'
+    // index order matters; the band's sums add in another order than the
+    // sorted road's, so the planes agree to 1e-12 and the points exactly.
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(2, 60), code(0, 40);
+    std::uniform_real_distribution<double> percent(-5.0, 105.0);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const int columns = side(random), rows = side(random);
+        const bool flat = trial % 3 == 0;
+        const auto mesh = PlaneMesh(columns, rows, [&](std::int32_t c, std::int32_t) {
+            return flat ? 0.25 * (code(random) % 3) : 0.05 * c + 0.01 * code(random);
+        });
+        CloudFitPlane::CloudFitPlaneResult start;
+        CloudFitPlane fit;
+        fit.SetFilter(1, 100.0, 0.0);
+        if (!fit.getPlane(mesh, start)) {
+            continue;
+        }
+        const auto n = static_cast<double>(start.points.size());
+        const auto low = static_cast<std::int32_t>(std::floor(percent(random) * 0.01 * n));
+        const auto high = static_cast<std::int32_t>(std::floor(percent(random) * 0.01 * n));
+        auto selected = start, sorted = start;
+        CloudFitPlane::Points keptSelected, keptSorted;
+        const bool selectedFits = getDataFilter(low, high, selected, keptSelected);
+        ASSERT_EQ(selectedFits, SortedBandFit(low, high, sorted, keptSorted));
+        std::sort(keptSelected.begin(), keptSelected.end());
+        std::sort(keptSorted.begin(), keptSorted.end());
+        ASSERT_EQ(keptSelected, keptSorted);
+        if (selectedFits) {
+            EXPECT_NEAR(selected.normalX, sorted.normalX, 1e-12);
+            EXPECT_NEAR(selected.normalY, sorted.normalY, 1e-12);
+            EXPECT_NEAR(selected.normalZ, sorted.normalZ, 1e-12);
+            EXPECT_NEAR(selected.offset, sorted.offset, 1e-12);
+        }
+    }
 }
 
 }  // namespace

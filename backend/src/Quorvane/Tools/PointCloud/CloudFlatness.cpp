@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/CloudScanLines.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/core/ParallelBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,19 +154,14 @@ bool GridSize(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
     return true;
 }
 
-// Scans one grid cell's points into sums[k] and lists[k] (and, when all is
-// given, into the overall sums and list too); false when the cell lies off
-// the grid.
+// Scans one grid cell's points into sums[k] and lists[k]; false when the
+// cell lies off the grid. Touches nothing of the other cells.
 bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputParm& input,
               const CloudFlatness::CloudFlatnessResult& result, std::size_t k, std::vector<planePar>& sums,
-              std::vector<CloudFlatness::PointList>& lists, planePar* allSums,
-              CloudFlatness::PointList* all) {
+              std::vector<CloudFlatness::PointList>& lists) {
     const double zLow = input.gridArea.z_, zHigh = input.gridArea.z_ + input.gridArea.size_z_;
     const auto take = [&](double x, double y, double z) {
         CloudFlatness::computePlaneParmSingle(x, y, z, static_cast<std::int32_t>(k), sums, lists);
-        if (all != nullptr) {
-            CloudFlatness::computePlaneParmAll(x, y, z, *allSums, *all);
-        }
     };
     const regionPolygon& box = result.cellBoxes[k];
     if (!result.gridRotated) {
@@ -173,6 +169,8 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         if (!BoxWindow(mesh, box.minX, box.maxX, box.minY, box.maxY, w)) {
             return false;
         }
+        lists[k].second.reserve(lists[k].second.size() + static_cast<std::size_t>(w.columnCount) *
+                                                             static_cast<std::size_t>(w.rowCount));
         double x = 0.0, y = 0.0, z = 0.0;
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
             for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
@@ -184,6 +182,11 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         return true;
     }
     const auto runs = RowRuns(mesh, result.cellCorners[k], box.minY, box.maxY, RunWindow::kRaw);
+    std::size_t cells = 0;
+    for (const ScanRun& run : runs) {
+        cells += run.last >= run.first ? static_cast<std::size_t>(run.last - run.first + 1) : 0;
+    }
+    lists[k].second.reserve(lists[k].second.size() + cells);
     for (const ScanRun& run : runs) {
         for (std::int32_t column = run.first; column <= run.last; ++column) {
             const double z =
@@ -234,10 +237,22 @@ bool MeasureGrid(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::Inpu
     const std::size_t n = result.cellBoxes.size();
     std::vector<planePar> sums;
     Prepare(n, fit, result, sums);
+    // Each cell scans into its own sums and list, side by side; the overall
+    // plane then takes the cells in order, as one scan after the other would.
+    std::vector<std::uint8_t> scanned(n, 0);
+    ForEachBlock(n, [&](std::size_t k) {
+        scanned[k] = ScanCell(mesh, input, result, k, sums, fit.regionPoints) ? 1 : 0;
+    });
+    if (!average) {
+        std::size_t points = fit.allPoints.second.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            points += scanned[k] != 0 ? fit.regionPoints[k].second.size() : 0;
+        }
+        fit.allPoints.second.reserve(points);
+    }
     planePar overall;
     for (std::size_t k = 0; k < n; ++k) {
-        if (!ScanCell(mesh, input, result, k, sums, fit.regionPoints, average ? nullptr : &overall,
-                      average ? nullptr : &fit.allPoints)) {
+        if (scanned[k] == 0) {
             MarkOff(k, fit, result);
             continue;
         }
@@ -245,6 +260,10 @@ bool MeasureGrid(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::Inpu
         if (average && s.count > 0) {
             CloudFlatness::computePlaneParmAll(s.sumX / s.count, s.sumY / s.count, s.sumZ / s.count, overall,
                                                fit.allPoints);
+        } else if (!average) {
+            for (const auto& [x, y, z] : fit.regionPoints[k].second) {
+                CloudFlatness::computePlaneParmAll(x, y, z, overall, fit.allPoints);
+            }
         }
     }
     MeasureRegions(sums, input, average ? kFewestAverageCellPoints : kFewestPlanePoints, true, fit, result);

@@ -1,11 +1,14 @@
 #include "Quorvane/Tools/PointCloud/CloudFlatness.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace Quorvane::tools {
 namespace {
@@ -201,6 +204,68 @@ TEST(CloudFlatness, GridSizeAndCellGeometry) {
     EXPECT_NEAR(result.cellBoxes[0].minX, 5.0, 1e-9);
     EXPECT_NEAR(result.cellBoxes[0].maxY, 10.0, 1e-9);
     EXPECT_NEAR(result.cellBoxes[1].minY, 10.0, 1e-9);
+}
+
+// The reference road of one unturned cell: its box's cells column by column.
+CloudFlatness::Points CellColumnByColumn(const scan::ScanPointCloudMesh& mesh, const regionPolygon& box,
+                                         double zLow, double zHigh) {
+    CloudFlatness::Points points;
+    std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, box.minX, box.maxX, c0, c1);
+    scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, box.minY, box.maxY, r0, r1);
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (std::int32_t column = c0; column <= c1; ++column) {
+        for (std::int32_t row = r0; row <= r1; ++row) {
+            if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) && zLow <= z && z <= zHigh) {
+                points.emplace_back(x, y, z);
+            }
+        }
+    }
+    return points;
+}
+
+TEST(CloudFlatness, GridCellsScannedSideBySideKeepTheCellOrderExactly) {
+    // The overall list is every cell's list in cell order, as one scan after
+    // the other made it; the values are the same on one core and on all.
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto mesh = FlatnessCloud([&](double x, double y) {
+        return unit(random) < 0.1 ? std::nan("") : 0.01 * x - 0.02 * y + 0.05 * unit(random);
+    });
+    for (const double angle : {0.0, 20.0}) {
+        SCOPED_TRACE(angle);
+        CloudFlatness::InputParm input;
+        input.areaMode = 2;
+        input.planeMode = 1;
+        input.gridArea = {1.0, 2.0, -10.0, 17.0, 15.0, 20.0, angle};
+        input.cellWidth = 3.0;
+        input.cellLength = 2.5;
+        CloudFlatness::CloudFlatnessResult results[2];
+        CloudFitPlane::CloudFitPlaneResult fits[2];
+        for (const std::size_t lanes : {1u, 0u}) {
+            LimitParallelLanes(lanes);
+            CloudFlatness flatness;
+            ASSERT_TRUE(flatness.GetFlatness(mesh, input, fits[lanes], results[lanes]));
+        }
+        LimitParallelLanes(0);
+        CloudFlatness::Points joined;
+        for (std::size_t k = 0; k < fits[0].regionPoints.size(); ++k) {
+            const auto& cell = fits[0].regionPoints[k].second;
+            joined.insert(joined.end(), cell.begin(), cell.end());
+            if (angle == 0.0) {
+                ASSERT_EQ(cell, CellColumnByColumn(mesh, results[0].cellBoxes[k], -10.0, 10.0)) << k;
+            }
+        }
+        EXPECT_EQ(fits[0].allPoints.second, joined);
+        EXPECT_EQ(fits[1].allPoints.second, joined);
+        EXPECT_EQ(Flatness(results[0].overall), Flatness(results[1].overall));
+        ASSERT_EQ(results[0].regionValues.size(), results[1].regionValues.size());
+        for (std::size_t k = 0; k < results[0].regionValues.size(); ++k) {
+            EXPECT_EQ(results[0].regionValues[k].second, results[1].regionValues[k].second) << k;
+        }
+    }
+    TaskFlowManager::ShutDown();
 }
 
 TEST(CloudFlatness, AnAverageGridCellNeedsFivePoints) {

@@ -1,11 +1,14 @@
 #include "Quorvane/Tools/PointCloud/FitCylinder.h"
 
 #include "Quorvane/Tools/PointCloud/GridWindow.h"
+#include "Quorvane/core/ParallelBlocks.h"
 
+#include <Eigen/Dense>
 #include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Quorvane::tools {
 
@@ -112,6 +115,49 @@ bool CircleFit(const scan::ScanPointCloudMesh& mesh, const FitCylinder::Region& 
     return true;
 }
 
+// The normal of the plane through the window of half-size h about a cell:
+// false for an empty centre or too few cells.
+bool LocalPlaneNormal(const scan::ScanPointCloudMesh& mesh, const Cells& cells, int column, int row, int h,
+                      int minimum, double fullXX, double fullYY, cv::Vec3d& normal) {
+    if (Height(mesh, column, row) == kEmpty) {
+        return false;
+    }
+    double n = 0, sz = 0, szz = 0, szx = 0, szy = 0;
+    double sx = 0, sy = 0, sxx = fullXX, syy = fullYY, sxy = 0;
+    for (int k = -h; k <= h; ++k) {
+        for (int l = -h; l <= h; ++l) {
+            const double dx = l * mesh.x_pitch_;
+            const double dy = k * mesh.y_pitch_;
+            const float z = Height(mesh, column + l, row + k);
+            if (!cells.Takes(z)) {
+                sxx -= dx * dx;
+                syy -= dy * dy;
+                sxy -= dx * dy;
+                continue;
+            }
+            n += 1.0;
+            sx += dx;
+            sy += dy;
+            sz += z;
+            szz += static_cast<double>(z) * z;
+            szx += z * dx;
+            szy += z * dy;
+        }
+    }
+    if (n < minimum || n < 3.0) {
+        return false;
+    }
+    // A fixed-size solver: no allocation per window.
+    Eigen::Matrix3d scatter;
+    scatter << sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
+        sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,         //
+        szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n;
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(scatter);
+    const Eigen::Vector3d smallest = solver.eigenvectors().col(0);
+    normal = cv::Vec3d(smallest[0], smallest[1], smallest[2]);
+    return true;
+}
+
 }  // namespace
 
 int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& region, const Window& window,
@@ -137,45 +183,36 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
     if (g.Empty() || g.lastRow - g.firstRow < 3 * h || g.lastColumn - g.firstColumn < 3 * h) {
         return 0;
     }
-    cv::Matx33d normals = cv::Matx33d::zeros();
-    int planes = 0;
-    for (int row = g.firstRow + h; row <= g.lastRow - h; row += rowStep) {
-        for (int column = g.firstColumn + h; column <= g.lastColumn - h; column += columnStep) {
-            if (Height(mesh, column, row) == kEmpty) {
-                continue;
-            }
-            double n = 0, sz = 0, szz = 0, szx = 0, szy = 0;
-            double sx = 0, sy = 0, sxx = fullXX, syy = fullYY, sxy = 0;
-            for (int k = -h; k <= h; ++k) {
-                for (int l = -h; l <= h; ++l) {
-                    const double dx = l * mesh.x_pitch_;
-                    const double dy = k * mesh.y_pitch_;
-                    const float z = Height(mesh, column + l, row + k);
-                    if (!cells.Takes(z)) {
-                        sxx -= dx * dx;
-                        syy -= dy * dy;
-                        sxy -= dx * dy;
-                        continue;
-                    }
-                    n += 1.0;
-                    sx += dx;
-                    sy += dy;
-                    sz += z;
-                    szz += static_cast<double>(z) * z;
-                    szx += z * dx;
-                    szy += z * dy;
+    // Sampled rows in blocks of a fixed size, each with its own sum of the
+    // normals' outer products, joined in block order: the same axis on any
+    // number of cores.
+    constexpr int kRowsPerBlock = 8;
+    const int firstRow = g.firstRow + h, lastRow = g.lastRow - h;
+    const int sampledRows = lastRow < firstRow ? 0 : (lastRow - firstRow) / rowStep + 1;
+    struct BlockNormals {
+        cv::Matx33d sum = cv::Matx33d::zeros();
+        int planes = 0;
+    };
+    std::vector<BlockNormals> blocks(BlockCount(static_cast<std::size_t>(sampledRows), kRowsPerBlock));
+    ForEachBlock(blocks.size(), [&](std::size_t block) {
+        BlockNormals& mine = blocks[block];
+        const int first = static_cast<int>(block) * kRowsPerBlock;
+        for (int sampled = first; sampled < std::min(sampledRows, first + kRowsPerBlock); ++sampled) {
+            const int row = firstRow + sampled * rowStep;
+            for (int column = g.firstColumn + h; column <= g.lastColumn - h; column += columnStep) {
+                cv::Vec3d normal;
+                if (LocalPlaneNormal(mesh, cells, column, row, h, minimum, fullXX, fullYY, normal)) {
+                    mine.sum += normal * normal.t();
+                    ++mine.planes;
                 }
             }
-            if (n < minimum || n < 3.0) {
-                continue;
-            }
-            const cv::Matx33d scatter(sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
-                                      sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,  //
-                                      szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n);
-            const cv::Vec3d normal = SmallestDirection(scatter);
-            normals += normal * normal.t();
-            ++planes;
         }
+    });
+    cv::Matx33d normals = cv::Matx33d::zeros();
+    int planes = 0;
+    for (const BlockNormals& block : blocks) {
+        normals += block.sum;
+        planes += block.planes;
     }
     if (planes < 3) {
         return 0;

@@ -3,8 +3,10 @@
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <cmath>
+#include <random>
 
 namespace Quorvane::tools {
 namespace {
@@ -73,6 +75,77 @@ TEST(FitCylinderTest, DegenerateCloudsFail) {
     const FitCylinder::Region inclusive{true, {5.0, 0.0, -100.0, 30.0, 0.0, 200.0, 0.0}};
     ASSERT_TRUE(FitCylinder::fitCylinder(edge, inclusive, circle));
     EXPECT_NEAR(circle.second, 12.0, 1e-3);
+}
+
+// The reference road of the axis: every local plane's normal by the
+// general eigen solver, summed row by row.
+cv::Vec3d DirectAxis(const scan::ScanPointCloudMesh& mesh, int rowStep, int columnStep, int window) {
+    const int h = window / 2, side = 2 * h + 1;
+    const int minimum = static_cast<int>(side * side * 0.5);
+    const auto height = [&](int column, int row) {
+        return mesh.heights_[static_cast<std::size_t>(row) * mesh.width_ + column];
+    };
+    const auto smallest = [](const cv::Matx33d& m) {
+        cv::Mat values, vectors;
+        cv::eigen(cv::Mat(m), values, vectors);
+        return cv::Vec3d(vectors.at<double>(2, 0), vectors.at<double>(2, 1), vectors.at<double>(2, 2));
+    };
+    cv::Matx33d normals = cv::Matx33d::zeros();
+    for (int row = h; row <= mesh.height_ - 1 - h; row += rowStep) {
+        for (int column = h; column <= mesh.width_ - 1 - h; column += columnStep) {
+            if (height(column, row) == 1e9F) {
+                continue;
+            }
+            double n = 0, sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, sxy = 0, szz = 0, szx = 0, szy = 0;
+            for (int k = -h; k <= h; ++k) {
+                for (int l = -h; l <= h; ++l) {
+                    const float z = height(column + l, row + k);
+                    if (z == 1e9F) {
+                        continue;
+                    }
+                    const double dx = l * mesh.x_pitch_, dy = k * mesh.y_pitch_;
+                    n += 1.0, sx += dx, sy += dy, sz += z;
+                    sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+                    szz += static_cast<double>(z) * z, szx += z * dx, szy += z * dy;
+                }
+            }
+            if (n < minimum || n < 3.0) {
+                continue;
+            }
+            const cv::Matx33d scatter(sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
+                                      sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,  //
+                                      szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n);
+            const cv::Vec3d normal = smallest(scatter);
+            normals += normal * normal.t();
+        }
+    }
+    return smallest(normals);
+}
+
+TEST(FitCylinderTest, TheLocalPlanesGiveTheDirectRoadsAxis) {
+    // The planes' sum adds in blocks of rows and each normal comes from
+    // another solver: the axes agree to 1e-9.
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        const double turn = 60.0 * unit(random) - 30.0, radius = 20.0 + 20.0 * unit(random);
+        const auto mesh =
+            SurfaceGrid(100 + trial * 17, 90 + trial * 5, 0.25, 0.25, 5.0, 0.0, [&](double x, double y) {
+                const double across = (x - 20.0) * std::cos(turn * kCylinderDegree) -
+                                      (y - 15.0) * std::sin(turn * kCylinderDegree);
+                return unit(random) < 0.1 || std::fabs(across) > 0.8 * radius
+                           ? std::nan("")
+                           : std::sqrt(radius * radius - across * across) + 0.002 * unit(random);
+            });
+        const int step = 1 + trial % 4, window = 3 + 2 * (trial % 3);
+        cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
+        ASSERT_EQ(FitCylinder::fitPlanes(mesh, kWholeGrid, {step, step, window}, rotation), 1);
+        const cv::Vec3d axis = DirectAxis(mesh, step, step, window);
+        // The rotation turns the axis onto Y.
+        const cv::Vec3d turned(cv::Matx33d(rotation) * axis);
+        EXPECT_NEAR(std::fabs(turned[1]), cv::norm(axis), 1e-9);
+    }
 }
 
 }  // namespace

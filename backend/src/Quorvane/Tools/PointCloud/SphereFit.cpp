@@ -1,6 +1,10 @@
 #include "Quorvane/Tools/PointCloud/SphereFit.h"
 
+#include "Quorvane/core/ParallelBlocks.h"
+
 #include <opencv2/core.hpp>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -41,39 +45,134 @@ bool Solvable(const cv::Matx<double, N, N>& a) {
 
 }  // namespace
 
-void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
-                          SphereFitResult& result) {
-    Points points;
-    const unsigned int count = Collect(mesh, input, points);
+namespace {
+
+// Rows of the cloud per block: fixed, so the sums come out the same on any
+// number of cores.
+constexpr std::int32_t kRowsPerBlock = 16;
+
+// The cells a fit takes, as the collections take them: the whole grid, or
+// the region's box with its polygon and height range.
+struct TakenCells {
+    const scan::ScanPointCloudMesh& mesh;
+    const SphereFit::InputParm& input;
+    std::int32_t firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+
+    TakenCells(const scan::ScanPointCloudMesh& cloud, const SphereFit::InputParm& parameters)
+        : mesh(cloud), input(parameters) {
+        if (mesh.heights_.size() != mesh.CellCount() || (input.useRegion && !input.region.valid_)) {
+            return;
+        }
+        if (!input.useRegion) {
+            lastColumn = mesh.width_ - 1, lastRow = mesh.height_ - 1;
+            return;
+        }
+        const scan::RegionInform& region = input.region;
+        scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, region.x_min_, region.x_max_,
+                           firstColumn, lastColumn);
+        scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, region.y_min_, region.y_max_,
+                           firstRow, lastRow);
+    }
+
+    // visit(x, y, z) for the taken cells of rows [rowBegin, rowEnd), row by row.
+    template <class Visit>
+    void VisitRows(std::int32_t rowBegin, std::int32_t rowEnd, Visit&& visit) const {
+        const scan::RegionInform& region = input.region;
+        for (std::int32_t r = std::max(rowBegin, firstRow); r < std::min(rowEnd, lastRow + 1); ++r) {
+            const double y = mesh.y_origin_ + r * mesh.y_pitch_;
+            const float* line = mesh.heights_.data() + static_cast<std::size_t>(r) * mesh.width_;
+            for (std::int32_t c = firstColumn; c <= lastColumn; ++c) {
+                const double z = line[c];
+                const double x = mesh.x_origin_ + c * mesh.x_pitch_;
+                if (z == scan::InvalidValue ||
+                    (input.useRegion &&
+                     ((region.has_polygon_ && !scan::RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
+                      (region.has_z_range_ && !(region.z_min_ <= z && z <= region.z_max_))))) {
+                    continue;
+                }
+                visit(x, y, z);
+            }
+        }
+    }
+
+    std::size_t Blocks() const {
+        return lastRow < firstRow ? 0 : BlockCount(static_cast<std::size_t>(lastRow + 1), kRowsPerBlock);
+    }
+};
+
+// The normal equations' sums of a block of rows.
+struct SphereSums {
     double sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0;
     double sxr = 0, syr = 0, szr = 0, sr = 0;
-    for (unsigned int i = 0; i < count && i < points.size(); ++i) {
-        const auto& [x, y, z] = points[i];
+    unsigned int count = 0;
+
+    void Add(double x, double y, double z) {
         const double r2 = x * x + y * y + z * z;
-        sx += x;
-        sy += y;
-        sz += z;
-        sxx += x * x;
-        syy += y * y;
-        szz += z * z;
-        sxy += x * y;
-        sxz += x * z;
-        syz += y * z;
-        sxr += x * r2;
-        syr += y * r2;
-        szr += z * r2;
-        sr += r2;
+        sx += x, sy += y, sz += z;
+        sxx += x * x, syy += y * y, szz += z * z;
+        sxy += x * y, sxz += x * z, syz += y * z;
+        sxr += x * r2, syr += y * r2, szr += z * r2, sr += r2;
+        ++count;
     }
-    const cv::Matx44d a(sxx, sxy, sxz, -sx, sxy, syy, syz, -sy, sxz, syz, szz, -sz, -sx, -sy, -sz,
-                        static_cast<double>(count));
-    const cv::Vec4d b(sxr, syr, szr, -sr);
+    void Add(const SphereSums& o) {
+        sx += o.sx, sy += o.sy, sz += o.sz, sxx += o.sxx, syy += o.syy, szz += o.szz;
+        sxy += o.sxy, sxz += o.sxz, syz += o.syz, sxr += o.sxr, syr += o.syr, szr += o.szr, sr += o.sr;
+        count += o.count;
+    }
+};
+
+}  // namespace
+
+// Straight from the grid, rows in blocks side by side, with no list of
+// points: the sums join in block order.
+void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                          SphereFitResult& result) {
+    const TakenCells cells(mesh, input);
+    std::vector<SphereSums> blocks(cells.Blocks());
+    ForEachBlock(blocks.size(), [&](std::size_t block) {
+        const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+        cells.VisitRows(first, first + kRowsPerBlock,
+                        [&](double x, double y, double z) { blocks[block].Add(x, y, z); });
+    });
+    SphereSums t;
+    for (const SphereSums& block : blocks) {
+        t.Add(block);
+    }
+    const unsigned int count = t.count;
+    const cv::Matx44d a(t.sxx, t.sxy, t.sxz, -t.sx, t.sxy, t.syy, t.syz, -t.sy, t.sxz, t.syz, t.szz, -t.sz,
+                        -t.sx, -t.sy, -t.sz, static_cast<double>(count));
+    const cv::Vec4d b(t.sxr, t.syr, t.szr, -t.sr);
     const cv::Vec4d s = Solvable(a) ? a.inv(cv::DECOMP_LU) * b : cv::Vec4d::all(0.0);
     result.centerX = s[0] / 2.0;
     result.centerY = s[1] / 2.0;
     result.centerZ = s[2] / 2.0;
     result.radius = std::sqrt(result.centerX * result.centerX + result.centerY * result.centerY +
                               result.centerZ * result.centerZ - s[3]);
-    Finish(count, points, result);
+    if (!std::isfinite(result.radius)) {
+        result.radius = 0.0;
+        result.deviation = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    if (count == 0) {
+        result.deviation = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    std::vector<double> squares(blocks.size(), 0.0);
+    ForEachBlock(blocks.size(), [&](std::size_t block) {
+        const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+        cells.VisitRows(first, first + kRowsPerBlock, [&](double x, double y, double z) {
+            const double d = std::sqrt((x - result.centerX) * (x - result.centerX) +
+                                       (y - result.centerY) * (y - result.centerY) +
+                                       (z - result.centerZ) * (z - result.centerZ)) -
+                             result.radius;
+            squares[block] += d * d;
+        });
+    });
+    double sum = 0.0;
+    for (const double square : squares) {
+        sum += square;
+    }
+    result.deviation = std::sqrt(sum / count);
 }
 
 void SphereFit::getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm& input,

@@ -1,10 +1,15 @@
 #include "Quorvane/Tools/PointCloud/SphereFit.h"
 
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace Quorvane::tools {
 namespace {
@@ -75,6 +80,74 @@ TEST(SphereFitTest, PointsOnAPlaneAreNoSphere) {
         SphereFit::getSphere1(plane, input, result);
         EXPECT_DOUBLE_EQ(result.radius, 0.0);
     }
+}
+
+// The reference road: the collected points, column by column, summed in
+// their order, then the same solution and the deviation over the list.
+SphereFit::SphereFitResult CollectedSphere(const scan::ScanPointCloudMesh& mesh,
+                                           const SphereFit::InputParm& input) {
+    SphereFit::Points points;
+    scan::ScanPointCloudMesh::Position position;
+    const unsigned int count =
+        input.useRegion ? mesh.SetRegion(points, input.region, position) : mesh.SetRegion(points, position);
+    double sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0, sxr = 0, syr = 0,
+           szr = 0, sr = 0;
+    for (const auto& [x, y, z] : points) {
+        const double r2 = x * x + y * y + z * z;
+        sx += x, sy += y, sz += z, sxx += x * x, syy += y * y, szz += z * z, sxy += x * y, sxz += x * z;
+        syz += y * z, sxr += x * r2, syr += y * r2, szr += z * r2, sr += r2;
+    }
+    const cv::Matx44d a(sxx, sxy, sxz, -sx, sxy, syy, syz, -sy, sxz, syz, szz, -sz, -sx, -sy, -sz,
+                        static_cast<double>(count));
+    const cv::Vec4d s = a.inv(cv::DECOMP_LU) * cv::Vec4d(sxr, syr, szr, -sr);
+    SphereFit::SphereFitResult result;
+    result.centerX = s[0] / 2.0, result.centerY = s[1] / 2.0, result.centerZ = s[2] / 2.0;
+    result.radius = std::sqrt(result.centerX * result.centerX + result.centerY * result.centerY +
+                              result.centerZ * result.centerZ - s[3]);
+    SphereFit::GetResult(count, points, result);
+    return result;
+}
+
+TEST(SphereFitTest, TheBlockSumsFitAsTheCollectedPoints) {
+    // The sums add row by row in blocks instead of column by column: centre
+    // and radius agree to 1e-7 mm, the deviation to 1e-9 mm, on one core and
+    // on all alike.
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        const double cx = 10.0 * unit(random), cy = 10.0 * unit(random), radius = 40.0 + 10.0 * unit(random);
+        const auto mesh =
+            SurfaceGrid(60 + 31 * trial, 50 + 17 * trial, 0.25, 0.3, -15.0, -12.0, [&](double x, double y) {
+                const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                return unit(random) < -0.8 ? std::nan("")
+                                           : -20.0 + std::sqrt(radius * radius - d2) + 0.01 * unit(random);
+            });
+        SphereFit::InputParm input;
+        if (trial % 2 == 1) {
+            input.useRegion = true;
+            input.region.SetRegionInform(
+                {-10.0, -8.0, -100.0, 14.0, 12.0, 200.0, trial % 4 == 3 ? 25.0 : 0.0});
+        }
+        const auto expected = CollectedSphere(mesh, input);
+        SphereFit::SphereFitResult lanes[2];
+        for (const std::size_t limit : {1u, 0u}) {
+            LimitParallelLanes(limit);
+            SphereFit::getSphere(mesh, input, lanes[limit]);
+        }
+        LimitParallelLanes(0);
+        for (const auto& result : lanes) {
+            EXPECT_NEAR(result.centerX, expected.centerX, 1e-7);
+            EXPECT_NEAR(result.centerY, expected.centerY, 1e-7);
+            EXPECT_NEAR(result.centerZ, expected.centerZ, 1e-7);
+            EXPECT_NEAR(result.radius, expected.radius, 1e-7);
+            EXPECT_NEAR(result.deviation, expected.deviation, 1e-9);
+        }
+        EXPECT_EQ(lanes[0].radius, lanes[1].radius);
+        EXPECT_EQ(lanes[0].deviation, lanes[1].deviation);
+    }
+    TaskFlowManager::ShutDown();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
@@ -180,24 +179,6 @@ std::string RegionName(bool measure, const char* shape) {
     return std::string(measure ? "Measure " : "Reference ") + shape + " Region";
 }
 
-// The 16-bit heights of a float-height cloud; the float heights stay.
-void RefreshCodes(scan::ScanPointCloudMesh& cloud) {
-    if (!cloud.is_16bit_type_ || cloud.heights_.empty() || cloud.z_pitch_ == 0.0) {
-        return;
-    }
-    cloud.heights16_.assign(cloud.heights_.size(), scan::SInvalidValue16);
-    for (std::size_t i = 0; i < cloud.heights_.size(); ++i) {
-        const double h = cloud.heights_[i];
-        if (h > 999999999.0) {
-            continue;
-        }
-        const double q = (h - cloud.z_offset_) / cloud.z_pitch_;
-        if (q >= -30000.0 && q <= 30000.0) {
-            cloud.heights16_[i] = static_cast<std::int16_t>(std::trunc(q));
-        }
-    }
-}
-
 // Whether a stored region group (checked or not) is one the tool can read.
 bool RegionGroupIsSound(const std::shared_ptr<Parameter>& group, std::string& why) {
     if (!As<GroupParameter>(group)) {
@@ -358,7 +339,6 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
     }
     exclusion_box_ = {qx, qy, area[4], hw, hl, area[5] - area[4]};
     blob_points_.resize(kMaxBlobOutputs);
-    blob_cloud_ = std::make_shared<scan::ScanPointCloudMesh>();
 }
 
 SurfaceBlob::~SurfaceBlob() = default;
@@ -593,11 +573,15 @@ void SurfaceBlob::CacheParamers() {
     CommonPointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     const auto at = [&inputs](std::uint32_t index) { return ToolReferenceChoice::At(inputs, index); };
-    auto shared = Named<BooleanValueParameter>("Process Point Cloud ");
-    shared->Value() = true;
-    shared->SetTag(kStreamTag);
-    shared->SetActive(true);  // only active items are offered
-    shared_parameter_ = shared;
+    // One offered parameter for the tool's life: a new one at every edit
+    // would leave the old one registered and the later tools' choice on it.
+    if (!shared_parameter_) {
+        auto shared = Named<BooleanValueParameter>("Process Point Cloud ");
+        shared->Value() = true;
+        shared->SetTag(kStreamTag);
+        shared->SetActive(true);  // only active items are offered
+        shared_parameter_ = shared;
+    }
 
     Settings& s = settings_;
     s.use_intensity = Checked(at(UseIntensityInput));
@@ -872,26 +856,11 @@ void SurfaceBlob::CacheFeaturesAndBlocks() {
 }
 
 void SurfaceBlob::UpdateToolsConfluence() {
-    if (!shared_parameter_) {
-        return;
-    }
-    const std::string display = GetShowNameIdentify().empty() ? GetName() : GetShowName();
-    ToolParameterShareManager::Instance().RegisterParameter(
-        GetRunTimeGuid(), display, shared_parameter_, [this](void*, void* result) {
-            if (result == nullptr) {
-                return;
-            }
-            if (auto* out = *static_cast<PointCloudStreamResult**>(result)) {
-                out->cloud = published_blob_cloud_;
-            }
-        });
+    offer_.Share(*this, shared_parameter_, true);
 }
 
 void SurfaceBlob::PreToolDestory() {
-    if (shared_parameter_ && ToolParameterShareManager::IsStartedUp() &&
-        !ToolParameterShareManager::IsDestroyed()) {
-        ToolParameterShareManager::Instance().UnRegisterParameter(shared_parameter_->GetRunTimeGuid());
-    }
+    StreamCloudOffer::Unshare(shared_parameter_);
     CommonPointCloudTool::PreToolDestory();
 }
 
@@ -932,14 +901,14 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     if (clouds.empty() || !clouds.front()) {
         // Never an earlier frame's values.
         InvalidateAll();
-        published_blob_cloud_.reset();
+        offer_.Withdraw();
         return kPointCloudStatusNoInput;
     }
     const scan::ScanPointCloudMesh& cloud = *clouds.front();
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
         InvalidateAll();
-        published_blob_cloud_.reset();
+        offer_.Withdraw();
         return status;
     }
     CloudBlob& blob = *cloud_blob_;
@@ -966,7 +935,7 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
             blob.contours.clear();
             blob.features.clear();
             blob.blobMesh.reset();
-            published_blob_cloud_.reset();
+            offer_.Withdraw();
             return status;
         }
     }
@@ -1000,20 +969,7 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto cells = blob.fillContour(blob.blobContours);
     if (!blob.features.empty()) {
         // A fresh cloud each run: a consumer keeps the one it was handed.
-        auto out = std::make_shared<scan::ScanPointCloudMesh>();
-        out->width_ = cloud.width_;
-        out->height_ = cloud.height_;
-        out->y_pitch_ = cloud.y_pitch_;
-        out->x_pitch_ = cloud.x_pitch_;
-        out->z_pitch_ = cloud.z_pitch_;
-        out->z_offset_ = cloud.z_offset_;
-        out->x_origin_ = cloud.x_origin_;
-        out->x_end_ = cloud.x_end_;
-        out->y_origin_ = cloud.y_origin_;
-        out->y_end_ = cloud.y_end_;
-        out->z_min_ = cloud.z_min_;
-        out->z_max_ = cloud.z_max_;
-        out->has_intensity_ = cloud.has_intensity_;
+        auto out = StreamCloudOffer::HeaderOf(cloud);
         out->heights_.assign(cloud.CellCount(), kEmptyHeight);
         out->intensity_.assign(cloud.CellCount(), 0);
         for (std::size_t b = 0; b < blob.features.size() && b < cells.size(); ++b) {
@@ -1038,11 +994,11 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
             feature.height = count == 0 ? kNaN : sum / static_cast<double>(count);
             feature.radius = std::sqrt(feature.area / kPi);
         }
-        RefreshCodes(*out);
-        blob_cloud_ = out;
-        published_blob_cloud_ = std::move(out);
+        // The 16-bit heights and the packed form for the desktop program,
+        // through the cloud event.
+        offer_.Publish(std::move(out));
     } else {
-        published_blob_cloud_.reset();
+        offer_.Withdraw();
     }
     blob.sortContours();
     WriteResults(true);
@@ -1054,7 +1010,7 @@ void SurfaceBlob::WriteResults(bool found) {
     const std::size_t f = found ? blob.features.size() : 0;
     const std::size_t n = static_cast<std::size_t>(blob_count_);
     if (!found) {
-        published_blob_cloud_.reset();
+        offer_.Withdraw();
     }
     SetOutput(0, static_cast<double>(f), true);
     auto& shared = ToolRuntimeDataShareManager::Instance();
@@ -1230,7 +1186,6 @@ void SurfaceBlob::ClearRealTimeResource() {
     CommonPointCloudTool::ClearRealTimeResource();
     cloud_blob_->contours.clear();
     cloud_blob_->blobMesh.reset();
-    blob_cloud_ = std::make_shared<scan::ScanPointCloudMesh>();
 }
 
 }  // namespace Quorvane::tools

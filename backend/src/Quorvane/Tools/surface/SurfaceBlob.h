@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/PointCloud/PointInRegion.h"
 #include "Quorvane/Tools/framework/BlockData.h"
 #include "Quorvane/Tools/framework/ValueHandle.h"
+#include "Quorvane/Tools/surface/StreamCloudOffer.h"
 #include "Quorvane/scan/RegionInform.h"
 
 #include <array>
@@ -81,7 +82,9 @@ public:
 
     const CloudBlob& GetCloudBlob() const { return *cloud_blob_; }
     // The blob cloud of the last run that found blobs; none after a run without.
-    std::shared_ptr<scan::ScanPointCloudMesh> GetPublishedBlobCloud() const { return published_blob_cloud_; }
+    std::shared_ptr<scan::ScanPointCloudMesh> GetPublishedBlobCloud() const { return offer_.Cloud(); }
+    // Its packed form, as the desktop program gets it.
+    std::shared_ptr<std::string> GetPublishedBlobCloudPacked() const { return offer_.Packed(); }
     const PointSetBlockData3D::PointList& GetBlobPoints(std::uint32_t blob) const {
         return blob_points_.at(blob);
     }
@@ -155,8 +158,8 @@ private:
     std::vector<FeatureCache> features_;
     std::vector<bool> block_active_;
     std::vector<PointSetBlockData3D::PointList> blob_points_;
-    std::shared_ptr<scan::ScanPointCloudMesh> blob_cloud_;
-    std::shared_ptr<scan::ScanPointCloudMesh> published_blob_cloud_;
+    // The blob cloud offered to later tools and its packed form.
+    StreamCloudOffer offer_;
     std::shared_ptr<parameter::Parameter> shared_parameter_;
 };
 

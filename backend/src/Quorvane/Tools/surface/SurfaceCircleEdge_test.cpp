@@ -253,6 +253,35 @@ TEST_F(SurfaceCircleEdgeTest, BoresAndBossesByEachFitAndCaliperCount) {
     }
 }
 
+TEST_F(SurfaceCircleEdgeTest, AnInscribedFitFromAStoredJobReportsTheInscribedCircle) {
+    // The "Type" list offers key 1 only in jobs stored with it.
+    auto tool = MakeCircleTool();
+    auto& type = dynamic_cast<Int32ListOneActiveValueParameter&>(
+        *ChildGroup(*tool, Circle::kFitChild)->GetParameter(0));
+    type.AddListValue(Circle::FitMic, "MIC", "MIC");
+    SetCalipers(*tool, 36, Circle::FitMic);
+    EXPECT_EQ(tool->GetCaliperRecord().fit_type, 4);
+    for (const bool bore : {true, false}) {
+        SCOPED_TRACE(bore ? "bore" : "boss");
+        ASSERT_EQ(Run(*tool, RoundCloud(bore)), kPointCloudStatusOk);
+        for (std::uint32_t key = 0; key < Circle::kOutputCount; ++key) {
+            EXPECT_EQ(State(*tool, key), 0) << key;
+        }
+        EXPECT_NEAR(Value(*tool, Circle::X), 2.0, 0.05);
+        EXPECT_NEAR(Value(*tool, Circle::Y), -3.0, 0.05);
+        EXPECT_NEAR(Value(*tool, Circle::Radius), 5.0, 0.15);
+        // No edge point lies inside it.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const auto& p : tool->GetEdgePoints()) {
+            nearest =
+                std::min(nearest, std::hypot(p.x - Value(*tool, Circle::X), p.y - Value(*tool, Circle::Y)));
+        }
+        EXPECT_NEAR(nearest, Value(*tool, Circle::Radius), 1e-9);
+        EXPECT_DOUBLE_EQ(Value(*tool, Circle::MinError), 0.0) << "every point on or outside it";
+        EXPECT_GE(Value(*tool, Circle::MaxError), 0.0);
+    }
+}
+
 TEST_F(SurfaceCircleEdgeTest, FeaturesCarryTheCircleAndItsCentre) {
     auto tool = MakeCircleTool();
     ActivateFeatures(*tool);

@@ -1,5 +1,7 @@
 #include "Quorvane/Tools/surface/SurfaceFitPlane.h"
 
+#include "Quorvane/core/ParallelBlocks.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -252,25 +254,31 @@ void SurfaceFitPlane::GetPlaneCloud(const scan::ScanPointCloudMesh& grid, const 
     }
     const bool intensity = grid.has_intensity_ && grid.intensity_.size() >= grid.CellCount();
     const double zLow = rectangle.second.z_, zHigh = rectangle.second.z_ + rectangle.second.size_z_;
-    for (std::int32_t j = 0; j < out.height_; ++j) {
-        for (std::int32_t k = 0; k < out.width_; ++k) {
-            const std::int32_t column = range.firstColumn + k, row = range.firstRow + j;
-            double x = 0.0, y = 0.0, z = 0.0;
-            if (!grid.GetPoint(column, row, x, y, z) || !std::isfinite(z)) {
-                continue;
-            }
-            const double e = plane.Distance(x, y, z);
-            if (!(lower < e && e < upper) || (rectangle.first && !(zLow < z && z < zHigh))) {
-                continue;
-            }
-            const std::size_t to = static_cast<std::size_t>(j) * out.width_ + k;
-            const std::size_t from = static_cast<std::size_t>(row) * grid.width_ + column;
-            out.heights_[to] = grid.heights_[from];
-            if (intensity) {
-                out.intensity_[to] = grid.intensity_[from];
-            }
-        }
-    }
+    // Each row of the band writes only its own cells: blocks of rows side by side.
+    constexpr std::int32_t kRowsPerBlock = 32;
+    ForEachBlock(BlockCount(static_cast<std::size_t>(std::max(out.height_, 0)), kRowsPerBlock),
+                 [&](std::size_t block) {
+                     const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+                     for (std::int32_t j = first; j < std::min(out.height_, first + kRowsPerBlock); ++j) {
+                         for (std::int32_t k = 0; k < out.width_; ++k) {
+                             const std::int32_t column = range.firstColumn + k, row = range.firstRow + j;
+                             double x = 0.0, y = 0.0, z = 0.0;
+                             if (!grid.GetPoint(column, row, x, y, z) || !std::isfinite(z)) {
+                                 continue;
+                             }
+                             const double e = plane.Distance(x, y, z);
+                             if (!(lower < e && e < upper) || (rectangle.first && !(zLow < z && z < zHigh))) {
+                                 continue;
+                             }
+                             const std::size_t to = static_cast<std::size_t>(j) * out.width_ + k;
+                             const std::size_t from = static_cast<std::size_t>(row) * grid.width_ + column;
+                             out.heights_[to] = grid.heights_[from];
+                             if (intensity) {
+                                 out.intensity_[to] = grid.intensity_[from];
+                             }
+                         }
+                     }
+                 });
 }
 
 void SurfaceFitPlane::GetPlaneBlob(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,

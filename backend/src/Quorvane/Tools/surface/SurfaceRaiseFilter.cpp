@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/surface/SurfaceRaiseFilter.h"
 
 #include "Quorvane/Tools/surface/StreamCloudOffer.h"
+#include "Quorvane/core/ParallelBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,32 +165,46 @@ std::shared_ptr<scan::ScanPointCloudMesh> SurfaceRaiseFilter::Filter(const scan:
     };
     // Bridged steps are told from jumps by three X pitches on both passes.
     const double interpolationLimit = 3.0 * input.x_pitch_;
-    std::vector<double> line;
+    // Every line is its own: rows in blocks, then columns in strips read a
+    // row of the strip at a time. Each line writes only its own cells.
+    constexpr std::int32_t kLinesPerBlock = 16;
     const std::int32_t rowGap = GapLimit(settings.gapLength, input.x_pitch_, columns);
-    line.resize(static_cast<std::size_t>(columns));
-    for (std::int32_t r = 0; r < rows; ++r) {
-        const std::size_t base = static_cast<std::size_t>(r) * columns;
-        for (std::int32_t c = 0; c < columns; ++c) {
-            line[static_cast<std::size_t>(c)] = input.heights_[base + c];
-        }
-        for (const auto& [a, b] : LineSegments(line, settings, rowGap, interpolationLimit)) {
-            for (std::int32_t c = a; c <= b; ++c) {
-                keep(base + c);
+    ForEachBlock(BlockCount(static_cast<std::size_t>(rows), kLinesPerBlock), [&](std::size_t block) {
+        std::vector<double> line(static_cast<std::size_t>(columns));
+        const auto first = static_cast<std::int32_t>(block) * kLinesPerBlock;
+        for (std::int32_t r = first; r < std::min(rows, first + kLinesPerBlock); ++r) {
+            const std::size_t base = static_cast<std::size_t>(r) * columns;
+            std::copy(input.heights_.begin() + static_cast<std::ptrdiff_t>(base),
+                      input.heights_.begin() + static_cast<std::ptrdiff_t>(base + columns), line.begin());
+            for (const auto& [a, b] : LineSegments(line, settings, rowGap, interpolationLimit)) {
+                for (std::int32_t c = a; c <= b; ++c) {
+                    keep(base + c);
+                }
             }
         }
-    }
+    });
     const std::int32_t columnGap = GapLimit(settings.gapLength, input.y_pitch_, rows);
-    line.resize(static_cast<std::size_t>(rows));
-    for (std::int32_t c = 0; c < columns; ++c) {
+    ForEachBlock(BlockCount(static_cast<std::size_t>(columns), kLinesPerBlock), [&](std::size_t strip) {
+        const auto first = static_cast<std::int32_t>(strip) * kLinesPerBlock;
+        const std::int32_t width = std::min(columns - first, kLinesPerBlock);
+        std::vector<std::vector<double>> lines(static_cast<std::size_t>(width),
+                                               std::vector<double>(static_cast<std::size_t>(rows)));
         for (std::int32_t r = 0; r < rows; ++r) {
-            line[static_cast<std::size_t>(r)] = input.heights_[static_cast<std::size_t>(r) * columns + c];
-        }
-        for (const auto& [a, b] : LineSegments(line, settings, columnGap, interpolationLimit)) {
-            for (std::int32_t r = a; r <= b; ++r) {
-                keep(static_cast<std::size_t>(r) * columns + c);
+            const float* row = input.heights_.data() + static_cast<std::size_t>(r) * columns + first;
+            for (std::int32_t k = 0; k < width; ++k) {
+                lines[static_cast<std::size_t>(k)][static_cast<std::size_t>(r)] = row[k];
             }
         }
-    }
+        for (std::int32_t k = 0; k < width; ++k) {
+            const std::int32_t c = first + k;
+            for (const auto& [a, b] : LineSegments(std::move(lines[static_cast<std::size_t>(k)]), settings,
+                                                   columnGap, interpolationLimit)) {
+                for (std::int32_t r = a; r <= b; ++r) {
+                    keep(static_cast<std::size_t>(r) * columns + c);
+                }
+            }
+        }
+    });
     return out;
 }
 

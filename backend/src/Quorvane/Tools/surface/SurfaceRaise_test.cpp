@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvane/core/TaskFlowManager.h"
+
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace Quorvane::tools {
@@ -167,6 +170,61 @@ TEST(SurfaceRaiseFilterTest, ColumnsAreSearchedAndTheOutputIsTheUnion) {
     for (const auto i : out->intensity_) {
         ASSERT_EQ(i, 0);
     }
+}
+
+// The reference road: every row, then every column, one after the other.
+std::vector<float> LineByLine(const scan::ScanPointCloudMesh& in,
+                              const SurfaceRaiseFilter::Settings& settings) {
+    std::vector<float> kept(in.heights_.size(), kRaiseEmpty);
+    const std::int32_t columns = in.width_, rows = in.height_;
+    const double limit = 3.0 * in.x_pitch_;
+    for (std::int32_t r = 0; r < rows; ++r) {
+        std::vector<double> line(in.heights_.begin() + r * columns, in.heights_.begin() + (r + 1) * columns);
+        const auto gap = SurfaceRaiseFilter::GapLimit(settings.gapLength, in.x_pitch_, columns);
+        for (const auto& [a, b] : SurfaceRaiseFilter::LineSegments(line, settings, gap, limit)) {
+            for (std::int32_t c = a; c <= b; ++c) {
+                kept[static_cast<std::size_t>(r * columns + c)] =
+                    in.heights_[static_cast<std::size_t>(r * columns + c)];
+            }
+        }
+    }
+    for (std::int32_t c = 0; c < columns; ++c) {
+        std::vector<double> line;
+        for (std::int32_t r = 0; r < rows; ++r) {
+            line.push_back(in.heights_[static_cast<std::size_t>(r * columns + c)]);
+        }
+        const auto gap = SurfaceRaiseFilter::GapLimit(settings.gapLength, in.y_pitch_, rows);
+        for (const auto& [a, b] : SurfaceRaiseFilter::LineSegments(line, settings, gap, limit)) {
+            for (std::int32_t r = a; r <= b; ++r) {
+                kept[static_cast<std::size_t>(r * columns + c)] =
+                    in.heights_[static_cast<std::size_t>(r * columns + c)];
+            }
+        }
+    }
+    return kept;
+}
+
+TEST(SurfaceRaiseFilterTest, BlocksOfLinesOnEveryCoreKeepWhatLineByLineKeeps) {
+    TaskFlowManager::StartUp();
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        auto in = testing::MakeFlatMesh(37 + 23 * trial, 150 - 17 * trial, 0.5, 0.4, 0.0, 0.0, 0.0F);
+        for (std::int32_t r = 0; r < in->height_; ++r) {
+            for (std::int32_t c = 0; c < in->width_; ++c) {
+                const bool raised = (c / 9 + r / 11) % 2 == 1;
+                in->heights_[static_cast<std::size_t>(r * in->width_ + c)] =
+                    unit(random) < 0.05 ? kRaiseEmpty
+                                        : static_cast<float>((raised ? 30.0 : 0.0) + unit(random));
+            }
+        }
+        SurfaceRaiseFilter::Settings settings;
+        settings.direction = trial % 2 == 0 ? SurfaceRaiseFilter::Up : SurfaceRaiseFilter::Down;
+        settings.spaceWidth = 2 + trial % 3;
+        EXPECT_EQ(SurfaceRaiseFilter::Filter(*in, settings)->heights_, LineByLine(*in, settings));
+    }
+    TaskFlowManager::ShutDown();
 }
 
 TEST(SurfaceRaiseFilterTest, TooNarrowACloudAndBadPitchesKeepNothingAndDivideByNothing) {

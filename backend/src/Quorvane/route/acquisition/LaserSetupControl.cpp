@@ -57,6 +57,7 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
     }
     settings->UpdateSettings(scan::ScanCommonGuid::laserParamGuid_);
     const std::string device = settings->ActiveDevice();
+    device_id_ = device;
     std::int32_t mode = 0;
     float power = 0.0f;
     {
@@ -98,6 +99,7 @@ std::shared_ptr<SettingStepNotify> LaserSetupToGlobalVekVisitor::MakeReport() co
     notify->handled_locally = false;
     notify->laser_mode = laser_mode_;
     notify->laser_power = laser_power_;
+    notify->device_id = device_id_;
     return notify;
 }
 
@@ -160,6 +162,7 @@ void LaserSetupControl::Forward(const SettingStepNotify& step) {
     assist->run_time_guid = control_run_time_guid;
     assist->laser_mode = applied->laser_mode;
     assist->laser_power = applied->laser_power;
+    assist->active_device_id = applied->device_id;
     const std::string text = CommandToText(*assist);
     if (text.empty()) {
         FailControl("the laser setting cannot be written for the assist sensors");

@@ -22,6 +22,8 @@ public:
     bool handled_locally = false;
     std::uint32_t laser_mode = 0;
     float laser_power = 0.0f;
+    // The edited device, the one whose laser the values are.
+    std::string device_id;
 };
 
 // Applies a new laser setting: core (model, settings, the edited device's
@@ -44,6 +46,7 @@ private:
     std::shared_ptr<command::LaserSetupCmd> request_;
     std::uint32_t laser_mode_ = 0;
     float laser_power_ = 0.0f;
+    std::string device_id_;
     bool edited_is_own_ = true;
 };
 

@@ -174,6 +174,7 @@ TEST_F(LaserSetupWithAssistsTest, AnAssistsValuesReachTheAssistsButNotThisSensor
     ASSERT_EQ(forwards.size(), 1u);
     EXPECT_EQ(forwards[0]["laser_mode"].asUInt(), 3u);
     EXPECT_DOUBLE_EQ(forwards[0]["laser_power"].asDouble(), 40.0);
+    EXPECT_EQ(forwards[0]["active_device_id"].asString(), "A") << "the values are A's, not every assist's";
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "Quorvane/route/acquisition/ScanExposureControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
@@ -151,10 +151,10 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
         }
     }
     std::tie(frame_rate, trigger_spacing) = CameraUtility::FixTriggerSettingsByScanMode();
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_groups = camera->master_group_list_;
-        frame_distance = camera->min_trigger_space_;
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
+        master_groups = coreSettings->MasterGroupList;
+        frame_distance = coreSettings->MinTriggerSpace;
     }
     trigger_source = CameraUtility::GetTriSourceSettingInfo();
     if (has_other_devices) {

@@ -143,9 +143,9 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
         // The core settings' lock comes first, as everywhere.
         auto& settings = setting::CoreSettingManager::Instance();
         auto lock = settings.Lock();
-        auto& camera = setting::CameraCoreSettings::Instance();
+        auto& camera = setting::CoreSettingManager::Instance();
         auto cameraLock = camera.Lock();
-        camera.own_sensor_id_ = "S1";
+        camera.OwnSensorId = "S1";
         settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
     }
     rig.Start();

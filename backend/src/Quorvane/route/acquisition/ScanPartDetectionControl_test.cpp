@@ -158,9 +158,9 @@ TEST_F(ScanPartDetectionControlTest, AMasterDrivenTriggerOrAnUnreadableRequestLe
         testing::SimulatedHead head(scope_.Layout());
         testing::PointCloudGenScope generator(scope_.Layout());
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
+            auto& camera = setting::CoreSettingManager::Instance();
             auto lock = camera.Lock();
-            camera.multi_sensor_master_ = c.master;
+            camera.MultiSensorMaster = c.master;
         }
         testing::FakePeers peers;
         ControlDriver driver(hub_, scope_.Layout(), peers);

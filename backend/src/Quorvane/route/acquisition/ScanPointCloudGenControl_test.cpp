@@ -295,9 +295,9 @@ TEST_F(ScanPointCloudGenControlTest, AMasterDrivenTriggerLeavesTheCameraSpacingA
     testing::SimulatedHead head(scope_.Layout());
     testing::PointCloudGenScope generator(scope_.Layout());
     {
-        auto& camera = setting::CameraCoreSettings::Instance();
+        auto& camera = setting::CoreSettingManager::Instance();
         auto lock = camera.Lock();
-        camera.multi_sensor_master_ = true;
+        camera.MultiSensorMaster = true;
     }
     testing::FakePeers peers;
     ControlDriver driver(hub_, scope_.Layout(), peers);

@@ -6,7 +6,6 @@
 // the camera and reconstruction modules of the simulated head around it.
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/NonCameraSDK.h"
@@ -15,6 +14,7 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -257,11 +257,10 @@ class SettingControlModules {
 public:
     SettingControlModules(const std::string& ownId, bool master,
                           const std::function<void(setting::CoreSettingManager&)>& layoutSettings = {}) {
-        setting::CameraCoreSettings::StartUp();
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
+            auto& camera = setting::CoreSettingManager::Instance();
             auto lock = camera.Lock();
-            camera.own_sensor_id_ = ownId;
+            camera.OwnSensorId = ownId;
         }
         {
             auto& settings = setting::CoreSettingManager::Instance();
@@ -291,7 +290,6 @@ public:
         route::UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
     SettingControlModules(const SettingControlModules&) = delete;
     SettingControlModules& operator=(const SettingControlModules&) = delete;

@@ -1,11 +1,11 @@
 #include "Quorvane/route/acquisition/SubSamplingControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
@@ -262,11 +262,10 @@ void SubSamplingGlobalVekVisitor::CombineInCore() {
         tables_.measurement_areas = settings.MeasurementAreaTable;
         tables_.image_sizes = settings.CurrentImageSizeTable;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
+    {
+        auto lock = settings.Lock();
         for (const auto& [device, offset] : tables_.y_offsets) {
-            if (auto existing = camera->y_offset_table_.find(device);
-                existing != camera->y_offset_table_.end()) {
+            if (auto existing = settings.YOffsetTable.find(device); existing != settings.YOffsetTable.end()) {
                 existing->second = offset;
             }
         }
@@ -308,9 +307,9 @@ void SubSamplingGlobalVekVisitor::CombineInCore() {
             point_spacing_ = chosen->second.spacing;
         }
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        const auto& offsets = camera->y_offset_table_;
+    {
+        auto lock = settings.Lock();
+        const auto& offsets = settings.YOffsetTable;
         const auto chosen = inMatrix ? offsets.find(own_device_id_) : offsets.begin();
         if (chosen != offsets.end()) {
             own_y_offset_ = chosen->second;

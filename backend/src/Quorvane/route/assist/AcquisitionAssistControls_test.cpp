@@ -464,6 +464,29 @@ TEST_F(AcquisitionAssistControlTest, EveryForwardedSettingTakesEffectAndIsAnswer
     }
 }
 
+// Each sensor's laser takes its own values: the forwarded laser names the
+// edited device, and another device's values leave this sensor's laser alone
+// (the answer still comes, so the main sensor does not wait).
+TEST_F(AcquisitionAssistControlTest, TheForwardedLaserIsTakenOnlyByTheDeviceItNames) {
+    const struct {
+        const char* device;
+        std::vector<std::string> calls;
+    } cases[] = {{"A", Calls({"SetLaserMode 2", "SetLaserPower 40"})}, {"B", Calls({})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        recorder_->calls.clear();
+        Json::Value cmd =
+            Forwarded("0F4D2DBE-0552-48DD-AE07-0B9232B08E01", std::string("RUN-LASER-") + c.device);
+        cmd["laser_mode"] = 2u;
+        cmd["laser_power"] = 40.0;
+        cmd["active_device_id"] = c.device;
+        const Json::Value answer = AnswerTo(cmd);
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), std::string("RUN-LASER-") + c.device);
+        EXPECT_EQ(recorder_->calls, c.calls);
+    }
+}
+
 TEST_F(AcquisitionAssistControlTest,
        AForwardedValueTheModulesCannotTakeIsRefusedWithAnErrorAndChangesNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -3,9 +3,12 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/SdkVisitor.h"
+
+#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <string>
@@ -40,6 +43,17 @@ void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
         const auto lock = settings.Lock();
         if (auto* recon = route::RunningModule<scan::ReConstructionLightLineManager>()) {
             settings.MeasurementAreaTable[ownId] = recon->GetFactoryMeasuringArea();
+        }
+        // Every device's camera window starts again from its whole area.
+        for (auto& [deviceId, image] : settings.CameraImageTable) {
+            const auto full = settings.FullAreaTable.find(deviceId);
+            if (full == settings.FullAreaTable.end()) {
+                spdlog::error("new job: device {} has no measuring area, its camera window stays", deviceId);
+                continue;
+            }
+            const auto [xStart, zStart, xExtent, zRange] = route::CameraWindowOf(full->second);
+            image.window = {xStart, zStart, xExtent, zRange};
+            image.valid = true;
         }
         // Members of the sensor matrix that are switched on count, this
         // device and its assist sensors alike.

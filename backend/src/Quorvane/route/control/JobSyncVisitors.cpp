@@ -69,6 +69,11 @@ void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
                 entry->second = range;
             }
         }
+        for (const auto& [deviceId, offset] : y_offsets) {
+            if (auto entry = settings.YOffsetTable.find(deviceId); entry != settings.YOffsetTable.end()) {
+                entry->second = offset;
+            }
+        }
         for (const auto& [deviceId, size] : image_sizes) {
             if (auto entry = settings.CurrentImageSizeTable.find(deviceId);
                 entry != settings.CurrentImageSizeTable.end()) {

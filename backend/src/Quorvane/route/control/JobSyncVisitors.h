@@ -58,9 +58,8 @@ private:
     std::string parameter_text_;
 };
 
-// The assist sensors' reported measuring ranges and image sizes, taken over
-// in the core module for the devices the settings know; the Y offsets travel
-// with the visitor (the core settings keep none per device).
+// The assist sensors' reported measuring ranges, image sizes and y offsets, taken over
+// in the core module for the devices the settings know.
 class SyncAllAssistCurInfoVekVisitor : public SdkVisitor {
 public:
     using MeasureRanges = std::unordered_map<std::string, std::array<double, 8>>;

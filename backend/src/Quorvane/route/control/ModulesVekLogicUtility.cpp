@@ -12,13 +12,14 @@
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CameraWindow.h"
@@ -175,8 +176,11 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     if (auto* sdk = route::RunningModule<SDKServerManager>()) {
         sdk->UpdateBlockDataCollect();
     }
-    // The frame of the old job is not shown with the new one.
     if (auto* core = route::RunningModule<CoreModule>()) {
+        if (layout_known) {
+            core->UpdateSensorLayout(layout);
+        }
+        // The frame of the old job is not shown with the new one.
         core->ResetCurrentFrame();
     }
     PostProtocolVisitors();
@@ -263,25 +267,30 @@ void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& set
     ReadExposures(settings, deviceId);
 }
 
-void ModulesVekLogicUtility::ReadCameraImage(const setting::CoreSettingManager& settings,
+void ModulesVekLogicUtility::ReadCameraImage(setting::CoreSettingManager& settings,
                                              const std::string& deviceId) {
+    setting::CameraImageSetting& entry = settings.CameraImageTable[deviceId];
     // The sub-sampled drive is the one that reads the full image; the job
     // carries it as the device's sub-sampling flag.
     const auto sampling = settings.SubSamplingTable.find(deviceId);
-    full_image = sampling != settings.SubSamplingTable.end() && sampling->second.enabled;
+    entry.full_image = sampling != settings.SubSamplingTable.end() && sampling->second.enabled;
     // Only a region the desktop program applied is the device's own window.
     const auto region = settings.ActiveAreaTable.find(deviceId);
-    camera_image_window_valid = false;
-    if (region == settings.ActiveAreaTable.end() || !region->second.flags.first) {
-        return;
+    if (region != settings.ActiveAreaTable.end() && region->second.flags.first) {
+        const auto [xStart, zStart, xExtent, zRange] = route::CameraWindowOf(region->second);
+        entry.window = {xStart, zStart, xExtent, zRange};
+        entry.valid = UsableWindow(entry.window);
+        if (!entry.valid) {
+            spdlog::error("job sync: the region of device {} gives no camera window, it reads the whole area",
+                          deviceId);
+        }
+    } else {
+        // The whole area: a window an earlier job applied does not stay.
+        entry.valid = false;
     }
-    const auto [xStart, zStart, xExtent, zRange] = route::CameraWindowOf(region->second);
-    camera_image_window = {xStart, zStart, xExtent, zRange};
-    camera_image_window_valid = UsableWindow(camera_image_window);
-    if (!camera_image_window_valid) {
-        spdlog::error("job sync: the region of device {} gives no camera window, it reads the whole area",
-                      deviceId);
-    }
+    full_image = entry.full_image;
+    camera_image_window = entry.window;
+    camera_image_window_valid = entry.valid;
 }
 
 void ModulesVekLogicUtility::ReadExposures(setting::CoreSettingManager& settings,
@@ -319,23 +328,18 @@ void ModulesVekLogicUtility::StoreReconstructionReport() {
         if (ownReport) {
             settings.CurrentImageSizeTable[deviceId] = camera_image_size;
             settings.MeasurementAreaTable[deviceId] = current_measure_area;
+            settings.YOffsetTable[deviceId] = y_offset;
         }
         current_measure_areas = settings.MeasurementAreaTable;
         current_image_sizes = settings.CurrentImageSizeTable;
+        y_offsets = {settings.YOffsetTable.begin(), settings.YOffsetTable.end()};
     }
-    auto* camera = route::RunningModule<setting::CameraCoreSettings>();
-    if (camera == nullptr) {
-        spdlog::error(
-            "job sync: the camera settings do not run, the y offset and the trigger settings stay "
-            "as they are");
+    // The trigger limits come from the head's series and the application
+    // settings: a device without them keeps its trigger settings.
+    if (route::RunningModule<SeriesStrategyManager>() == nullptr ||
+        route::RunningModule<APPSettingManager>() == nullptr) {
+        spdlog::error("job sync: no series strategy, the trigger settings stay as they are");
         return;
-    }
-    {
-        const auto lock = camera->Lock();
-        if (ownReport) {
-            camera->y_offset_table_[deviceId] = y_offset;
-        }
-        y_offsets = {camera->y_offset_table_.begin(), camera->y_offset_table_.end()};
     }
     const CameraUtility::MeasureArea mainArea =
         has_assist_sensors ? CameraUtility::CalMultiSensorMainCombinedMeasure() : current_measure_area;

@@ -113,7 +113,7 @@ private:
     // settings, in set order.
     void PostProtocolVisitors();
     void ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId);
-    void ReadCameraImage(const setting::CoreSettingManager& settings, const std::string& deviceId);
+    void ReadCameraImage(setting::CoreSettingManager& settings, const std::string& deviceId);
     void ReadExposures(setting::CoreSettingManager& settings, const std::string& deviceId);
     void StoreReconstructionReport();
     void ApplyCameraImage();

@@ -64,8 +64,12 @@ TEST(ModulesVekLogicUtility, GainIsBroughtIntoTheSeriesRange) {
         SeriesStrategy::GainRange range;
         std::uint32_t expected;
     };
-    for (const Case& c : std::vector<Case>{{0, {0, 48}, 0}, {0, {1, 4}, 1}, {9, {1, 4}, 4}, {-7, {0, 48}, 0},
-                                           {60, {0, 48}, 48}, {3, {5, 1}, 5}}) {
+    for (const Case& c : std::vector<Case>{{0, {0, 48}, 0},
+                                           {0, {1, 4}, 1},
+                                           {9, {1, 4}, 4},
+                                           {-7, {0, 48}, 0},
+                                           {60, {0, 48}, 48},
+                                           {3, {5, 1}, 5}}) {
         setting::GainSettingRecord entry{c.value, 0, 0};
         EXPECT_EQ(ModulesVekLogicUtility::ApplySeriesGainRange(entry, c.range), c.expected) << c.value;
         EXPECT_EQ(entry.value, static_cast<std::int32_t>(c.expected));
@@ -121,10 +125,9 @@ TEST(SyncJobInfoToAllModulesVekVisitor, VisitsCoreAndReconstructionTwiceInTheFix
     visitor.SetSensorLayout(LayoutOf(0, {}));
     const auto visited = Walk(visitor);
     utility::Module<setting::CoreSettingManager>::ShutDown();
-    const std::vector<EModuleTyp> expected{EModuleTyp_Logic,          EModuleTyp_Core,
-                                           EModuleTyp_ReConstruction, EModuleTyp_Core,
-                                           EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen,
-                                           EModuleTyp_MultiSensorSync, EModuleTyp_BatchCmd};
+    const std::vector<EModuleTyp> expected{
+        EModuleTyp_Logic,          EModuleTyp_Core,          EModuleTyp_ReConstruction,  EModuleTyp_Core,
+        EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen, EModuleTyp_MultiSensorSync, EModuleTyp_BatchCmd};
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(visitor.pass, 2u);
     EXPECT_EQ(visitor.result_code_, route::SyncJobInfoToAllModulesVekVisitor::kDone);
@@ -320,9 +323,9 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
     for (const JobSettings* job : {&profileJob, &cloudJob, &profileJob}) {
         SCOPED_TRACE(job->name);
         {
-            auto& cameraSettings = setting::CameraCoreSettings::Instance();
+            auto& cameraSettings = setting::CoreSettingManager::Instance();
             auto lock = cameraSettings.Lock();
-            cameraSettings.y_offset_table_["MAIN"] = -99.0;  // the previous job's
+            cameraSettings.YOffsetTable["MAIN"] = -99.0;  // the previous job's
         }
         Load(*job);
         const std::uint64_t rebuilds = PointCloudGenModule::Instance().RebuildCount();
@@ -377,9 +380,9 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
         }
         std::map<std::string, double> yOffsets;
         {
-            auto& cameraSettings = setting::CameraCoreSettings::Instance();
+            auto& cameraSettings = setting::CoreSettingManager::Instance();
             auto lock = cameraSettings.Lock();
-            yOffsets = cameraSettings.y_offset_table_;
+            yOffsets = cameraSettings.YOffsetTable;
         }
         EXPECT_DOUBLE_EQ(yOffsets.at("MAIN"), manager.alignment_y_extent_);
 

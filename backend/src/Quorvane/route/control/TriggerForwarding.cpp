@@ -1,7 +1,7 @@
 #include "Quorvane/route/control/TriggerForwarding.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
@@ -46,12 +46,12 @@ std::optional<std::uint64_t> ReverseTravelCounts(float product, double step, std
 }
 
 bool TriggersMasterGroups() {
-    auto* camera = RunningModule<setting::CameraCoreSettings>();
-    if (camera == nullptr) {
+    auto* coreSettings = RunningModule<setting::CoreSettingManager>();
+    if (coreSettings == nullptr) {
         return false;
     }
-    auto lock = camera->Lock();
-    return camera->multi_sensor_master_;
+    auto lock = coreSettings->Lock();
+    return coreSettings->MultiSensorMaster;
 }
 
 std::optional<std::string> MasterTriggerCommands(const MasterTriggerValues& values,

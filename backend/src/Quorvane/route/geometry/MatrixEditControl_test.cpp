@@ -1,9 +1,9 @@
 #include "Quorvane/route/geometry/MatrixEditControl.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -84,7 +84,6 @@ class MatrixEditControlTest : public ::testing::Test {
 protected:
     explicit MatrixEditControlTest(std::initializer_list<const char*> assists = {})
         : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
         APPSettingManager::StartUp();
         {
             auto& application = APPSettingManager::Instance();
@@ -126,7 +125,6 @@ protected:
         command::CommandFactory::ShutDown();
         outpro::ProtocolManager::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     static MatrixTable StoredMatrix() {

@@ -1,10 +1,10 @@
 #include "Quorvane/route/geometry/MotionCalibrationControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/core/EventManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/project/Job.h"
@@ -152,9 +152,9 @@ void MotionCalibrationGlobalVekVisitor::ApplyInCore() {
         Report();
         return;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_trigger = camera->multi_sensor_master_;
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
+        master_trigger = coreSettings->MultiSensorMaster;
     }
     auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
     {

@@ -1,8 +1,8 @@
 #include "Quorvane/route/geometry/MotionCalibrationControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
@@ -84,11 +84,10 @@ class MotionCalibrationControlTest : public ::testing::Test {
 protected:
     explicit MotionCalibrationControlTest(std::initializer_list<const char*> assists = {})
         : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
+            auto& camera = setting::CoreSettingManager::Instance();
             auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
+            camera.OwnSensorId = "MAIN";
         }
         {
             auto lock = MotionSettings().Lock();
@@ -120,7 +119,6 @@ protected:
         command::CommandFactory::ShutDown();
         project::GlobalParameterManager::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     Json::Value Run(FakePeers& peers, const std::string& request) {

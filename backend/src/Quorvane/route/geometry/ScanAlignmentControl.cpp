@@ -1,6 +1,5 @@
 #include "Quorvane/route/geometry/ScanAlignmentControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
@@ -524,9 +524,9 @@ void ScanAlignmentVekVisitor::CoreFirstPass() {
         }
         if (settings_.alignmentType == kMoving && moving_calibration) {
             double yStep = 0.0;
-            if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-                auto lock = camera->Lock();
-                yStep = camera->point_cloud_y_resolution_;
+            if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+                auto lock = coreSettings->Lock();
+                yStep = coreSettings->PointCloudYResolution;
             }
             calculation_.y_step = yStep;
             moving_calibration->SetInputPara(scan::ScanAlignmentCalculation::MovingInput(
@@ -565,12 +565,12 @@ void ScanAlignmentVekVisitor::CoreFirstPass() {
             }
         }
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
         for (const auto& [device, offset] : readings.y_offsets) {
             y_offsets_[device] = offset;
-            if (const auto existing = camera->y_offset_table_.find(device);
-                existing != camera->y_offset_table_.end()) {
+            if (const auto existing = coreSettings->YOffsetTable.find(device);
+                existing != coreSettings->YOffsetTable.end()) {
                 existing->second = offset;
             }
         }
@@ -647,11 +647,11 @@ void ScanAlignmentVekVisitor::RefreshOwnMeasureInSettings(bool clearSyncBuffer) 
             existing->second = own->second;
         }
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
         const auto own = y_offsets_.find(own_device_id_);
-        const auto existing = camera->y_offset_table_.find(own_device_id_);
-        if (own != y_offsets_.end() && existing != camera->y_offset_table_.end()) {
+        const auto existing = coreSettings->YOffsetTable.find(own_device_id_);
+        if (own != y_offsets_.end() && existing != coreSettings->YOffsetTable.end()) {
             existing->second = own->second;
         }
     }
@@ -732,9 +732,9 @@ void ScanAlignmentVekVisitor::CoreSecondPassWithOthers() {
                 main_measurement_area_ = settings.MainMeasurementArea.second;
                 measurement_areas_ = settings.MeasurementAreaTable;
             }
-            if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-                auto lock = camera->Lock();
-                y_offsets_ = {camera->y_offset_table_.begin(), camera->y_offset_table_.end()};
+            if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+                auto lock = coreSettings->Lock();
+                y_offsets_ = {coreSettings->YOffsetTable.begin(), coreSettings->YOffsetTable.end()};
             }
             route::RunCoreSingleFrames(kSingleFrameTries);
             return;
@@ -789,11 +789,11 @@ void ScanAlignmentVekVisitor::CoreSecondPassAlone() {
         }
         alignment_table_ = table;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
         const auto own = y_offsets_.find(own_device_id_);
-        const auto existing = camera->y_offset_table_.find(own_device_id_);
-        if (own != y_offsets_.end() && existing != camera->y_offset_table_.end()) {
+        const auto existing = coreSettings->YOffsetTable.find(own_device_id_);
+        if (own != y_offsets_.end() && existing != coreSettings->YOffsetTable.end()) {
             existing->second = own->second;
         }
     }

@@ -2,10 +2,10 @@
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/control/ControlAnswerCollector.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
+#include "Quorvane/route/geometry/ScanRoiExchange.h"
 
 #include <json/value.h>
 
@@ -36,26 +36,12 @@ private:
 
 namespace route {
 
-// What an assist sensor reports after taking a region: its measurement area
-// (missing corners 0), image size and y offset; none when a key is missing
-// or holds no usable value.
-struct RoiAssistResult {
-    setting::MeasurementAreaSetting measure{};
-    std::pair<std::int32_t, std::int32_t> image_size{};
-    double y_offset = 0.0;
-
-    static std::optional<RoiAssistResult> Read(const Json::Value& extension);
-    // The "ext_str" text an assist sensor answers with.
-    static std::string Write(const setting::MeasurementAreaSetting& measure, std::uint32_t width,
-                             std::uint32_t height, double yOffset);
-};
-
 // A change of the region of interest: applied in this sensor's modules; on a
 // main sensor with assist sensors the region goes to them, their results
 // come back into a second pass that combines the system's measurement area,
 // and for a new region the master and the assist sensors take the scan speed
 // that follows.
-class ScanROIControl final : public RunTimeControlBase {
+class ScanROIControl final : public RunTimeControlBase, private ScanRoiExchangeHost {
 public:
     explicit ScanROIControl(SensorLayoutInfoType layout);
 
@@ -67,23 +53,15 @@ protected:
     std::string DescribeOwnWait() const override;
 
 private:
-    enum class Phase { Idle, FirstPass, RegionExchange, SecondPass, FrameRateExchange };
-
-    void OnRegionDone(const IStateNotify& notify);
-    void StartRegionExchange(const RoiNeedAssistProcessNotify& need);
-    void StartFrameRateExchange(const IStateNotify& notify);
-    void OnAnswer(const IStateNotify& notify);
-    void RunSecondPass();
-    void Await(Phase phase, std::chrono::milliseconds timeout);
+    void AwaitExchange(std::chrono::milliseconds timeout) override;
+    void EndExchangeWait() override;
+    void ExchangeFailed(const std::string& reason) override;
+    void ExchangeFinished(std::uint16_t refusalCode) override;
     std::vector<std::string> AssistDevices() const;
 
     std::shared_ptr<command::ScanROICmd> request_;
-    Phase phase_ = Phase::Idle;
-    RoiRegion region_{};
     std::uint16_t refusal_code_ = 0;
-    ControlAnswerCollector answers_;
-    // Each assist sensor's answer to the region, by device id.
-    std::map<std::string, Json::Value> assist_results_;
+    ScanRoiExchange exchange_{*this};
 };
 
 }  // namespace route

@@ -1,8 +1,8 @@
 #include "Quorvane/route/geometry/ScanROIControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -60,12 +60,11 @@ class ScanROIControlTest : public ::testing::Test {
 protected:
     explicit ScanROIControlTest(std::initializer_list<const char*> assists = {})
         : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
         {
-            auto& camera = setting::CameraCoreSettings::Instance();
+            auto& camera = setting::CoreSettingManager::Instance();
             auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
-            camera.y_offset_table_["MAIN"] = 0.0;
+            camera.OwnSensorId = "MAIN";
+            camera.YOffsetTable["MAIN"] = 0.0;
         }
         APPSettingManager::StartUp();
         {
@@ -112,7 +111,6 @@ protected:
         UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
         APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     // The modules each region visitor walked, one list per visitor.
@@ -264,10 +262,10 @@ protected:
 
 TEST_F(ScanROIControlWithAssistsTest, ANewRegionGoesToTheAssistsThenTheScanSpeedToMasterAndAssists) {
     {
-        auto& camera = setting::CameraCoreSettings::Instance();
+        auto& camera = setting::CoreSettingManager::Instance();
         auto lock = camera.Lock();
-        camera.master_group_list_ = {{1, 0}, {2, 250}};
-        camera.min_trigger_space_ = 900;
+        camera.MasterGroupList = {{1, 0}, {2, 250}};
+        camera.MinTriggerSpace = 900;
     }
     ControlDriver driver(hub_, layout_, peers_);
     const Json::Value reply = RunRequest(driver, RoiRequest(3, 8, 4, -4, -2));

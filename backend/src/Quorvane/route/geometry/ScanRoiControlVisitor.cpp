@@ -1,9 +1,9 @@
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
@@ -388,9 +388,9 @@ void ScanRoiControlVisitor::CoreThirdVisit() {
             RoiImageSizeTable(settings.CurrentImageSizeTable.begin(), settings.CurrentImageSizeTable.end());
     }
     cur_point_space = RefreshPointSpacing(settings, own_device_id, lower, upper, sub_sampling);
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        y_offsets = RoiYOffsetTable(camera->y_offset_table_.begin(), camera->y_offset_table_.end());
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
+        y_offsets = RoiYOffsetTable(coreSettings->YOffsetTable.begin(), coreSettings->YOffsetTable.end());
     }
     route::MarkProjectUnsaved();
 }
@@ -402,9 +402,9 @@ void ScanRoiControlVisitor::MergeIntoSettings() {
         MergeExisting(measurement_areas, settings.MeasurementAreaTable);
         MergeExisting(image_sizes, settings.CurrentImageSizeTable);
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        std::map<std::string, double>& table = camera->y_offset_table_;
+    if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+        auto lock = coreSettings->Lock();
+        std::map<std::string, double>& table = coreSettings->YOffsetTable;
         for (const auto& [device, offset] : y_offsets) {
             if (auto existing = table.find(device); existing != table.end()) {
                 existing->second = offset;
@@ -514,10 +514,10 @@ void ScanRoiControlVisitor::FinishProcedureB() {
         }
         settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
         std::tie(frame_rate, trigger_spacing) = CameraUtility::FixTriggerSettingsByScanMode();
-        if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-            auto lock = camera->Lock();
-            group_config = camera->master_group_list_;
-            frame_distance = camera->min_trigger_space_;
+        if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+            auto lock = coreSettings->Lock();
+            group_config = coreSettings->MasterGroupList;
+            frame_distance = coreSettings->MinTriggerSpace;
         }
         if (auto* core = route::RunningModule<CoreModule>()) {
             core->ResetCurrentFrame();

@@ -1,11 +1,11 @@
 #include "Quorvane/route/geometry/ScanTransformControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
@@ -173,10 +173,10 @@ void ScanTransformVekVisitor::CoreFirstStep() {
     }
     if (results.y_offset) {
         y_offsets_[active_device_id_] = *results.y_offset;
-        if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-            auto cameraLock = camera->Lock();
-            if (const auto entry = camera->y_offset_table_.find(active_device_id_);
-                entry != camera->y_offset_table_.end()) {
+        if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
+            auto coreLock = coreSettings->Lock();
+            if (const auto entry = coreSettings->YOffsetTable.find(active_device_id_);
+                entry != coreSettings->YOffsetTable.end()) {
                 entry->second = *results.y_offset;
             }
         }
@@ -268,7 +268,7 @@ void ScanTransformVekVisitor::CoreSecondStep() {
         return;
     }
     auto& settings = setting::CoreSettingManager::Instance();
-    auto* camera = route::RunningModule<setting::CameraCoreSettings>();
+    auto* coreSettings = route::RunningModule<setting::CoreSettingManager>();
     // This sensor's measures go into the settings, which then feed the tables.
     const auto keepOwnMeasure = [&] {
         const auto area = measurement_areas_.find(own_device_id_);
@@ -277,9 +277,9 @@ void ScanTransformVekVisitor::CoreSecondStep() {
             settings.MeasurementAreaTable[own_device_id_] = area->second;
         }
         const auto offset = y_offsets_.find(own_device_id_);
-        if (offset != y_offsets_.end() && camera != nullptr) {
-            auto lock = camera->Lock();
-            camera->y_offset_table_[own_device_id_] = offset->second;
+        if (offset != y_offsets_.end() && coreSettings != nullptr) {
+            auto lock = coreSettings->Lock();
+            coreSettings->YOffsetTable[own_device_id_] = offset->second;
         }
     };
     const auto takeTables = [&] {
@@ -288,9 +288,9 @@ void ScanTransformVekVisitor::CoreSecondStep() {
             alignment_table_ = settings.SensorTransformationTable;
             measurement_areas_ = settings.MeasurementAreaTable;
         }
-        if (camera != nullptr) {
-            auto lock = camera->Lock();
-            y_offsets_ = {camera->y_offset_table_.begin(), camera->y_offset_table_.end()};
+        if (coreSettings != nullptr) {
+            auto lock = coreSettings->Lock();
+            y_offsets_ = {coreSettings->YOffsetTable.begin(), coreSettings->YOffsetTable.end()};
         }
         if (const auto own = alignment_table_.find(own_device_id_); own != alignment_table_.end()) {
             alignment = own->second;

@@ -1,6 +1,6 @@
 #include "Quorvane/route/geometry/ScanTransformControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 
@@ -66,9 +66,9 @@ protected:
         }
         // Not in use until the transform writes it.
         settings.MainMeasurementArea = {false, {}};
-        auto& camera = setting::CameraCoreSettings::Instance();
+        auto& camera = setting::CoreSettingManager::Instance();
         auto cameraLock = camera.Lock();
-        camera.y_offset_table_ = {{"MAIN", 0.0}, {"A", 0.0}, {"B", 0.0}};
+        camera.YOffsetTable = {{"MAIN", 0.0}, {"A", 0.0}, {"B", 0.0}};
     }
     ~ScanTransformControlTest() override { testing::SettingControlScope::SetEditedDevice("MAIN"); }
 
@@ -155,10 +155,10 @@ TEST_F(ScanTransformControlTest, AssistsApplyThenTheMasterTriggersAndEverySensor
         EXPECT_EQ(settings.MeasurementAreaTable.at("A"),
                   (setting::MeasurementAreaSetting{1, 2, 3, 4, 5, 6, 7, 8}));
     }
-    auto& camera = setting::CameraCoreSettings::Instance();
+    auto& camera = setting::CoreSettingManager::Instance();
     auto lock = camera.Lock();
-    EXPECT_DOUBLE_EQ(camera.y_offset_table_.at("A"), 0.75);
-    EXPECT_DOUBLE_EQ(camera.y_offset_table_.at("B"), 0.0);
+    EXPECT_DOUBLE_EQ(camera.YOffsetTable.at("A"), 0.75);
+    EXPECT_DOUBLE_EQ(camera.YOffsetTable.at("B"), 0.0);
 }
 
 TEST_F(ScanTransformControlTest, ASilentAssistEndsTheRequestWithAnError) {
@@ -195,9 +195,9 @@ TEST_F(ScanTransformControlTest, AnEditedAssistThatMeasuredNothingKeepsItsRangeA
         auto lock = settings.Lock();
         EXPECT_EQ(settings.MeasurementAreaTable.at("A"), setting::MeasurementAreaSetting{});
     }
-    auto& camera = setting::CameraCoreSettings::Instance();
+    auto& camera = setting::CoreSettingManager::Instance();
     auto lock = camera.Lock();
-    EXPECT_DOUBLE_EQ(camera.y_offset_table_.at("A"), 0.0);
+    EXPECT_DOUBLE_EQ(camera.YOffsetTable.at("A"), 0.0);
 }
 
 class ScanTransformStandaloneTest : public ScanTransformControlTest {
@@ -303,7 +303,10 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
         {"a device outside the layout stops it", {{"C", {true, measured}}}, 0, false},
         {"an answer that is no JSON stops it", {{"A", {true, "[1,"}}}, 0, false},
         // Whole numbers past the signed 64-bit range made the reader throw.
-        {"an action past 64 bits is no action", {{"A", {true, R"({"action_type":18446744073709551615})"}}}, 0, false},
+        {"an action past 64 bits is no action",
+         {{"A", {true, R"({"action_type":18446744073709551615})"}}},
+         0,
+         false},
         {"an action a whole double past 64 bits",
          {{"A", {true, R"({"action_type":18223287632569419549.01})"}}},
          0,

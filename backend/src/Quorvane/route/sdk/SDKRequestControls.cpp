@@ -111,12 +111,12 @@ void SDKVisitorControl::FinishWork(std::uint16_t code) {
 }
 
 SDKPlayStateControl::SDKPlayStateControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::play_trigger_vistor_vek_finish_notify_,
-                        [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
-                            const auto* record = As<PlayStateControlInfo>(info);
-                            return record ? std::make_shared<PlayTriggerVisitor>(record->play_state_ ? 1u : 0u)
-                                          : nullptr;
-                        }) {}
+    : SDKVisitorControl(
+          std::move(layout), kDirect, CommonNotifyName::play_trigger_vistor_vek_finish_notify_,
+          [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
+              const auto* record = As<PlayStateControlInfo>(info);
+              return record ? std::make_shared<PlayTriggerVisitor>(record->play_state_ ? 1u : 0u) : nullptr;
+          }) {}
 
 SDKSoftTriggerControl::SDKSoftTriggerControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::soft_trigger_visitor_vek_finish_notify_,
@@ -144,32 +144,37 @@ void SDKRebootSensorControl::VekControlLogic() {
 }
 
 SDKFramePeriodControl::SDKFramePeriodControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed, CommonNotifyName::frame_period_toggle_vek_finish_notify_,
-                        Maker<FramePeriodControlInfo, FramePeriodToggleVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.frame_period_state_ = record.period_flag_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::frame_period_toggle_vek_finish_notify_,
+          Maker<FramePeriodControlInfo, FramePeriodToggleVisitor>([](const auto& record, auto& visitor) {
+              visitor.frame_period_state_ = record.period_flag_;
+          })) {}
 
 SDKScanExposureControl::SDKScanExposureControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed, CommonNotifyName::exposure_change_finish_notify_,
-                        Maker<ScanExposureControlInfo, ChangeExposureVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::exposure_change_finish_notify_,
+          Maker<ScanExposureControlInfo, ChangeExposureVisitor>(
+              [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; })) {}
 
 SDKLaserStateControl::SDKLaserStateControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed, CommonNotifyName::laser_state_change_finish_notify_,
-                        Maker<LaserStateControlInfo, ChangeLaserStateVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::laser_state_change_finish_notify_,
+          Maker<LaserStateControlInfo, ChangeLaserStateVisitor>(
+              [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; })) {}
 
 SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed, CommonNotifyName::full_image_model_change_finish_notify_,
-                        [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
-                            const auto* record = As<FullImageControlInfo>(info);
-                            return record ? std::make_shared<FullImageModelVekVisitor>(record->full_image_) : nullptr;
-                        }) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::full_image_model_change_finish_notify_,
+          [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
+              const auto* record = As<FullImageControlInfo>(info);
+              return record ? std::make_shared<FullImageModelVekVisitor>(record->full_image_) : nullptr;
+          }) {}
 
 IOLevelSignalControl::IOLevelSignalControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed,
-                        CommonNotifyName::io_level_signal_state_change_finish_notify_,
-                        Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::io_level_signal_state_change_finish_notify_,
+          Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
+              [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; })) {}
 
 SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::point_cloud_length_vek_finish_notify_,
@@ -177,12 +182,12 @@ SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout
                             [](const auto& record, auto& visitor) { visitor.length_ = record.length_; })) {}
 
 SDKScanModelControl::SDKScanModelControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_scan_model_vek_finish_notify_,
-                        Maker<ScanModelControlInfo, ScanModelControlVisitor>(
-                            [](const auto& record, auto& visitor) {
-                                visitor.scan_model_ = record.scan_model_;
-                                visitor.apply_in_batch_ = &SetBatchScanMode;
-                            })) {}
+    : SDKVisitorControl(
+          std::move(layout), kDirect, CommonNotifyName::sdk_scan_model_vek_finish_notify_,
+          Maker<ScanModelControlInfo, ScanModelControlVisitor>([](const auto& record, auto& visitor) {
+              visitor.scan_model_ = record.scan_model_;
+              visitor.apply_in_batch_ = &SetBatchScanMode;
+          })) {}
 
 SDKScanFpsControl::SDKScanFpsControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_scan_fps_vek_finish_notify_,
@@ -190,74 +195,92 @@ SDKScanFpsControl::SDKScanFpsControl(SensorLayoutInfoType layout)
                             [](const auto& record, auto& visitor) { visitor.frame_rate_ = record.fps_; })) {}
 
 SDKExtTriggerControl::SDKExtTriggerControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_ext_trigger_vek_finish_notify_,
-                        Maker<ExtTriggerControlInfo, ExtTriggerControlVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.gate_enable_ = record.ext_trigger_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kDirect, CommonNotifyName::sdk_ext_trigger_vek_finish_notify_,
+          Maker<ExtTriggerControlInfo, ExtTriggerControlVisitor>(
+              [](const auto& record, auto& visitor) { visitor.gate_enable_ = record.ext_trigger_; })) {}
 
 SDKTriggerSourceControl::SDKTriggerSourceControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_trigger_source_vek_finish_notify_,
-                        Maker<TriggerSourceControlInfo, TriggerSourceControlVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.trigger_source_ = record.trigger_source_; })) {}
+    : SDKVisitorControl(
+          std::move(layout), kDirect, CommonNotifyName::sdk_trigger_source_vek_finish_notify_,
+          Maker<TriggerSourceControlInfo, TriggerSourceControlVisitor>(
+              [](const auto& record, auto& visitor) { visitor.trigger_source_ = record.trigger_source_; })) {}
 
 SDKScanROIControl::SDKScanROIControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::scan_roi_control_vek_finish_notify_,
-                        [this](const ISDkControlInfo& info) { return MakeRegionVisitor(info); }) {}
+                        nullptr) {}
 
-std::shared_ptr<IModuleVisitor> SDKScanROIControl::MakeRegionVisitor(const ISDkControlInfo& info) const {
-    const auto* record = As<ScanRoiControlInfo>(info);
+void SDKScanROIControl::VekControlLogic() {
+    const auto* record = control_info ? As<ScanRoiControlInfo>(*control_info) : nullptr;
     if (record == nullptr) {
-        return nullptr;
+        spdlog::error("SDK region request started without its request");
+        FinishWork(SdkResultCode::kFailed);
+        return;
     }
+    result_guid = control_info->control_guid_;
     const std::int32_t operation = record->roi_selector_;
     if (operation < ScanRoiControlVisitor::kFullArea || operation > ScanRoiControlVisitor::kFullImage) {
         spdlog::warn("SDK region request refused: operation {} is not one of 1 to 5", operation);
-        return nullptr;
+        FinishWork(SdkResultCode::kRefused);
+        return;
     }
-    if (has_assist_sensors) {
-        // The region of a sensor system is exchanged with its assist sensors,
-        // which only the desktop program's region request does.
-        spdlog::warn("SDK region request refused: this sensor has assist sensors");
-        return nullptr;
-    }
-    // Only the current values come with the request; the limits stay 0.
-    RoiRegion region{};
-    for (std::size_t n = 0; n < record->roi_.size(); ++n) {
-        region[3 * n] = record->roi_[n];
+    if (operation == ScanRoiControlVisitor::kFullImage && has_assist_sensors) {
+        spdlog::warn("SDK region request refused: the full image is for a sensor without assist sensors");
+        FinishWork(SdkResultCode::kRefused);
+        return;
     }
     for (double value : record->roi_) {
         if (!std::isfinite(value)) {
             spdlog::warn("SDK region request refused: a region value is not a finite number");
-            return nullptr;
+            FinishWork(SdkResultCode::kRefused);
+            return;
         }
+    }
+    // Only the current values come with the request; the limits stay 0.
+    RoiRegion region{};
+    command::RoiValues requested;
+    for (std::size_t n = 0; n < record->roi_.size(); ++n) {
+        region[3 * n] = record->roi_[n];
+        requested.values[3 * n] = static_cast<float>(record->roi_[n]);
     }
     if (operation == ScanRoiControlVisitor::kApply) {
         if (const std::string fault = ScanRoiControlVisitor::RegionFault(region); !fault.empty()) {
             spdlog::warn("SDK region request refused: {}", fault);
-            return nullptr;
+            FinishWork(SdkResultCode::kRefused);
+            return;
         }
     }
-    return std::make_shared<ScanRoiControlVisitor>(ControlIdentity(), false, operation, region);
+    exchange_.Start(ControlIdentity(), layout, has_assist_sensors, operation, region, requested);
 }
 
 void SDKScanROIControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    if (notify && notify->GetNotifyName() == CommonNotifyName::scan_roi_control_vek_finish_notify_) {
-        const auto* done = dynamic_cast<const ScanRoiControlNotify*>(notify.get());
-        if (done == nullptr || done->control_id != ControlIdentity()) {
-            return;
-        }
-        if (!done->failure.empty()) {
-            spdlog::error("SDK region request not carried out: {}", done->failure);
-            FinishWork(SdkResultCode::kRefused);
-        } else if (done->refusal_code != 0) {
-            spdlog::warn("SDK region request refused: the region lies outside the measuring area (check {})",
-                         done->refusal_code);
-            FinishWork(SdkResultCode::kRefused);
-        } else {
-            FinishWork(SdkResultCode::kApplied);
-        }
+    if (notify && exchange_.Update(*notify)) {
         return;
     }
     SDKVisitorControl::UpdateControlLogic(std::move(notify));
+}
+
+void SDKScanROIControl::AwaitExchange(std::chrono::milliseconds timeout) {
+    ArmWaitTimeout(timeout);
+}
+
+void SDKScanROIControl::EndExchangeWait() {
+    CancelWaitTimeout();
+}
+
+void SDKScanROIControl::ExchangeFailed(const std::string& reason) {
+    spdlog::error("SDK region request not carried out: {}", reason);
+    FinishWork(SdkResultCode::kRefused);
+}
+
+void SDKScanROIControl::ExchangeFinished(std::uint16_t refusalCode) {
+    if (refusalCode != 0) {
+        spdlog::warn("SDK region request refused: the region lies outside the measuring area (check {})",
+                     refusalCode);
+        FinishWork(SdkResultCode::kRefused);
+        return;
+    }
+    FinishWork(SdkResultCode::kApplied);
 }
 
 std::shared_ptr<IStateControlForSDK> MakeSDKControl(const std::string& controlGuid,

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/route/control/IStateControlForSDK.h"
+#include "Quorvane/route/geometry/ScanRoiExchange.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     // request out (answered as refused).
     using VisitorMaker = std::function<std::shared_ptr<IModuleVisitor>(const ISDkControlInfo& info)>;
 
-    SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName, VisitorMaker maker);
+    SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
+                      VisitorMaker maker);
 
     void VekControlLogic() override;
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
@@ -100,20 +102,23 @@ public:
 };
 // The selector is the region operation (1 to 5) and the four values the
 // region's field of view, measurement range, x start and z start (mm). A
-// selector outside 1 to 5, a value that is no finite number, a region the
-// sensor's area does not hold, and any request on a sensor with assist
-// sensors (the request cannot take the region to them) are refused.
-class SDKScanROIControl final : public SDKVisitorControl {
+// selector outside 1 to 5, a value that is no finite number and a region
+// the sensor's area does not hold are refused. On a main sensor with assist
+// sensors the region goes to them as well and the system's measurement area
+// is combined from every sensor's (full image is for a single sensor only).
+class SDKScanROIControl final : public SDKVisitorControl, private ScanRoiExchangeHost {
 public:
     explicit SDKScanROIControl(SensorLayoutInfoType layout);
+    void VekControlLogic() override;
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
 
-protected:
-    // The region's walk changes the camera window: a module wait.
-    std::chrono::milliseconds VisitorWaitTimeout() const override { return ModuleWaitTimeout(); }
-
 private:
-    std::shared_ptr<IModuleVisitor> MakeRegionVisitor(const ISDkControlInfo& info) const;
+    void AwaitExchange(std::chrono::milliseconds timeout) override;
+    void EndExchangeWait() override;
+    void ExchangeFailed(const std::string& reason) override;
+    void ExchangeFinished(std::uint16_t refusalCode) override;
+
+    ScanRoiExchange exchange_{*this};
 };
 
 // The control for a request's control GUID; null for a GUID no control serves.

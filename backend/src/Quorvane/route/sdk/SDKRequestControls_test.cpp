@@ -1,14 +1,18 @@
 #include "Quorvane/route/sdk/SDKRequestControls.h"
 
 #include "Quorvane/camera/MultiSensorSyncModule.h"
+#include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlForSDK.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
+#include "Quorvane/route/geometry/ScanRoiExchange.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/SDKSupportState.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
@@ -91,7 +95,8 @@ TEST_F(SdkRequestFlow, ASoftTriggerRunsWithoutAnInteractionAndAnswersTheVisitors
     auto visitor = NextVisitor();
     ASSERT_TRUE(std::dynamic_pointer_cast<SoftTriggerVisitor>(visitor));
     EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
-        return m.notify->GetNotifyName() == InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_;
+        return m.notify->GetNotifyName() ==
+               InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_;
     }));
     Finish(CommonNotifyName::soft_trigger_visitor_vek_finish_notify_, SdkResultCode::kRefused);
     Return(CommonNotifyName::reset_state_control_ptr_);
@@ -269,20 +274,114 @@ TEST_F(SdkRequestFlow, ARegionRequestHandsItsValuesToTheRegionWorkAndAnswersHowI
     }
 }
 
-TEST_F(SdkRequestFlow, ARegionRequestOnASensorWithAssistSensorsIsRefused) {
-    SensorLayoutInfoType layout = SdkMainLayout();
-    std::get<3>(layout)["ASSIST-1"] = AssistSensorEntry{true, 0, 1, 0};
-    MixtureSupportState system{layout};
-    system.InitState();
-    system.VekState();
-    system.ProcessStateNotify(SdkRegionRequest(1, {0.0, 0.0, 0.0, 0.0}));
-    using Interaction = InteractionStateToModulesNotify;
-    system.ProcessStateNotify(hub.NextNotify(Interaction::begin_notify_interaction_state_to_modules_));
-    system.ProcessStateNotify(hub.NextNotify(CommonNotifyName::reset_state_control_ptr_));
+// A main sensor with two assist sensors, answering a region with their own
+// measurement results.
+class SdkRegionOfASystem : public SdkRequestFlow {
+protected:
+    static SensorLayoutInfoType SystemLayout() {
+        SensorLayoutInfoType layout = SdkMainLayout();
+        std::get<1>(layout) = "MAIN";
+        for (const char* assist : {"ASSIST-1", "ASSIST-2"}) {
+            std::get<3>(layout)[assist] = AssistSensorEntry{true, 0, 1, 0};
+        }
+        return layout;
+    }
+    SdkRegionOfASystem() {
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        for (const auto& [assist, entry] : std::get<3>(layout_)) {
+            peers_.AddAssist(assist);
+        }
+        peers_.SetAssistExtension([](const std::string& device) {
+            return RoiAssistResult::Write({-3, 1, 3, 1, -3, 4, 3, 4}, 640, 480,
+                                          device == "ASSIST-1" ? 1.5 : 2.5);
+        });
+        system_.InitState();
+        system_.VekState();
+    }
+    ~SdkRegionOfASystem() override { command::CommandFactory::ShutDown(); }
+    // Runs the request up to its first pass; the control that serves it.
+    std::shared_ptr<IStateControlForSDK> Begin(std::int32_t operation, std::array<double, 4> values) {
+        system_.ProcessStateNotify(SdkRegionRequest(operation, values));
+        system_.ProcessStateNotify(
+            hub.NextNotify(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_));
+        return system_.SdkState()->CurrentControl();
+    }
+    // The assist sensors' answers to what the control sent the other sensors.
+    void AnswerOtherBackends() {
+        auto message = hub.Next(HubMessage::ToOtherBackends);
+        ASSERT_TRUE(message);
+        for (const auto& answer : peers_.Answer(message->text)) {
+            system_.ProcessStateNotify(answer);
+        }
+    }
+    std::optional<std::string> End() {
+        system_.ProcessStateNotify(hub.NextNotify(CommonNotifyName::reset_state_control_ptr_));
+        system_.ProcessStateNotify(
+            hub.NextNotify(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_));
+        return NextResult();
+    }
+
+    SensorLayoutInfoType layout_ = SystemLayout();
+    testing::FakePeers peers_;
+    MixtureSupportState system_{layout_};
+};
+
+// The region of a system is the system's: the assist sensors take it, and
+// their results come back into the pass that combines the measurement area;
+// a new region then hands the scan speed on.
+TEST_F(SdkRegionOfASystem, TheRegionGoesToTheAssistSensorsAndTheirResultsIntoTheSecondPass) {
+    for (const std::int32_t operation : {ScanRoiControlVisitor::kFullArea, ScanRoiControlVisitor::kApply}) {
+        SCOPED_TRACE(operation);
+        const auto control = Begin(operation, {10.0, 5.0, -5.0, -2.0});
+        ASSERT_TRUE(control);
+        auto first = std::dynamic_pointer_cast<ScanRoiControlVisitor>(NextVisitor());
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->has_assist_sensors);
+
+        auto need = std::make_shared<RoiNeedAssistProcessNotify>(control->ControlIdentity());
+        need->active_device_id = "MAIN";
+        need->checked_region = first->region;
+        system_.ProcessStateNotify(need);
+        ASSERT_NO_FATAL_FAILURE(AnswerOtherBackends());
+        const Json::Value forward = peers_.Published().back();
+        EXPECT_EQ(forward["roi_operation_type"].asInt(), operation);
+        EXPECT_EQ(forward["active_device_id"].asString(), "MAIN");
+
+        auto second = std::dynamic_pointer_cast<ScanRoiControlVisitor>(NextVisitor());
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->pass_counter, 1);
+        EXPECT_TRUE(second->assist_results_present);
+        EXPECT_EQ(second->y_offsets, (RoiYOffsetTable{{"ASSIST-1", 1.5}, {"ASSIST-2", 2.5}}));
+        EXPECT_EQ(second->image_sizes.at("ASSIST-2"), std::make_pair(640, 480));
+        if (operation == ScanRoiControlVisitor::kApply) {
+            EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
+            system_.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(20, 49.5));
+            ASSERT_NO_FATAL_FAILURE(AnswerOtherBackends());
+            EXPECT_EQ(peers_.Published().back()["fps"].asUInt64(), 50u);
+        } else {
+            system_.ProcessStateNotify(
+                std::make_shared<ScanRoiControlNotify>(control->ControlIdentity(), 0, ""));
+        }
+        EXPECT_EQ(End(), Result(Id::scan_roi_control_, SdkResultCode::kApplied));
+        EXPECT_EQ(system_.Owner(), 0);
+        hub.Clear();
+    }
+}
+
+TEST_F(SdkRegionOfASystem, TheFullImageIsRefusedAndASilentAssistEndsTheRequest) {
+    Begin(ScanRoiControlVisitor::kFullImage, {0.0, 0.0, 0.0, 0.0});
     EXPECT_FALSE(hub.Has(HubMessage::Visitor));
-    system.ProcessStateNotify(hub.NextNotify(Interaction::end_notify_interaction_state_to_modules_));
-    EXPECT_EQ(NextResult(), Result(Id::scan_roi_control_, SdkResultCode::kRefused));
-    EXPECT_EQ(system.Owner(), 0);
+    EXPECT_EQ(End(), Result(Id::scan_roi_control_, SdkResultCode::kRefused));
+    hub.Clear();
+
+    const auto control = Begin(ScanRoiControlVisitor::kFullArea, {0.0, 0.0, 0.0, 0.0});
+    ASSERT_TRUE(control && NextVisitor());
+    system_.ProcessStateNotify(std::make_shared<RoiNeedAssistProcessNotify>(control->ControlIdentity()));
+    ASSERT_TRUE(hub.Next(HubMessage::ToOtherBackends));
+    // Nobody answers: the wait ends the request.
+    system_.ProcessStateNotify(hub.NextNotify(IStateControlForSDK::sdk_control_wait_timeout_notify_));
+    EXPECT_EQ(End(), Result(Id::scan_roi_control_, SdkResultCode::kTimedOut));
 }
 
 TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
@@ -301,8 +400,7 @@ TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
 // simulated head's camera and reconstruction.
 class SdkScanModeModules {
 public:
-    explicit SdkScanModeModules(const SensorLayoutInfoType& layout)
-        : head_(layout), generator_(layout) {
+    explicit SdkScanModeModules(const SensorLayoutInfoType& layout) : head_(layout), generator_(layout) {
         MultiSensorSyncModule::StartUp(layout);
         BatchCmdModule::StartUp(layout);
     }

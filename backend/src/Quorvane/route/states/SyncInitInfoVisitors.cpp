@@ -111,6 +111,8 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
     if (new_project) {
         JobControlUtility::PostProcessAfterNewJobInCoreModule();
     }
+    const auto lock = settings.Lock();
+    settings.EncoderStamp = encoder_stamp;
 }
 
 EModuleTyp SyncInitInfoVekVisitor::NextModule(EModuleTyp module) const {

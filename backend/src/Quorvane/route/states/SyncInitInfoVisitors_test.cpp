@@ -82,5 +82,15 @@ TEST_F(SyncInitInfoStore, AnAppliedWindowOrAnUnknownAreaLeavesTheRecord) {
     }
 }
 
+TEST_F(SyncInitInfoStore, TheHeadsEncoderStampIsKept) {
+    SyncInitInfoVekVisitor visitor(false);
+    visitor.base_measure_area = kHeadArea;
+    visitor.encoder_stamp = 987654321;  // as the reconstruction step read it
+    testing::WalkVisitor(visitor, kInitModules);
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    EXPECT_EQ(settings.EncoderStamp, 987654321u);
+}
+
 }  // namespace
 }  // namespace Quorvane::route

@@ -42,9 +42,9 @@ inline void RecordHeadAsOwnSensor() {
     // The core settings' lock comes first, as everywhere.
     auto& settings = setting::CoreSettingManager::Instance();
     auto lock = settings.Lock();
-    auto& camera = setting::CameraCoreSettings::Instance();
+    auto& camera = setting::CoreSettingManager::Instance();
     auto cameraLock = camera.Lock();
-    camera.own_sensor_id_ = "S1";
+    camera.OwnSensorId = "S1";
     auto& application = APPSettingManager::Instance();
     auto applicationLock = application.Lock();
     application.device_id_ = "S1";

@@ -27,11 +27,13 @@
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkLODActor.h>
 #include <vtkLookupTable.h>
 #include <vtkNamedColors.h>
 #include <vtkNew.h>
 #include <vtkObject.h>
 #include <vtkProperty.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
@@ -51,6 +53,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -245,6 +248,7 @@ PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags 
       logic_(std::make_unique<PointCloudPreProcessLogic>()),
       scene_(std::make_unique<Scene>()) {
     RegisterDataSetTypes();
+    setObjectName("PointCloudVisualWidget");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     render_widget_ = new QtVTKOpenGLNativeWidget(this);
@@ -1079,6 +1083,42 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
             },
             Qt::QueuedConnection);
     });
+}
+
+QVariantMap PointCloudVisualWidget::CloudFrame() const {
+    QVariantMap frame{
+        {"shown_frames", static_cast<qulonglong>(shown_frames_)},
+        {"frame_id", static_cast<qulonglong>(shown_ ? shown_->frame_id : 0)},
+        {"points", static_cast<qulonglong>(shown_ && shown_->cloud ? shown_->cloud->size() : 0)}};
+    const auto& actors = visualizer_->getCloudActorMap();
+    const auto found = actors ? actors->find(kCloudId) : PclVtkVisualizer::CloudActorMap::const_iterator();
+    if (!actors || found == actors->end() || !found->second.actor || renderer_ == nullptr ||
+        renderer_->GetRenderWindow() == nullptr) {
+        return frame;
+    }
+    double bounds[6];
+    found->second.actor->GetBounds(bounds);
+    const int* size = renderer_->GetRenderWindow()->GetSize();
+    const double ratio = render_widget_->devicePixelRatioF() > 0 ? render_widget_->devicePixelRatioF() : 1.0;
+    double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        renderer_->SetWorldPoint(bounds[corner & 1], bounds[2 + ((corner >> 1) & 1)],
+                                 bounds[4 + (corner >> 2)], 1.0);
+        renderer_->WorldToDisplay();
+        const double* display = renderer_->GetDisplayPoint();
+        // The display's rows count from the bottom.
+        const double x = display[0] / ratio, y = (size[1] - display[1]) / ratio;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const QPoint offset = render_widget_->mapTo(this, QPoint(0, 0));
+    frame.insert({{"left", left + offset.x()},
+                  {"top", top + offset.y()},
+                  {"width", right - left},
+                  {"height", bottom - top}});
+    return frame;
 }
 
 }  // namespace Quorvane::visual

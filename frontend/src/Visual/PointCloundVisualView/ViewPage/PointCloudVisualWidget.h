@@ -13,6 +13,7 @@
 #include "command/PrimitiveObject.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <array>
@@ -130,6 +131,11 @@ public:
     void SetExportFinished(std::function<void(bool ok, QString text)> finished);
     // Asks a running export to stop; its partial file is removed.
     void CancelExport();
+    // What the view shows, for a check from outside the program: the frames
+    // shown so far and the shown frame's id and point count; with a cloud in
+    // the scene, the rectangle its bounds project to ("left", "top",
+    // "width", "height", in this widget's pixels).
+    Q_INVOKABLE QVariantMap CloudFrame() const;
 
 public slots:
     void UpdatePointCloudRawInfo(std::shared_ptr<std::string> point_cloud_info);

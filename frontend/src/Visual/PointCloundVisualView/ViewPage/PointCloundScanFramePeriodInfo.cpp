@@ -57,7 +57,10 @@ PointCloundScanFramePeriodInfo::PointCloundScanFramePeriodInfo(QWidget* parent) 
     dropped_trigger_label_ = ValueLabel();
     sample_label_ = ValueLabel();
     frame_time_label_ = ValueLabel();
+    row_label_->setObjectName("frame_period_rows");
+    sample_label_->setObjectName("frame_period_samples");
     row_bar_ = new QProgressBar();
+    row_bar_->setObjectName("frame_period_row_bar");
     row_bar_->setOrientation(Qt::Vertical);
     row_bar_->setFixedSize(35, 100);
     row_bar_->setContentsMargins(0, 0, 0, 0);

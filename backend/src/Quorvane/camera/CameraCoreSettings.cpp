@@ -1,3 +1,0 @@
-#include "Quorvane/camera/CameraCoreSettings.h"
-
-template class Quorvane::utility::Module<Quorvane::setting::CameraCoreSettings>;

@@ -1,0 +1,677 @@
+// The desktop program as a user meets it: the built executable, started
+// against Vek on a calibrated simulated head that sees two plates, on a
+// private X server and network, driven through its automation socket. Each
+// step is checked by what the screen means (a line at the plates' heights, a
+// laser line in the camera image where the head's geometry puts it, a cloud
+// where the cloud projects), never against a stored image, and leaves its
+// screenshot in <build>/screenshots/program/.
+
+#include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/testing/DesktopVek.h"
+#include "shell/ProgramAutomation.h"
+#include "stripcam/Simulation/SensorGeometry.h"
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Two plates along the whole belt: 10 mm over x -30 .. -10 and 20 mm over
+// x 5 .. 25, the belt (0 mm) elsewhere.
+constexpr const char* kScene = R"({"noise_px": 0.02, "parts": [
+    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
+    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+constexpr const char* kCustomInfo = "Line 7 acceptance";
+
+struct SceneSpot {
+    double x;
+    double height;
+};
+// Across the belt, away from the plates' edges.
+const std::vector<SceneSpot> kSpots{{-35.0, 0.0}, {-20.0, 10.0}, {-2.5, 0.0}, {15.0, 20.0}, {32.0, 0.0}};
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(250ms);
+    }
+    return condition();
+}
+
+// The test's end of the automation socket: one JSON line out, one back.
+class ProgramDriver {
+public:
+    bool Connect(const QString& name, std::chrono::seconds limit) {
+        return WaitUntil(
+            [&] {
+                socket_.abort();
+                socket_.connectToServer(name);
+                return socket_.waitForConnected(2000);
+            },
+            limit);
+    }
+    QJsonObject Ask(const QJsonObject& request) {
+        if (socket_.state() != QLocalSocket::ConnectedState) {
+            return {{"ok", false}, {"error", "not connected"}};
+        }
+        socket_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+        socket_.flush();
+        // The program answers from its GUI thread, which a busy machine may hold up.
+        const auto deadline = Clock::now() + 120s;
+        while (!socket_.canReadLine() && Clock::now() < deadline &&
+               socket_.state() == QLocalSocket::ConnectedState) {
+            socket_.waitForReadyRead(500);
+        }
+        if (!socket_.canReadLine()) {
+            return {{"ok", false}, {"error", "no answer"}};
+        }
+        return QJsonDocument::fromJson(socket_.readLine()).object();
+    }
+    QJsonArray Find(const QString& name, const QString& within = {}) {
+        QJsonObject request{{"do", "find"}, {"name", name}};
+        if (!within.isEmpty()) {
+            request["within"] = within;
+        }
+        return Ask(request)["widgets"].toArray();
+    }
+    bool Shown(const QString& name, const QString& within = {}) { return !Find(name, within).isEmpty(); }
+    std::optional<QJsonObject> First(const QString& name, const QString& within = {}) {
+        const QJsonArray found = Find(name, within);
+        return found.isEmpty() ? std::nullopt : std::optional<QJsonObject>(found[0].toObject());
+    }
+    bool Act(const QString& what, const QString& name, const QString& within = {}, QJsonObject extra = {}) {
+        extra["do"] = what;
+        extra["name"] = name;
+        if (!within.isEmpty()) {
+            extra["within"] = within;
+        }
+        last_ = Ask(extra);
+        return last_["ok"].toBool();
+    }
+    QJsonObject Invoke(const QString& name, const QString& method) {
+        return Ask({{"do", "invoke"}, {"name", name}, {"method", method}});
+    }
+    // The rows' texts, each row's columns joined by tabs.
+    QStringList Rows(const QString& name, const QString& within = {}) {
+        QJsonObject request{{"do", "items"}, {"name", name}};
+        if (!within.isEmpty()) {
+            request["within"] = within;
+        }
+        QStringList rows;
+        for (const QJsonValue& row : Ask(request)["rows"].toArray()) {
+            QStringList columns;
+            for (const QJsonValue& column : row.toObject()["columns"].toArray()) {
+                columns << column.toString();
+            }
+            rows << columns.join('\t');
+        }
+        return rows;
+    }
+    const QJsonObject& Last() const { return last_; }
+
+private:
+    QLocalSocket socket_;
+    QJsonObject last_;
+};
+
+QRect RectOf(const QJsonObject& widget) {
+    const QJsonObject r = widget["rect"].toObject();
+    return QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt());
+}
+
+// A screenshot as the program took it, and where on the screen it lies.
+struct Shot {
+    QImage image;
+    QRect area;
+    QString path;
+    QPoint ToImage(QPointF global) const {
+        return QPoint(static_cast<int>(std::lround(global.x())) - area.x(),
+                      static_cast<int>(std::lround(global.y())) - area.y());
+    }
+};
+
+// The 2-D plot's area on the screen and its limits, from the page's own report.
+struct PlotOnScreen {
+    QRectF area;  // global pixels
+    double x_min = 0, x_max = 0, z_min = 0, z_max = 0;
+    double ScreenX(double x) const { return area.left() + (x - x_min) / (x_max - x_min) * area.width(); }
+    double ScreenY(double z) const { return area.bottom() - (z - z_min) / (z_max - z_min) * area.height(); }
+    double PlotZ(double screenY) const {
+        return z_min + (area.bottom() - screenY) / area.height() * (z_max - z_min);
+    }
+    double PixelsPerUnitZ() const { return area.height() / (z_max - z_min); }
+};
+
+PlotOnScreen PlotFrom(const QJsonObject& frame, const QRect& view) {
+    PlotOnScreen plot;
+    plot.area = QRectF(view.x() + frame["left"].toDouble(), view.y() + frame["top"].toDouble(),
+                       frame["width"].toDouble(), frame["height"].toDouble());
+    plot.x_min = frame["x_min"].toDouble();
+    plot.x_max = frame["x_max"].toDouble();
+    plot.z_min = frame["z_min"].toDouble();
+    plot.z_max = frame["z_max"].toDouble();
+    return plot;
+}
+
+// The profile's own colours: a source's green or the combined top profile's red.
+bool ProfileColour(QRgb c) {
+    return (qGreen(c) > 120 && qRed(c) < 60 && qBlue(c) < 140) ||
+           (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60);
+}
+
+// The middle of the profile's pixels in the plot's column at x; none without any.
+std::optional<double> ProfileRowAt(const Shot& shot, const PlotOnScreen& plot, double x) {
+    std::vector<int> rows;
+    const int column = static_cast<int>(std::lround(plot.ScreenX(x))) - shot.area.x();
+    const int top = static_cast<int>(plot.area.top()) - shot.area.y() + 1;
+    const int bottom = static_cast<int>(plot.area.bottom()) - shot.area.y() - 1;
+    for (int c = column - 2; c <= column + 2; ++c) {
+        for (int y = std::max(top, 0); y <= std::min(bottom, shot.image.height() - 1); ++y) {
+            if (c >= 0 && c < shot.image.width() && ProfileColour(shot.image.pixel(c, y))) {
+                rows.push_back(y);
+            }
+        }
+    }
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
+    return rows[rows.size() / 2] + shot.area.y();
+}
+
+int Grey(QRgb c) {
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// The value of a tool's measurement row ("X | 5.850"); none while it shows no number.
+std::optional<double> MeasuredValue(const QStringList& rows, const QString& name) {
+    for (const QString& row : rows) {
+        QStringList texts = row.split(" | ");
+        for (QString& text : texts) {
+            text = text.trimmed();
+        }
+        const int at = texts.indexOf(name);
+        for (int i = at + 1; at >= 0 && i < texts.size(); ++i) {
+            bool number = false;
+            const double value = texts[i].toDouble(&number);
+            if (number) {
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The camera window the backend logged last ("roix:<x>roiz<y>roiw<w>roih<h>").
+std::optional<QRect> CameraWindow(const std::string& log) {
+    const std::size_t at = log.rfind("roix:");
+    int x = 0, y = 0, width = 0, height = 0;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at, "roix:%droiz%droiw%droih%d", &x, &y, &width, &height) != 4 ||
+        width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return QRect(x, y, width, height);
+}
+
+// Which process holds the program's lock, from the lock file.
+qint64 LockHolder() {
+    QFile file(QString::fromStdString(SingleInstanceGuard::LockPath("quorvane_frontend")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+class ProgramAcceptance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vek_.WaitForAnnouncement(180s, true)) << vek_.Log();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        socket_name_ = QString::fromStdString(vek_.Folder()) + "/automation";
+        environment.insert(ProgramAutomation::kEnvironmentVariable, socket_name_);
+        program_.setProcessEnvironment(environment);
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        program_.start(QUORVANE_FRONTEND_EXECUTABLE, QStringList());
+        ASSERT_TRUE(program_.waitForStarted(60000));
+        ASSERT_TRUE(driver_.Connect(socket_name_, 120s)) << Output();
+        QDir().mkpath(Folder());
+    }
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(60000);
+        }
+        // A restart on a lost connection leaves a detached instance behind.
+        const qint64 holder = LockHolder();
+        if (holder > 0 && holder != program_.processId() && ::kill(static_cast<pid_t>(holder), 0) == 0) {
+            ::kill(static_cast<pid_t>(holder), SIGKILL);
+            ::waitpid(static_cast<pid_t>(holder), nullptr, 0);
+        }
+    }
+
+    static QString Folder() { return QString(QUORVANE_SCREENSHOT_DIR) + "/program"; }
+    std::string Output() {
+        output_ += program_.readAll();
+        return output_.toStdString();
+    }
+    // The program's output and the end of the backend's log.
+    std::string Context() {
+        const std::string log = vek_.Log();
+        std::size_t from = log.size();
+        for (int lines = 0; lines < 40 && from > 0; ++lines) {
+            from = log.rfind('\n', from - 1);
+            from = from == std::string::npos ? 0 : from;
+        }
+        return "\nprogram:\n" + Output() + "\nVek (end):\n" + log.substr(from);
+    }
+
+    // The start page lists the sensor, then Connect (the button or Enter)
+    // hands over to the main window with its 2-D or 3-D page.
+    ::testing::AssertionResult ConnectThroughStartPage(bool byEnter) {
+        if (!WaitUntil([&] { return driver_.Rows("device_tree").join('\n').contains("127.0.0.1"); }, 120s)) {
+            return ::testing::AssertionFailure() << "the start page does not list the sensor";
+        }
+        if (!WaitUntil(
+                [&] {
+                    const auto button = driver_.First("connect_button");
+                    return button && (*button)["enabled"].toBool();
+                },
+                120s)) {
+            return ::testing::AssertionFailure() << "Connect stays disabled";
+        }
+        SaveShot("start_page", "connect_button");
+        // Enter where the page's keyboard focus is.
+        const QJsonObject enter = byEnter ? driver_.Ask({{"do", "key"}, {"key", "Return"}}) : QJsonObject();
+        const bool sent = byEnter ? enter["ok"].toBool() : driver_.Act("click", "connect_button");
+        if (!sent) {
+            return ::testing::AssertionFailure()
+                   << "Connect: " << driver_.Last()["error"].toString().toStdString();
+        }
+        if (!WaitUntil([&] { return driver_.Shown("SCAN_3D_PANEL"); }, 180s)) {
+            return ::testing::AssertionFailure()
+                   << "no main window after Connect"
+                   << (byEnter ? " by Enter to " + enter["class"].toString().toStdString() + " \"" +
+                                     enter["object"].toString().toStdString() + "\""
+                               : std::string());
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The main window as the screen shows it.
+    Shot SaveShot(const QString& name, const QString& inWindowOf = "SCAN_3D_PANEL") {
+        Shot shot;
+        shot.path = Folder() + "/" + name + ".png";
+        const QJsonObject answer =
+            driver_.Ask({{"do", "screenshot"}, {"path", shot.path}, {"name", inWindowOf}});
+        EXPECT_TRUE(answer["ok"].toBool())
+            << name.toStdString() << ": " << answer["error"].toString().toStdString();
+        shot.area = RectOf(answer);
+        shot.image = QImage(shot.path).convertToFormat(QImage::Format_RGB32);
+        return shot;
+    }
+
+    QJsonObject PlotFrame() { return driver_.Invoke("ProfilerVisualView", "PlotFrame"); }
+    bool PlotShows(int mode, const char* counter, int atLeast) {
+        const QJsonObject frame = PlotFrame();
+        return frame["ok"].toBool() && frame["mode"].toInt() == mode && frame["drawn"].toBool() &&
+               frame[counter].toInt() >= atLeast;
+    }
+    // Shows a dock through its ribbon button unless it is shown already.
+    bool ShowDock(const QString& panel, const QString& ribbonButton) {
+        if (driver_.Shown(panel)) {
+            return true;
+        }
+        return driver_.Act("click", ribbonButton) && WaitUntil([&] { return driver_.Shown(panel); }, 60s);
+    }
+    bool ChooseScanMode(const QString& mode) {
+        return ShowDock("SCAN_CONTROL", "action_panelctrl_scan") &&
+               driver_.Act("click", mode, "SCAN_CONTROL");
+    }
+
+    // Step 1: the drawn line sits at the scene's heights along the plot.
+    void ExpectProfileAtSceneHeights(const Shot& shot, const PlotOnScreen& plot) {
+        int checked = 0;
+        for (const SceneSpot& spot : kSpots) {
+            if (spot.x < plot.x_min + 1 || spot.x > plot.x_max - 1) {
+                continue;
+            }
+            ++checked;
+            const auto row = ProfileRowAt(shot, plot, spot.x);
+            ASSERT_TRUE(row) << "no profile drawn at x " << spot.x << " mm in " << shot.path.toStdString();
+            // Half a millimetre, and the markers' few pixels.
+            EXPECT_NEAR(plot.PlotZ(*row), spot.height, 0.5 + 4.0 / plot.PixelsPerUnitZ())
+                << "at x " << spot.x << " mm";
+        }
+        EXPECT_GE(checked, 3) << "the plot shows too little of the belt: x " << plot.x_min << " .. "
+                              << plot.x_max;
+    }
+
+    testing::TestFolder scene_folder_;
+    testing::DesktopVek vek_{
+        [this](const std::string& root) {
+            std::ofstream(scene_folder_ / "scene.json") << kScene;
+            const std::string exparam = root + "/Data/Vek/exparam.txt";
+            ASSERT_EQ(
+                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
+                0);
+            AddCustomInfo(root + "/Data/Vek/Project.json");
+        },
+        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
+    QString socket_name_;
+    QProcess program_;
+    QByteArray output_;
+    ProgramDriver driver_;
+
+private:
+    static void AddCustomInfo(const std::string& path) {
+        Json::Value project;
+        std::ifstream in(path);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(reader, in, &project, &errors)) << errors;
+        project["custom_info"] = kCustomInfo;
+        std::ofstream(path) << Json::writeString(Json::StreamWriterBuilder(), project);
+    }
+};
+
+TEST_F(ProgramAcceptance, EnterOnTheStartPageConnects) {
+    ASSERT_TRUE(ConnectThroughStartPage(true)) << Context();
+    SaveShot("connected_by_enter");
+}
+
+TEST_F(ProgramAcceptance, ProfileModeDrawsTheLiveProfileAtTheScenesHeights) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
+    const bool drawn = WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s);
+    const Shot shot = SaveShot("profile_mode");
+    ASSERT_TRUE(drawn) << "no live profile reaches the 2-D view: "
+                       << QJsonDocument(PlotFrame()).toJson().data() << Context();
+    const auto view = driver_.First("ProfilerVisualView");
+    ASSERT_TRUE(view);
+    const QJsonObject frame = PlotFrame();
+    ExpectProfileAtSceneHeights(shot, PlotFrom(frame, RectOf(*view)));
+    // It moves on with new frames, and still at the scene's heights.
+    const int frames = frame["profile_frames"].toInt();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", frames + 3); }, 120s)) << Context();
+    const Shot later = SaveShot("profile_mode_later");
+    ExpectProfileAtSceneHeights(later, PlotFrom(PlotFrame(), RectOf(*view)));
+}
+
+TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHeadSeesTheScene) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Video")) << driver_.Last()["error"].toString().toStdString();
+    const bool drawn = WaitUntil([&] { return PlotShows(2, "scan_images", 2); }, 120s);
+    const Shot shot = SaveShot("video_mode");
+    ASSERT_TRUE(drawn) << "no camera image reaches the 2-D view: "
+                       << QJsonDocument(PlotFrame()).toJson().data() << Context();
+    const auto view = driver_.First("ProfilerVisualView");
+    ASSERT_TRUE(view);
+    const QJsonObject frame = PlotFrame();
+    const PlotOnScreen plot = PlotFrom(frame, RectOf(*view));
+
+    // A dark image: its middle grey is the background the line stands out of.
+    const QRect inImage = QRect(shot.ToImage(plot.area.topLeft()), shot.ToImage(plot.area.bottomRight()))
+                              .intersected(shot.image.rect());
+    std::vector<int> greys;
+    for (int y = inImage.top(); y <= inImage.bottom(); y += 3) {
+        for (int x = inImage.left(); x <= inImage.right(); x += 3) {
+            greys.push_back(Grey(shot.image.pixel(x, y)));
+        }
+    }
+    ASSERT_FALSE(greys.empty());
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    const int background = greys[greys.size() / 2];
+
+    // The laser line's row in the columns where the head sees the belt and the
+    // plates. The image is the camera window the backend chose (its log says
+    // where), in the pixels of the head's geometry.
+    const std::optional<QRect> window = CameraWindow(vek_.Log());
+    ASSERT_TRUE(window) << "the backend logged no camera window";
+    EXPECT_EQ(window->width(), frame["image_width"].toInt());
+    EXPECT_EQ(window->height(), frame["image_height"].toInt());
+    std::ifstream exparamFile(vek_.Root() + "/Data/Vek/exparam.txt");
+    std::stringstream exparam;
+    exparam << exparamFile.rdbuf();
+    const auto geometry = geometry::SensorGeometry::FromExparamText(exparam.str());
+    ASSERT_TRUE(geometry);
+    // Inside the plot's frame, away from its border lines.
+    const QRect inside = inImage.adjusted(3, 3, -3, -3);
+    int checked = 0;
+    for (const SceneSpot& spot : kSpots) {
+        const auto pixel = geometry->ToPixel({spot.x, spot.height});
+        if (!pixel || !window->contains(QPoint(static_cast<int>(pixel->u), static_cast<int>(pixel->v)))) {
+            continue;
+        }
+        const double column = pixel->u - window->x(), row = pixel->v - window->y();
+        // Image columns and rows are the plot's x and z.
+        const int screenColumn = static_cast<int>(std::lround(plot.ScreenX(column + 0.5))) - shot.area.x();
+        // Within a tenth of the image's height of the expected row: far
+        // enough to tell the plates' rows from the belt's, clear of the
+        // image's text boxes.
+        const int reach = static_cast<int>(std::ceil(0.1 * window->height() * plot.PixelsPerUnitZ()));
+        const int expectedY = static_cast<int>(std::lround(plot.ScreenY(row))) - shot.area.y();
+        int bestY = -1, bestGrey = -1;
+        for (int y = std::max(inside.top(), expectedY - reach);
+             y <= std::min(inside.bottom(), expectedY + reach); ++y) {
+            const int grey = Grey(shot.image.pixel(screenColumn, y));
+            if (grey > bestGrey) {
+                bestGrey = grey;
+                bestY = y;
+            }
+        }
+        ++checked;
+        // Not a uniform image: the line is bright where the head sees it.
+        ASSERT_GT(bestGrey, background + 60) << "no laser line in the column of x " << spot.x << " mm";
+        // A few image rows, and the screen's rounding.
+        EXPECT_NEAR(plot.PlotZ(bestY + shot.area.y()), row, 4.0 + 2.0 / plot.PixelsPerUnitZ())
+            << "the laser line at x " << spot.x << " mm (" << spot.height << " mm high)";
+    }
+    EXPECT_GE(checked, 3);
+}
+
+TEST_F(ProgramAcceptance, SurfaceModeShowsTheLiveCloudAndProfileModeBringsAFresh2DViewBack) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Surface")) << driver_.Last()["error"].toString().toStdString();
+    const bool replaced = WaitUntil(
+        [&] { return driver_.Shown("PointCloudVisualWidget") && !driver_.Shown("ProfilerVisualView"); },
+        120s);
+    const auto cloud = [&] { return driver_.Invoke("PointCloudVisualWidget", "CloudFrame"); };
+    const bool shown = replaced && WaitUntil(
+                                       [&] {
+                                           const QJsonObject frame = cloud();
+                                           return frame["shown_frames"].toInt() >= 2 &&
+                                                  frame["width"].toDouble() > 10 &&
+                                                  frame["height"].toDouble() > 10;
+                                       },
+                                       180s);
+    const Shot shot = SaveShot("surface_mode");
+    ASSERT_TRUE(replaced) << "the 3-D page does not replace the 2-D page" << Context();
+    ASSERT_TRUE(shown) << "no live cloud on the 3-D page: " << QJsonDocument(cloud()).toJson().data()
+                       << Context();
+
+    // Points over the cloud's projected area: most of it differs from the view's background.
+    const auto view = driver_.First("PointCloudVisualWidget");
+    ASSERT_TRUE(view);
+    const QJsonObject frame = cloud();
+    const QRect viewInImage(shot.ToImage(RectOf(*view).topLeft()), RectOf(*view).size());
+    const QRect projected =
+        QRect(viewInImage.x() + static_cast<int>(frame["left"].toDouble()),
+              viewInImage.y() + static_cast<int>(frame["top"].toDouble()),
+              static_cast<int>(frame["width"].toDouble()), static_cast<int>(frame["height"].toDouble()))
+            .intersected(viewInImage);
+    ASSERT_FALSE(projected.isEmpty());
+    // The points take the legend's colours by height, blue low to red high:
+    // across the belt in the projected area, the reddest above the bluest.
+    int coloured = 0, left = projected.right(), right = projected.left();
+    double redRows = 0, blueRows = 0;
+    int reds = 0, blues = 0;
+    for (int y = projected.top(); y <= projected.bottom(); ++y) {
+        for (int x = projected.left(); x <= projected.right(); ++x) {
+            const QRgb c = shot.image.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) < 120) {
+                continue;
+            }
+            ++coloured;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80) {
+                redRows += y;
+                ++reds;
+            } else if (qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80) {
+                blueRows += y;
+                ++blues;
+            }
+        }
+    }
+    EXPECT_GT(coloured, 500) << "no points drawn over the cloud's area in " << shot.path.toStdString();
+    EXPECT_GT(right - left, projected.width() * 3 / 4) << "the points do not span the belt";
+    ASSERT_TRUE(reds > 50 && blues > 50) << reds << " red and " << blues << " blue pixels";
+    EXPECT_LT(redRows / reds, blueRows / blues) << "the 20 mm plate is drawn below the belt";
+
+    // The frame-period panel counts the scan's rows frame after frame.
+    const auto rowsText = [&] {
+        const auto bar = driver_.First("frame_period_row_bar");
+        return bar ? (*bar)["text"].toString() : QString();
+    };
+    const auto rowLabel = driver_.First("frame_period_rows");
+    ASSERT_TRUE(rowLabel);
+    EXPECT_GT((*rowLabel)["text"].toString().toInt(), 0);
+    const QString before = rowsText();
+    EXPECT_TRUE(WaitUntil([&] { return rowsText() != before; }, 60s))
+        << "the row count stays " << before.toStdString();
+
+    // Back to profile mode: the 3-D page goes, a new 2-D view draws profiles.
+    ASSERT_TRUE(ChooseScanMode("Profile"));
+    const bool back = WaitUntil(
+        [&] { return !driver_.Shown("PointCloudVisualWidget") && PlotShows(1, "profile_frames", 2); }, 120s);
+    SaveShot("profile_mode_after_surface");
+    ASSERT_TRUE(back) << QJsonDocument(PlotFrame()).toJson().data() << Context();
+    EXPECT_LT(PlotFrame()["scan_images"].toInt(), 1) << "the 2-D view is the one before";
+}
+
+TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndReadsTheScene) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile"));
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s))
+        << "no live profile: " << QJsonDocument(PlotFrame()).toJson().data() << Context();
+    ASSERT_TRUE(ShowDock("TOOL_CONTROL", "action_panelctrl_tool"));
+    ASSERT_TRUE(WaitUntil([&] { return !driver_.Rows("tool_catalogue").isEmpty(); }, 120s));
+    const QStringList catalogue = driver_.Rows("tool_catalogue");
+    const auto position = std::find_if(catalogue.begin(), catalogue.end(), [](const QString& name) {
+        return name.contains("position", Qt::CaseInsensitive);
+    });
+    ASSERT_NE(position, catalogue.end()) << catalogue.join(", ").toStdString();
+    ASSERT_TRUE(driver_.Act("choose", "tool_catalogue", {}, {{"entry", *position}}))
+        << driver_.Last()["error"].toString().toStdString();
+    const int rows = driver_.Rows("tool_list").size();
+    ASSERT_TRUE(WaitUntil([&] { return driver_.Act("click", "add_tool"); }, 60s))
+        << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return driver_.Rows("tool_list").size() == rows + 1; }, 120s)) << Context();
+
+    const bool drawn = WaitUntil([&] { return PlotFrame()["tool_primitives"].toInt() > 0; }, 120s);
+    const Shot shot = SaveShot("profile_tool");
+    ASSERT_TRUE(drawn) << "the tool draws nothing over the profile" << Context();
+    const auto view = driver_.First("ProfilerVisualView");
+    ASSERT_TRUE(view);
+    const PlotOnScreen plot = PlotFrom(PlotFrame(), RectOf(*view));
+    const QRect inImage = QRect(shot.ToImage(plot.area.topLeft()), shot.ToImage(plot.area.bottomRight()))
+                              .intersected(shot.image.rect());
+    // The region's outline and the result's yellow lines over the plot; the
+    // yellow column is the result's X.
+    int region = 0;
+    std::vector<int> yellowInColumn(static_cast<std::size_t>(shot.image.width()), 0);
+    for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+        for (int x = inImage.left(); x <= inImage.right(); ++x) {
+            const QRgb c = shot.image.pixel(x, y);
+            // The one-pixel line blends with the black behind it.
+            yellowInColumn[static_cast<std::size_t>(x)] += qRed(c) > 100 && qGreen(c) > 100 &&
+                                                           std::abs(qRed(c) - qGreen(c)) < 60 &&
+                                                           qBlue(c) * 2 < std::min(qRed(c), qGreen(c));
+            region += qRed(c) > 90 && qBlue(c) > 90 && qGreen(c) + 40 < std::min(qRed(c), qBlue(c));
+        }
+    }
+    EXPECT_GT(region, 200) << "no region drawn in " << shot.path.toStdString();
+    const auto yellowest = std::max_element(yellowInColumn.begin(), yellowInColumn.end());
+    ASSERT_GT(*yellowest, inImage.height() / 3) << "no result line drawn in " << shot.path.toStdString();
+    const double drawnX =
+        plot.x_min + (shot.area.x() + (yellowest - yellowInColumn.begin()) - plot.area.left()) /
+                         plot.area.width() * (plot.x_max - plot.x_min);
+    ExpectProfileAtSceneHeights(shot, plot);
+
+    // The tool's X in its measurement row: its region (the default square
+    // over the middle of the measuring area's upper half) holds the top of
+    // the 20 mm plate only, so the highest point there lies on that plate.
+    std::optional<double> x;
+    QStringList measurements;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            measurements = driver_.Rows("measurement_list");
+            x = MeasuredValue(measurements, "X");
+            return x.has_value();
+        },
+        60s))
+        << measurements.join('\n').toStdString();
+    EXPECT_GE(*x, 5.0 - 0.5);
+    EXPECT_LE(*x, 25.0 + 0.5);
+    // The drawing is of a frame near the one read: both on the plate.
+    EXPECT_GE(drawnX, 5.0 - 0.5);
+    EXPECT_LE(drawnX, 25.0 + 0.5);
+}
+
+// The title takes a project's "custom_info"; the backend's project image
+// carries none (the program's own start-up test shows the text reaching the
+// title), so against the real backend the frame keeps the program's title.
+TEST_F(ProgramAcceptance, TheWindowTitleIsTheProgramsWhenTheProjectCarriesNoCustomInfo) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    const auto title = [&] {
+        for (const QJsonValue& window : driver_.Ask({{"do", "windows"}})["windows"].toArray()) {
+            const QString text = window.toObject()["frame_title"].toString();
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+        return QString();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return title().startsWith("Dravel Sensor Configuration Tool V"); }, 120s))
+        << "the title reads \"" << title().toStdString() << "\"" << Context();
+    SaveShot("window_title");
+    EXPECT_FALSE(title().contains(kCustomInfo)) << title().toStdString();
+    EXPECT_FALSE(title().contains("-")) << "nothing is appended: " << title().toStdString();
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
