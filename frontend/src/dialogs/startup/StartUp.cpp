@@ -25,19 +25,23 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Quorvane::ui {
@@ -549,6 +553,21 @@ void StartUp::AddRow(QTreeWidgetItem* group, const QStringList& texts) {
         tree_, static_cast<RibbonTreeItemSensorSysLayoutEdit*>(group), texts);
     group->addChild(row);
     tree_->expandAll();
+    // The stretching ID column would otherwise be squeezed to "000...":
+    // the tree, and with it the page, is kept wide enough for every column.
+    const QFontMetrics metrics(tree_->font());
+    int idWidth = tree_->header()->sectionSizeHint(0);
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+        idWidth =
+            std::max(idWidth, metrics.horizontalAdvance((*it)->text(0)) + 2 * metrics.averageCharWidth());
+    }
+    int width = 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width() + idWidth;
+    for (int column = 1; column < tree_->columnCount(); ++column) {
+        width += tree_->header()->sectionSize(column);
+    }
+    if (width > tree_->minimumWidth()) {
+        tree_->setMinimumWidth(width);
+    }
 }
 
 void StartUp::EnsureMasterGroup() {

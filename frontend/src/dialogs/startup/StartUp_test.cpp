@@ -363,6 +363,23 @@ TEST_F(StartUpPageTest, ConnectingClosesOnlyOnceTheSensorConfirms) {
     EXPECT_EQ(closes, 1) << "closed once";
 }
 
+TEST_F(StartUpPageTest, EveryColumnOfTheDeviceTreeIsWideEnoughToRead) {
+    auto system = System("00000000-0000-LONG-ID", "192.168.1.10");
+    system.main.model = "Q2205";
+    Announce(system);
+    QTest::qWait(50);
+    QTreeWidget* tree = page_->DeviceTree();
+    const QTreeWidgetItem* row = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "00000000-0000-LONG-ID");
+    EXPECT_EQ(row->text(2), "Q2205") << "the model, as the column has always shown";
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(tree->columnWidth(column), tree->fontMetrics().horizontalAdvance(row->text(column)))
+            << row->text(column).toStdString();
+    }
+}
+
 class EnterOnStartUpPage : public StartUpPageTest, public ::testing::WithParamInterface<Qt::Key> {};
 
 TEST_P(EnterOnStartUpPage, ConnectsTheChosenSensorAndNeverRepairs) {
