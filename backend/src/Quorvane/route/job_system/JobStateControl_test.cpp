@@ -25,6 +25,15 @@ using testing::FakePeers;
 
 const char* const kJobStateGuid = "9E9865B5-3303-4B69-AD0D-22645655231D";
 
+// The core and batch modules, walked at once.
+void FakeModules(ControlDriver& driver) {
+    driver.Handle<JobStateToGlobalVekVisitor>([](JobStateToGlobalVekVisitor& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
+    });
+    driver.Handle<SendJobStateVekResultToFrontend>(
+        [](SendJobStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+}
+
 // A current job on the scan settings, a batch module, a stand-alone main
 // sensor.
 class JobStateControlTest : public ::testing::Test {
@@ -80,13 +89,6 @@ protected:
         Json::Value request = testing::DesktopRequest(kJobStateGuid, 11, "JobStateCmd", "REQ-11");
         request["job_state_str"] = jobStateText;
         return utility::JsonToStdString(request);
-    }
-    static void FakeModules(ControlDriver& driver) {
-        driver.Handle<JobStateToGlobalVekVisitor>([](JobStateToGlobalVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
-        });
-        driver.Handle<SendJobStateVekResultToFrontend>(
-            [](SendJobStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     }
 
     testing::RouteTestHub hub_;
@@ -198,11 +200,7 @@ TEST_F(JobStateOnTheProjectTest, SwitchingTheJobStateLeavesTheSavedFlag) {
         Json::Value request = testing::DesktopRequest(kJobStateGuid, 11, "JobStateCmd", "REQ-P");
         request["job_state_str"] = utility::JsonToStdString(json);
         ControlDriver driver(hub_, layout_, peers_);
-        driver.Handle<JobStateToGlobalVekVisitor>([](JobStateToGlobalVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
-        });
-        driver.Handle<SendJobStateVekResultToFrontend>(
-            [](SendJobStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+        FakeModules(driver);
         driver.Request(utility::JsonToStdString(request));
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
