@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -639,6 +640,17 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
     QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
     EXPECT_LE(FramesOver(view, 1000), 2) << "one profile: a frame, then still again";
 
+    // 100 profiles a second: at most one frame each 40 ms, for the latest.
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout,
+                     [&frame] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); });
+    feed.start(10);
+    const int fed = FramesOver(view, 1000);
+    feed.stop();
+    EXPECT_GT(fed, 0);
+    EXPECT_LE(fed, 1000 / VisualViewBase::kDataFrameMs + 2);
+
+    QTest::qWait(100);
     before = view.frames;
     QTest::mouseMove(&view, QPoint(100, 100));
     QTest::mouseMove(&view, QPoint(120, 110));

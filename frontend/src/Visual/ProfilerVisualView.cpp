@@ -92,6 +92,12 @@ void ProfilerVisualView::Repaint() {
     }
 }
 
+void ProfilerVisualView::RepaintForData() {
+    if (IsInitialized()) {
+        RequestDataRepaint();
+    }
+}
+
 void ProfilerVisualView::SetDisplayMode(std::uint8_t mode) {
     display_mode_ = mode;
     if (mode == 1) {
@@ -107,14 +113,14 @@ void ProfilerVisualView::UpdateProfileData(
     if (display_mode_ == 1) {
         profile_process_->UpdateProfileData(std::move(frame_profile_info_ptr));
         ++profile_frames_;
-        Repaint();
+        RepaintForData();
     }
 }
 
 void ProfilerVisualView::UpdateToolPrimitivs(primitive::PrimitiveObject primitive_object) {
     if (display_mode_ == 1) {
         profile_process_->UpdateToolPrimitivs(primitive_object);
-        Repaint();
+        RepaintForData();
     }
 }
 
@@ -122,7 +128,7 @@ void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject image_object
     if (display_mode_ == 2) {
         image_process_->UpdateScanImage(image_object);
         ++scan_images_;
-        Repaint();
+        RepaintForData();
     }
 }
 

@@ -10,7 +10,10 @@
 
 namespace Quorvane::visual {
 
-VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {}
+VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {
+    data_frame_.setSingleShot(true);
+    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] { update(); });
+}
 
 VisualViewBase::~VisualViewBase() {
     initialised_ = false;
@@ -65,6 +68,18 @@ void VisualViewBase::RequestRepaint() {
     update();
 }
 
+void VisualViewBase::RequestDataRepaint() {
+    if (data_frame_.isActive()) {
+        return;  // the frame already scheduled shows the latest data
+    }
+    const qint64 since = since_paint_.isValid() ? since_paint_.elapsed() : kDataFrameMs;
+    if (since >= kDataFrameMs) {
+        update();
+    } else {
+        data_frame_.start(static_cast<int>(kDataFrameMs - since));
+    }
+}
+
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
@@ -106,6 +121,7 @@ void VisualViewBase::resizeGL(int w, int h) {
 }
 
 void VisualViewBase::paintGL() {
+    since_paint_.restart();
     const unsigned int framebuffer = defaultFramebufferObject();
     if (framebuffer != 0) {
         gl::BindFramebuffer(framebuffer, view_width_, view_height_);

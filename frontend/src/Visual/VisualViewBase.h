@@ -6,7 +6,9 @@
 // when asked (new data, input, resize, show), plus one frame for ImGui to
 // settle; it never repaints in a loop.
 
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -14,6 +16,9 @@ namespace Quorvane::visual {
 
 class VisualViewBase : public QOpenGLWidget {
 public:
+    // Shortest time between two frames drawn for new data.
+    static constexpr int kDataFrameMs = 40;
+
     VisualViewBase(QWidget* parent, Qt::WindowFlags flags);
     ~VisualViewBase() override;
 
@@ -38,8 +43,11 @@ protected:
     // framebuffer: the widget's default framebuffer object (never 0 here).
     virtual void DrawView(unsigned int framebuffer) = 0;
 
-    // Schedules a frame and one follow-up frame for ImGui to settle.
+    // Schedules a frame and one follow-up frame for ImGui to settle (input).
     void RequestRepaint();
+    // Schedules a frame for new data, at most kDataFrameMs after the last
+    // one: data faster than the eye draws one frame for the latest of it.
+    void RequestDataRepaint();
 
     // GLEW for the current OpenGL context, set up on its first use.
     static bool EnsureGlew();
@@ -49,6 +57,8 @@ private:
     int view_height_ = 600;
     bool initialised_ = false;
     int settle_frames_ = 0;
+    QElapsedTimer since_paint_;
+    QTimer data_frame_;
 };
 
 }  // namespace Quorvane::visual
