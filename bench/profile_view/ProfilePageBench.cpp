@@ -20,8 +20,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -129,6 +133,54 @@ void BM_ProfilePageFrame(benchmark::State& state) {
     StopModules();
 }
 BENCHMARK(BM_ProfilePageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// CPU seconds per second of the whole process (GUI and GL threads) while the
+// shown page gets state.range(0) frames a second; 0 is the idle page.
+void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
+    StartModules();
+    {
+        visual::ProfilerVisualView view;
+        view.resize(1200, 800);
+        view.SetDisplayMode(1);
+        view.show();
+        QApplication::processEvents();
+        const auto frame = ThreeProfiles();
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+        emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
+        QTimer feed;
+        QObject::connect(&feed, &QTimer::timeout,
+                         [&frame] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); });
+        if (state.range(0) > 0) {
+            feed.start(static_cast<int>(1000 / state.range(0)));
+        }
+        double cpu = 0;
+        double wall = 0;
+        for (auto _ : state) {
+            const double cpuBefore = ProcessCpuSeconds();
+            QElapsedTimer clock;
+            clock.start();
+            QEventLoop loop;
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            loop.exec();
+            cpu += ProcessCpuSeconds() - cpuBefore;
+            wall += static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+        }
+        state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+    }
+    StopModules();
+}
+BENCHMARK(BM_ProfilePageCpuPerSecond)
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ProfileDraw(benchmark::State& state) {
     StartModules();

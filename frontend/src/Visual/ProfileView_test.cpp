@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -605,6 +606,64 @@ TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {
     }
     EXPECT_TRUE(cyan) << "the ROI rectangle's outline";
     emit ui::UISignalsAndSlots::Instance().ShowROIPrimitives(false);
+}
+
+// The page, counting the frames it draws.
+class CountingPage : public ProfilerVisualView {
+public:
+    int frames = 0;
+
+protected:
+    void DrawView(unsigned int framebuffer) override {
+        ++frames;
+        ProfilerVisualView::DrawView(framebuffer);
+    }
+};
+
+// Lets the event loop run for ms and returns the frames drawn meanwhile.
+int FramesOver(CountingPage& view, int ms) {
+    const int before = view.frames;
+    QTest::qWait(ms);
+    return view.frames - before;
+}
+
+TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
+    CountingPage view;
+    ShowPage(view, 600, 400);
+    QTest::qWait(300);  // the first frames after showing
+    EXPECT_LE(FramesOver(view, 1000), 2) << "no data and no input: the page stays still";
+
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 1.0f)}, "Top"};
+    int before = view.frames;
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    EXPECT_LE(FramesOver(view, 1000), 2) << "one profile: a frame, then still again";
+
+    // 100 profiles a second: at most one frame each 40 ms, for the latest.
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout,
+                     [&frame] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); });
+    feed.start(10);
+    const int fed = FramesOver(view, 1000);
+    feed.stop();
+    EXPECT_GT(fed, 0);
+    EXPECT_LE(fed, 1000 / VisualViewBase::kDataFrameMs + 2);
+
+    QTest::qWait(100);
+    before = view.frames;
+    QTest::mouseMove(&view, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(120, 110));
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    EXPECT_LE(FramesOver(view, 1000), 2);
+
+    before = view.frames;
+    view.resize(640, 420);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    before = view.frames;
+    emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(false);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(true);
 }
 
 TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {

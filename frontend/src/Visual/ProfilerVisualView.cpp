@@ -88,7 +88,13 @@ ProfilerVisualView::~ProfilerVisualView() {
 
 void ProfilerVisualView::Repaint() {
     if (IsInitialized()) {
-        update();
+        RequestRepaint();
+    }
+}
+
+void ProfilerVisualView::RepaintForData() {
+    if (IsInitialized()) {
+        RequestDataRepaint();
     }
 }
 
@@ -99,6 +105,7 @@ void ProfilerVisualView::SetDisplayMode(std::uint8_t mode) {
     } else if (mode == 2) {
         image_process_->Reset();
     }
+    Repaint();
 }
 
 void ProfilerVisualView::UpdateProfileData(
@@ -106,14 +113,14 @@ void ProfilerVisualView::UpdateProfileData(
     if (display_mode_ == 1) {
         profile_process_->UpdateProfileData(std::move(frame_profile_info_ptr));
         ++profile_frames_;
-        Repaint();
+        RepaintForData();
     }
 }
 
 void ProfilerVisualView::UpdateToolPrimitivs(primitive::PrimitiveObject primitive_object) {
     if (display_mode_ == 1) {
         profile_process_->UpdateToolPrimitivs(primitive_object);
-        Repaint();
+        RepaintForData();
     }
 }
 
@@ -121,12 +128,13 @@ void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject image_object
     if (display_mode_ == 2) {
         image_process_->UpdateScanImage(image_object);
         ++scan_images_;
-        Repaint();
+        RepaintForData();
     }
 }
 
 void ProfilerVisualView::FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_guid) {
     SetProfileDynamicShowGuid(run_time_guid.toStdString());
+    Repaint();
 }
 
 void ProfilerVisualView::ClearImageData() {
@@ -150,6 +158,7 @@ void ProfilerVisualView::Reset3DView() {
     } else if (display_mode_ == 1) {
         profile_process_->Reset();
     }
+    Repaint();
 }
 
 void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_guid) {
@@ -158,6 +167,7 @@ void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_gui
         PrimitiveManipulator::Instance().SetActiveToolRuntimeGuid(guid);
     }
     SetProfileActiveToolGuid(guid);
+    Repaint();
 }
 
 void ProfilerVisualView::ShowImageValidPoint(bool show) {
@@ -192,14 +202,17 @@ void ProfilerVisualView::SaveCurrentFrameData() {
 
 void ProfilerVisualView::ShowToolPrimitives(bool show) {
     profile_process_->SetShowToolPrimitives(show);
+    Repaint();
 }
 
 void ProfilerVisualView::ShowROIPrimitives(bool show) {
     profile_process_->ShowROIPrimitives(show);
+    Repaint();
 }
 
 void ProfilerVisualView::UpdateROIPrimitives() {
     profile_process_->UpdateROIPrimitives();
+    Repaint();
 }
 
 void ProfilerVisualView::InitView() {

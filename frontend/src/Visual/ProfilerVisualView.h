@@ -76,6 +76,7 @@ protected:
 
 private:
     void Repaint();
+    void RepaintForData();
 
     std::uint8_t display_mode_ = 0;
     std::shared_ptr<ProfilerProcess> profile_process_;

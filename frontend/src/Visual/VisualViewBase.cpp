@@ -10,7 +10,10 @@
 
 namespace Quorvane::visual {
 
-VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {}
+VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {
+    data_frame_.setSingleShot(true);
+    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] { update(); });
+}
 
 VisualViewBase::~VisualViewBase() {
     initialised_ = false;
@@ -35,8 +38,46 @@ bool VisualViewBase::EnsureGlew() {
 }
 
 bool VisualViewBase::event(QEvent* event) {
-    update();
+    // Only what can change the picture asks for a frame: a view that repainted
+    // on every event would keep the GL threads busy while nothing changes.
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+        case QEvent::Show:
+            RequestRepaint();
+            break;
+        default:
+            break;
+    }
     return QOpenGLWidget::event(event);
+}
+
+void VisualViewBase::RequestRepaint() {
+    // ImGui settles hover and layout one frame after the input it reacts to.
+    settle_frames_ = 1;
+    update();
+}
+
+void VisualViewBase::RequestDataRepaint() {
+    if (data_frame_.isActive()) {
+        return;  // the frame already scheduled shows the latest data
+    }
+    const qint64 since = since_paint_.isValid() ? since_paint_.elapsed() : kDataFrameMs;
+    if (since >= kDataFrameMs) {
+        update();
+    } else {
+        data_frame_.start(static_cast<int>(kDataFrameMs - since));
+    }
 }
 
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {
@@ -80,10 +121,15 @@ void VisualViewBase::resizeGL(int w, int h) {
 }
 
 void VisualViewBase::paintGL() {
+    since_paint_.restart();
     const unsigned int framebuffer = defaultFramebufferObject();
     if (framebuffer != 0) {
         gl::BindFramebuffer(framebuffer, view_width_, view_height_);
         DrawView(framebuffer);
+    }
+    if (settle_frames_ > 0) {
+        --settle_frames_;
+        update();
     }
 }
 

@@ -2,10 +2,13 @@
 
 // Base of the 2-D views: a Qt OpenGL widget whose size is kept in device
 // pixels and whose GL hooks become InitView, ResizeView and DrawView. GL
-// functions come through GLEW, set up once per OpenGL context. Every event
-// schedules a repaint, so a shown view repaints continuously.
+// functions come through GLEW, set up once per OpenGL context. A view paints
+// when asked (new data, input, resize, show), plus one frame for ImGui to
+// settle; it never repaints in a loop.
 
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -13,6 +16,9 @@ namespace Quorvane::visual {
 
 class VisualViewBase : public QOpenGLWidget {
 public:
+    // Shortest time between two frames drawn for new data.
+    static constexpr int kDataFrameMs = 40;
+
     VisualViewBase(QWidget* parent, Qt::WindowFlags flags);
     ~VisualViewBase() override;
 
@@ -37,6 +43,12 @@ protected:
     // framebuffer: the widget's default framebuffer object (never 0 here).
     virtual void DrawView(unsigned int framebuffer) = 0;
 
+    // Schedules a frame and one follow-up frame for ImGui to settle (input).
+    void RequestRepaint();
+    // Schedules a frame for new data, at most kDataFrameMs after the last
+    // one: data faster than the eye draws one frame for the latest of it.
+    void RequestDataRepaint();
+
     // GLEW for the current OpenGL context, set up on its first use.
     static bool EnsureGlew();
 
@@ -44,6 +56,9 @@ private:
     int view_width_ = 800;
     int view_height_ = 600;
     bool initialised_ = false;
+    int settle_frames_ = 0;
+    QElapsedTimer since_paint_;
+    QTimer data_frame_;
 };
 
 }  // namespace Quorvane::visual

@@ -136,8 +136,10 @@ void JobStateCmd::UpdateUI() {
         EmitShowToolPrimitives();
         if (hub) {
             emit hub->UpdateScanSetting(QString::fromStdString(guid));
+            // The job state is the page the user looks at, not a change of the
+            // job: the saved flag stays as it is.
+            emit hub->SensorParamChanged();
         }
-        MarkSensorParamChanged();
     }
     FinishUI();
 }

@@ -83,9 +83,8 @@ TEST_F(PlayJobSteps, JobStateSignalsInOrderForStates4And3And1) {
         }
         EXPECT_EQ(emitted, row.expected);
         EXPECT_EQ(scope_.models.scan_models[kJobStateGuid]->last["value"], row.state);
-        EXPECT_FALSE(scope_.models.saved);
+        EXPECT_TRUE(scope_.models.saved) << "a page switch changes nothing to save";
         scope_.models.trace->Clear();
-        scope_.models.saved = true;
     }
 }
 

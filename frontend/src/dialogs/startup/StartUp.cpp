@@ -11,8 +11,8 @@
 #include "dialogs/startup/StartUpDayLog.h"
 #include "dialogs/startup/StartUpPageParts.h"
 #include "dialogs/startup/SysLayoutEdit.h"
-#include "dialogs/upgrade/SysUpgrade.h"
 #include "dialogs/startup/UdpBroadCastThread.h"
+#include "dialogs/upgrade/SysUpgrade.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
 #include "shell/LogicModule.h"
@@ -25,18 +25,23 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Quorvane::ui {
@@ -213,14 +218,26 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
     pageLayout->addWidget(repair_button_);
     connect_button_ = new QPushButton(tr("Connect"), connectPage);
     connect_button_->setObjectName("connect_button");
+    // A standard key's sequence holds only its first binding (the keypad's
+    // Enter); the other bindings (Return) click the button too, while it is
+    // shown and enabled, as its own shortcut would.
+    const QList<QKeySequence> enterKeys = QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator);
     connect_button_->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
+    for (const QKeySequence& key : enterKeys) {
+        if (key != connect_button_->shortcut()) {
+            auto* shortcut = new QShortcut(key, connect_button_);
+            connect(shortcut, &QShortcut::activated, connect_button_,
+                    [this] { connect_button_->animateClick(); });
+        }
+    }
     pageLayout->addWidget(connect_button_);
     pageLayout->addStretch();
     stack_->addWidget(connectPage);
 
     layout_edit_ = new SysLayoutEdit(&options_.commands, stack_);
     stack_->addWidget(layout_edit_);
-    upgrade_ = new SysUpgrade(&options_.commands, [this] { return adapters_; }, stack_);
+    upgrade_ = new SysUpgrade(
+        &options_.commands, [this] { return adapters_; }, stack_);
     stack_->addWidget(upgrade_);
     master_page_ = new MasterModifyIp(stack_);
     stack_->addWidget(master_page_);
@@ -536,6 +553,21 @@ void StartUp::AddRow(QTreeWidgetItem* group, const QStringList& texts) {
         tree_, static_cast<RibbonTreeItemSensorSysLayoutEdit*>(group), texts);
     group->addChild(row);
     tree_->expandAll();
+    // The stretching ID column would otherwise be squeezed to "000...":
+    // the tree, and with it the page, is kept wide enough for every column.
+    const QFontMetrics metrics(tree_->font());
+    int idWidth = tree_->header()->sectionSizeHint(0);
+    for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+        idWidth =
+            std::max(idWidth, metrics.horizontalAdvance((*it)->text(0)) + 2 * metrics.averageCharWidth());
+    }
+    int width = 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width() + idWidth;
+    for (int column = 1; column < tree_->columnCount(); ++column) {
+        width += tree_->header()->sectionSize(column);
+    }
+    if (width > tree_->minimumWidth()) {
+        tree_->setMinimumWidth(width);
+    }
 }
 
 void StartUp::EnsureMasterGroup() {

@@ -363,6 +363,46 @@ TEST_F(StartUpPageTest, ConnectingClosesOnlyOnceTheSensorConfirms) {
     EXPECT_EQ(closes, 1) << "closed once";
 }
 
+TEST_F(StartUpPageTest, EveryColumnOfTheDeviceTreeIsWideEnoughToRead) {
+    auto system = System("00000000-0000-LONG-ID", "192.168.1.10");
+    system.main.model = "Q2205";
+    Announce(system);
+    QTest::qWait(50);
+    QTreeWidget* tree = page_->DeviceTree();
+    const QTreeWidgetItem* row = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "00000000-0000-LONG-ID");
+    EXPECT_EQ(row->text(2), "Q2205") << "the model, as the column has always shown";
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(tree->columnWidth(column), tree->fontMetrics().horizontalAdvance(row->text(column)))
+            << row->text(column).toStdString();
+    }
+}
+
+class EnterOnStartUpPage : public StartUpPageTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(EnterOnStartUpPage, ConnectsTheChosenSensorAndNeverRepairs) {
+    page_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page_.get()));
+    QTest::keyClick(page_.get(), GetParam());
+    QTest::qWait(300);
+    EXPECT_TRUE(starts_.empty()) << "no sensor: Connect is off, and so is Enter";
+    Announce(System("A", "192.168.1.10"));
+    ASSERT_TRUE(page_->ConnectButton()->isEnabled());
+    page_->DeviceList()->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : page_.get(), GetParam());
+    // A button's shortcut clicks it a moment later, as a press of the mouse would.
+    QTRY_COMPARE_WITH_TIMEOUT(starts_.size(), std::size_t{1}, 5000);
+    EXPECT_EQ(starts_[0].sensor_address, "192.168.1.10");
+    EXPECT_TRUE(SentOf(command::ExceptionAcceleratedSensorRecoverCmd::kGuid).empty())
+        << "Enter never repairs";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnAndKeypadEnter, EnterOnStartUpPage,
+                         ::testing::Values(Qt::Key_Return, Qt::Key_Enter));
+
 TEST_F(StartUpPageTest, AnEndedAttemptDoesNotCloseOnALaterAnnouncement) {
     Announce(System("A", "192.168.1.10"));
     int closes = 0;

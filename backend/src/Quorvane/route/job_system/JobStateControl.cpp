@@ -99,9 +99,8 @@ void JobStateToGlobalVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         job_state = settings->JobState;
     }
-    if (auto* project = route::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
-    }
+    // The desktop program sends the job state on every switch of its ribbon
+    // pages; that changes nothing the user would save, so the saved flag stays.
     core_done_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -23,6 +24,15 @@ using testing::ControlDriver;
 using testing::FakePeers;
 
 const char* const kJobStateGuid = "9E9865B5-3303-4B69-AD0D-22645655231D";
+
+// The core and batch modules, walked at once.
+void FakeModules(ControlDriver& driver) {
+    driver.Handle<JobStateToGlobalVekVisitor>([](JobStateToGlobalVekVisitor& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
+    });
+    driver.Handle<SendJobStateVekResultToFrontend>(
+        [](SendJobStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+}
 
 // A current job on the scan settings, a batch module, a stand-alone main
 // sensor.
@@ -79,13 +89,6 @@ protected:
         Json::Value request = testing::DesktopRequest(kJobStateGuid, 11, "JobStateCmd", "REQ-11");
         request["job_state_str"] = jobStateText;
         return utility::JsonToStdString(request);
-    }
-    static void FakeModules(ControlDriver& driver) {
-        driver.Handle<JobStateToGlobalVekVisitor>([](JobStateToGlobalVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
-        });
-        driver.Handle<SendJobStateVekResultToFrontend>(
-            [](SendJobStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     }
 
     testing::RouteTestHub hub_;
@@ -154,6 +157,58 @@ TEST_F(JobStateControlTest, ABatchModuleThatNeverTakesTheStateEndsTheRequestWith
     EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
     EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-11");
     EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
+// The project's own current job, its saved flag set: a switch of the
+// desktop program's pages sends the job state and must leave the flag.
+class JobStateOnTheProjectTest : public ::testing::Test {
+protected:
+    JobStateOnTheProjectTest() : layout_(testing::SensorLayout(true, "MAIN", {})) {
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        utility::Module<BatchCmdModule>::StartUp(SensorLayoutInfoType{true, "MAIN", {}, {}, {false, false}});
+        RegisterRunTimeControls();
+    }
+    ~JobStateOnTheProjectTest() override {
+        UnregisterRunTimeControls();
+        utility::Module<BatchCmdModule>::ShutDown();
+        command::CommandFactory::ShutDown();
+    }
+
+    job::testing::ProjectScope project_;
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    FakePeers peers_;
+};
+
+TEST_F(JobStateOnTheProjectTest, SwitchingTheJobStateLeavesTheSavedFlag) {
+    auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+        job::JobManager::Instance().GetDefaultJob()->GetGuid(), scan::ScanCommonGuid::JobStateModeGuid_, "");
+    ASSERT_TRUE(model);
+    for (const std::int32_t state : {2, 0, 1}) {
+        SCOPED_TRACE(state);
+        project::AppProject::Instance().is_save_job = true;
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.JobState = state;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value json;
+        model->ConvertParameterToJson(json);
+        Json::Value request = testing::DesktopRequest(kJobStateGuid, 11, "JobStateCmd", "REQ-P");
+        request["job_state_str"] = utility::JsonToStdString(json);
+        ControlDriver driver(hub_, layout_, peers_);
+        FakeModules(driver);
+        driver.Request(utility::JsonToStdString(request));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(BatchCmdModule::Instance().JobState(), static_cast<std::uint32_t>(state));
+        EXPECT_TRUE(project::AppProject::Instance().is_save_job);
+    }
 }
 
 }  // namespace
