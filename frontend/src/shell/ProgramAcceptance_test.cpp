@@ -602,39 +602,12 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
         << driver_.Last()["error"].toString().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return driver_.Rows("tool_list").size() == rows + 1; }, 120s)) << Context();
 
-    const bool drawn = WaitUntil([&] { return PlotFrame()["tool_primitives"].toInt() > 0; }, 120s);
-    const Shot shot = SaveShot("profile_tool");
-    ASSERT_TRUE(drawn) << "the tool draws nothing over the profile" << Context();
-    const auto view = driver_.First("ProfilerVisualView");
-    ASSERT_TRUE(view);
-    const PlotOnScreen plot = PlotFrom(PlotFrame(), RectOf(*view));
-    const QRect inImage = QRect(shot.ToImage(plot.area.topLeft()), shot.ToImage(plot.area.bottomRight()))
-                              .intersected(shot.image.rect());
-    // The region's outline and the result's yellow lines over the plot; the
-    // yellow column is the result's X.
-    int region = 0;
-    std::vector<int> yellowInColumn(static_cast<std::size_t>(shot.image.width()), 0);
-    for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
-        for (int x = inImage.left(); x <= inImage.right(); ++x) {
-            const QRgb c = shot.image.pixel(x, y);
-            // The one-pixel line blends with the black behind it.
-            yellowInColumn[static_cast<std::size_t>(x)] += qRed(c) > 100 && qGreen(c) > 100 &&
-                                                           std::abs(qRed(c) - qGreen(c)) < 60 &&
-                                                           qBlue(c) * 2 < std::min(qRed(c), qGreen(c));
-            region += qRed(c) > 90 && qBlue(c) > 90 && qGreen(c) + 40 < std::min(qRed(c), qBlue(c));
-        }
-    }
-    EXPECT_GT(region, 200) << "no region drawn in " << shot.path.toStdString();
-    const auto yellowest = std::max_element(yellowInColumn.begin(), yellowInColumn.end());
-    ASSERT_GT(*yellowest, inImage.height() / 3) << "no result line drawn in " << shot.path.toStdString();
-    const double drawnX =
-        plot.x_min + (shot.area.x() + (yellowest - yellowInColumn.begin()) - plot.area.left()) /
-                         plot.area.width() * (plot.x_max - plot.x_min);
-    ExpectProfileAtSceneHeights(shot, plot);
-
+    ASSERT_TRUE(WaitUntil([&] { return PlotFrame()["tool_primitives"].toInt() > 0; }, 120s))
+        << "the tool draws nothing over the profile" << Context();
     // The tool's X in its measurement row: its region (the default square
     // over the middle of the measuring area's upper half) holds the top of
     // the 20 mm plate only, so the highest point there lies on that plate.
+    // Its first frames may still be invalid: wait for a measured value.
     std::optional<double> x;
     QStringList measurements;
     ASSERT_TRUE(WaitUntil(
@@ -643,8 +616,56 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
             x = MeasuredValue(measurements, "X");
             return x.has_value();
         },
-        60s))
+        120s))
         << measurements.join('\n').toStdString();
+    const auto view = driver_.First("ProfilerVisualView");
+    ASSERT_TRUE(view);
+    // The region's outline and the result's yellow lines over the plot; the
+    // yellow column is the result's X. Shots are taken until a frame with the
+    // measured result is on the screen.
+    struct Seen {
+        Shot shot;
+        PlotOnScreen plot;
+        int region = 0;
+        int yellowest_count = 0;
+        int yellowest_column = 0;
+        int height = 0;
+    };
+    const auto look = [&]() {
+        Seen seen{SaveShot("profile_tool"), PlotFrom(PlotFrame(), RectOf(*view))};
+        const QRect inImage =
+            QRect(seen.shot.ToImage(seen.plot.area.topLeft()), seen.shot.ToImage(seen.plot.area.bottomRight()))
+                .intersected(seen.shot.image.rect());
+        std::vector<int> yellowInColumn(static_cast<std::size_t>(seen.shot.image.width()), 0);
+        for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+            for (int px = inImage.left(); px <= inImage.right(); ++px) {
+                const QRgb c = seen.shot.image.pixel(px, y);
+                // The one-pixel line blends with the black behind it.
+                yellowInColumn[static_cast<std::size_t>(px)] += qRed(c) > 100 && qGreen(c) > 100 &&
+                                                                std::abs(qRed(c) - qGreen(c)) < 60 &&
+                                                                qBlue(c) * 2 < std::min(qRed(c), qGreen(c));
+                seen.region += qRed(c) > 90 && qBlue(c) > 90 && qGreen(c) + 40 < std::min(qRed(c), qBlue(c));
+            }
+        }
+        const auto yellowest = std::max_element(yellowInColumn.begin(), yellowInColumn.end());
+        seen.yellowest_count = *yellowest;
+        seen.yellowest_column = static_cast<int>(yellowest - yellowInColumn.begin());
+        seen.height = inImage.height();
+        return seen;
+    };
+    Seen seen = look();
+    WaitUntil(
+        [&] {
+            seen = look();
+            return seen.yellowest_count > seen.height / 3;
+        },
+        60s);
+    EXPECT_GT(seen.region, 200) << "no region drawn in " << seen.shot.path.toStdString();
+    ASSERT_GT(seen.yellowest_count, seen.height / 3) << "no result line drawn in " << seen.shot.path.toStdString();
+    const PlotOnScreen& plot = seen.plot;
+    const double drawnX = plot.x_min + (seen.shot.area.x() + seen.yellowest_column - plot.area.left()) /
+                                           plot.area.width() * (plot.x_max - plot.x_min);
+    ExpectProfileAtSceneHeights(seen.shot, plot);
     EXPECT_GE(*x, 5.0 - 0.5);
     EXPECT_LE(*x, 25.0 + 0.5);
     // The drawing is of a frame near the one read: both on the plate.
