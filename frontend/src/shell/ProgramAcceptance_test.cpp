@@ -15,6 +15,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -380,6 +383,32 @@ protected:
                               << plot.x_max;
     }
 
+    // The tool dock's catalogue entry for a position tool, added to the job.
+    ::testing::AssertionResult AddPositionTool() {
+        if (!ShowDock("TOOL_CONTROL", "action_panelctrl_tool") ||
+            !WaitUntil([&] { return !driver_.Rows("tool_catalogue").isEmpty(); }, 120s)) {
+            return ::testing::AssertionFailure() << "no tool catalogue";
+        }
+        const QStringList catalogue = driver_.Rows("tool_catalogue");
+        const auto position = std::find_if(catalogue.begin(), catalogue.end(), [](const QString& name) {
+            return name.contains("position", Qt::CaseInsensitive);
+        });
+        if (position == catalogue.end()) {
+            return ::testing::AssertionFailure() << "no position tool in " << catalogue.join(", ").toStdString();
+        }
+        if (!driver_.Act("choose", "tool_catalogue", {}, {{"entry", *position}})) {
+            return ::testing::AssertionFailure() << driver_.Last()["error"].toString().toStdString();
+        }
+        const int rows = driver_.Rows("tool_list").size();
+        if (!WaitUntil([&] { return driver_.Act("click", "add_tool"); }, 60s)) {
+            return ::testing::AssertionFailure() << driver_.Last()["error"].toString().toStdString();
+        }
+        if (!WaitUntil([&] { return driver_.Rows("tool_list").size() == rows + 1; }, 120s)) {
+            return ::testing::AssertionFailure() << "the tool list does not grow" << Context();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
         [this](const std::string& root) {
@@ -588,19 +617,7 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
     ASSERT_TRUE(ChooseScanMode("Profile"));
     ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s))
         << "no live profile: " << QJsonDocument(PlotFrame()).toJson().data() << Context();
-    ASSERT_TRUE(ShowDock("TOOL_CONTROL", "action_panelctrl_tool"));
-    ASSERT_TRUE(WaitUntil([&] { return !driver_.Rows("tool_catalogue").isEmpty(); }, 120s));
-    const QStringList catalogue = driver_.Rows("tool_catalogue");
-    const auto position = std::find_if(catalogue.begin(), catalogue.end(), [](const QString& name) {
-        return name.contains("position", Qt::CaseInsensitive);
-    });
-    ASSERT_NE(position, catalogue.end()) << catalogue.join(", ").toStdString();
-    ASSERT_TRUE(driver_.Act("choose", "tool_catalogue", {}, {{"entry", *position}}))
-        << driver_.Last()["error"].toString().toStdString();
-    const int rows = driver_.Rows("tool_list").size();
-    ASSERT_TRUE(WaitUntil([&] { return driver_.Act("click", "add_tool"); }, 60s))
-        << driver_.Last()["error"].toString().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return driver_.Rows("tool_list").size() == rows + 1; }, 120s)) << Context();
+    ASSERT_TRUE(AddPositionTool());
 
     ASSERT_TRUE(WaitUntil([&] { return PlotFrame()["tool_primitives"].toInt() > 0; }, 120s))
         << "the tool draws nothing over the profile" << Context();
@@ -692,6 +709,66 @@ TEST_F(ProgramAcceptance, TheWindowTitleIsTheProgramsWhenTheProjectCarriesNoCust
     SaveShot("window_title");
     EXPECT_FALSE(title().contains(kCustomInfo)) << title().toStdString();
     EXPECT_FALSE(title().contains("-")) << "nothing is appended: " << title().toStdString();
+}
+
+// The lines a user meets at warning or error level: the log panel's file of
+// the day and what the program printed.
+// Every level of the file counts, so a missing or empty file is seen.
+struct LogLines {
+    int entries = 0;
+    QStringList warnings;
+};
+LogLines WarningsIn(const QString& logFile, const QString& output) {
+    LogLines lines;
+    QStringList& found = lines.warnings;
+    QFile file(logFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString html = QString::fromUtf8(file.readAll());
+        static const QRegularExpression entry("<td class='level'>(\\w*)<br />\\n</td><td class='msg'>(.*?)<br",
+                                              QRegularExpression::DotMatchesEverythingOption);
+        for (auto match = entry.globalMatch(html); match.hasNext();) {
+            const auto m = match.next();
+            ++lines.entries;
+            if (m.captured(1) == "Warning" || m.captured(1) == "Error") {
+                found << m.captured(1) + ": " + m.captured(2);
+            }
+        }
+    }
+    for (const QString& line : output.split('\n')) {
+        if (line.contains("warning", Qt::CaseInsensitive) || line.contains("error", Qt::CaseInsensitive) ||
+            line.contains("critical", Qt::CaseInsensitive)) {
+            found << "output: " + line;
+        }
+    }
+    return lines;
+}
+
+// Connected and measuring with a tool in the job for a while (a minute, or
+// QUORVANE_SOAK_SECONDS for the long run): frames keep coming and the log
+// holds nothing at warning or error level.
+TEST_F(ProgramAcceptance, StaysQuietWhileConnectedAndMeasuring) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile"));
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s)) << Context();
+    ASSERT_TRUE(AddPositionTool());
+    const char* configured = std::getenv("QUORVANE_SOAK_SECONDS");
+    const auto duration = std::chrono::seconds(configured ? std::max(1, std::atoi(configured)) : 60);
+    const auto end = Clock::now() + duration;
+    int frames = PlotFrame()["profile_frames"].toInt();
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(30s, end - Clock::now()));
+        ASSERT_EQ(program_.state(), QProcess::Running) << Context();
+        ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", frames + 1); }, 120s))
+            << "the profile stops moving" << Context();
+        frames = PlotFrame()["profile_frames"].toInt();
+    }
+    SaveShot("after_a_while");
+    const QString logFile = QString::fromLocal8Bit(qgetenv("HOME")) + "/Dravel/log/quorvane_" +
+                            QDate::currentDate().toString("yyyyMMdd") + ".html";
+    const LogLines log = WarningsIn(logFile, QString::fromStdString(Output()));
+    EXPECT_GT(log.entries, 0) << "nothing logged in " << logFile.toStdString();
+    EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join('\n').toStdString();
+    std::printf("%d log entries in %s\n", log.entries, logFile.toLocal8Bit().constData());
 }
 
 }  // namespace
