@@ -3,10 +3,9 @@
 
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/testing/GuiTesting.h"
-#include "program/ProgramStartUp.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "shell/FrontendResources.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -84,28 +83,12 @@ TEST(ProgramIcons, EveryIconTheCodeNamesIsCompiledInAndDrawsSomething) {
 
 class ProgramIconsWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InitFrontendResources();
-        ProgramStartUp::RegisterMetaTypes();
-        ProgramStartUp::InstallProgramParts();
-        UISignalsAndSlots::StartUp();
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-    }
-    void TearDown() override {
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
-    }
+    void SetUp() override { testing::StartDesktopModules(testing::DesktopModules::kNone); }
+    void TearDown() override { testing::StopDesktopWithVek(); }
 };
 
 TEST_F(ProgramIconsWindow, TheRibbonButtonsShowTheirGlyphs) {
-    QuorvaMeterApp& window = QuorvaMeterApp::Instance();
-    window.resize(1280, 800);
-    window.show();
+    QuorvaMeterApp& window = testing::ShowMainWindow(1280, 800);
     Ribbon* ribbon = window.GetRibbon();
     ASSERT_NE(ribbon, nullptr);
     ASSERT_TRUE(testing::WaitFor([&] { return ribbon->isVisible() && ribbon->width() > 0; }, 10s));

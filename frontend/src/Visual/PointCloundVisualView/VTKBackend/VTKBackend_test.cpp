@@ -316,14 +316,7 @@ TEST(VTKBackendScene, AxesGizmoAngleAndBoxShowTogether) {
     gizmo->KeyPressActivationOff();
     gizmo->On();
 
-    vtkCamera* camera = renderer->GetActiveCamera();
-    camera->SetFocalPoint(50, 20, 30);
-    camera->SetPosition(170, 140, 230);
-    camera->SetViewUp(0, 1, 0);
-    renderer->ResetCamera(0, 100, 0, 40, 0, 60);
-    ASSERT_TRUE(view.RenderAndWait());
-    ASSERT_TRUE(view.RenderAndWait());
-    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    ASSERT_TRUE(testing::ShowTheTestBoxObliquely(view));
     const QString path = Quorvane::testing::SaveScreenshot(&view.Widget(), "scene");
     ASSERT_FALSE(path.isEmpty());
     const QImage image = Quorvane::testing::GrabWidget(&view.Widget());

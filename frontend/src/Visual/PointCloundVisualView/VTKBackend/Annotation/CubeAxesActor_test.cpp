@@ -585,13 +585,7 @@ TEST(CubeAxesActor, CornerOffsetCustomLabelsAndStickyAxesShowInTheView) {
     axes->GetTextProperty(1)->SetColor(0.6, 1, 0.6);
     axes->GetTextProperty(2)->SetColor(0.25, 0.5, 1);
     renderer->AddActor(axes);
-    camera->SetFocalPoint(50, 20, 30);
-    camera->SetPosition(170, 140, 230);
-    camera->SetViewUp(0, 1, 0);
-    renderer->ResetCamera(0, 100, 0, 40, 0, 60);
-    ASSERT_TRUE(view.RenderAndWait());
-    ASSERT_TRUE(view.RenderAndWait());
-    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    ASSERT_TRUE(testing::ShowTheTestBoxObliquely(view));
     QImage image = Quorvane::testing::GrabWidget(&view.Widget());
     Quorvane::testing::SaveScreenshot(&view.Widget(), "corner_offset_custom_labels");
     // The custom texts stand along X; the ends sit a tenth inside the box.
