@@ -23,18 +23,20 @@ quorvane_qt_target(quorvane_profile_view)
 quorvane_desktop_keeps_apart(quorvane_profile_view)
 
 # The text font and the icon font, where the program looks for "Fonts/".
+# The badges are icon-font glyphs: without the font they would draw nothing.
 set(profile_view_fonts ${PROJECT_BINARY_DIR}/frontend/src/Fonts)
-foreach(pair "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc|SimHei.ttf"
-    "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf|FontAwesome.ttf")
-  string(REPLACE "|" ";" pair ${pair})
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  if(EXISTS ${from})
-    configure_file(${from} ${profile_view_fonts}/${to} COPYONLY)
-  else()
-    message(STATUS "Font ${from} missing: the 2-D views fall back to ImGui's own font")
-  endif()
-endforeach()
+set(profile_view_icon_font /usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf)
+if(NOT EXISTS ${profile_view_icon_font})
+  message(FATAL_ERROR "Icon font ${profile_view_icon_font} missing: the 2-D views' badges need it; "
+    "install it with scripts/install-deps.sh (Debian package fonts-font-awesome)")
+endif()
+configure_file(${profile_view_icon_font} ${profile_view_fonts}/FontAwesome.ttf COPYONLY)
+set(profile_view_text_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+if(EXISTS ${profile_view_text_font})
+  configure_file(${profile_view_text_font} ${profile_view_fonts}/SimHei.ttf COPYONLY)
+else()
+  message(STATUS "Font ${profile_view_text_font} missing: the 2-D views fall back to ImGui's own font")
+endif()
 
 quorvane_add_gui_test(quorvane_profile_view_tests XVFB
   SOURCES ${profile_view_tests}

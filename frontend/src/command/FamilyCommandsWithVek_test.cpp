@@ -10,7 +10,6 @@
 #include "common/desktop/testing/GuiTesting.h"
 #include "shell/LogicModule.h"
 #include "shell/MetaTypes.h"
-#include "shell/SensorAnnouncement.h"
 #include "shell/UICmdRouter.h"
 
 #include <gtest/gtest.h>

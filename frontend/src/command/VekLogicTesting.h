@@ -10,7 +10,6 @@
 #include "common/desktop/testing/GuiTesting.h"
 #include "shell/LogicModule.h"
 #include "shell/MetaTypes.h"
-#include "shell/SensorAnnouncement.h"
 #include "shell/UICmdRouter.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +25,27 @@
 
 namespace Quorvane::testing {
 
+// The start-up description the announcement asks for: the backend's own
+// group as the partition, its address (the sender's, loopback, when none is
+// announced), its device, and whether it is a main sensor. Null when the
+// announcement names no device.
+inline std::shared_ptr<logic::LogicSatrtUpDesc> StartUpDescOfAnnouncement(const Json::Value& announcement) {
+    const auto text = [&](const char* key) {
+        const Json::Value& value = announcement[key];
+        return value.isString() ? value.asString() : std::string();
+    };
+    auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+    desc->device_id = text("device_id");
+    if (!announcement.isObject() || desc->device_id.empty()) {
+        return nullptr;
+    }
+    const std::string group = text("group_id");
+    desc->partition_id = group.empty() ? desc->device_id : group;
+    desc->sensor_address = text("host_ip_address").empty() ? "127.0.0.1" : text("host_ip_address");
+    desc->is_master = text("identify") == "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C";
+    return desc;
+}
+
 // The start-up description of the announced backend (its device id in
 // deviceId); empty when none announced itself in time.
 inline std::shared_ptr<logic::LogicSatrtUpDesc> DescribeAnnouncedVek(DesktopVek& vek, std::string& deviceId) {
@@ -33,17 +53,10 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> DescribeAnnouncedVek(DesktopVek&
     if (!announcement) {
         return nullptr;
     }
-    const std::string text = utility::JsonToStdString(*announcement);
-    const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
-    if (!sensor) {
-        return nullptr;
+    auto desc = StartUpDescOfAnnouncement(*announcement);
+    if (desc) {
+        deviceId = desc->device_id;
     }
-    auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
-    desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
-    desc->sensor_address = sensor->address;
-    desc->device_id = sensor->device_id;
-    desc->is_master = sensor->is_main;
-    deviceId = sensor->device_id;
     return desc;
 }
 

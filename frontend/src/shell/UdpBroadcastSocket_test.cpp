@@ -1,7 +1,6 @@
 #include "shell/UdpBroadcastSocket.h"
 
 #include "Quorvane/core/UdpListen.h"
-#include "shell/SensorAnnouncement.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -86,48 +85,6 @@ TEST(UdpBroadcastSocketTest, APortHeldByAnotherSocketIsRefusedEitherWay) {
     // A failed bind keeps the socket held before.
     EXPECT_FALSE(first.BindBroadcastPort(kPort));
     EXPECT_TRUE(first.IsOpen());
-}
-
-TEST(SensorAnnouncementTest, ReadsWhatTheStartPageShows) {
-    struct Case {
-        const char* name;
-        std::string datagram;
-        bool read;
-        SensorAnnouncement expected;
-    };
-    const std::string main = R"({"device_id":"00000000","group_id":"00000000","host_ip_address":"10.0.0.5",)"
-                             R"("identify":"8CF9F080-3961-47EC-89E1-0D3AA9B8B67C","version":"2.6.0.1",)"
-                             R"("version_date":"20250827"})";
-    const std::vector<Case> cases{
-        {"main sensor", main, true, {"00000000", "00000000", "10.0.0.5", true, "2.6.0.1", "20250827"}},
-        {"assist, sender address",
-         R"({"device_id":"11","identify":"other"})",
-         true,
-         {"11", "", "127.0.0.1", false, "", ""}},
-        {"wrong types read empty",
-         R"({"device_id":"12","group_id":5,"version":[1],"host_ip_address":{}})",
-         true,
-         {"12", "", "127.0.0.1", false, "", ""}},
-        {"no device id", R"({"group_id":"1"})", false, {}},
-        {"device id not a text", R"({"device_id":7})", false, {}},
-        {"not an object", "[1,2]", false, {}},
-        {"not JSON", "\x01\x02", false, {}},
-        {"nested too deep", std::string(2000, '['), false, {}},
-        {"device id too long", "{\"device_id\":\"" + std::string(500, 'a') + "\"}", false, {}},
-    };
-    for (const Case& c : cases) {
-        const auto read = ReadSensorAnnouncement(c.datagram.data(), c.datagram.size(), "127.0.0.1");
-        ASSERT_EQ(read.has_value(), c.read) << c.name;
-        if (!read) {
-            continue;
-        }
-        EXPECT_EQ(read->device_id, c.expected.device_id) << c.name;
-        EXPECT_EQ(read->group_id, c.expected.group_id) << c.name;
-        EXPECT_EQ(read->address, c.expected.address) << c.name;
-        EXPECT_EQ(read->is_main, c.expected.is_main) << c.name;
-        EXPECT_EQ(read->version, c.expected.version) << c.name;
-        EXPECT_EQ(read->version_date, c.expected.version_date) << c.name;
-    }
 }
 
 }  // namespace

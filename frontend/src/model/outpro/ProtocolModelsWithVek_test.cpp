@@ -5,13 +5,13 @@
 
 #include "command/CommandTestSupport.h"
 #include "command/OutputProtocolCommands.h"
+#include "command/VekLogicTesting.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/outpro/ProtocolManager.h"
 #include "model/outpro/ProtocolTestSupport.h"
 #include "shell/LogicModule.h"
 #include "shell/MetaTypes.h"
-#include "shell/SensorAnnouncement.h"
 #include "shell/UICmdRouter.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +40,8 @@ protected:
         command::CommandFactory::SetTestFamilies(Quorvane::testing::RegisterTestFamilies);
         const auto announcement = vek_.WaitForAnnouncement(120s, true);
         ASSERT_TRUE(announcement) << vek_.Log();
-        const std::string text = utility::JsonToStdString(*announcement);
-        const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
-        ASSERT_TRUE(sensor);
-        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
-        desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
-        desc->sensor_address = sensor->address;
-        desc->device_id = sensor->device_id;
-        desc->is_master = sensor->is_main;
+        const auto desc = Quorvane::testing::StartUpDescOfAnnouncement(*announcement);
+        ASSERT_TRUE(desc);
         // The router outlives the logic thread that hands it commands.
         modules_.Start<ui::UICmdRouter>();
         modules_.Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));

@@ -3,6 +3,7 @@
 #include "common/desktop/testing/GuiTesting.h"
 
 #include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <QApplication>
@@ -35,6 +36,17 @@ QPoint ShownView::Project(double x, double y, double z) {
     renderer_->WorldToDisplay();
     const double* display = renderer_->GetDisplayPoint();
     return ToQt(display[0], display[1]);
+}
+
+bool ShowTheTestBoxObliquely(ShownView& view) {
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(50, 20, 30);
+    camera->SetPosition(170, 140, 230);
+    camera->SetViewUp(0, 1, 0);
+    view.Renderer()->ResetCamera(0, 100, 0, 40, 0, 60);
+    const bool shown = view.RenderAndWait() && view.RenderAndWait();
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    return shown;
 }
 
 bool ColourWithin(const QImage& image, QPoint at, int radius, const QColor& colour, int tolerance) {

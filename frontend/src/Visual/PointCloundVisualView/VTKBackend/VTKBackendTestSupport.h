@@ -44,6 +44,11 @@ private:
     unsigned long observer_ = 0;
 };
 
+// Looks at the box 0..100 x 0..40 x 0..60 obliquely from above its far
+// corner, fitted to the view, renders twice and lets the picture settle;
+// false when a render did not reach the screen.
+bool ShowTheTestBoxObliquely(ShownView& view);
+
 // Whether a pixel within `radius` of `at` matches the colour.
 bool ColourWithin(const QImage& image, QPoint at, int radius, const QColor& colour, int tolerance);
 

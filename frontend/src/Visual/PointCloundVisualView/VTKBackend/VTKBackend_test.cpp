@@ -6,6 +6,7 @@
 #include "Widgets/AngleWidget.h"
 #include "Widgets/BoxRepresentation.h"
 #include "Widgets/BoxWidget2.h"
+#include "Widgets/CameraOrientationRepresentation.h"
 #include "Widgets/CameraOrientationWidget.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "shell/UISignalsAndSlots.h"
@@ -23,11 +24,14 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSphereSource.h>
+#include <vtkStringOutputWindow.h>
 #include <vtkTransform.h>
 #include <Eigen/Geometry>
 #include <QOpenGLContext>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -312,14 +316,7 @@ TEST(VTKBackendScene, AxesGizmoAngleAndBoxShowTogether) {
     gizmo->KeyPressActivationOff();
     gizmo->On();
 
-    vtkCamera* camera = renderer->GetActiveCamera();
-    camera->SetFocalPoint(50, 20, 30);
-    camera->SetPosition(170, 140, 230);
-    camera->SetViewUp(0, 1, 0);
-    renderer->ResetCamera(0, 100, 0, 40, 0, 60);
-    ASSERT_TRUE(view.RenderAndWait());
-    ASSERT_TRUE(view.RenderAndWait());
-    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    ASSERT_TRUE(testing::ShowTheTestBoxObliquely(view));
     const QString path = Quorvane::testing::SaveScreenshot(&view.Widget(), "scene");
     ASSERT_FALSE(path.isEmpty());
     const QImage image = Quorvane::testing::GrabWidget(&view.Widget());
@@ -342,6 +339,113 @@ TEST(VTKBackendScene, AxesGizmoAngleAndBoxShowTogether) {
     for (int j = 1; j <= 6; ++j) {
         EXPECT_TRUE(testing::ColourWithin(image, view.Project(0, 0, 10.0 * j), 40, QColor(60, 120, 255), 50))
             << "Z label " << j;
+    }
+}
+
+// What an object prints of itself; every text must appear, in this order.
+::testing::AssertionResult PrintsInOrder(vtkObject* object, const std::vector<std::string>& lines) {
+    std::ostringstream printed;
+    object->Print(printed);
+    const std::string text = printed.str();
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing or out of order: \"" << line << "\" in\n"
+                                                 << text;
+        }
+        at = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(VTKBackendWidgets, PrintTheirSettingsInOrder) {
+    vtkNew<CameraOrientationRepresentation> gizmo;
+    EXPECT_TRUE(PrintsInOrder(gizmo, {"Positioning:",
+                                      "Size: ",
+                                      "Padding: ",
+                                      "UpperRight",
+                                      "Geometry:",
+                                      "Bounds: ",
+                                      "Back: ",
+                                      "Up: ",
+                                      "Azimuth: ",
+                                      "Elevation: ",
+                                      "MotionFactor: ",
+                                      "TotalLength: ",
+                                      "NormalizedHandleDia: ",
+                                      "ShaftResolution: ",
+                                      "HandleCircumferentialResolution: ",
+                                      "ContainerCircumferentialResolution: ",
+                                      "ContainerRadialResolution: ",
+                                      "TextLabels:",
+                                      "PlusX: ",
+                                      "MinusX: ",
+                                      "PlusY: ",
+                                      "MinusY: ",
+                                      "PlusZ: ",
+                                      "MinusZ: ",
+                                      "Picking:",
+                                      "PickedAxis: ",
+                                      "PickedDir: ",
+                                      "LastPickedAxis: ",
+                                      "LastPickedDir: ",
+                                      "Interaction:",
+                                      "LastEventPosition: ",
+                                      "InteractionState: Outside",
+                                      "Transform:"}));
+    vtkNew<CameraOrientationWidget> gizmoWidget;
+    EXPECT_TRUE(PrintsInOrder(
+        gizmoWidget, {"Inactive", "CameraInterpolator:", "Animate: True", "AnimatorTotalFrames: 20"}));
+
+    vtkNew<AngleRepresentation3D> angle;
+    EXPECT_TRUE(PrintsInOrder(
+        angle, {"Angle: ", "Tolerance: ", "Ray1 Visibility: On", "Ray2 Visibility: On", "Arc Visibility: On",
+                "Handle Representation: ", "Label Format: ", "Point1 Representation: ",
+                "Center Representation: ", "Point2 Representation: ", "Ray1: ", "Ray2: ", "Arc: ",
+                "TextActor: ", "Label Visibility: On", "Handle Visibility: On"}));
+
+    vtkNew<BoxRepresentation> box;
+    EXPECT_TRUE(PrintsInOrder(
+        box,
+        {"Initial Bounds: ", "Handle Property: ", "Selected Handle Property: ", "Face Property: ",
+         "Selected Face Property: ", "Outline Property: ", "Selected Outline Property: ", "Snap To Axes: Off",
+         "Two Plane Mode: Off", "Outline Face Wires: Off", "Outline Cursor Wires: On", "Inside Out: Off"}));
+    vtkNew<BoxWidget2> boxWidget;
+    EXPECT_TRUE(PrintsInOrder(boxWidget, {"Translation Enabled: On", "Scaling Enabled: On",
+                                          "Rotation Enabled: On", "Move Faces Enabled: On"}));
+}
+
+TEST(VTKBackendWidgets, MisuseIsReportedOnVTKsErrorOutput) {
+    vtkNew<vtkStringOutputWindow> messages;
+    vtkOutputWindow* previous = vtkOutputWindow::GetInstance();
+    previous->Register(nullptr);
+    vtkOutputWindow::SetInstance(messages);
+    {
+        // Positions handed to an annotation whose handles do not exist yet.
+        vtkNew<AngleRepresentation3D> angle;
+        double point[3] = {1, 2, 3};
+        angle->SetPoint1WorldPosition(point);
+        angle->SetCenterWorldPosition(point);
+        angle->SetPoint2WorldPosition(point);
+        angle->SetPoint1DisplayPosition(point);
+        angle->SetCenterDisplayPosition(point);
+        angle->SetPoint2DisplayPosition(point);
+        vtkNew<AngleWidget> widget;
+        widget->SetEnabled(1);
+        EXPECT_FALSE(widget->GetEnabled());
+    }
+    vtkOutputWindow::SetInstance(previous);
+    previous->UnRegister(nullptr);
+    const std::string text = messages->GetOutput();
+    for (const char* message : {"SetPoint1WorldPosition: null point 1 representation",
+                                "SetCenterWorldPosition: null center representation",
+                                "SetPoint2WorldPosition: null point 2 representation",
+                                "SetPoint1DisplayPosition: null point 1 representation",
+                                "SetCenterDisplayPosition: null center point representation",
+                                "SetPoint2DisplayPosition: null point 2 representation",
+                                "The interactor must be set prior to enabling the widget"}) {
+        EXPECT_NE(text.find(message), std::string::npos) << message << " in\n" << text;
     }
 }
 

@@ -240,6 +240,11 @@ double* CubeAxesActor::GetBounds() {
     return Bounds;
 }
 
+double* CubeAxesActor::GetRenderedBounds() {
+    GetRenderedBounds(RenderedBounds);
+    return RenderedBounds;
+}
+
 void CubeAxesActor::GetRenderedBounds(double bounds[6]) {
     const double longest = std::max({Bounds[1] - Bounds[0], Bounds[3] - Bounds[2], Bounds[5] - Bounds[4]});
     for (int i = 0; i < 6; i += 2) {
@@ -250,6 +255,25 @@ void CubeAxesActor::GetRenderedBounds(double bounds[6]) {
 
 void CubeAxesActor::SetCamera(vtkCamera* camera) {
     vtkSetObjectBodyMacro(Camera, vtkCamera, camera);
+}
+
+void CubeAxesActor::SetXTitleText(const std::string& text) {
+    SetTitleText(0, text);
+}
+
+void CubeAxesActor::SetYTitleText(const std::string& text) {
+    SetTitleText(1, text);
+}
+
+void CubeAxesActor::SetZTitleText(const std::string& text) {
+    SetTitleText(2, text);
+}
+
+void CubeAxesActor::SetTitleText(int axis, const std::string& text) {
+    if (BuiltTitle[axis] != text) {
+        BuiltTitle[axis] = text;
+        Modified();
+    }
 }
 
 void CubeAxesActor::SetInertia(int inertia) {
@@ -309,9 +333,10 @@ void CubeAxesActor::StickyBounds(const double bounds[6], vtkCamera* camera, doub
     double toMiddle[3];
     vtkMath::Subtract(middle, position, toMiddle);
     const double depth = vtkMath::Dot(toMiddle, direction);
-    const double halfHeight = camera->GetParallelProjection() != 0
-                                  ? camera->GetParallelScale()
-                                  : depth * std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle() / 2.0));
+    const double halfHeight =
+        camera->GetParallelProjection() != 0
+            ? camera->GetParallelScale()
+            : depth * std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle() / 2.0));
     const double halfWidth = halfHeight * (aspect > 0.0 ? aspect : 1.0);
     const double radius = std::min(halfHeight, halfWidth);
     if (!(radius > 0.0) || !std::isfinite(radius)) {
@@ -367,6 +392,7 @@ void CubeAxesActor::SetUseTextActor3D(int mode) {
 int CubeAxesActor::RenderGeometry(vtkViewport* viewport, int (vtkAxisActor::*pass)(vtkViewport*)) {
     if (Camera == nullptr) {
         vtkErrorMacro(<< "No camera!");
+        RenderSomething = false;
         return 0;
     }
     Build(viewport);
@@ -602,6 +628,7 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
     }
     RebuildEndOnAxes(viewport);
     ScaleToScreen(viewport);
+    RenderSomething = true;
     BuildTime.Modified();
 }
 
@@ -629,15 +656,15 @@ void CubeAxesActor::AdjustValues(const double ranges[6]) {
     const char* titles[3] = {XTitle, YTitle, ZTitle};
     const char* units[3] = {XUnits, YUnits, ZUnits};
     for (int i = 0; i < 3; ++i) {
-        const int exponent = !AutoLabelScaling  ? UserExponent[i]
+        const int exponent = !AutoLabelScaling    ? UserExponent[i]
                              : HasCustomLabels[i] ? 0
                                                   : LabelExponent(ranges[2 * i], ranges[2 * i + 1]);
         const std::string title = titles[i] ? titles[i] : "";
         if (exponent != 0) {
             RebuildLabels[i] = !(ScaledLabels[i] && exponent == LastExponent[i]);
             ScaledLabels[i] = true;
-            BuiltTitle[i] = title + " (x10^" + std::to_string(exponent) +
-                            (HasText(units[i]) ? std::string(" ") + units[i] : std::string()) + ")";
+            SetTitleText(i, title + " (x10^" + std::to_string(exponent) +
+                                (HasText(units[i]) ? std::string(" ") + units[i] : std::string()) + ")");
         } else {
             if (ScaledLabels[i]) {
                 Modified();
@@ -646,7 +673,7 @@ void CubeAxesActor::AdjustValues(const double ranges[6]) {
                 RebuildLabels[i] = false;
             }
             ScaledLabels[i] = false;
-            BuiltTitle[i] = HasText(units[i]) ? title + " (" + units[i] + ")" : title;
+            SetTitleText(i, HasText(units[i]) ? title + " (" + units[i] + ")" : title);
         }
         LastExponent[i] = exponent;
     }
@@ -828,10 +855,14 @@ void CubeAxesActor::ScaleToScreen(vtkViewport* viewport) {
 
 void CubeAxesActor::PrintSelf(ostream& os, vtkIndent indent) {
     Superclass::PrintSelf(os, indent);
+    const auto onOff = [](vtkTypeBool flag) { return flag ? "On" : "Off"; };
+    const auto minMax = [&os, indent](const double* bounds) {
+        os << indent << "  Xmin,Xmax: (" << bounds[0] << ", " << bounds[1] << ")\n";
+        os << indent << "  Ymin,Ymax: (" << bounds[2] << ", " << bounds[3] << ")\n";
+        os << indent << "  Zmin,Zmax: (" << bounds[4] << ", " << bounds[5] << ")\n";
+    };
     os << indent << "Bounds: \n";
-    os << indent << "  Xmin,Xmax: (" << Bounds[0] << ", " << Bounds[1] << ")\n";
-    os << indent << "  Ymin,Ymax: (" << Bounds[2] << ", " << Bounds[3] << ")\n";
-    os << indent << "  Zmin,Zmax: (" << Bounds[4] << ", " << Bounds[5] << ")\n";
+    minMax(Bounds);
     os << indent << "XAxisRange: [" << XAxisRange[0] << ", " << XAxisRange[1] << "]\n";
     os << indent << "YAxisRange: [" << YAxisRange[0] << ", " << YAxisRange[1] << "]\n";
     os << indent << "ZAxisRange: [" << ZAxisRange[0] << ", " << ZAxisRange[1] << "]\n";
@@ -842,19 +873,76 @@ void CubeAxesActor::PrintSelf(ostream& os, vtkIndent indent) {
     } else {
         os << indent << "Camera: (none)\n";
     }
+    os << indent << "RebuildAxes: " << RebuildAxes << "\n";
     static const char* const modes[] = {"OUTER_EDGES", "CLOSEST_TRIAD", "FURTHEST_TRIAD", "STATIC_TRIAD",
                                         "STATIC_EDGES"};
     os << indent << "Fly Mode: " << modes[FlyMode >= 0 && FlyMode <= 4 ? FlyMode : 0] << "\n";
-    os << indent << "X Axis Title: " << (XTitle ? XTitle : "") << "\n";
-    os << indent << "Y Axis Title: " << (YTitle ? YTitle : "") << "\n";
-    os << indent << "Z Axis Title: " << (ZTitle ? ZTitle : "") << "\n";
-    os << indent << "XUnits: " << (XUnits ? XUnits : "(none)") << "\n";
-    os << indent << "YUnits: " << (YUnits ? YUnits : "(none)") << "\n";
-    os << indent << "ZUnits: " << (ZUnits ? ZUnits : "(none)") << "\n";
+    os << indent << "EnableDistanceLOD: " << onOff(EnableDistanceLOD) << "\n";
+    os << indent << "DistanceLODThreshold: " << DistanceLODThreshold << "\n";
+    os << indent << "EnableViewAngleLOD: " << onOff(EnableViewAngleLOD) << "\n";
+    os << indent << "ViewAngleLODThreshold: " << ViewAngleLODThreshold << "\n";
+    const char names[3] = {'X', 'Y', 'Z'};
+    const char* titles[3] = {XTitle, YTitle, ZTitle};
+    const vtkTypeBool visible[3] = {XAxisVisibility, YAxisVisibility, ZAxisVisibility};
+    const char* formats[3] = {XLabelFormat, YLabelFormat, ZLabelFormat};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << names[i] << " Axis Title: " << (titles[i] ? titles[i] : "") << "\n";
+    }
+    for (int i = 0; i < 3; ++i) {
+        os << indent << names[i] << " Axis Visibility: " << onOff(visible[i]) << "\n";
+    }
+    for (int i = 0; i < 3; ++i) {
+        os << indent << names[i] << " Axis Label Format: " << (formats[i] ? formats[i] : "") << "\n";
+    }
     os << indent << "Inertia: " << Inertia << "\n";
     os << indent << "Corner Offset: " << CornerOffset << "\n";
+    const vtkTypeBool ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
+    const vtkTypeBool minor[3] = {XAxisMinorTickVisibility, YAxisMinorTickVisibility,
+                                  ZAxisMinorTickVisibility};
+    const vtkTypeBool labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << names[i] << "AxisTickVisibility: " << onOff(ticks[i]) << "\n";
+        os << indent << names[i] << "AxisMinorTickVisibility: " << onOff(minor[i]) << "\n";
+        os << indent << names[i] << "AxisLabelVisibility: " << onOff(labels[i]) << "\n";
+    }
+    const char* units[3] = {XUnits, YUnits, ZUnits};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << names[i] << "Units: " << (units[i] ? units[i] : "(none)") << "\n";
+    }
     os << indent << "TickLocation: " << TickLocation << "\n";
-    os << indent << "GridLineLocation: " << GridLineLocation << "\n";
+    const vtkTypeBool grid[3] = {DrawXGridlines, DrawYGridlines, DrawZGridlines};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << "Draw" << names[i] << "Gridlines: " << grid[i] << "\n";
+    }
+    static const char* const locations[] = {"VTK_GRID_LINES_ALL (0)", "VTK_GRID_LINES_CLOSEST (1)",
+                                            "VTK_GRID_LINES_FURTHEST (2)"};
+    if (GridLineLocation >= 0 && GridLineLocation <= 2) {
+        os << indent << "GridLineLocation: " << locations[GridLineLocation] << "\n";
+    }
+    const vtkTypeBool inner[3] = {DrawXInnerGridlines, DrawYInnerGridlines, DrawZInnerGridlines};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << "Draw" << names[i] << "InnerGridlines: " << inner[i] << "\n";
+    }
+    const vtkTypeBool polys[3] = {DrawXGridpolys, DrawYGridpolys, DrawZGridpolys};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << "Draw" << names[i] << "Gridpolys: " << polys[i] << "\n";
+    }
+    os << indent << "UseOrientedBounds: " << UseOrientedBounds << "\n";
+    if (UseOrientedBounds) {
+        os << indent << "OrientedBounds: \n";
+        minMax(OrientedBounds);
+    }
+    os << indent << "Base: \n";
+    const double* bases[3] = {AxisBaseForX, AxisBaseForY, AxisBaseForZ};
+    for (int i = 0; i < 3; ++i) {
+        os << indent << "  For " << names[i] << ": (" << bases[i][0] << ", " << bases[i][1] << ", "
+           << bases[i][2] << ")\n";
+    }
+    os << indent << "UseAxisOrigin: " << UseAxisOrigin << "\n";
+    if (UseAxisOrigin) {
+        os << indent << "AxisOrigin: (" << AxisOrigin[0] << ", " << AxisOrigin[1] << ", " << AxisOrigin[2]
+           << ")\n";
+    }
 }
 
 }  // namespace Quorvane::visual

@@ -59,7 +59,14 @@ public:
     void SetBounds(const double bounds[6]);
     double* GetBounds() override;
     using vtkActor::GetBounds;
+    // The bounds grown on every side by the longest side (room for the
+    // labels); the pointer form returns storage inside the actor.
+    double* GetRenderedBounds();
     void GetRenderedBounds(double bounds[6]);
+
+    // Stored and printed only.
+    vtkSetMacro(RebuildAxes, bool);
+    vtkGetMacro(RebuildAxes, bool);
 
     vtkSetVector2Macro(XAxisRange, double);
     vtkGetVector2Macro(XAxisRange, double);
@@ -194,9 +201,18 @@ public:
     vtkAxisActor* GetAxis(int axis) {
         return axis >= 0 && axis < 3 ? Axes[axis].Get() : nullptr;
     }
+    // The current title text of each axis (title with power of ten and
+    // units), handed to the axis as its title; every build writes them.
+    void SetXTitleText(const std::string& text);
+    void SetYTitleText(const std::string& text);
+    void SetZTitleText(const std::string& text);
     // The title text of axis 0..2 as last built (with power of ten and units).
     std::string GetBuiltTitle(int axis) const {
         return axis >= 0 && axis < 3 ? BuiltTitle[axis] : std::string();
+    }
+    // Set by a geometry pass that built the axes, cleared by one without a camera.
+    bool HasRenderedSomething() const {
+        return RenderSomething;
     }
 
     // The label texts of axis 0..2 as last built.
@@ -227,6 +243,7 @@ private:
     void ScaleToScreen(vtkViewport* viewport);
     void RebuildEndOnAxes(vtkViewport* viewport);
     void BoundsInUse(vtkViewport* viewport, double out[6]) const;
+    void SetTitleText(int axis, const std::string& text);
 
     double Bounds[6] = {-1, 1, -1, 1, -1, 1};
     double RenderedBounds[6] = {};
@@ -268,6 +285,7 @@ private:
     double AxisBaseForY[3] = {0, 1, 0};
     double AxisBaseForZ[3] = {0, 0, 1};
     double AxisOrigin[3] = {0, 0, 0};
+    bool RebuildAxes = true;
     double ScreenSize = 10.0;
     double LabelOffset = 20.0;
     double TitleOffset = 20.0;
@@ -297,6 +315,7 @@ private:
     std::vector<std::string> BuiltLabels[3];
     double MajorStart[3] = {0, 0, 0};
     double MajorStep[3] = {1, 1, 1};
+    bool RenderSomething = false;
 
 public:
     CubeAxesActor(const CubeAxesActor&) = delete;

@@ -11,6 +11,8 @@
 #include <vtkStringArray.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,18 @@ TEST(CubeAxesActor, AxisLinesLieWhereTheCameraProjectsTheBoxEdges) {
     }
     // Titles are built with their texts.
     EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis");
+    EXPECT_TRUE(axes->HasRenderedSomething());
+
+    // Away from "all", one grid flag lights the grid lines of every axis;
+    // with "all" each axis follows its own flag.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(axes->GetAxis(i)->GetDrawGridlines(), 1) << "axis " << i;
+    }
+    axes->SetGridLineLocation(0);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_EQ(axes->GetAxis(0)->GetDrawGridlines(), 1);
+    EXPECT_EQ(axes->GetAxis(1)->GetDrawGridlines(), 0);
+    EXPECT_EQ(axes->GetAxis(2)->GetDrawGridlines(), 0);
 }
 
 TEST(CubeAxesActor, LabelsBuiltWhileTheCameraLooksAlongAnAxisShowOnceItTurns) {
@@ -214,10 +228,10 @@ struct CustomTickCase {
 
 TEST(CubeAxesActor, CustomLabelsStartAtTheLowEndAndNeverOutnumberTheirTexts) {
     const CustomTickCase cases[] = {
-        {0, 10, 4, 0, 10.0 / 3.0},   // six ticks of 2 for four texts: spread over the range
-        {0, 10, 8, 0, 2},            // six ticks fit eight texts
-        {12.3, 47.9, 3, 12.3, 17.8}, // the low end, not the first multiple of the step
-        {0, 10, 1, 0, 2},            // one text: no spacing to divide by zero
+        {0, 10, 4, 0, 10.0 / 3.0},    // six ticks of 2 for four texts: spread over the range
+        {0, 10, 8, 0, 2},             // six ticks fit eight texts
+        {12.3, 47.9, 3, 12.3, 17.8},  // the low end, not the first multiple of the step
+        {0, 10, 1, 0, 2},             // one text: no spacing to divide by zero
     };
     for (const CustomTickCase& c : cases) {
         const CubeAxesActor::Ticks ticks = CubeAxesActor::ComputeTicks(c.lo, c.hi, c.labels);
@@ -387,9 +401,227 @@ TEST(CubeAxesActor, ParallelProjectionLabelsFollowTheParallelScale) {
 TEST(CubeAxesActor, NoCameraDrawsNothing) {
     ShownView view(200, 200);
     vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(view.Renderer()->GetActiveCamera());
+    EXPECT_GT(axes->RenderOpaqueGeometry(view.Renderer()), 0);
+    EXPECT_TRUE(axes->HasRenderedSomething());
+    axes->SetCamera(nullptr);
     vtkOutputWindow::SetGlobalWarningDisplay(0);
     EXPECT_EQ(axes->RenderOpaqueGeometry(view.Renderer()), 0);
     vtkOutputWindow::SetGlobalWarningDisplay(1);
+    EXPECT_FALSE(axes->HasRenderedSomething());
+}
+
+TEST(CubeAxesActor, StoredSettingsRenderedBoundsAndTitleTexts) {
+    vtkNew<CubeAxesActor> axes;
+    EXPECT_TRUE(axes->GetRebuildAxes());
+    vtkMTimeType before = axes->GetMTime();
+    axes->SetRebuildAxes(false);
+    EXPECT_FALSE(axes->GetRebuildAxes());
+    EXPECT_GT(axes->GetMTime(), before);
+    before = axes->GetMTime();
+    axes->SetRebuildAxes(false);
+    EXPECT_EQ(axes->GetMTime(), before);
+
+    axes->SetBounds(0, 10, -2, 2, 5, 6);
+    double filled[6];
+    axes->GetRenderedBounds(filled);
+    double* stored = axes->GetRenderedBounds();
+    EXPECT_EQ(std::vector<double>(stored, stored + 6), (std::vector<double>{-10, 20, -12, 12, -5, 16}));
+    EXPECT_EQ(std::vector<double>(filled, filled + 6), std::vector<double>(stored, stored + 6));
+    // The pointer form hands out the actor's own storage, filled afresh.
+    axes->SetBounds(-1, 1, -1, 1, -1, 1);
+    EXPECT_EQ(axes->GetRenderedBounds(), stored);
+    EXPECT_EQ(stored[0], -3);
+
+    before = axes->GetMTime();
+    axes->SetXTitleText("width");
+    axes->SetYTitleText("height");
+    axes->SetZTitleText("length");
+    EXPECT_GT(axes->GetMTime(), before);
+    EXPECT_EQ(axes->GetBuiltTitle(0), "width");
+    EXPECT_EQ(axes->GetBuiltTitle(1), "height");
+    EXPECT_EQ(axes->GetBuiltTitle(2), "length");
+    before = axes->GetMTime();
+    axes->SetZTitleText("length");
+    EXPECT_EQ(axes->GetMTime(), before);
+}
+
+TEST(CubeAxesActor, TitleTextsAreRebuiltAndOrientedBoundsDiscardSetRanges) {
+    ShownView view(300, 200);
+    vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(view.Renderer()->GetActiveCamera());
+    axes->SetBounds(0, 10, 0, 10, 0, 10);
+    axes->SetXAxisRange(100, 200);
+    view.Renderer()->AddActor(axes);
+    view.Renderer()->ResetCamera();
+    axes->SetXTitleText("stale");
+    ASSERT_TRUE(view.RenderAndWait());
+    // The build writes the title texts from titles and units.
+    EXPECT_EQ(axes->GetBuiltTitle(0), "X-Axis");
+    EXPECT_EQ(std::string(axes->GetAxis(0)->GetTitle()), "X-Axis");
+    EXPECT_EQ(axes->GetAxis(0)->GetRange()[0], 100);
+    axes->UseOrientedBoundsOn();
+    axes->SetOrientedBounds(0, 4, 0, 4, 0, 4);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_EQ(axes->GetXAxisRange()[0], 1.0e299);
+    EXPECT_EQ(axes->GetAxis(0)->GetRange()[0], 0);
+    EXPECT_EQ(axes->GetAxis(0)->GetRange()[1], 4);
+}
+
+TEST(CubeAxesActor, PrintSelfWritesTheSettingsInOrder) {
+    vtkNew<CubeAxesActor> axes;
+    axes->SetXUnits("mm");
+    axes->SetFlyMode(4);
+    axes->SetGridLineLocation(2);
+    axes->DrawXGridlinesOn();
+    axes->SetEnableViewAngleLOD(0);
+    axes->YAxisVisibilityOff();
+    std::ostringstream printed;
+    axes->Print(printed);
+    const std::string text = printed.str();
+    const char* const expected[] = {
+        "Bounds: \n",
+        "  Xmin,Xmax: (-1, 1)\n",
+        "  Zmin,Zmax: (-1, 1)\n",
+        "XAxisRange: [1e+299, 1e+299]\n",
+        "ZAxisRange: [",
+        "ScreenSize: (10)\n",
+        "Camera: (none)\n",
+        "RebuildAxes: 1\n",
+        "Fly Mode: STATIC_EDGES\n",
+        "EnableDistanceLOD: On\n",
+        "DistanceLODThreshold: 0.8\n",
+        "EnableViewAngleLOD: Off\n",
+        "ViewAngleLODThreshold: 0.2\n",
+        "X Axis Title: X-Axis\n",
+        "Z Axis Title: Z-Axis\n",
+        "X Axis Visibility: On\n",
+        "Y Axis Visibility: Off\n",
+        "X Axis Label Format: %-#6.3g\n",
+        "Inertia: 1\n",
+        "Corner Offset: 0\n",
+        "XAxisTickVisibility: On\n",
+        "XAxisMinorTickVisibility: On\n",
+        "XAxisLabelVisibility: On\n",
+        "ZAxisLabelVisibility: On\n",
+        "XUnits: mm\n",
+        "YUnits: (none)\n",
+        "TickLocation: 0\n",
+        "DrawXGridlines: 1\n",
+        "DrawZGridlines: 0\n",
+        "GridLineLocation: VTK_GRID_LINES_FURTHEST (2)\n",
+        "DrawXInnerGridlines: 0\n",
+        "DrawZGridpolys: 0\n",
+        "UseOrientedBounds: 0\n",
+        "Base: \n",
+        "  For X: (1, 0, 0)\n",
+        "  For Z: (0, 0, 1)\n",
+        "UseAxisOrigin: 0\n",
+    };
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        at = found + std::strlen(line);
+    }
+    EXPECT_EQ(text.find("OrientedBounds: \n"), std::string::npos);
+    EXPECT_EQ(text.find("AxisOrigin: ("), std::string::npos);
+
+    // The optional blocks, and no location line for a value outside the three.
+    axes->UseOrientedBoundsOn();
+    axes->UseAxisOriginOn();
+    axes->SetAxisOrigin(1, 2, 3);
+    axes->SetGridLineLocation(7);
+    axes->SetFlyMode(0);
+    std::ostringstream again;
+    axes->Print(again);
+    const std::string more = again.str();
+    EXPECT_NE(more.find("UseOrientedBounds: 1\n"), std::string::npos) << more;
+    EXPECT_NE(more.find("OrientedBounds: \n"), std::string::npos) << more;
+    EXPECT_NE(more.find("AxisOrigin: (1, 2, 3)\n"), std::string::npos);
+    EXPECT_NE(more.find("Fly Mode: OUTER_EDGES\n"), std::string::npos);
+    EXPECT_EQ(more.find("GridLineLocation:"), std::string::npos);
+}
+
+// Where each built label of the axis lands: every one visible, inside the
+// viewport and drawn in the axis' label colour there.
+void ExpectLabelsShown(ShownView& view, const QImage& image, CubeAxesActor* axes, int axis,
+                       const QColor& colour, const char* what) {
+    vtkAxisActor* actor = axes->GetAxis(axis);
+    ASSERT_GT(actor->GetNumberOfLabelsBuilt(), 1) << what;
+    const int* size = view.Renderer()->GetSize();
+    for (int j = 0; j < actor->GetNumberOfLabelsBuilt(); ++j) {
+        vtkAxisFollower* label = actor->GetLabelActors()[j];
+        EXPECT_TRUE(label->GetVisibility()) << what << " label " << j;
+        const double* position = label->GetPosition();
+        view.Renderer()->SetWorldPoint(position[0], position[1], position[2], 1.0);
+        view.Renderer()->WorldToDisplay();
+        const double* display = view.Renderer()->GetDisplayPoint();
+        EXPECT_TRUE(display[0] >= 0 && display[0] < size[0] && display[1] >= 0 && display[1] < size[1])
+            << what << " label " << j << " at " << display[0] << "," << display[1];
+        EXPECT_TRUE(testing::ColourWithin(image, view.ToQt(display[0], display[1]), 25, colour, 60))
+            << what << " label " << j;
+    }
+}
+
+TEST(CubeAxesActor, CornerOffsetCustomLabelsAndStickyAxesShowInTheView) {
+    ShownView view(800, 600);
+    vtkRenderer* renderer = view.Renderer();
+    renderer->SetBackground(0.1, 0.1, 0.12);
+    vtkNew<CubeAxesActor> axes;
+    vtkCamera* camera = renderer->GetActiveCamera();
+    axes->SetCamera(camera);
+    axes->SetBounds(0, 100, 0, 40, 0, 60);
+    axes->SetXUnits("mm");
+    axes->SetEnableDistanceLOD(0);
+    axes->SetEnableViewAngleLOD(0);
+    axes->SetCornerOffset(0.1);
+    vtkNew<vtkStringArray> names;
+    for (const char* name : {"front", "middle", "back"}) {
+        names->InsertNextValue(name);
+    }
+    axes->SetAxisLabels(0, names);
+    axes->GetTextProperty(0)->SetColor(1, 0.5, 0.45);
+    axes->GetTextProperty(1)->SetColor(0.6, 1, 0.6);
+    axes->GetTextProperty(2)->SetColor(0.25, 0.5, 1);
+    renderer->AddActor(axes);
+    ASSERT_TRUE(testing::ShowTheTestBoxObliquely(view));
+    QImage image = Quorvane::testing::GrabWidget(&view.Widget());
+    Quorvane::testing::SaveScreenshot(&view.Widget(), "corner_offset_custom_labels");
+    // The custom texts stand along X; the ends sit a tenth inside the box.
+    EXPECT_EQ(axes->GetBuiltLabels(0), (std::vector<std::string>{"front", "middle", "back"}));
+    EXPECT_NEAR(axes->GetAxis(0)->GetPoint1()[0], 5, 1e-9);
+    EXPECT_NEAR(axes->GetAxis(2)->GetPoint2()[2], 57, 1e-9);
+    ExpectLabelsShown(view, image, axes, 0, QColor(255, 128, 115), "custom X");
+    ExpectLabelsShown(view, image, axes, 1, QColor(153, 255, 153), "Y");
+    ExpectLabelsShown(view, image, axes, 2, QColor(64, 128, 255), "Z");
+
+    // Close in on the middle of a large box: the box shrinks to what the
+    // camera shows, and its labels stay in the view.
+    axes->SetAxisLabels(0, nullptr);
+    axes->SetCornerOffset(0);
+    axes->SetBounds(-500, 500, -500, 500, -500, 500);
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(120, 90, 160);
+    camera->SetViewUp(0, 1, 0);
+    renderer->ResetCameraClippingRange(-500, 500, -500, 500, -500, 500);
+    ASSERT_TRUE(view.RenderAndWait());
+    axes->StickyAxesOn();
+    ASSERT_TRUE(view.RenderAndWait());
+    ASSERT_TRUE(view.RenderAndWait());
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    image = Quorvane::testing::GrabWidget(&view.Widget());
+    Quorvane::testing::SaveScreenshot(&view.Widget(), "sticky_axes");
+    for (int i = 0; i < 3; ++i) {
+        const double* p1 = axes->GetAxis(i)->GetPoint1();
+        const double* p2 = axes->GetAxis(i)->GetPoint2();
+        EXPECT_GT(p1[i], -500) << i;
+        EXPECT_LT(p2[i], 500) << i;
+        EXPECT_LT(p1[i], p2[i]) << i;
+    }
+    ExpectLabelsShown(view, image, axes, 0, QColor(255, 128, 115), "sticky X");
+    ExpectLabelsShown(view, image, axes, 1, QColor(153, 255, 153), "sticky Y");
+    ExpectLabelsShown(view, image, axes, 2, QColor(64, 128, 255), "sticky Z");
 }
 
 }  // namespace
