@@ -18,7 +18,7 @@ compilers=()
 if command -v clang++ >/dev/null 2>&1; then
   compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
-timed "configure" configure "${compilers[@]}"
+timed "configure" configure "${compilers[@]}" -DQUORVANE_WERROR=ON
 timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 timed "test" ctest -j"$JOBS" --output-on-failure
