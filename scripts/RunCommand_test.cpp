@@ -110,7 +110,7 @@ protected:
 TEST_F(RunCommand, WithADisplayTheDesktopProgramConnectsToTheBackendAndCtrlCEndsBoth) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs on its private X server";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QUORVANE_RUN_PREBUILT", QUORVANE_BUILD_DIR);
+    environment.insert("QUORVANE_RUN_PREBUILT", QUORVANE_PREBUILT_DIR);
     environment.insert("QUORVANE_RUN_DIR", QString::fromStdString(RunDir()));
     environment.remove("QUORVANE_RUN_DESKTOP");
     run_.setProcessEnvironment(environment);
