@@ -58,8 +58,8 @@ if [ $desktop -eq 0 ]; then
 fi
 
 # The address the backend announces and the desktop program connects to: the
-# transport's own when it is set, else the first interface that is up and
-# takes multicast, as the transport would pick.
+# transport's own when it is set, else the first global IPv4 address of an
+# interface that is up. Both programs' transports then take that address.
 host_address() {
   local address
   address=$(ip -4 -o addr show up scope global 2>/dev/null | awk '{ sub("/.*", "", $4); print $4; exit }')
