@@ -19,6 +19,12 @@ add_compile_options(-ffp-contract=off)
 # on purpose to name the dynamic type.
 set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter
   $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
+# The test command's build stops at a new warning in our own code; the flag
+# rides on QUORVANE_WARNINGS, so third-party code (system headers) is not held to it.
+option(QUORVANE_WERROR "Treat warnings in our own targets as errors" OFF)
+if(QUORVANE_WERROR)
+  list(APPEND QUORVANE_WARNINGS -Werror)
+endif()
 
 # Sanitizer builds (scripts/sanitize.sh): "address" is AddressSanitizer with
 # UndefinedBehaviorSanitizer, where undefined behaviour stops the program;

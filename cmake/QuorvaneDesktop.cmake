@@ -2,9 +2,12 @@
 
 # Qt's code generators for one target: moc for Q_OBJECT classes (a header is
 # found beside the .cpp of the same name), rcc for .qrc files, uic for .ui.
-function(quorvane_qt_target target)
+# A macro: the generators learn Qt's version from the folder where the target
+# is made, which a program's folder may not have found yet.
+macro(quorvane_qt_target target)
+  find_package(Qt5 REQUIRED COMPONENTS Core)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
-endfunction()
+endmacro()
 
 # quorvane_add_gui_test(<name> SOURCES <files...> DEPS <targets...> [XVFB] [NETNS] [LABEL <label>])
 # A desktop test program: its main (common/desktop/testing) owns the

@@ -18,10 +18,14 @@ compilers=()
 if command -v clang++ >/dev/null 2>&1; then
   compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
-timed "configure" configure "${compilers[@]}"
+timed "configure" configure "${compilers[@]}" -DQUORVANE_WERROR=ON
 timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
-timed "test" ctest -j"$JOBS" --output-on-failure
+# Most of the suite's long tests wait on a backend at 100 frames a second, on
+# a protocol's timers or on an X server rather than compute: on a few cores
+# twice as many run at once (QUORVANE_TEST_JOBS sets the number).
+test_jobs=${QUORVANE_TEST_JOBS:-$((JOBS <= 4 ? JOBS * 2 : JOBS))}
+timed "test" ctest -j"$test_jobs" --output-on-failure
 
 # The configure step found libFuzzer (clang with its runtime) and linked the targets with it.
 if grep -q '^QUORVANE_HAVE_LIBFUZZER:INTERNAL=1$' "$BUILD_DIR/CMakeCache.txt"; then

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
@@ -60,11 +61,11 @@ uint32_t PLDriveCode(ReadoutDriveMode mode) {
 }
 
 void PrintRebuildRecord(const int32_t* values) {
-    printf("SetStripRebuildValue");
+    std::string line = "SetStripRebuildValue";
     for (size_t i = 0; i < kRebuildFields.size(); ++i) {
-        printf(" %d", values[i]);
+        line += ' ' + std::to_string(values[i]);
     }
-    printf("\n");
+    log_debug("%s", line.c_str());
 }
 
 std::optional<CmosSensorModel> CurrentSensorModel() {

@@ -9,6 +9,7 @@
 
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Log.h"
 #include "stripcam/Runnable/CaptureStripStream.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/RunnableObjectManager.h"
@@ -238,7 +239,7 @@ bool IMX252::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned he
     if (variant_mode_value_ == 0 && (left < 8 || top < 4)) {
         printf("IMX252::SetROIImpl error left:%d, top:%d\n", left, top);
     }
-    puts("entern setroi");
+    log_debug("entern setroi");
     if (left > 0x1FFF || top > 0xFFF || width > 0x1FFF || height > 0xFFF) {
         puts("IMX252::SetROIImpl window out of range");
         return false;
@@ -364,7 +365,8 @@ bool IMX252::PowerOnSelfTest() {
             break;
         }
         if (attempt == kSelfTestAttempts) {
-            printf("sensor 252 power-on self test failed: no test image after %d resets\n", kSelfTestAttempts - 1);
+            printf("sensor 252 power-on self test failed: no test image after %d resets\n",
+                   kSelfTestAttempts - 1);
             break;
         }
         puts("sensor 252 power-on self test: no test image yet, sensor reset, trying again");

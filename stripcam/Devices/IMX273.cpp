@@ -8,6 +8,7 @@
 
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Log.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/RunnableObjectManager.h"
 #include "stripcam/SingletonHolder.h"
@@ -328,7 +329,7 @@ bool IMX273::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned he
         puts("drive mode error");
         return false;
     }
-    puts("entern setroi!");
+    log_debug("entern setroi!");
     const uint64_t max_width = mode == 0 ? kFullWidth : kHalfWidth;
     const uint64_t max_height = mode == 0 ? kFullHeight : kHalfHeight;
     if (uint64_t{left} + width > max_width) {

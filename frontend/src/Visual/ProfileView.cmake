@@ -51,7 +51,7 @@ quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
 
 # The page against the real backend on the simulated head; a live surface
 # frame goes through the point-cloud export.
-find_package(PCL 1.13 REQUIRED COMPONENTS common io)
+find_package(PCL 1.13 QUIET REQUIRED COMPONENTS common io)
 quorvane_add_gui_test(quorvane_profile_view_vek_tests XVFB NETNS
   SOURCES ${profile_view_vek_tests}
   DEPS quorvane_profile_view quorvane_parameter2ui)

@@ -87,7 +87,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     auto* section = new RibbonSection(QString());
     page->AddSection(section, Qt::AlignLeft);
 
-    auto makeButton = [section](const char* icon, const QString& text, bool checkable) {
+    auto makeButton = [](const char* icon, const QString& text, bool checkable) {
         auto* button = new RibbonButton(icon, text, text, checkable, Qt::ToolButtonTextUnderIcon);
         button->SetLargeStyle();
         return button;

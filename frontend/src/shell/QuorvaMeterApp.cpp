@@ -126,7 +126,7 @@ void QuorvaMeterApp::SetCustomInfoSource(std::function<std::optional<std::string
 }
 
 QuorvaMeterApp::QuorvaMeterApp(QWidget* parent) : QMainWindow(parent) {
-    network_watcher_ = new QNetworkConfigurationManager(this);
+    WatchNetwork();
     builders_.push_back(QSharedPointer<GuiBuilder>(new SharedDockBuilder(this)));
     builders_.push_back(QSharedPointer<GuiBuilder>(new CoreGUIRibbonBuilder(this)));
 
@@ -153,14 +153,6 @@ QuorvaMeterApp::QuorvaMeterApp(QWidget* parent) : QMainWindow(parent) {
 
     timer_command_manager_ = new command::TimerCommandManager();
 
-    connect(network_watcher_, &QNetworkConfigurationManager::configurationAdded, this,
-            &QuorvaMeterApp::SlotNetworkChanged);
-    connect(network_watcher_, &QNetworkConfigurationManager::configurationRemoved, this,
-            &QuorvaMeterApp::SlotNetworkChanged);
-    connect(network_watcher_, &QNetworkConfigurationManager::configurationChanged, this,
-            &QuorvaMeterApp::SlotNetworkChanged);
-    connect(network_watcher_, &QNetworkConfigurationManager::onlineStateChanged, this,
-            [](bool online) { qDebug() << (online ? "Changed to Online!" : "Changed to Offline!"); });
     if (IsAlive<UISignalsAndSlots>()) {
         connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateSyncInfo, this,
                 [this](command::CommandObjectType::CommandSyncInfo type, const QString&) {
@@ -432,8 +424,25 @@ void QuorvaMeterApp::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+// Qt 5.15 marks its bearer classes deprecated with no Qt 5 successor (Qt 6
+// has QNetworkInformation); the watcher's log lines keep them, in this one place.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+void QuorvaMeterApp::WatchNetwork() {
+    network_watcher_ = new QNetworkConfigurationManager(this);
+    connect(network_watcher_, &QNetworkConfigurationManager::configurationAdded, this,
+            &QuorvaMeterApp::SlotNetworkChanged);
+    connect(network_watcher_, &QNetworkConfigurationManager::configurationRemoved, this,
+            &QuorvaMeterApp::SlotNetworkChanged);
+    connect(network_watcher_, &QNetworkConfigurationManager::configurationChanged, this,
+            &QuorvaMeterApp::SlotNetworkChanged);
+    connect(network_watcher_, &QNetworkConfigurationManager::onlineStateChanged, this,
+            [](bool online) { qDebug() << (online ? "Changed to Online!" : "Changed to Offline!"); });
+}
+
 void QuorvaMeterApp::SlotNetworkChanged(const QNetworkConfiguration&) {
     qDebug() << "Network state changed!";
 }
+QT_WARNING_POP
 
 }  // namespace Quorvane::ui

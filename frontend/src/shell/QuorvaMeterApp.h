@@ -113,6 +113,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The network watcher, which only logs network changes.
+    void WatchNetwork();
+
     std::map<QString, QDockWidget*> docks_;
     QMainWindow* inner_main_ = nullptr;
     ProfileViewPage* profile_view_ = nullptr;

@@ -146,7 +146,7 @@ QString MeasureToolsListItem::StateToolTip() const {
     return state_icon_->toolTip();
 }
 bool MeasureToolsListItem::HasStateIcon() const {
-    return state_icon_->pixmap() != nullptr && !state_icon_->pixmap()->isNull();
+    return !state_icon_->pixmap(Qt::ReturnByValue).isNull();
 }
 QString MeasureToolsListItem::ShownName() const {
     return name_label_->text();

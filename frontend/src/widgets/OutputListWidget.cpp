@@ -13,9 +13,12 @@
 
 namespace {
 
-// Marked for the translation tools; tr() takes them at run time.
-const char* kPassPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #00FF00>%1</font>");
-const char* kFailPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #FF0000>%1</font>");
+// Marked for the translation tools; tr() takes them at run time. The pass
+// and fail pieces are there for the translation tools alone.
+[[maybe_unused]] const char* kPassPiece =
+    QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #00FF00>%1</font>");
+[[maybe_unused]] const char* kFailPiece =
+    QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #FF0000>%1</font>");
 const char* kSecondPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #CCCCCC>%1</font>");
 const char* kSeparatorPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #FFBA02>%1</font>");
 

@@ -261,9 +261,9 @@ Wnd3dToolBar::Wnd3dToolBar(QWidget* parent) : parent_(parent) {
                 [hub] { emit hub->SaveCurrentBrightnessImage(); });
         connect(fit_3d_, &QToolButton::clicked, hub, [hub] { emit hub->ResetPointCloudCameraTransform(); });
         connect(view_3d_, &QToolButton::toggled, hub, [hub](bool on) { emit hub->Switch3DSurface(on); });
-        connect(colour_group_, qOverload<int>(&QButtonGroup::buttonClicked), hub,
+        connect(colour_group_, &QButtonGroup::idClicked, hub,
                 [hub](int id) { emit hub->ChangePointCloudColorModel(id); });
-        connect(primitive_group_, qOverload<int>(&QButtonGroup::buttonClicked), hub,
+        connect(primitive_group_, &QButtonGroup::idClicked, hub,
                 [hub](int id) { emit hub->ChangePointCloudPrimitiveType(id); });
         connect(hub, &UISignalsAndSlots::ImageRenderWindowFinishedInitNotify, this, [this, hub] {
             emit hub->EnableExpose(exposure_->isChecked());

@@ -70,19 +70,23 @@ std::tuple<Args...> DecodeArgs(const msgpack::object& array) {
         throw ArgsMismatch();
     }
     std::tuple<Args...> values{};
-    std::apply(
-        [&array](auto&... value) {
-            std::uint32_t index = 0;
-            auto one = [&array, &index](auto& slot) {
-                if (index < array.via.array.size) {
-                    ArgConverter<std::decay_t<decltype(slot)>>::Convert(array.via.array.ptr[index], slot);
-                }
-                ++index;
-            };
-            (one(value), ...);
-        },
-        values);
-    return values;
+    if constexpr (sizeof...(Args) == 0) {
+        return values;
+    } else {
+        std::apply(
+            [&array](auto&... value) {
+                std::uint32_t index = 0;
+                auto one = [&array, &index](auto& slot) {
+                    if (index < array.via.array.size) {
+                        ArgConverter<std::decay_t<decltype(slot)>>::Convert(array.via.array.ptr[index], slot);
+                    }
+                    ++index;
+                };
+                (one(value), ...);
+            },
+            values);
+        return values;
+    }
 }
 
 template <class... Args>

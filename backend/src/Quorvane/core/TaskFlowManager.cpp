@@ -7,6 +7,7 @@
 #include <oneapi/tbb/task_group.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <new>
@@ -122,9 +123,19 @@ TaskExecutor& TaskFlowManager::GetExecutor() {
     return *executor_;
 }
 
+std::size_t TaskFlowManager::AllowedWorkers(std::size_t wanted) {
+    // The threading library runs at most one worker fewer than its allowed
+    // parallelism (the cores this process may use) and answers a larger
+    // request with a warning: ask for what the limit allows.
+    const std::size_t parallelism =
+        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    const std::size_t limit = parallelism > 1 ? parallelism - 1 : 1;
+    return std::min(wanted, limit);
+}
+
 void TaskFlowManager::OnStartUp() {
     executor_.reset();
-    executor_ = std::make_unique<TaskExecutor>(std::thread::hardware_concurrency());
+    executor_ = std::make_unique<TaskExecutor>(AllowedWorkers(std::thread::hardware_concurrency()));
 }
 
 void TaskFlowManager::OnShutDown() {

@@ -1,11 +1,14 @@
 #include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace Quorvane {
@@ -47,10 +50,31 @@ std::size_t ThreadCountFallingTo(std::size_t expected) {
     return now;
 }
 
-TEST(TaskFlowManager, StartsOneWorkerPerHardwareThread) {
+TEST(TaskFlowManager, StartsOneWorkerPerHardwareThreadAsFarAsTheLibraryAllows) {
+    const std::size_t parallelism =
+        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    const std::size_t allowed = std::max<std::size_t>(parallelism - 1, 1);
+    testing::internal::CaptureStderr();
     Manager::StartUp();
-    EXPECT_EQ(Manager::Instance().GetExecutor().NumWorkers(), std::thread::hardware_concurrency());
+    const std::size_t workers = Manager::Instance().GetExecutor().NumWorkers();
+    std::atomic<int> done{0};
+    for (std::size_t i = 0; i < 2 * workers; ++i) {
+        Manager::Instance().GetExecutor().SilentAsync([&] { ++done; });
+    }
+    Manager::Instance().GetExecutor().WaitForAll();
     Manager::ShutDown();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(workers, std::min<std::size_t>(std::thread::hardware_concurrency(), allowed));
+    EXPECT_EQ(done, static_cast<int>(2 * workers));
+    // A request beyond the limit would be answered with a warning and ignored.
+    EXPECT_EQ(errors.find("TBB Warning"), std::string::npos) << errors;
+}
+
+TEST(TaskFlowManager, AllowedWorkersNeverExceedWhatIsWanted) {
+    EXPECT_EQ(TaskFlowManager::AllowedWorkers(0), 0u);
+    EXPECT_EQ(TaskFlowManager::AllowedWorkers(1), 1u);
+    EXPECT_LE(TaskFlowManager::AllowedWorkers(100000), 100000u);
+    EXPECT_GE(TaskFlowManager::AllowedWorkers(100000), 1u);
 }
 
 TEST(TaskFlowManager, ShutDownWaitsForRunningWork) {

@@ -34,7 +34,11 @@ bool MeasurementAreaModel::CheckReadTree(const parameter::Parameter& candidate, 
 setting::MeasurementAreaSetting* MeasurementAreaModel::Entry(setting::CoreSettingManager& settings) const {
     const auto found = settings.MeasurementAreaTable.find(DeviceId_);
     if (found == settings.MeasurementAreaTable.end()) {
-        spdlog::error("measurement area: sensor {} has no area in the sensor layout", DeviceId_);
+        // Usual at start: the job is applied before the sensor's start-up
+        // information brings its measuring range into the table.
+        spdlog::debug(
+            "measurement area: sensor {} has no measuring range in the settings yet; nothing applied",
+            DeviceId_);
         return nullptr;
     }
     return &found->second;

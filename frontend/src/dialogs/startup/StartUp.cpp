@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -468,7 +469,7 @@ void StartUp::OnSensorAnnounced(BroadSensorType type, MultipleSensorInfo system,
         close_candidate_ = system.main.is_connected;
         if (connected_seen_ && system.main.is_connected && !close_emitted_) {
             close_emitted_ = true;
-            emit SignalCloseWnd();
+            CloseConnected();
         }
     } else if (type == MultipleSensor) {
         current_system_ = system;
@@ -1011,7 +1012,7 @@ void StartUp::SlotUpdateConnectionStatus(uint order, int connect_state, QString 
                     connect_button_->setEnabled(false);
                     if (close_candidate_ && !close_emitted_) {
                         close_emitted_ = true;
-                        emit SignalCloseWnd();
+                        CloseConnected();
                     }
                 } else {
                     std::vector<std::string> ids;
@@ -1121,6 +1122,12 @@ void StartUp::SlotUpdateConnectionStatus(uint order, int connect_state, QString 
         }
         SlotDisConnectDevice();
     }
+}
+
+void StartUp::CloseConnected() {
+    // The one line a user or a script running the program sees of the connection.
+    qInfo().noquote() << "connected to the sensor at" << record_.sensor_address;
+    emit SignalCloseWnd();
 }
 
 void StartUp::OnAutoConnect(QString ip) {

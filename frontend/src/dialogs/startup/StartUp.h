@@ -167,6 +167,8 @@ private:
     void OnLayoutApplied(bool succeed);
     void OnUpgradeEnded(bool state);
     void OnConnectTimeout();
+    // Logs the connection and hands over to the main window.
+    void CloseConnected();
     // Sends now when the channel is free, else retries until the time-out.
     void SendWhenIdle(std::function<void()> send, QString what);
     void TryPendingCommand();

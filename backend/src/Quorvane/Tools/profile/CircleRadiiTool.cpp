@@ -172,11 +172,12 @@ void CircleRadiiTool::CacheParamers() {
         averaging_size_ = std::get<0>(averaging->Value());
     }
     const int kind = edge::KeyOf(GetInputParameterByIndex(OutputKindInput), output_kind_);
-    output_kind_ =
-        kind >= RadiusKind && kind <= RadiusAndDiameterKind ? static_cast<std::uint8_t>(kind) : RadiusKind;
+    output_kind_ = kind >= RadiusKind && kind <= RadiusAndDiameterKind
+                       ? static_cast<std::uint8_t>(kind)
+                       : static_cast<std::uint8_t>(RadiusKind);
     const int selection = edge::KeyOf(GetInputParameterByIndex(SelectionInput), output_selection_);
-    output_selection_ =
-        selection >= Custom && selection <= DisableAll ? static_cast<std::uint8_t>(selection) : Custom;
+    output_selection_ = selection >= Custom && selection <= DisableAll ? static_cast<std::uint8_t>(selection)
+                                                                       : static_cast<std::uint8_t>(Custom);
     MatchOutputs(OutputEntries());
     const std::size_t count = GetOutputParameters().size();
     outputs_.assign(count, DoubleValueHandle());

@@ -17,8 +17,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::uint64_t kCrossProfileTag = 2048;
-
 struct Gap {
     int a;
     int b;

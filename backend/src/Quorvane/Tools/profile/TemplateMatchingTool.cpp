@@ -23,7 +23,6 @@ constexpr const char* g_aligned_str = "Aligned";
 constexpr const char* g_difference_str = "Difference";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr std::uint64_t kCrossProfileTag = 2048;
 constexpr const char* kOutputNames[TemplateMatchingTool::OutputCount] = {
     "Transform X",         "Transform Z",        "Transform Y Angle", "Max Height Difference",
     "Max Difference Position X", "Max Difference Position Z", "Standard Deviation", "Difference Average",

@@ -377,8 +377,16 @@ protected:
 
 TEST_F(ScanAlignmentReplyTest, EnabledAlignmentStateOutputsOnTheHeadFollowTheAlignedFlag) {
     using State = testing::RecordingHeadCamera::DigitalOutputState;
-    const State driven{0, 1, 1, 1};    // event 0, mode 1, one FIFO write and one pulse
-    const State released{3, 0, 0, 0};  // event 3, mode 0
+    const auto state = [](int event, int mode, int fifoWrites, int pulses) {
+        State made;
+        made.event = event;
+        made.mode = mode;
+        made.fifo_writes = fifoWrites;
+        made.pulses = pulses;
+        return made;
+    };
+    const State driven = state(0, 1, 1, 1);    // event 0, mode 1, one FIFO write and one pulse
+    const State released = state(3, 0, 0, 0);  // event 3, mode 0
     const std::uint32_t kAlignmentEvent = setting::DigitalOutputSetting::kAlignmentStateEvent;
     struct Case {
         const char* what;
@@ -387,13 +395,13 @@ TEST_F(ScanAlignmentReplyTest, EnabledAlignmentStateOutputsOnTheHeadFollowTheAli
         bool touched;  // whether the head's line is set at all
     };
     const Case cases[] = {
-        {"enabled alignment output 1", 0, {true, kAlignmentEvent}, true},
-        {"enabled alignment output 2", 1, {true, kAlignmentEvent}, true},
-        {"disabled alignment output", 0, {false, kAlignmentEvent}, false},
-        {"enabled output with a measurement event", 1, {true, 0}, false},
-        {"enabled output with an exposure event", 0, {true, 2}, false},
-        {"a channel the head does not have", 2, {true, kAlignmentEvent}, false},
-        {"a channel far beyond the head's", 200, {true, kAlignmentEvent}, false},
+        {"enabled alignment output 1", 0, testing::DigitalOutputFor(true, kAlignmentEvent), true},
+        {"enabled alignment output 2", 1, testing::DigitalOutputFor(true, kAlignmentEvent), true},
+        {"disabled alignment output", 0, testing::DigitalOutputFor(false, kAlignmentEvent), false},
+        {"enabled output with a measurement event", 1, testing::DigitalOutputFor(true, 0), false},
+        {"enabled output with an exposure event", 0, testing::DigitalOutputFor(true, 2), false},
+        {"a channel the head does not have", 2, testing::DigitalOutputFor(true, kAlignmentEvent), false},
+        {"a channel far beyond the head's", 200, testing::DigitalOutputFor(true, kAlignmentEvent), false},
     };
     for (const bool aligned : {true, false}) {
         for (const Case& c : cases) {
@@ -423,13 +431,15 @@ TEST_F(ScanAlignmentReplyTest, EnabledAlignmentStateOutputsOnTheHeadFollowTheAli
 TEST_F(ScanAlignmentReplyTest, SeveralOutputsAreSetFromTheFlagAsItStoodAtTheFirstCoreVisit) {
     testing::SimulatedHead head(scope_.Layout());
     const std::uint32_t kAlignmentEvent = setting::DigitalOutputSetting::kAlignmentStateEvent;
-    SetOutputs({{0, {true, kAlignmentEvent}}, {1, {true, kAlignmentEvent}}}, true);
+    SetOutputs({{0, testing::DigitalOutputFor(true, kAlignmentEvent)},
+                {1, testing::DigitalOutputFor(true, kAlignmentEvent)}},
+               true);
     SendScanAlignmentResultToFrontend reply("REQ-OUT", error::ErrorMsg{});
     reply.EntranceModule(EModuleTyp_Core);
     reply.PostUpdate();
     ASSERT_EQ(reply.GetNexVekModule(), EModuleTyp_ReConstruction);
     // A later change (and a removed output) does not reach this reply.
-    SetOutputs({{0, {true, kAlignmentEvent}}}, false);
+    SetOutputs({{0, testing::DigitalOutputFor(true, kAlignmentEvent)}}, false);
     reply.EntranceModule(EModuleTyp_ReConstruction);
     reply.PostUpdate();
     ASSERT_EQ(reply.GetNexVekModule(), EModuleTyp_Core);
@@ -666,8 +676,8 @@ TEST(ScanAlignmentAssistAnswers, ARangeMarkedAsNoMeasurementIsNotTaken) {
         if (!c.vekResult.isNull()) {
             answer[AssistAnswerKeys::kVekResult] = c.vekResult;
         }
-        const auto readings =
-            ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, utility::JsonToStdString(answer)}}}, layout);
+        const auto readings = ScanAlignmentVekVisitor::ReadAssistAnswers(
+            {{"A", {true, utility::JsonToStdString(answer)}}}, layout);
         EXPECT_EQ(readings.action, 3);
         EXPECT_EQ(readings.measurement_areas.count("A"), c.taken ? 1u : 0u);
         EXPECT_EQ(readings.y_offsets.count("A"), c.taken ? 1u : 0u);

@@ -139,7 +139,8 @@ TEST(ScanAlignmentOnHead, AFlatAlignmentOfATiltedPlateStoresItsAngleAndLevelsThe
     for (const bool aligned : {false, true}) {
         {
             auto lock = settings.Lock();
-            settings.DigitalOutputTable = {{0, {true, setting::DigitalOutputSetting::kAlignmentStateEvent}}};
+            settings.DigitalOutputTable = {
+                {0, testing::DigitalOutputFor(true, setting::DigitalOutputSetting::kAlignmentStateEvent)}};
             settings.Alignment.aligned = aligned;
         }
         SendScanAlignmentResultToFrontend reply("REPLY-ON-HEAD", error::ErrorMsg{});

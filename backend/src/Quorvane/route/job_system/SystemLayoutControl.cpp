@@ -42,11 +42,10 @@ SystemLayoutControlVekNotify::SystemLayoutControlVekNotify(std::string name, std
       failure(std::move(failureText)) {}
 
 SystemLayoutVekVisitor::SystemLayoutVekVisitor(std::shared_ptr<const command::SystemLayoutCmd> request,
-                                               bool hasAssistSensors, std::string controlId,
+                                               bool /*hasAssistSensors*/, std::string controlId,
                                                std::shared_ptr<std::atomic<bool>> written)
     : IModuleVisitor(EModuleTyp_Logic),
       request_(std::move(request)),
-      has_assist_sensors_(hasAssistSensors),
       control_id_(std::move(controlId)),
       written_(std::move(written)) {}
 

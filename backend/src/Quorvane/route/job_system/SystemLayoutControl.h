@@ -67,7 +67,6 @@ private:
     void Report(bool result, std::vector<command::AssistEntry> entries, std::string failure);
 
     std::shared_ptr<const command::SystemLayoutCmd> request_;
-    bool has_assist_sensors_;
     std::string control_id_;
     std::shared_ptr<std::atomic<bool>> written_;
     bool reported_ = false;

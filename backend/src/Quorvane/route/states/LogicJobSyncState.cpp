@@ -26,8 +26,6 @@ namespace {
 
 const char* const kJobSyncStateHandShakeGuid = "63EC74E3-0206-4FE0-89C0-6C14007EEF54";
 const char* const kSwitchToRunTimeStateHandShakeGuid = "1566EA24-0B1F-459B-9C8D-D71E0B271C68";
-const char* const kScanAllParamsSyncForAssistGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
-const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
 constexpr std::uint8_t kAssistSensor = 1;
 constexpr std::uint8_t kMaster = 2;

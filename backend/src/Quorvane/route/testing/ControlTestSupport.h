@@ -8,6 +8,7 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/control/CommonControlBase.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/ControlVisitors.h"
@@ -21,6 +22,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,14 @@
 #include <vector>
 
 namespace Quorvane::testing {
+
+// A digital output switched on or off for one event, the rest at its defaults.
+inline setting::DigitalOutputSetting DigitalOutputFor(bool enable, std::uint32_t event) {
+    setting::DigitalOutputSetting output;
+    output.enable = enable;
+    output.trigger_event = event;
+    return output;
+}
 
 // Holds every time-out a control schedules until the test fires it, and
 // numbers the correlation GUIDs ("CONTROL-1", ...). Undone on destruction.

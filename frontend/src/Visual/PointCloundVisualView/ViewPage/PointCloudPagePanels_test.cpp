@@ -100,8 +100,7 @@ TEST_F(PagePanels, GroupInfoShowsFrameTypeAndClears) {
         EXPECT_EQ(strip.FrameIdValue()->text(), QString::number(c.frame));
         EXPECT_EQ(strip.GroupValue()->styleSheet(), "color:#00FF00;");
         EXPECT_EQ(strip.FrameIdValue()->styleSheet(), "color:#00FF00;");
-        const QPixmap* pixmap = strip.TypeValue()->pixmap();
-        EXPECT_EQ(pixmap != nullptr && !pixmap->isNull(), c.icon) << c.type;
+        EXPECT_EQ(!strip.TypeValue()->pixmap(Qt::ReturnByValue).isNull(), c.icon) << c.type;
         if (!c.icon) {
             EXPECT_EQ(strip.TypeValue()->text(), c.typeText);
         }
