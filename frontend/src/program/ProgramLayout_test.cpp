@@ -6,6 +6,7 @@
 
 #include "program/ProgramStartUp.h"
 
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/ProgramLook.h"
@@ -148,6 +149,8 @@ TEST_P(ProgramLayout, TheRibbonTheJobsNameAndTheScanDockReadWhole) {
     const std::pair<int, const char*> modes[] = {{1, "profile"}, {2, "surface"}};
     for (const auto& [mode, modeName] : modes) {
         SetMode(mode, true);
+        // The window follows the sensor's scan mode with its view page.
+        Report(scanpanel::kScanModeGuid);
         for (const char* section :
              {"Trigger", "Sensor", "Alignment", "Surface Generation", "Part Detection", "Filters"}) {
             if (SSToolBoxItem* box = panel_->GetBox(section)) {
@@ -168,6 +171,18 @@ TEST_P(ProgramLayout, TheRibbonTheJobsNameAndTheScanDockReadWhole) {
         for (const char* label : expected) {
             EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end())
                 << label << " among" << shown << " in " << where;
+        }
+        if (mode == 2) {
+            // The surface page's frame-period column: each title whole.
+            PointCloundScanFramePeriodInfo* column = nullptr;
+            ASSERT_TRUE(testing::WaitFor(
+                [&] { return (column = window.findChild<PointCloundScanFramePeriodInfo*>()) != nullptr; },
+                10s));
+            for (QGroupBox* box : column->findChildren<QGroupBox*>()) {
+                EXPECT_LT(TitleRect(box).right(), box->width())
+                    << '"' << box->title().toStdString() << "\" in a box of " << box->width() << " at "
+                    << where;
+            }
         }
         EXPECT_TRUE(panel_->isVisible());
         EXPECT_FALSE(panel_->horizontalScrollBar()->isVisible())
