@@ -2,6 +2,9 @@
 
 #include "common/desktop/ScreenPixels.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
@@ -84,8 +87,12 @@ void RibbonButton::SetLargeStyle() {
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     setFont(bold);
-    setMinimumSize(Pixels(64), Pixels(64));
-    setMaximumSize(Pixels(64), Pixels(64));
+    // 64 pixels square, wider where the font needs it: a label is never cut.
+    const QFontMetrics metrics(bold);
+    const int textWidth = metrics.horizontalAdvance(text()) + 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+    const int width = std::max(Pixels(64), textWidth);
+    setMinimumSize(width, Pixels(64));
+    setMaximumSize(width, Pixels(64));
     setIconSize(QSize(Pixels(24), Pixels(24)));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setStyleSheet(

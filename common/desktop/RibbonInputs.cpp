@@ -2,10 +2,14 @@
 
 #include "common/desktop/ScreenPixels.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPalette>
@@ -177,6 +181,21 @@ void SetWidgetTextColor(QWidget* widget, const QColor& color) {
 
 void ApplyGroupBoxStyle(QWidget* box) {
     box->setStyleSheet(QString(kGroupBoxStyle).replace("margin-top: 5ex;", "margin-top: 0ex;"));
+}
+
+void KeepGroupBoxTitleClear(QGroupBox* box) {
+    QLayout* layout = box->layout();
+    if (layout == nullptr || box->title().isEmpty()) {
+        return;
+    }
+    // The title's line with the style's 3 pixels of padding above and below
+    // it, and a small gap before the first row.
+    constexpr int kTitlePadding = 3;
+    constexpr int kGap = 3;
+    const int titleBottom = QFontMetrics(box->font()).height() + 2 * kTitlePadding;
+    QMargins margins = layout->contentsMargins();
+    margins.setTop(std::max(margins.top(), titleBottom + kGap));
+    layout->setContentsMargins(margins);
 }
 
 }  // namespace Quorvane::ui

@@ -94,5 +94,8 @@ void SetLabelWarningStyle(QWidget* label, bool warning);
 // The Text role of every colour group.
 void SetWidgetTextColor(QWidget* widget, const QColor& color);
 void ApplyGroupBoxStyle(QWidget* box);
+// Under that style a box's title sits inside its frame: moves the top of the
+// box's layout below the title so the title is never drawn over a row.
+void KeepGroupBoxTitleClear(QGroupBox* box);
 
 }  // namespace Quorvane::ui

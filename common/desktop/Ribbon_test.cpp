@@ -4,6 +4,7 @@
 #include "common/desktop/Ribbon.h"
 
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabBar>
@@ -100,6 +101,18 @@ TEST(RibbonSidePanel, OnlyAnOwnersPanelGetsTheSideTabs) {
     EXPECT_EQ(ribbon.GetSecondTabs()->tabText(0), "");
     ribbon.SetSidePanel(new QLabel("second", &ribbon));
     EXPECT_EQ(ribbon.GetSecondTabs()->count(), 1);
+}
+
+TEST(RibbonButtons, ALargeButtonIsSquareUnlessItsLabelNeedsMoreWidth) {
+    for (const char* label : {"Scan", "Template", "Statistics", "A label far wider than the icon"}) {
+        RibbonButton button(":/none.png", label, label, true, Qt::ToolButtonTextUnderIcon);
+        button.SetLargeStyle();
+        EXPECT_EQ(button.minimumHeight(), 64) << label;
+        EXPECT_EQ(button.maximumHeight(), 64) << label;
+        EXPECT_EQ(button.minimumWidth(), button.maximumWidth()) << label;
+        EXPECT_GE(button.minimumWidth(), 64) << label;
+        EXPECT_GT(button.minimumWidth(), QFontMetrics(button.font()).horizontalAdvance(label)) << label;
+    }
 }
 
 TEST(RibbonButtons, Looks) {

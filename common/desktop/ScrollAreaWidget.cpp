@@ -1,14 +1,18 @@
 #include "common/desktop/ScrollAreaWidget.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ScrollAreaWidget::ScrollAreaWidget(QWidget* parent) : QScrollArea(parent) {
-    setFixedWidth(430);
+    setMinimumWidth(kColumnWidth);
     setWidgetResizable(true);
     auto* content = new QWidget(this);
     content_layout_ = new QVBoxLayout(content);
     content_layout_->setContentsMargins(0, 0, 0, 0);
+    // The scroll area watches its widget; its layout requests fit the column.
     setWidget(content);
     verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     verticalScrollBar()->setStyleSheet(
@@ -18,4 +22,17 @@ ScrollAreaWidget::ScrollAreaWidget(QWidget* parent) : QScrollArea(parent) {
         "QScrollBar::add-line:vertical{height:9px;width:8px;border-image:url(:/app/app/small/bottom.png);"
         "subcontrol-position:bottom;}QScrollBar::sub-line:vertical{height:9px;width:8px;"
         "border-image:url(:/app/app/small/top.png);subcontrol-position:top;}");
+}
+
+bool ScrollAreaWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        FitContentWidth();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void ScrollAreaWidget::FitContentWidth() {
+    const int needed =
+        widget()->minimumSizeHint().width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::max(kColumnWidth, needed));
 }

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -216,10 +217,31 @@ TEST(WidgetFrameContent, HoldsTheContentWidget) {
     EXPECT_EQ(content->parentWidget(), frame.findChild<QWidget*>("CenteralWidget"));
 }
 
-TEST(ScrollAreaWidgetLook, FixedWidthResizableContentAndScrollBarStyle) {
-    ScrollAreaWidget area;
+// A panel that fills the column's content layout.
+class FilledColumn : public ScrollAreaWidget {
+public:
+    QVBoxLayout* Content() const { return content_layout_; }
+};
+
+TEST(ScrollAreaWidgetLook, AtLeast430WideAsWideAsItsContentNeedsAndWidenable) {
+    FilledColumn area;
     EXPECT_EQ(area.minimumWidth(), 430);
-    EXPECT_EQ(area.maximumWidth(), 430);
+    EXPECT_EQ(area.maximumWidth(), QWIDGETSIZE_MAX) << "the user may widen the column";
+    auto* wide = new QLabel("wide");
+    wide->setMinimumWidth(600);
+    area.Content()->addWidget(wide);
+    area.resize(430, 300);
+    area.show();
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_GE(area.minimumWidth(), 600 + area.verticalScrollBar()->sizeHint().width());
+    area.resize(area.minimumWidth(), 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible()) << "the column never scrolls sideways";
+}
+
+TEST(ScrollAreaWidgetLook, ResizableContentAndScrollBarStyle) {
+    ScrollAreaWidget area;
     EXPECT_TRUE(area.widgetResizable());
     ASSERT_NE(area.widget(), nullptr);
     EXPECT_NE(area.widget()->layout(), nullptr);

@@ -8,6 +8,7 @@
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
+#include "command/SystemRealTimeInfo.h"
 #include "command/ToolEditCommands.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/LogPanel.h"
@@ -33,6 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
 
 #include <QDockWidget>
 #include <QLCDNumber>
@@ -62,9 +66,7 @@ protected:
         toolbar_ = qobject_cast<Wnd3dToolBar*>(window.GetViewToolBar());
         ASSERT_TRUE(status_ && toolbar_);
     }
-    void TearDown() override {
-        testing::StopDesktopWithVek();
-    }
+    void TearDown() override { testing::StopDesktopWithVek(); }
 
     static bool Idle() { return testing::ExclusiveChannelFree(); }
     static bool Until(const std::function<bool()>& condition) {
@@ -194,6 +196,89 @@ TEST_F(StatisticsWithVek, DockSystemPageProfileChoiceAndSyncState) {
     Stat()->GetTabs()->setCurrentIndex(0);
     QTest::qWait(500);
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_surface").isEmpty());
+}
+
+// The machine's seconds since boot, as its kernel counts them.
+std::uint64_t MachineUptime() {
+    std::ifstream file("/proc/uptime");
+    double seconds = 0;
+    file >> seconds;
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// Keeps one core busy until it goes.
+class BusyCore {
+public:
+    BusyCore()
+        : thread_([this] {
+              volatile std::uint64_t spin = 0;
+              while (!stop_.load(std::memory_order_relaxed)) {
+                  spin = spin + 1;
+              }
+          }) {}
+    ~BusyCore() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(StatisticsWithVek, TheSystemPageAndTheRibbonShowTheMachinesUptimeAndLoad) {
+    ASSERT_TRUE(Run(command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid)))
+        << vek_.Log();
+    ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
+    emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
+    const std::uint64_t bootedBefore = MachineUptime();
+    ASSERT_GT(bootedBefore, 0u);
+
+    std::uint64_t firstUptime = 0;
+    command::SystemRealTimeInfo last;
+    int records = 0;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateSystemRealTimeInfo, panel_,
+                     [&](const command::SystemRealTimeInfo& info) {
+                         if (records++ == 0) {
+                             firstUptime = info.up_time;
+                         }
+                         last = info;
+                     });
+    InstrumentSys* system = Stat()->GetSystemPage();
+    RibbonPage* first = QuorvaMeterApp::Instance().GetRibbon()->PageAt(0);
+    auto* cpu = first->findChild<QLCDNumber*>("action_sensor_cpu");
+    auto* memory = first->findChild<QLCDNumber*>("action_sensor_memory");
+    ASSERT_TRUE(cpu && memory);
+    const auto report = [&] {
+        return std::to_string(records) + " records, uptime " + std::to_string(last.up_time) + " s (first " +
+               std::to_string(firstUptime) + " s), cpu " + std::to_string(last.cpu_usage) + " %, page \"" +
+               system->RowText("Uptime").toStdString() + "\", \"" +
+               system->RowText("CPU Usage").toStdString() + "\", ribbon " + std::to_string(cpu->value()) +
+               "\n" + log_;
+    };
+
+    // Under work the load shows on the page and in the ribbon, and the
+    // uptime goes on counting.
+    {
+        BusyCore work;
+        ASSERT_TRUE(testing::WaitFor(
+            [&] {
+                return records > 1 && last.up_time > firstUptime && last.cpu_usage > 0.0f &&
+                       cpu->value() > 0.0 && system->RowText("CPU Usage") != "0.00 %";
+            },
+            180s))
+            << report();
+    }
+    EXPECT_GE(last.up_time, bootedBefore) << "the machine's own uptime";
+    EXPECT_LE(last.up_time, MachineUptime() + 1);
+    EXPECT_EQ(system->RowText("Uptime"), QString::number(last.up_time / 60) + " min") << report();
+    EXPECT_NE(system->RowText("Uptime"), "0 min") << report();
+    EXPECT_GT(last.memory_usage, 0.0f);
+    EXPECT_LE(last.memory_usage, 100.0f);
+    EXPECT_LE(last.cpu_usage, 100.0f);
+    EXPECT_NE(system->RowText("Memory Usage"), "0.00 %");
+    EXPECT_GT(memory->value(), 0.0);
+    EXPECT_EQ(cpu->value(), system->RowText("CPU Usage").chopped(2).toDouble());
 }
 
 }  // namespace

@@ -21,12 +21,15 @@
 #include <QCompleter>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,6 +66,8 @@ std::shared_ptr<T> CreateCommand(const char* guid) {
     }
     return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
 }
+
+constexpr int kJobBoxMinimumWidth = 150;
 
 bool IsEmulator() {
     return IsAlive<logic::LogicModule>() && logic::LogicModule::Instance().IsEmulator();
@@ -108,7 +113,7 @@ void JobAndRecordPanel::BuildWidgets() {
     container->setStyleSheet(".QWidget{background-color:#61656A;}");
 
     job_box_ = new DisableScrollComboBox(container);
-    job_box_->setMinimumWidth(150);
+    job_box_->setMinimumWidth(kJobBoxMinimumWidth);
     job_box_->setEditable(true);
     job_box_->installEventFilter(this);
     auto* completer = new QCompleter(job_box_->model(), this);
@@ -221,6 +226,7 @@ void JobAndRecordPanel::ConnectWidgets() {
     QLineEdit* edit = job_box_->lineEdit();
     connect(edit, &QLineEdit::editingFinished, this, [this] { creation_pending_ = false; });
     connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) { edit->setToolTip(text); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { FitJobBoxToText(); });
     connect(job_box_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &JobAndRecordPanel::SlotJobIndexChanged);
     connect(save_button_, &RibbonButton::clicked, this, &JobAndRecordPanel::SlotSaveBtnClicked);
@@ -233,6 +239,23 @@ void JobAndRecordPanel::ConnectWidgets() {
     connect(play_button_, &RibbonButton::clicked, this, &JobAndRecordPanel::SlotRecordPlayBtnClicked);
     connect(front_button_, &RibbonButton::clicked, this, &JobAndRecordPanel::SlotRecordFrontBtnClicked);
     connect(back_button_, &RibbonButton::clicked, this, &JobAndRecordPanel::SlotRecordBackBtnClicked);
+}
+
+// The box grows with the name it shows, " [not saved]" included, so the
+// name is never cut; it never shrinks below its own width.
+void JobAndRecordPanel::FitJobBoxToText() {
+    QStyleOptionComboBox option;
+    option.initFrom(job_box_);
+    option.editable = true;
+    const QLineEdit* edit = job_box_->lineEdit();
+    const QFontMetrics metrics(edit->font());
+    const QMargins margins = edit->textMargins();
+    // The line edit keeps a little room on each side of its text.
+    const int textWidth = metrics.horizontalAdvance(edit->text()) + margins.left() + margins.right() +
+                          2 * metrics.horizontalAdvance(QLatin1Char(' '));
+    const QSize needed = job_box_->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                             QSize(textWidth, metrics.height()), job_box_);
+    job_box_->setMinimumWidth(std::max(kJobBoxMinimumWidth, needed.width()));
 }
 
 std::string JobAndRecordPanel::GuidAt(int index) const {

@@ -88,6 +88,7 @@ private slots:
 private:
     void BuildWidgets();
     void ConnectWidgets();
+    void FitJobBoxToText();
     void SetReplayControlsEnabled(bool enabled);
     void SetSaveIcon(const char* path);
     // Shows text in the job box; the mark does not count against the name length.

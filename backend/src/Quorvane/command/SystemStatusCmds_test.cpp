@@ -25,8 +25,10 @@ protected:
     void SetUp() override {
         RegisteredCommands::SetUp();
         previous_root_ = platform::DevicePlatform::GetDeviceRoot();
+        previous_system_root_ = platform::DevicePlatform::GetSystemFilesRoot();
         previous_device_ = platform::DevicePlatform::GetNetworkInterfaceName();
         platform::DevicePlatform::SetDeviceRoot(root_.Path());
+        platform::DevicePlatform::SetSystemFilesRoot(root_.Path());
         platform::DevicePlatform::SetNetworkInterfaceName("eth9");
         SystemInfoCollect::ResetSamplers();
         Put("/proc/meminfo", "MemTotal:       1000 kB\nMemFree:         250 kB\n");
@@ -43,6 +45,7 @@ protected:
     }
     void TearDown() override {
         platform::DevicePlatform::SetDeviceRoot(previous_root_);
+        platform::DevicePlatform::SetSystemFilesRoot(previous_system_root_);
         platform::DevicePlatform::SetNetworkInterfaceName(previous_device_);
         ScanSystemStatusCmd::SetRemoteCollect(nullptr);
         SystemInfoCollect::ResetSamplers();
@@ -56,6 +59,7 @@ protected:
 
     Quorvane::testing::TestFolder root_;
     std::string previous_root_;
+    std::string previous_system_root_;
     std::string previous_device_;
 };
 
@@ -85,7 +89,8 @@ TEST_F(StatusFixtureRoot, AnAcceleratorWithoutItsHeadReportsZerosButItsOwnVersio
     command.VekInLogicMoule();
     Json::Value written;
     ASSERT_TRUE(command.ConvertToJsonValue(written));
-    for (const char* key : {"cpu_usage", "memory_usage", "up_time", "storage_all", "net_up_total", "net_dowm_total"}) {
+    for (const char* key :
+         {"cpu_usage", "memory_usage", "up_time", "storage_all", "net_up_total", "net_dowm_total"}) {
         EXPECT_EQ(written[key].asDouble(), 0.0) << key;
     }
     EXPECT_EQ(written["main_program_version"].asString(), GetVersion());
@@ -145,7 +150,8 @@ TEST(CameraFigures, CountersAndExternalSignalsInQueueOrder) {
     Json::Value counters;
     ASSERT_TRUE(track.ConvertToJsonValue(counters));
     EXPECT_EQ(counters["profile_measure_trigger"].asUInt64(), 11u);
-    EXPECT_EQ(counters["point_cloud_gen_trigger_drop"].asUInt64(), 0u) << "a route without point-cloud generation";
+    EXPECT_EQ(counters["point_cloud_gen_trigger_drop"].asUInt64(), 0u)
+        << "a route without point-cloud generation";
     track.VekInPointGenModulePost();
     ASSERT_TRUE(track.ConvertToJsonValue(counters));
     EXPECT_EQ(counters["point_cloud_gen_trigger_drop"].asUInt64(), 4u);

@@ -23,6 +23,7 @@ struct PlatformState {
     std::mutex mutex;  // guards every field below
     bool sensor = false;
     std::string deviceRoot;
+    std::string systemFilesRoot = "/";
     std::string watchdogDevice;
     std::string uuidSource = "/proc/sys/kernel/random/uuid";
     std::string interfaceName = "eth0";
@@ -58,16 +59,7 @@ void Write(Field PlatformState::*field, Field value) {
     s.*field = std::move(value);
 }
 
-}  // namespace
-
-bool DevicePlatform::IsSensor() { return Read(&PlatformState::sensor); }
-
-void DevicePlatform::SetDeviceRoot(const std::string& root) { Write(&PlatformState::deviceRoot, root); }
-
-std::string DevicePlatform::GetDeviceRoot() { return Read(&PlatformState::deviceRoot); }
-
-std::string DevicePlatform::DevicePath(const std::string& absolutePath) {
-    std::string root = GetDeviceRoot();
+std::string BelowRoot(std::string root, const std::string& absolutePath) {
     while (!root.empty() && (root.back() == '/' || root.back() == '\\')) {
         root.pop_back();
     }
@@ -75,6 +67,36 @@ std::string DevicePlatform::DevicePath(const std::string& absolutePath) {
         return root.empty() ? absolutePath : root + "/" + absolutePath;
     }
     return root + absolutePath;
+}
+
+}  // namespace
+
+bool DevicePlatform::IsSensor() {
+    return Read(&PlatformState::sensor);
+}
+
+void DevicePlatform::SetDeviceRoot(const std::string& root) {
+    Write(&PlatformState::deviceRoot, root);
+}
+
+std::string DevicePlatform::GetDeviceRoot() {
+    return Read(&PlatformState::deviceRoot);
+}
+
+std::string DevicePlatform::DevicePath(const std::string& absolutePath) {
+    return BelowRoot(GetDeviceRoot(), absolutePath);
+}
+
+void DevicePlatform::SetSystemFilesRoot(const std::string& root) {
+    Write(&PlatformState::systemFilesRoot, root);
+}
+
+std::string DevicePlatform::GetSystemFilesRoot() {
+    return Read(&PlatformState::systemFilesRoot);
+}
+
+std::string DevicePlatform::SystemFilePath(const std::string& absolutePath) {
+    return BelowRoot(GetSystemFilesRoot(), absolutePath);
 }
 
 int DevicePlatform::RunSystemCommand(const std::string& command, const std::string& reason) {
@@ -96,26 +118,40 @@ void DevicePlatform::SetSystemCommandHandler(SystemCommandHandler handler) {
     Write(&PlatformState::handler, std::move(handler));
 }
 
-void DevicePlatform::ResetSystemCommandHandler() { Write(&PlatformState::handler, SystemCommandHandler{}); }
+void DevicePlatform::ResetSystemCommandHandler() {
+    Write(&PlatformState::handler, SystemCommandHandler{});
+}
 
-std::string DevicePlatform::GetWatchdogDevicePath() { return Read(&PlatformState::watchdogDevice); }
+std::string DevicePlatform::GetWatchdogDevicePath() {
+    return Read(&PlatformState::watchdogDevice);
+}
 
 void DevicePlatform::SetWatchdogDevicePath(const std::string& path) {
     Write(&PlatformState::watchdogDevice, path);
 }
 
-std::string DevicePlatform::GetUuidSourcePath() { return Read(&PlatformState::uuidSource); }
+std::string DevicePlatform::GetUuidSourcePath() {
+    return Read(&PlatformState::uuidSource);
+}
 
-void DevicePlatform::SetUuidSourcePath(const std::string& path) { Write(&PlatformState::uuidSource, path); }
+void DevicePlatform::SetUuidSourcePath(const std::string& path) {
+    Write(&PlatformState::uuidSource, path);
+}
 
-std::string DevicePlatform::GetNetworkInterfaceName() { return Read(&PlatformState::interfaceName); }
+std::string DevicePlatform::GetNetworkInterfaceName() {
+    return Read(&PlatformState::interfaceName);
+}
 
 void DevicePlatform::SetNetworkInterfaceName(const std::string& name) {
     Write(&PlatformState::interfaceName, name);
 }
 
-std::string DevicePlatform::GetRouteTablePath() { return Read(&PlatformState::routeTable); }
+std::string DevicePlatform::GetRouteTablePath() {
+    return Read(&PlatformState::routeTable);
+}
 
-void DevicePlatform::SetRouteTablePath(const std::string& path) { Write(&PlatformState::routeTable, path); }
+void DevicePlatform::SetRouteTablePath(const std::string& path) {
+    Write(&PlatformState::routeTable, path);
+}
 
 }  // namespace Quorvane::platform

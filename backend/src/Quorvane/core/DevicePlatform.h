@@ -28,6 +28,15 @@ public:
     // DevicePath("/data/logs/rotating.txt") -> <root>/data/logs/rotating.txt
     static std::string DevicePath(const std::string& absolutePath);
 
+    // Folder below which the kernel's and the system's own files ("/proc/...",
+    // "/sys/...", "/etc/os-release", "/etc/passwd") resolve: "/" on every
+    // platform, since a PC run reports the machine it runs on. A test lays
+    // out its own below a private folder.
+    static void SetSystemFilesRoot(const std::string& root);
+    static std::string GetSystemFilesRoot();
+    // SystemFilePath("/proc/uptime") -> <system files root>/proc/uptime
+    static std::string SystemFilePath(const std::string& absolutePath);
+
     // Runs "reboot", "sync" and the like through the installed handler. The
     // default handler runs the command on a sensor and only logs it on a PC.
     static int RunSystemCommand(const std::string& command, const std::string& reason);
@@ -42,7 +51,8 @@ public:
     static std::string GetUuidSourcePath();
     static void SetUuidSourcePath(const std::string& path);
 
-    // Network interface and route table the settings read the address from.
+    // Network interface and route table the settings read the address from
+    // (the route table is a system file, see SystemFilePath).
     static std::string GetNetworkInterfaceName();
     static void SetNetworkInterfaceName(const std::string& name);
     static std::string GetRouteTablePath();

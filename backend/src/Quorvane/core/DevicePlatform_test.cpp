@@ -25,6 +25,21 @@ TEST(DevicePlatform, DevicePathsResolveBelowTheRoot) {
     DevicePlatform::SetDeviceRoot(original);
 }
 
+TEST(DevicePlatform, SystemFilesAreTheMachinesOwnWhereverTheDeviceRootLies) {
+    // A PC run keeps its data below a folder of its own, but its uptime and
+    // load are those of the machine it runs on.
+    const std::string original = DevicePlatform::GetDeviceRoot();
+    DevicePlatform::SetDeviceRoot("/tmp/run");
+    EXPECT_EQ(DevicePlatform::GetSystemFilesRoot(), "/");
+    EXPECT_EQ(DevicePlatform::SystemFilePath("/proc/uptime"), "/proc/uptime");
+    EXPECT_EQ(DevicePlatform::SystemFilePath("/sys/class/net"), "/sys/class/net");
+    DevicePlatform::SetSystemFilesRoot("/tmp/fake/");
+    EXPECT_EQ(DevicePlatform::SystemFilePath("/proc/stat"), "/tmp/fake/proc/stat");
+    EXPECT_EQ(DevicePlatform::DevicePath("/data"), "/tmp/run/data");
+    DevicePlatform::SetSystemFilesRoot("/");
+    DevicePlatform::SetDeviceRoot(original);
+}
+
 TEST(DevicePlatform, PcNeverRunsSystemCommandsAndTestsCanObserve) {
     ASSERT_FALSE(DevicePlatform::IsSensor()) << "tests must not run as a sensor";
     EXPECT_TRUE(DevicePlatform::GetWatchdogDevicePath().empty() ||

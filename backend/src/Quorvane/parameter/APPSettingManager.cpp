@@ -3,6 +3,7 @@
 #include "Quorvane/core/BackendLogging.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/NetworkInterfaces.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 #include "Quorvane/parameter/SettingsFile.h"
@@ -109,8 +110,14 @@ bool APPSettingManager::LoadAppSetting() {
     if (!ReadOrReport(path, document)) {
         return false;
     }
-    const NetworkInterfaceInfo network = QueryNetworkInterface(
-        platform::DevicePlatform::GetNetworkInterfaceName(), platform::DevicePlatform::GetRouteTablePath());
+    const NetworkInterfaceInfo network = QueryReportedInterface(
+        platform::DevicePlatform::GetNetworkInterfaceName(),
+        platform::DevicePlatform::SystemFilePath(platform::DevicePlatform::GetRouteTablePath()),
+        platform::ListNetworkInterfaces());
+    spdlog::info(
+        "APPSettingManager: network interface \"{}\": address \"{}\", mask \"{}\", gateway \"{}\", "
+        "MAC \"{}\"",
+        network.name, network.address, network.mask, network.gateway, network.mac);
     interface_address_ = network.address;
     interface_mask_ = network.mask;
     interface_gateway_ = network.gateway;

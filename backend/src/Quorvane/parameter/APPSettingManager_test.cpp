@@ -3,6 +3,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/LogLineCapture.h"
+#include "Quorvane/core/NetworkInterfaces.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
@@ -444,6 +445,42 @@ TEST(NetworkInterfaceQuery, RouteColumnsAndGateway) {
     const auto missing = Quorvane::QueryNetworkInterface("no-such-if0", folder / "gateway");
     EXPECT_EQ(missing.address, "");
     EXPECT_EQ(missing.gateway, "") << "no gateway without an address";
+}
+
+TEST(NetworkInterfaceQuery, TheNamedInterfaceIsAskedElseTheOneThePcIsReachedOnIsReported) {
+    TestFolder folder;
+    const std::string previous = DevicePlatform::GetSystemFilesRoot();
+    DevicePlatform::SetSystemFilesRoot(folder.Path());
+    std::filesystem::create_directories(folder / "sys/class/net/enp3s0");
+    std::ofstream(folder / "sys/class/net/enp3s0/address") << "52:54:00:12:34:56\n";
+    // The first gateway route is another interface's.
+    std::ofstream(folder / "route") << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                                    << "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n"
+                                    << "enp3s0\t0002010A\t00000000\t0001\t0\t0\t0\t00FFFFFF\n"
+                                    << "enp3s0\t00000000\t0102010A\t0003\t0\t0\t0\t00000000\n";
+    std::vector<Quorvane::platform::NetworkInterface> interfaces(3);
+    interfaces[0] = {"lo", true, true, "10.9.9.9", "255.0.0.0"};
+    interfaces[1] = {"ifb0", false, false, "", ""};
+    interfaces[2] = {"enp3s0", true, false, "10.1.2.3", "255.255.255.0"};
+
+    const auto reached = Quorvane::QueryReportedInterface("eth0", folder / "route", interfaces);
+    EXPECT_EQ(reached.name, "enp3s0");
+    EXPECT_EQ(reached.address, "10.1.2.3");
+    EXPECT_EQ(reached.mask, "255.255.255.0");
+    EXPECT_EQ(reached.gateway, "10.1.2.1") << "the gateway of the interface reported";
+    EXPECT_EQ(reached.mac, "52:54:00:12:34:56");
+
+    // Present, it is asked itself, not the list: the loopback's own address.
+    const auto named = Quorvane::QueryReportedInterface("lo", folder / "route", interfaces);
+    EXPECT_EQ(named.name, "lo");
+    EXPECT_EQ(named.address, "127.0.0.1");
+    EXPECT_EQ(named.gateway, "192.168.1.1") << "the table's first gateway route, as for the named interface";
+
+    interfaces.pop_back();
+    const auto nothing = Quorvane::QueryReportedInterface("absent9", folder / "route", interfaces);
+    EXPECT_EQ(nothing.address, "") << "nothing to report on loopback only";
+    EXPECT_EQ(nothing.gateway, "");
+    DevicePlatform::SetSystemFilesRoot(previous);
 }
 
 TEST(Version, Texts) {

@@ -1,5 +1,6 @@
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 
+#include "Quorvane/core/NetworkInterfaces.h"
 #include "Quorvane/core/StringUtility.h"
 
 #include <arpa/inet.h>
@@ -47,7 +48,9 @@ bool ParseHexFlags(const std::string& column, unsigned long& flags) {
     return true;
 }
 
-std::string FindGateway(const std::string& routeTablePath) {
+// The first gateway route's gateway; of one interface's routes only when
+// onInterface is given.
+std::string FindGateway(const std::string& routeTablePath, const std::string& onInterface = std::string()) {
     std::ifstream table(routeTablePath);
     std::string line;
     while (std::getline(table, line)) {
@@ -61,7 +64,8 @@ std::string FindGateway(const std::string& routeTablePath) {
             utility::StripString(column, " \r\n");
         }
         unsigned long flags = 0;
-        if (!ParseHexFlags(columns[3], flags) || (flags & kGatewayFlag) == 0) {
+        if (!ParseHexFlags(columns[3], flags) || (flags & kGatewayFlag) == 0 ||
+            (!onInterface.empty() && columns[0] != onInterface)) {
             continue;
         }
         ConvertToHumanReadableIp(columns[1]);
@@ -107,6 +111,27 @@ NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName,
         }
     }
     ::close(socket);
+    info.name = interfaceName;
+    return info;
+}
+
+NetworkInterfaceInfo QueryReportedInterface(const std::string& interfaceName,
+                                            const std::string& routeTablePath,
+                                            const std::vector<platform::NetworkInterface>& interfaces) {
+    const platform::NetworkInterface* chosen = platform::ChooseReportedInterface(interfaceName, interfaces);
+    if (chosen == nullptr || chosen->name == interfaceName) {
+        NetworkInterfaceInfo info = QueryNetworkInterface(interfaceName, routeTablePath);
+        info.mac = platform::ReadHardwareAddress(interfaceName);
+        return info;
+    }
+    NetworkInterfaceInfo info;
+    info.name = chosen->name;
+    info.address = chosen->address;
+    info.mask = chosen->mask;
+    if (!info.mask.empty()) {
+        info.gateway = FindGateway(routeTablePath, chosen->name);
+    }
+    info.mac = platform::ReadHardwareAddress(chosen->name);
     return info;
 }
 

@@ -19,7 +19,7 @@ void CPUData::ReadData(const std::string& line) {
     }
 }
 
-CPUSnapshot::CPUSnapshot() : CPUSnapshot(procfiles::ReadDeviceFile("/proc/stat")) {}
+CPUSnapshot::CPUSnapshot() : CPUSnapshot(procfiles::ReadSystemFile("/proc/stat")) {}
 
 CPUSnapshot::CPUSnapshot(const std::string& text) {
     for (const std::string& line : procfiles::Lines(text)) {

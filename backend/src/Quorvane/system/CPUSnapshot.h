@@ -28,7 +28,7 @@ class CPUSnapshot {
 public:
     static constexpr std::size_t INDEX_TOT = 0;
 
-    // Reads the file below the device root; empty when it cannot be read.
+    // Reads the file below the system files root; empty when it cannot be read.
     CPUSnapshot();
     // From the file's text.
     explicit CPUSnapshot(const std::string& text);

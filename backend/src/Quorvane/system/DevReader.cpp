@@ -25,7 +25,7 @@ constexpr const char* kEntries[] = {
 
 bool IsFolder(const std::string& absolutePath) {
     struct stat status {};
-    return ::stat(platform::DevicePlatform::DevicePath(absolutePath).c_str(), &status) == 0 &&
+    return ::stat(platform::DevicePlatform::SystemFilePath(absolutePath).c_str(), &status) == 0 &&
            S_ISDIR(status.st_mode);
 }
 
@@ -72,7 +72,7 @@ bool DevReaderLinuxSys::isAvailable() {
 
 std::vector<std::string> DevReaderLinuxSys::findAllDevices() {
     std::vector<std::string> names;
-    DIR* folder = ::opendir(platform::DevicePlatform::DevicePath(kNetFolder).c_str());
+    DIR* folder = ::opendir(platform::DevicePlatform::SystemFilePath(kNetFolder).c_str());
     if (folder == nullptr) {
         return names;
     }
@@ -88,7 +88,7 @@ std::vector<std::string> DevReaderLinuxSys::findAllDevices() {
 
 std::optional<std::uint64_t> DevReaderLinuxSys::readULongSysEntry(const std::string& entry) const {
     const std::vector<std::string> words =
-        procfiles::Words(procfiles::ReadDeviceFile(std::string(kNetFolder) + "/" + deviceName + "/" + entry));
+        procfiles::Words(procfiles::ReadSystemFile(std::string(kNetFolder) + "/" + deviceName + "/" + entry));
     unsigned long long value = 0;
     if (words.empty() || !procfiles::ParseUnsigned(words[0], value)) {
         return std::nullopt;

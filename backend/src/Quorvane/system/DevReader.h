@@ -37,7 +37,7 @@ private:
 };
 
 // The Linux form: the interface's folder below "/sys/class/net/" (below the
-// device root).
+// system files root).
 class DevReaderLinuxSys : public DevReader {
 public:
     explicit DevReaderLinuxSys(std::string name) : DevReader(std::move(name)) {}

@@ -16,7 +16,7 @@ namespace Quorvane::LinuxParser {
 namespace {
 
 using procfiles::Lines;
-using procfiles::ReadDeviceFile;
+using procfiles::ReadSystemFile;
 using procfiles::Words;
 
 std::string ProcessFile(int pid, const std::string& file) {
@@ -71,7 +71,7 @@ long Seconds(unsigned long long ticks) {
 
 // user, nice, system, idle, iowait, irq, softirq, steal of the aggregate line.
 std::optional<std::vector<unsigned long long>> AggregateTimes() {
-    for (const std::string& line : Lines(ReadDeviceFile(kProcDirectory + kStatFilename))) {
+    for (const std::string& line : Lines(ReadSystemFile(kProcDirectory + kStatFilename))) {
         const std::vector<std::string> words = Words(line);
         if (words.empty() || words[0] != "cpu") {
             continue;
@@ -90,7 +90,7 @@ std::optional<std::vector<unsigned long long>> AggregateTimes() {
 // The words of a process's stat line after the command's last ')': the
 // command name is the process's own choice and may hold blanks and ')'.
 std::vector<std::string> StatFieldsAfterCommand(int pid) {
-    const std::string stat = ReadDeviceFile(ProcessFile(pid, kStatFilename));
+    const std::string stat = ReadSystemFile(ProcessFile(pid, kStatFilename));
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) {
         return {};
@@ -129,7 +129,7 @@ long ClockTicks() {
 }
 
 std::string OperatingSystem() {
-    for (std::string line : Lines(ReadDeviceFile(kOSPath))) {
+    for (std::string line : Lines(ReadSystemFile(kOSPath))) {
         std::replace(line.begin(), line.end(), ' ', '_');
         std::replace(line.begin(), line.end(), '=', ' ');
         std::replace(line.begin(), line.end(), '"', ' ');
@@ -146,7 +146,7 @@ std::string OperatingSystem() {
 }
 
 std::string Kernel() {
-    const std::vector<std::string> lines = Lines(ReadDeviceFile(kProcDirectory + kVersionFilename));
+    const std::vector<std::string> lines = Lines(ReadSystemFile(kProcDirectory + kVersionFilename));
     if (lines.empty()) {
         return {};
     }
@@ -156,7 +156,7 @@ std::string Kernel() {
 
 std::vector<int> Pids() {
     std::vector<int> pids;
-    DIR* folder = ::opendir(platform::DevicePlatform::DevicePath(kProcDirectory).c_str());
+    DIR* folder = ::opendir(platform::DevicePlatform::SystemFilePath(kProcDirectory).c_str());
     if (folder == nullptr) {
         return pids;
     }
@@ -176,7 +176,7 @@ std::vector<int> Pids() {
 }
 
 float MemoryUtilization() {
-    const std::string text = ReadDeviceFile(kProcDirectory + kMeminfoFilename);
+    const std::string text = ReadSystemFile(kProcDirectory + kMeminfoFilename);
     const auto total = KiloValue(text, "MemTotal:");
     const auto free = KiloValue(text, "MemFree:");
     if (!total || !free || *total <= 0.0) {
@@ -186,7 +186,7 @@ float MemoryUtilization() {
 }
 
 long UpTime() {
-    const std::vector<std::string> lines = Lines(ReadDeviceFile(kProcDirectory + kUptimeFilename));
+    const std::vector<std::string> lines = Lines(ReadSystemFile(kProcDirectory + kUptimeFilename));
     if (lines.empty()) {
         return 0;
     }
@@ -241,7 +241,7 @@ long UpTime(int pid) {
 
 std::vector<std::string> CpuUtilization() {
     std::vector<std::string> values;
-    const std::vector<std::string> words = Words(ReadDeviceFile(kProcDirectory + kStatFilename));
+    const std::vector<std::string> words = Words(ReadSystemFile(kProcDirectory + kStatFilename));
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         if (words[i] == "cpu") {
             values.push_back(words[i + 1]);
@@ -251,20 +251,20 @@ std::vector<std::string> CpuUtilization() {
 }
 
 int TotalProcesses() {
-    return ToInt(KeyValue(ReadDeviceFile(kProcDirectory + kStatFilename), "processes", false));
+    return ToInt(KeyValue(ReadSystemFile(kProcDirectory + kStatFilename), "processes", false));
 }
 
 int RunningProcesses() {
-    return ToInt(KeyValue(ReadDeviceFile(kProcDirectory + kStatFilename), "procs_running", false));
+    return ToInt(KeyValue(ReadSystemFile(kProcDirectory + kStatFilename), "procs_running", false));
 }
 
 std::string Command(int pid) {
-    const std::vector<std::string> lines = Lines(ReadDeviceFile(ProcessFile(pid, kCmdlineFilename)));
+    const std::vector<std::string> lines = Lines(ReadSystemFile(ProcessFile(pid, kCmdlineFilename)));
     return lines.empty() ? std::string() : lines[0];
 }
 
 std::string Ram(int pid) {
-    const auto size = KiloValue(ReadDeviceFile(ProcessFile(pid, kStatusFilename)), "VmSize:");
+    const auto size = KiloValue(ReadSystemFile(ProcessFile(pid, kStatusFilename)), "VmSize:");
     if (!size || *size >= 9.2e18) {
         return "0";
     }
@@ -272,7 +272,7 @@ std::string Ram(int pid) {
 }
 
 std::string Uid(int pid) {
-    return KeyValue(ReadDeviceFile(ProcessFile(pid, kStatusFilename)), "Uid:", false).value_or("");
+    return KeyValue(ReadSystemFile(ProcessFile(pid, kStatusFilename)), "Uid:", false).value_or("");
 }
 
 std::string User(int pid) {
@@ -280,7 +280,7 @@ std::string User(int pid) {
     if (uid.empty()) {
         return {};
     }
-    for (const std::string& line : Lines(ReadDeviceFile(kPasswordPath))) {
+    for (const std::string& line : Lines(ReadSystemFile(kPasswordPath))) {
         const std::vector<std::string> fields = SplitKeepingEmpty(line, ':');
         if (fields.size() >= 3 && fields[2] == uid) {
             return fields[0];

@@ -5,7 +5,7 @@
 
 // Facts about the sensor's Linux system and its processes, read anew on
 // every call from the files below "/proc/", "/etc/os-release" and
-// "/etc/passwd" (below the device root). A file that cannot be read, or
+// "/etc/passwd" (below the system files root). A file that cannot be read, or
 // holds no matching entry, gives the empty result: "", an empty list or 0.
 namespace Quorvane::LinuxParser {
 

@@ -10,8 +10,8 @@
 
 namespace Quorvane::procfiles {
 
-std::string ReadDeviceFile(const std::string& absolutePath) {
-    std::ifstream file(platform::DevicePlatform::DevicePath(absolutePath), std::ios::binary);
+std::string ReadSystemFile(const std::string& absolutePath) {
+    std::ifstream file(platform::DevicePlatform::SystemFilePath(absolutePath), std::ios::binary);
     if (!file) {
         return {};
     }

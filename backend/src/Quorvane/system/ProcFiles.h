@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-// Bounded reads of the kernel's text files below the device root; a file of
+// Bounded reads of the kernel's text files below the system files root; a file of
 // another process may say anything, so nothing past the cap is read.
 namespace Quorvane::procfiles {
 
 inline constexpr std::size_t kMaxProcFileBytes = 1 << 20;
 
 // The file's text up to the cap; empty when it cannot be read.
-std::string ReadDeviceFile(const std::string& absolutePath);
+std::string ReadSystemFile(const std::string& absolutePath);
 // Lines of the text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 // Whitespace-separated words.

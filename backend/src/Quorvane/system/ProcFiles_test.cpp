@@ -33,14 +33,14 @@ TEST_F(ProcFilesRoot, AFileIsReadWholeUpToTheCapWithoutACapSizedBuffer) {
             text[i] = static_cast<char>('a' + i % 26);
         }
         Put("/proc/test", text);
-        const std::string read = procfiles::ReadDeviceFile("/proc/test");
+        const std::string read = procfiles::ReadSystemFile("/proc/test");
         EXPECT_EQ(read.size(), c.expected) << c.what;
         EXPECT_EQ(read, text.substr(0, c.expected)) << c.what;
         if (c.size < 64 * 1024) {
             EXPECT_LT(read.capacity(), 64u * 1024u) << c.what << ": a small file takes a small buffer";
         }
     }
-    EXPECT_EQ(procfiles::ReadDeviceFile("/proc/missing"), "");
+    EXPECT_EQ(procfiles::ReadSystemFile("/proc/missing"), "");
 }
 
 // The kernel's own files report a size of 0; they are read all the same.
@@ -51,7 +51,7 @@ TEST_F(ProcFilesRoot, AKernelFileThatReportsSizeZeroIsReadWhole) {
     std::ifstream direct("/proc/version", std::ios::binary);
     const std::string expected{std::istreambuf_iterator<char>(direct), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(procfiles::ReadDeviceFile("/proc/version"), expected);
+    EXPECT_EQ(procfiles::ReadSystemFile("/proc/version"), expected);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test support for the system figures: a private device root to lay the
-// kernel's files out in, the platform's interface name, a stepped clock and
+// Test support for the system figures: a private root (device root and
+// system files root) to lay the kernel's files out in, the platform's interface name, a stepped clock and
 // fresh process-wide samplers, all given back at the end.
 
 #include "Quorvane/core/DevicePlatform.h"
@@ -22,8 +22,10 @@ class SystemFilesRoot : public ::testing::Test {
 public:
     SystemFilesRoot()
         : previous_root_(platform::DevicePlatform::GetDeviceRoot()),
+          previous_system_root_(platform::DevicePlatform::GetSystemFilesRoot()),
           previous_interface_(platform::DevicePlatform::GetNetworkInterfaceName()) {
         platform::DevicePlatform::SetDeviceRoot(root_.Path());
+        platform::DevicePlatform::SetSystemFilesRoot(root_.Path());
         platform::DevicePlatform::SetNetworkInterfaceName("eth9");
         SystemInfoCollect::ResetSamplers();
         SystemInfoCollect::SetClock([now = now_] { return *now; });
@@ -33,6 +35,7 @@ public:
         SystemInfoCollect::SetClock(nullptr);
         SystemInfoCollect::SetSpaceQuery(nullptr);
         platform::DevicePlatform::SetNetworkInterfaceName(previous_interface_);
+        platform::DevicePlatform::SetSystemFilesRoot(previous_system_root_);
         platform::DevicePlatform::SetDeviceRoot(previous_root_);
     }
 
@@ -54,6 +57,7 @@ protected:
     std::shared_ptr<std::chrono::steady_clock::time_point> now_ =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1000));
     std::string previous_root_;
+    std::string previous_system_root_;
     std::string previous_interface_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/NetworkInterfaces.h"
 #include "Quorvane/system/CPUSnapshot.h"
 #include "Quorvane/system/DevReader.h"
 #include "Quorvane/system/Device.h"
@@ -66,6 +67,21 @@ std::uint64_t NewestOf(std::uint64_t DataFrame::*counter) {
     const std::lock_guard<std::recursive_mutex> lock(g_collection_mutex);
     const Statistics* statistics = NetStatistics();
     return statistics != nullptr && !statistics->history.empty() ? statistics->history.back().*counter : 0;
+}
+
+// The named interface while the system has its folder (a sensor's "eth0");
+// without it, the interface the machine is reached on, as its address is
+// reported, so a PC shows its own traffic.
+std::string SampledInterface() {
+    const std::string named = platform::DevicePlatform::GetNetworkInterfaceName();
+    std::error_code error;
+    if (std::filesystem::is_directory(platform::DevicePlatform::SystemFilePath("/sys/class/net/" + named),
+                                      error)) {
+        return named;
+    }
+    const auto interfaces = platform::ListNetworkInterfaces();
+    const platform::NetworkInterface* reached = platform::ChooseReportedInterface(named, interfaces);
+    return reached != nullptr ? reached->name : named;
 }
 
 bool SetPolicy(int policy) {
@@ -155,7 +171,7 @@ std::pair<float, float> SystemInfoCollect::StorageInfo() {
 
 void SystemInfoCollect::NetInfoUpdate() {
     const auto lock = CollectionLock();
-    const std::string name = platform::DevicePlatform::GetNetworkInterfaceName();
+    const std::string name = SampledInterface();
     if (!g_net_device_ptr || g_net_device_ptr->getName() != name) {
         g_net_device_ptr.reset();
         g_net_reader = std::make_unique<DevReaderLinuxSys>(name);

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -75,6 +77,7 @@ SdkService::SdkService(QWidget* parent, StartUpCommandPort commands, PagePrompts
         grid->addWidget(box, row + 1, 1);
         *boxes[row] = box;
     }
+    KeepGroupBoxTitleClear(service_info_);
     layout->addWidget(service_info_);
 
     clients_ = new RibbonTreeWidget(this);
@@ -89,10 +92,12 @@ SdkService::SdkService(QWidget* parent, StartUpCommandPort commands, PagePrompts
     ApplyGroupBoxStyle(download);
     auto* downloadGrid = new QGridLayout(download);
     download_ = new QPushButton(tr("SDK Download"), download);
-    download_->setMaximumWidth(90);
+    // 90 pixels, or what its label needs in the font at hand.
+    download_->setMaximumWidth(std::max(90, download_->sizeHint().width()));
     download_label_ = new QLabel(download);
     downloadGrid->addWidget(download_, 0, 0);
     downloadGrid->addWidget(download_label_, 0, 1);
+    KeepGroupBoxTitleClear(download);
     layout->addWidget(download);
     message_ = new QLabel(this);
     SetLabelWarningStyle(message_, true);

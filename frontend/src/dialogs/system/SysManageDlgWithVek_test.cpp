@@ -49,6 +49,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
+
+#include <net/if.h>
 
 namespace Quorvane::ui {
 namespace {
@@ -64,10 +67,15 @@ protected:
         // The program's dark look, as the screenshots show the pages.
         old_palette_ = QApplication::palette();
         QApplication::setPalette(CreateThemePalette());
+        BeforeVekStarts();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        vek_ = std::make_unique<testing::DesktopVek>();
         testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
-        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
+        ASSERT_TRUE(testing::ConnectLogicToVek(*vek_));
         testing::ShowMainWindow(1400, 900);
-        ASSERT_TRUE(ReadProject()) << vek_.Log();
+        ASSERT_TRUE(ReadProject()) << vek_->Log();
         ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
         emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
 
@@ -85,9 +93,12 @@ protected:
     void TearDown() override {
         DestroySysManageDlg();
         testing::StopDesktopWithVek();
+        vek_.reset();
         qputenv("HOME", old_home_);
         QApplication::setPalette(old_palette_);
     }
+    // What the machine must have before the backend starts and reads it.
+    virtual void BeforeVekStarts() {}
     static bool Idle() { return testing::ExclusiveChannelFree(); }
     static bool Until(const std::function<bool()>& condition) {
         return testing::UntilChannelFreeAnd(condition);
@@ -133,7 +144,7 @@ protected:
     QTemporaryDir home_;
     QByteArray old_home_;
     QPalette old_palette_;
-    testing::DesktopVek vek_;
+    std::unique_ptr<testing::DesktopVek> vek_;
     std::string log_;
     SysManageDlg* dialog_ = nullptr;
     RibbonButton* manage_ = nullptr;
@@ -149,7 +160,7 @@ TEST_F(ManageWithVek, JobPageEditsComeBackInTheSensorsJobList) {
     page->NameEdit()->setText("Line B");
     page->NewButton()->click();
     ASSERT_TRUE(Until([&] { return JobNamed("Line B") && RowOf(page, JobNamed("Line B")->guid) >= 0; }))
-        << log_ << vek_.Log();
+        << log_ << vek_->Log();
     const std::string lineB = JobNamed("Line B")->guid;
     EXPECT_EQ(CurrentGuid(), lineB);
 
@@ -165,14 +176,14 @@ TEST_F(ManageWithVek, JobPageEditsComeBackInTheSensorsJobList) {
 
     // Save adds a saved state; Reset Job returns to it: a later save under
     // another name is undone in the sensor's project file.
-    const std::string projectFile = vek_.Root() + "/Data/Vek/Project.json";
+    const std::string projectFile = vek_->Root() + "/Data/Vek/Project.json";
     const auto fileText = [&] {
         std::ifstream in(projectFile);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const int states = page->RecordBox()->count();
     page->SaveButton()->click();
-    ASSERT_TRUE(Until([&] { return page->RecordBox()->count() == states + 1; })) << log_ << vek_.Log();
+    ASSERT_TRUE(Until([&] { return page->RecordBox()->count() == states + 1; })) << log_ << vek_->Log();
     const QVariant saved = page->RecordBox()->itemData(page->RecordBox()->count() - 1);
     ASSERT_TRUE(testing::WaitFor([&] { return fileText().find("Line A") != std::string::npos; }, 30s));
     row = page->RowWidget(RowOf(page, first));
@@ -189,7 +200,7 @@ TEST_F(ManageWithVek, JobPageEditsComeBackInTheSensorsJobList) {
             return text.find("Line Q") == std::string::npos && text.find("Line A") != std::string::npos;
         },
         90s))
-        << log_ << vek_.Log();
+        << log_ << vek_->Log();
     ASSERT_TRUE(Until([] { return true; }));
 
     // "Upload..." writes the current job's file; "Dowload..." imports it under its file name.
@@ -206,7 +217,7 @@ TEST_F(ManageWithVek, JobPageEditsComeBackInTheSensorsJobList) {
     file.close();
     ASSERT_TRUE(Until([] { return true; }));
     page->DownloadButton()->click();
-    ASSERT_TRUE(Until([&] { return JobNamed("exported.json") != nullptr; })) << log_ << vek_.Log();
+    ASSERT_TRUE(Until([&] { return JobNamed("exported.json") != nullptr; })) << log_ << vek_->Log();
 
     // Delete the current job.
     page->JobList()->setCurrentRow(RowOf(page, lineB));
@@ -350,7 +361,7 @@ TEST_F(ManageWithVek, MotionNetworkMatrixAndLaserComeBackFromTheSensor) {
         ASSERT_TRUE(ip->SaveButton()->isEnabled());
     }
     ip->SaveButton()->click();
-    const std::string interfaces = vek_.Root() + "/data/interfaces";
+    const std::string interfaces = vek_->Root() + "/data/interfaces";
     std::string text;
     ASSERT_TRUE(testing::WaitFor(
         [&] {
@@ -359,9 +370,35 @@ TEST_F(ManageWithVek, MotionNetworkMatrixAndLaserComeBackFromTheSensor) {
             return text.find("192.168.7.20") != std::string::npos;
         },
         90s))
-        << log_ << vek_.Log();
+        << log_ << vek_->Log();
     EXPECT_NE(text.find("255.255.254.0"), std::string::npos) << text;
     EXPECT_NE(text.find("192.168.6.1"), std::string::npos) << text;
+}
+
+// A PC's network: no "eth0", but a wired interface with an address and a
+// default route, laid out in the test's private network namespace.
+class ManageWithVekOnAPc : public ManageWithVek {
+protected:
+    void BeforeVekStarts() override {
+        if (qgetenv("QUORVANE_IN_NETNS") != "1") {
+            GTEST_SKIP() << "needs the private network namespace to add an interface to";
+        }
+        ASSERT_EQ(::if_nametoindex("eth0"), 0u) << "the private namespace has no eth0";
+        ASSERT_EQ(
+            std::system("ip link add qv0 type veth peer name qv1 && ip addr add 10.77.0.5/24 dev qv0 && "
+                        "ip link set qv0 up && ip link set qv1 up && "
+                        "ip route add default via 10.77.0.1 dev qv0"),
+            0);
+    }
+};
+
+TEST_F(ManageWithVekOnAPc, TheNetworkingPageShowsTheAddressTheSensorIsReachedOn) {
+    Show(SysManageDlg::kNetworking);
+    IpManage* ip = dialog_->Networking();
+    EXPECT_EQ(ip->IpField()->text().toStdString(), "10.77.0.5") << vek_->Log();
+    EXPECT_EQ(ip->MaskField()->text().toStdString(), "255.255.255.0");
+    EXPECT_EQ(ip->GatewayField()->text().toStdString(), "10.77.0.1");
+    Photograph("page_2_networking_pc");
 }
 
 }  // namespace

@@ -85,7 +85,11 @@ protected:
 
 TEST_F(SurfacePage, LayoutHoldsTheViewAndBothPanels) {
     EXPECT_EQ(page_->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(page_->GetFramePeriodInfo()->width(), 100);
+    // A fixed column of 100 pixels, wider where its titles need it.
+    QWidget* framePeriod = page_->GetFramePeriodInfo();
+    EXPECT_GE(framePeriod->width(), 100);
+    EXPECT_EQ(framePeriod->minimumWidth(), framePeriod->maximumWidth());
+    EXPECT_GE(framePeriod->width(), framePeriod->minimumSizeHint().width());
     EXPECT_EQ(page_->GetReferenceInfo()->height(), 25);
     EXPECT_EQ(page_->GetVisualWidget()->parentWidget(), page_.get());
     EXPECT_GT(page_->GetVisualWidget()->width(), 800);

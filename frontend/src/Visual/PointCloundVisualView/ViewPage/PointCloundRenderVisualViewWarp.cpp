@@ -5,14 +5,31 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
 
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Quorvane::ui {
 
 namespace {
+
+// The width that shows every group title of the panel whole: the title's
+// offset (5 + 2 pixels) and padding (3 on each side) of the panel's style,
+// the frame and the panel's margins.
+int TitlesWidth(QWidget* panel) {
+    int widest = 0;
+    for (const QGroupBox* box : panel->findChildren<QGroupBox*>()) {
+        widest = std::max(widest, QFontMetrics(box->font()).horizontalAdvance(box->title()));
+    }
+    const QMargins margins = panel->layout() != nullptr ? panel->layout()->contentsMargins() : QMargins();
+    constexpr int kTitleRoom = 16;
+    return widest + kTitleRoom + margins.left() + margins.right();
+}
 
 // The view's saves through the point-cloud export; on a failure or a cancel
 // the clouds already written go too, so no part of an export stays behind.
@@ -51,8 +68,11 @@ PointCloundRenderVisualViewWarp::PointCloundRenderVisualViewWarp(QWidget* parent
     column->setSpacing(0);
     visual_widget_ = new visual::PointCloudVisualWidget(nullptr, Qt::WindowFlags());
     frame_period_ = new PointCloundScanFramePeriodInfo();
-    frame_period_->setMinimumWidth(100);
-    frame_period_->setMaximumWidth(100);
+    // 100 pixels, or what the panel's titles need in the font at hand.
+    const int framePeriodWidth =
+        std::max({100, TitlesWidth(frame_period_), frame_period_->minimumSizeHint().width()});
+    frame_period_->setMinimumWidth(framePeriodWidth);
+    frame_period_->setMaximumWidth(framePeriodWidth);
     row->addWidget(frame_period_);
     reference_ = new PointCloundReferenceInfo();
     reference_->setFixedHeight(25);
