@@ -609,9 +609,11 @@ bool ToolPanel::KeepRowsFor(std::size_t count) {
         // A name being edited goes with its row, as in a rebuild from nothing.
         list->clear();
     } else {
-        // As after clearing: no row current or selected.
+        // As after clearing: no row current or selected, the list at its start.
         list->setCurrentItem(nullptr);
         list->clearSelection();
+        list->verticalScrollBar()->setValue(0);
+        list->horizontalScrollBar()->setValue(0);
         while (static_cast<std::size_t>(list->count()) > count) {
             const int last = list->count() - 1;
             QWidget* row = list->itemWidget(list->item(last));

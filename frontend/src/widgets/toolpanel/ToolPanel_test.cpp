@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QListWidgetItem>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -377,6 +378,20 @@ TEST_F(ToolPanelTest, RebuildOnKeptRowsShowsWhatANewListShows) {
         ASSERT_EQ(Shown(*panel_).size(), step.size());
         EXPECT_TRUE(Shown(*panel_) == Shown(fresh));
     }
+    // Nothing selected and no row pending: the list stays where it was scrolled.
+    std::vector<ToolInfo> longer;
+    for (int i = 0; i < 12; ++i) {
+        longer.push_back(Info("t" + std::to_string(i), kPositionKind, "g-" + std::to_string(i)));
+    }
+    panel_->SlotFlushCurrentToolList(list(longer));
+    QApplication::processEvents();
+    QScrollBar* bar = panel_->ToolList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setSliderPosition(bar->maximum());
+    const int scrolled = bar->sliderPosition();
+    panel_->SlotFlushCurrentToolList(list(longer));
+    EXPECT_EQ(bar->sliderPosition(), scrolled);
+    panel_->SlotFlushCurrentToolList(list(steps[1]));
     // A rename in progress is not carried over to another tool's entry.
     auto* stack = panel_->Row(1)->findChild<QStackedWidget*>();
     ASSERT_NE(stack, nullptr);
