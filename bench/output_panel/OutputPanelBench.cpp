@@ -1,6 +1,7 @@
 // Redraws the Ethernet ASCII page from a protocol whose job has many tool
-// outputs: every redraw clears and rebuilds the tree with one check-box row
-// widget per output, so the time grows with the number of outputs.
+// outputs, one check-box row widget per output: a redraw of the outputs the
+// page shows already sets their check boxes; the first draw of a page makes
+// every row.
 
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
@@ -21,9 +22,7 @@ namespace {
 
 using namespace Quorvane;
 
-void BM_EthernetAsciiRedraw(benchmark::State& state) {
-    const auto groups = static_cast<int>(state.range(0));
-    const auto outputs = static_cast<int>(state.range(1));
+std::shared_ptr<outpro::EthernetAsciiProtocol> ProtocolWith(int groups, int outputs) {
     auto protocol = std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(
         outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_Ethernet,
                                                         outpro::EThernetSubType_EthernetAscii));
@@ -38,18 +37,44 @@ void BM_EthernetAsciiRedraw(benchmark::State& state) {
             protocol->param_enable_send[id] = id % 2 == 0;
         }
     }
+    return protocol;
+}
+
+void BM_EthernetAsciiRedraw(benchmark::State& state) {
+    const auto protocol = ProtocolWith(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ui::EAscii page(nullptr);
     page.resize(900, 700);
     page.show();
+    // The page as the user sees it after the first answer; that draw is timed below.
+    page.UpdateProtocolInfoToUI(protocol);
+    QApplication::processEvents();
     for (auto _ : state) {
         page.UpdateProtocolInfoToUI(protocol);
         QApplication::processEvents();
         // The rows' widgets go by deleteLater, which no running event loop takes here.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["outputs"] = static_cast<double>(id);
+    state.counters["outputs"] = static_cast<double>(protocol->param_enable_send.size());
 }
 BENCHMARK(BM_EthernetAsciiRedraw)->Args({20, 1000})->Args({5, 100})->Unit(benchmark::kMillisecond);
+
+// The first draw of a page just made, and its rows' deletion with the page.
+void BM_EthernetAsciiFirstDraw(benchmark::State& state) {
+    const auto protocol = ProtocolWith(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<ui::EAscii>(nullptr);
+        page->resize(900, 700);
+        page->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        page->UpdateProtocolInfoToUI(protocol);
+        QApplication::processEvents();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_EthernetAsciiFirstDraw)->Args({20, 1000})->Unit(benchmark::kMillisecond);
 
 QtMessageHandler defaultHandler = nullptr;
 

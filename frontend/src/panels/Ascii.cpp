@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -118,7 +119,7 @@ void Ascii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& pro
     if (!protocol_) {
         return;
     }
-    GetOutputTree()->clear();
+    // The output tree is redrawn by FillTrees, on the rows it holds when it can.
     GetPatternTree()->clear();
     const bool custom = protocol_->format == kCustomFormat;
     {
@@ -129,6 +130,8 @@ void Ascii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& pro
     }
     ShowCommon(custom);
     FillTrees(custom, "#60636A");
+    // This page starts at the top after a redraw, as it did when every row was made anew.
+    GetOutputTree()->verticalScrollBar()->setValue(0);
 }
 
 bool Ascii::SetOutputEnable(bool enable) {

@@ -110,6 +110,7 @@ void AsciiOutputPage::ShowCommon(bool textEditable) {
 void AsciiOutputPage::FillTrees(bool showPatterns, const char* groupColour) {
     const outpro::AsciiProtocolCommon* common = Common();
     if (showPatterns) {
+        output_tree_->clear();
         tree_stack_->setCurrentIndex(1);
         title_->setText(tr("Replacement Patterns"));
         for (const auto& [type, group] : common->custom_groups) {
@@ -130,10 +131,13 @@ void AsciiOutputPage::FillTrees(bool showPatterns, const char* groupColour) {
     }
     tree_stack_->setCurrentIndex(0);
     title_->setText(tr("Data"));
-    pp::FillOutputTree(output_tree_, common->map_groups, common->param_enable_send, groupColour,
-                       [this](QTreeWidget* tree, QTreeWidgetItem* parent, const QStringList& texts) {
-                           return MakeRow(tree, parent, texts);
-                       });
+    if (!pp::RefreshOutputTree(output_tree_, common->map_groups, common->param_enable_send, groupColour)) {
+        output_tree_->clear();
+        pp::FillOutputTree(output_tree_, common->map_groups, common->param_enable_send, groupColour,
+                           [this](QTreeWidget* tree, QTreeWidgetItem* parent, const QStringList& texts) {
+                               return MakeRow(tree, parent, texts);
+                           });
+    }
     pp::ExpandAllFixed(output_tree_);
 }
 

@@ -231,16 +231,18 @@ void DigitalOutput::UpdateProtocolInfoToUI() {
         return;
     }
     const int scroll = tree_->verticalScrollBar()->value();
-    tree_->clear();
     ShowSettings();
     ApplyVisibility();
-    pp::FillOutputTree(tree_, protocol_->map_groups, protocol_->param_enable_send, "#74777B",
-                       [this](QTreeWidget* tree, QTreeWidgetItem* parent, const QStringList& texts) {
-                           auto* row = new DigitalTreeWidgetItem(tree, parent, texts);
-                           connect(row, &DigitalTreeWidgetItem::signalItemChecked, this,
-                                   &DigitalOutput::SlotItemChecked);
-                           return row;
-                       });
+    if (!pp::RefreshOutputTree(tree_, protocol_->map_groups, protocol_->param_enable_send, "#74777B")) {
+        tree_->clear();
+        pp::FillOutputTree(tree_, protocol_->map_groups, protocol_->param_enable_send, "#74777B",
+                           [this](QTreeWidget* tree, QTreeWidgetItem* parent, const QStringList& texts) {
+                               auto* row = new DigitalTreeWidgetItem(tree, parent, texts);
+                               connect(row, &DigitalTreeWidgetItem::signalItemChecked, this,
+                                       &DigitalOutput::SlotItemChecked);
+                               return row;
+                           });
+    }
     pp::ExpandAllFixed(tree_);
     tree_->verticalScrollBar()->setValue(scroll);
 }

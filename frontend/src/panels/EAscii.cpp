@@ -123,7 +123,7 @@ void EAscii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& pr
         return;
     }
     const int scroll = GetOutputTree()->verticalScrollBar()->value();
-    GetOutputTree()->clear();
+    // The output tree is redrawn by FillTrees, on the rows it holds when it can.
     GetPatternTree()->clear();
     const bool polling = protocol_->operate == kPolling;
     const bool custom = protocol_->format == kCustomFormat;

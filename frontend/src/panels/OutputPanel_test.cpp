@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -875,6 +876,123 @@ TEST_F(OutputPages, SerialAndDigitalOutputChecksSendTheShownRowsOrGoBack) {
         row->GetCheckBox()->click();
         EXPECT_TRUE(Recorded().empty());
         EXPECT_FALSE(row->IsChecked());
+    }
+}
+
+// The output tree as drawn: group names, then per output its name, id and switch.
+std::vector<std::vector<QString>> Drawn(QTreeWidget* tree) {
+    std::vector<std::vector<QString>> groups;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        std::vector<QString> shown{group->text(0)};
+        for (int i = 0; i < group->childCount(); ++i) {
+            auto* row = dynamic_cast<CheckBoxTreeWidgetItem*>(group->child(i));
+            shown.push_back(row == nullptr ? "?"
+                                           : row->text(1) + "/" + row->text(2) + "/" +
+                                                 (row->IsChecked() ? "on" : "off") + "/" +
+                                                 QString::number(row->GetOutputId()));
+        }
+        groups.push_back(shown);
+    }
+    return groups;
+}
+
+// What a tree drawn from nothing shows for the model.
+std::vector<std::vector<QString>> Expected(const MapGroups<ParameterMapEntity>& model,
+                                           const ParamEnableSend& switches) {
+    std::vector<std::vector<QString>> groups;
+    for (const auto& [type, group] : model) {
+        if (group.second.empty()) {
+            continue;
+        }
+        std::vector<QString> shown{QString::fromStdString(group.first)};
+        for (const auto& output : group.second) {
+            const auto flag = switches.find(output.param_id);
+            const bool on = flag != switches.end() && flag->second;
+            shown.push_back(QString::fromStdString(output.show_name) + "/" +
+                            QString::number(output.param_id) + "/" + (on ? "on" : "off") + "/" +
+                            QString::number(output.param_id));
+        }
+        groups.push_back(shown);
+    }
+    return groups;
+}
+
+TEST_F(OutputPages, RedrawsShowTheModelOnTheRowsTheyKeepOrMakeAnew) {
+    MapGroups<ParameterMapEntity> many = Outputs();
+    for (std::uint64_t id = 100; id < 160; ++id) {
+        many[EMapGroupType_State].second.push_back({"Output " + std::to_string(id), id});
+    }
+    many[EMapGroupType_State].first = "State";
+    struct Page {
+        const char* name;
+        MapGroups<ParameterMapEntity>* groups;
+        ParamEnableSend* switches;
+        std::function<RibbonTreeWidget*()> tree;
+        std::function<void()> redraw;
+        bool keepsScroll;
+    };
+    Panel();
+    const std::vector<Page> pages = {
+        {"ethernet ascii", &TheEAscii()->map_groups, &TheEAscii()->param_enable_send,
+         [&] { return EAsciiPage().GetOutputTree(); }, [&] { EAsciiPage().UpdateProtocolInfoToUI(nullptr); },
+         true},
+        {"serial", &TheSerialAscii()->map_groups, &TheSerialAscii()->param_enable_send,
+         [&] { return SerialPage().GetOutputTree(); }, [&] { Panel().UpdateSerialOutputInfoToUI(); }, false},
+        {"digital", &TheDigital(3)->map_groups, &TheDigital(3)->param_enable_send,
+         [&] { return Digital(3).GetOutputTree(); }, [&] { Digital(3).UpdateProtocolInfoToUI(); }, true},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        QTreeWidget* tree = page.tree();
+        tree->window()->show();
+        *page.groups = many;
+        *page.switches = {{9, true}, {120, true}};
+        page.redraw();
+        ASSERT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+        QTreeWidgetItem* kept = tree->topLevelItem(0)->child(3);
+
+        // The same outputs with other switches: the rows stay and show the
+        // model, not what the user clicked; nothing stays selected.
+        static_cast<CheckBoxTreeWidgetItem*>(tree->topLevelItem(0)->child(0))->SetChecked(true);
+        tree->setCurrentItem(kept);
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
+        const int scrolled = tree->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+        *page.switches = {{3, true}, {5, true}, {159, true}};
+        page.redraw();
+        EXPECT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+        EXPECT_EQ(tree->topLevelItem(0)->child(3), kept);
+        EXPECT_EQ(tree->currentItem(), nullptr);
+        EXPECT_TRUE(tree->selectedItems().isEmpty());
+        EXPECT_EQ(tree->verticalScrollBar()->value(), page.keepsScroll ? scrolled : 0);
+        EXPECT_TRUE(Recorded().empty()) << "a redraw never sends";
+
+        // A renamed output, an output gone and one back, a group gone and back.
+        (*page.groups)[EMapGroupType_State].second[2].show_name = "Renamed";
+        page.redraw();
+        EXPECT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+        auto& values = (*page.groups)[EMapGroupType_MeasureValue].second;
+        const ParameterMapEntity height = values.back();
+        values.pop_back();
+        page.redraw();
+        EXPECT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+        values.push_back(height);
+        const auto decisions = (*page.groups)[EMapGroupType_MeasureDecision];
+        page.groups->erase(EMapGroupType_MeasureDecision);
+        page.redraw();
+        EXPECT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+        (*page.groups)[EMapGroupType_MeasureDecision] = decisions;
+        page.redraw();
+        EXPECT_EQ(Drawn(tree), Expected(*page.groups, *page.switches));
+
+        // A click on a kept row still sends every shown switch.
+        auto* row = dynamic_cast<CheckBoxTreeWidgetItem*>(tree->topLevelItem(0)->child(0));
+        ASSERT_NE(row, nullptr);
+        row->GetCheckBox()->click();
+        ASSERT_EQ(Recorded().size(), 1u);
+        EXPECT_EQ(BodyOf(0)["param_enable_send"].size(), 63u);
+        FreeChannel();
     }
 }
 

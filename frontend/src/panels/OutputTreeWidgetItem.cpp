@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -22,7 +24,8 @@ CheckBoxTreeWidgetItem::CheckBoxTreeWidgetItem(QTreeWidget* tree, QTreeWidgetIte
         return;
     }
     parentItem->addChild(this);
-    auto* holder = new QWidget();
+    // Made where the tree will put it: moving a styled widget to another parent styles it again.
+    auto* holder = new QWidget(tree->viewport());
     holder->setStyleSheet(".QWidget{background:transparent;}");
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,9 +33,24 @@ CheckBoxTreeWidgetItem::CheckBoxTreeWidgetItem(QTreeWidget* tree, QTreeWidgetIte
     check_box_->setStyleSheet(QString("QCheckBox::indicator { width: %1px; height: %1px;}").arg(kBoxSide));
     check_box_->setFixedSize(kBoxSide, kBoxSide);
     layout->addWidget(check_box_);
-    tree->setItemWidget(this, 0, holder);
     connect(check_box_, &QCheckBox::clicked, this,
             [this](bool checked) { emit signalRowChecked(this, checked); });
+    held_back_ = holder;
+    if (treeWidget() != nullptr) {
+        ShowCheckBoxInTree();
+    }
+}
+
+CheckBoxTreeWidgetItem::~CheckBoxTreeWidgetItem() {
+    // A box held back is not the tree's yet.
+    delete held_back_;
+}
+
+void CheckBoxTreeWidgetItem::ShowCheckBoxInTree() {
+    if (held_back_ == nullptr || treeWidget() == nullptr) {
+        return;
+    }
+    treeWidget()->setItemWidget(this, 0, std::exchange(held_back_, nullptr));
 }
 
 bool CheckBoxTreeWidgetItem::IsChecked() const {

@@ -21,17 +21,22 @@ class CheckBoxTreeWidgetItem : public QObject, public QTreeWidgetItem {
 
 public:
     CheckBoxTreeWidgetItem(QTreeWidget* tree, QTreeWidgetItem* parentItem, const QStringList& texts);
+    ~CheckBoxTreeWidgetItem() override;
     std::uint64_t GetOutputId() const { return output_id_; }
     void SetOutputId(std::uint64_t id) { output_id_ = id; }
     QCheckBox* GetCheckBox() const { return check_box_; }
     bool IsChecked() const;
     void SetChecked(bool checked);
+    // A row made under a group row that was not in a tree yet holds its
+    // check box back; this puts it into the tree the row is in now.
+    void ShowCheckBoxInTree();
 
 signals:
     void signalRowChecked(CheckBoxTreeWidgetItem* row, bool checked);
 
 private:
     QCheckBox* check_box_ = nullptr;
+    QWidget* held_back_ = nullptr;
     std::uint64_t output_id_ = 0;
 };
 

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace Quorvane::ui::protocolpage {
 
 namespace {
@@ -261,6 +263,12 @@ void FillOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::Parameter
         for (int column = 0; column < tree->columnCount(); ++column) {
             top->setBackground(column, QColor(groupColour));
         }
+        // The outputs go in under the group while it is out of the tree: a
+        // visible tree lays out all its rows again at every row inserted.
+        const int place = tree->indexOfTopLevelItem(top);
+        tree->takeTopLevelItem(place);
+        std::vector<CheckBoxTreeWidgetItem*> rows;
+        rows.reserve(group.second.size());
         for (const auto& output : group.second) {
             CheckBoxTreeWidgetItem* row = makeRow(
                 tree, top,
@@ -268,8 +276,65 @@ void FillOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::Parameter
             row->SetOutputId(output.param_id);
             const auto flag = switches.find(output.param_id);
             row->SetChecked(flag != switches.end() && flag->second);
+            rows.push_back(row);
+        }
+        tree->insertTopLevelItem(place, top);
+        for (CheckBoxTreeWidgetItem* row : rows) {
+            row->ShowCheckBoxInTree();
         }
     }
+}
+
+namespace {
+
+bool ShowsOutputs(QTreeWidget* tree, const outpro::MapGroups<outpro::ParameterMapEntity>& groups,
+                  const QColor& groupColour) {
+    int top = 0;
+    for (const auto& [type, group] : groups) {
+        if (group.second.empty()) {
+            continue;
+        }
+        if (top >= tree->topLevelItemCount()) {
+            return false;
+        }
+        QTreeWidgetItem* groupRow = tree->topLevelItem(top++);
+        if (groupRow->text(0) != QString::fromStdString(group.first) ||
+            groupRow->background(0).color() != groupColour ||
+            groupRow->childCount() != static_cast<int>(group.second.size())) {
+            return false;
+        }
+        for (int i = 0; i < groupRow->childCount(); ++i) {
+            const auto* row = dynamic_cast<const CheckBoxTreeWidgetItem*>(groupRow->child(i));
+            const outpro::ParameterMapEntity& output = group.second[static_cast<std::size_t>(i)];
+            if (row == nullptr || row->GetCheckBox() == nullptr || row->childCount() != 0 ||
+                row->GetOutputId() != output.param_id ||
+                row->text(1) != QString::fromStdString(output.show_name) ||
+                row->text(2) != QString::number(output.param_id)) {
+                return false;
+            }
+        }
+    }
+    return top == tree->topLevelItemCount();
+}
+
+}  // namespace
+
+bool RefreshOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::ParameterMapEntity>& groups,
+                       const outpro::ParamEnableSend& switches, const char* groupColour) {
+    if (tree->topLevelItemCount() == 0 || !ShowsOutputs(tree, groups, QColor(groupColour))) {
+        return false;
+    }
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* groupRow = tree->topLevelItem(g);
+        for (int i = 0; i < groupRow->childCount(); ++i) {
+            auto* row = static_cast<CheckBoxTreeWidgetItem*>(groupRow->child(i));
+            const auto flag = switches.find(row->GetOutputId());
+            row->SetChecked(flag != switches.end() && flag->second);
+        }
+    }
+    return true;
 }
 
 outpro::ParamEnableSend CollectSwitches(QTreeWidget* tree) {

@@ -126,6 +126,13 @@ using RowMaker = std::function<CheckBoxTreeWidgetItem*(QTreeWidget*, QTreeWidget
 void FillOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::ParameterMapEntity>& groups,
                     const outpro::ParamEnableSend& switches, const char* groupColour,
                     const RowMaker& makeRow);
+// When the tree holds just the rows FillOutputTree would make for groups
+// (group rows and outputs, names and ids, in order), sets their switches,
+// leaves no row current or selected, as a cleared tree would, and returns
+// true; making a thousand row widgets anew costs far more. Otherwise false
+// with the tree untouched.
+bool RefreshOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::ParameterMapEntity>& groups,
+                       const outpro::ParamEnableSend& switches, const char* groupColour);
 // The send switch of every row without children, by its output id.
 outpro::ParamEnableSend CollectSwitches(QTreeWidget* tree);
 

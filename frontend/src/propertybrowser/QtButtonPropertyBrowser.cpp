@@ -2,6 +2,7 @@
 
 #include "propertybrowser/FactoryConnections.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -79,6 +80,57 @@ struct QtButtonPropertyBrowserPrivate {
     QGridLayout* mainLayout = nullptr;
     QList<ButtonBrowserRow*> children;
     QList<ButtonBrowserRow*> recreateQueue;
+    // A button without a group looks through every button under its
+    // parent each time it is unchecked; in one group it does not.
+    QButtonGroup* buttons = nullptr;
+    // While true the grids do not lay out: every row inserted or group
+    // opened in a shown browser would lay out all the rows around it again.
+    // They lay out once, at the next turn of the event loop, before painting.
+    // A held grid does not see its widgets go: they are taken out first.
+    bool layoutsHeld = false;
+
+    void HoldLayouts() {
+        if (layoutsHeld || !q->isVisible()) {
+            return;
+        }
+        layoutsHeld = true;
+        mainLayout->setEnabled(false);
+        SetLayoutsEnabled(children, false);
+        QMetaObject::invokeMethod(
+            q, [this] { ReleaseLayouts(); }, Qt::QueuedConnection);
+    }
+
+    static void SetLayoutsEnabled(const QList<ButtonBrowserRow*>& rows, bool enabled) {
+        for (ButtonBrowserRow* row : rows) {
+            if (row->layout != nullptr) {
+                row->layout->setEnabled(enabled);
+                SetLayoutsEnabled(row->children, enabled);
+            }
+        }
+    }
+
+    // Inner grids first, so each outer one places boxes that know their size.
+    static void ActivateShown(const QList<ButtonBrowserRow*>& rows) {
+        for (ButtonBrowserRow* row : rows) {
+            if (row->layout != nullptr) {
+                ActivateShown(row->children);
+                row->layout->setEnabled(true);
+                if (row->container->isVisible()) {
+                    row->layout->activate();
+                }
+            }
+        }
+    }
+
+    void ReleaseLayouts() {
+        if (!layoutsHeld) {
+            return;
+        }
+        layoutsHeld = false;
+        ActivateShown(children);
+        mainLayout->setEnabled(true);
+        mainLayout->activate();
+    }
 
     static int RowSpan(const ButtonBrowserRow* row) {
         return row->container != nullptr && row->expanded ? 2 : 1;
@@ -134,6 +186,7 @@ struct QtButtonPropertyBrowserPrivate {
         row->container->setObjectName(QStringLiteral("frame_con"));
         row->container->hide();
         row->layout = new QGridLayout(row->container);
+        row->layout->setEnabled(!layoutsHeld);
         row->button = new QToolButton(ParentWidgetOf(row));
         row->button->setCheckable(true);
         row->button->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
@@ -144,7 +197,9 @@ struct QtButtonPropertyBrowserPrivate {
             QStringLiteral("QToolButton{background-color:rgb(109,109,109);}QToolButton::checked{background-"
                            "color:rgb(109,109,109);}"));
         buttonToItem[row->button] = row;
+        buttons->addButton(row->button);
         ConnectChecked(row->button, SIGNAL(clicked(bool)), q, SLOT(slotToggled(bool)));
+        grid->removeWidget(row->label);
         delete row->label;
         row->label = nullptr;
         delete row->widgetLabel;
@@ -154,6 +209,10 @@ struct QtButtonPropertyBrowserPrivate {
     }
 
     static void SetUnderlined(QWidget* widget, bool underlined) {
+        // A font set passes down through every widget inside, also unchanged.
+        if (widget->font().underline() == underlined) {
+            return;
+        }
         QFont font = widget->font();
         font.setUnderline(underlined);
         widget->setFont(font);
@@ -203,6 +262,7 @@ struct QtButtonPropertyBrowserPrivate {
             return;
         }
         row->expanded = expanded;
+        HoldLayouts();
         const int gridRow = RowIndex(row) + 1;
         QGridLayout* grid = GridOf(row);
         if (expanded) {
@@ -214,7 +274,9 @@ struct QtButtonPropertyBrowserPrivate {
             row->container->hide();
             CloseGridRow(grid, gridRow);
         }
-        row->button->setChecked(expanded);
+        if (row->button->isChecked() != expanded) {
+            row->button->setChecked(expanded);
+        }
         row->button->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
     }
 };
@@ -222,6 +284,8 @@ struct QtButtonPropertyBrowserPrivate {
 QtButtonPropertyBrowser::QtButtonPropertyBrowser(QWidget* parent)
     : QtAbstractPropertyBrowser(parent), d_(std::make_unique<QtButtonPropertyBrowserPrivate>()) {
     d_->q = this;
+    d_->buttons = new QButtonGroup(this);
+    d_->buttons->setExclusive(false);
     d_->mainLayout = new QGridLayout;
     setLayout(d_->mainLayout);
     d_->mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Expanding), 0, 0);
@@ -245,6 +309,7 @@ void QtButtonPropertyBrowser::itemInserted(QtBrowserItem* item, QtBrowserItem* a
     };
     ButtonBrowserRow* afterRow = afterItem != nullptr ? lookup(afterItem) : nullptr;
     ButtonBrowserRow* parentRow = item->parent() != nullptr ? lookup(item->parent()) : nullptr;
+    d.HoldLayouts();
     auto* row = new ButtonBrowserRow;
     row->parent = parentRow;
     QList<ButtonBrowserRow*>& siblings = parentRow != nullptr ? parentRow->children : d.children;
@@ -291,6 +356,7 @@ void QtButtonPropertyBrowser::itemRemoved(QtBrowserItem* item) {
         return;
     }
     ButtonBrowserRow* row = found->second;
+    d.HoldLayouts();
     d.indexToItem.erase(found);
     d.itemToIndex.erase(row);
     const int gridRow = d.RowIndex(row);
@@ -302,6 +368,14 @@ void QtButtonPropertyBrowser::itemRemoved(QtBrowserItem* item) {
     d.buttonToItem.erase(row->button);
     if (row->widget != nullptr) {
         d.widgetToItem.erase(row->widget);
+    }
+    QGridLayout* grid = d.GridOf(row);
+    for (QWidget* widget :
+         {row->widget, static_cast<QWidget*>(row->label), static_cast<QWidget*>(row->valueLabel),
+          static_cast<QWidget*>(row->button), static_cast<QWidget*>(row->container)}) {
+        if (widget != nullptr) {
+            grid->removeWidget(widget);
+        }
     }
     delete row->widget;
     delete row->label;
@@ -372,6 +446,11 @@ void QtButtonPropertyBrowser::slotEditorDestroyed() {
     auto found = d_->widgetToItem.find(sender());
     if (found == d_->widgetToItem.end()) {
         return;
+    }
+    ButtonBrowserRow* row = found->second;
+    if (row->widget != nullptr) {
+        // Only by address: the widget is being destroyed.
+        d_->GridOf(row)->removeWidget(row->widget);
     }
     found->second->widget = nullptr;
     found->second->widgetLabel = nullptr;

@@ -4,15 +4,18 @@
 #include "propertybrowser/QtEditorFactories.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace Quorvane::ui {
 namespace {
@@ -199,6 +202,67 @@ TEST_F(ButtonBrowserTest, EditorDestroyedElsewhereLeavesTheRow) {
     EXPECT_NE(Label("renamed"), nullptr);
     browser_.removeProperty(p);
     EXPECT_EQ(Label("renamed"), nullptr);
+}
+
+// Rows added, opened and removed in a shown browser stand where their grid
+// rows say once the event loop has run, one below the other, each open box
+// as high as its rows need; widgets taken away meanwhile leave nothing behind.
+TEST_F(ButtonBrowserTest, ChangesInAShownBrowserAreLaidOutWhenTheLoopRuns) {
+    QtStringPropertyManager strings;
+    QtLineEditFactory lineEdits;
+    browser_.setFactoryForManager(&strings, &lineEdits);
+    std::vector<QtProperty*> groups;
+    for (const char* name : {"A", "B", "C"}) {
+        groups.push_back(GroupWithChildren(name, 4));
+        browser_.addProperty(groups.back());
+    }
+    QtProperty* text = strings.addProperty("text");
+    browser_.addProperty(text);
+    browser_.addProperty(ints_.addProperty("last"));
+    groups[0]->setExpanded(true);
+    groups[2]->setExpanded(true);
+    groups[1]->ClearSubProperties();
+    // An editor without a box of its own, gone before the grid lays out.
+    delete browser_.findChild<QLineEdit*>();
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return Label("last") != nullptr && Label("last")->isVisible(); }, 10s));
+    QApplication::processEvents();
+
+    EXPECT_TRUE(Button("A")->isChecked());
+    EXPECT_TRUE(Button("C")->isChecked()) << "the group buttons are not exclusive";
+    EXPECT_EQ(Button("B"), nullptr);
+    EXPECT_NE(Label("B"), nullptr) << "its name label is back";
+    auto* grid = static_cast<QGridLayout*>(browser_.layout());
+    int lastBottom = -1;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem* item = grid->itemAtPosition(row, 0);
+        if (item == nullptr || item->widget() == nullptr || !item->widget()->isVisible()) {
+            continue;
+        }
+        QWidget* widget = item->widget();
+        SCOPED_TRACE(row);
+        EXPECT_GE(widget->geometry().top(), lastBottom) << "rows do not overlap";
+        EXPECT_GE(widget->height(), widget->minimumSizeHint().height());
+        lastBottom = widget->geometry().bottom();
+    }
+    const QList<QFrame*> boxes = browser_.findChildren<QFrame*>("frame_con");
+    int shownBoxes = 0;
+    for (QFrame* box : boxes) {
+        if (!box->isVisible()) {
+            continue;
+        }
+        ++shownBoxes;
+        const QList<QSpinBox*> editors = box->findChildren<QSpinBox*>();
+        EXPECT_EQ(editors.size(), 4);
+        for (QSpinBox* editor : editors) {
+            EXPECT_TRUE(box->rect().contains(editor->mapTo(box, editor->rect().center())));
+        }
+    }
+    EXPECT_EQ(shownBoxes, 2);
+    browser_.removeProperty(text);
+    browser_.clear();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->count(), 1);  // the spacer
 }
 
 TEST_F(ButtonBrowserTest, NestedGroupsRemoveCleanly) {

@@ -19,10 +19,17 @@ namespace Quorvane::ui {
 
 namespace {
 
-QWidget* Container(QWidget* parent, QWidget* editor, int stretch, bool trailingStretch) {
+// The row widget the editor is made in: a styled widget moved to another
+// parent is styled all over again.
+QWidget* NewContainer(QWidget* parent) {
     auto* container = new QWidget(parent);
     auto* layout = new QHBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
+    return container;
+}
+
+QWidget* Container(QWidget* container, QWidget* editor, int stretch, bool trailingStretch) {
+    auto* layout = static_cast<QHBoxLayout*>(container->layout());
     layout->addWidget(editor, stretch);
     if (trailingStretch) {
         layout->addStretch(1);
@@ -66,10 +73,11 @@ void QtCheckBoxFactory::disconnectPropertyManager(QtBoolPropertyManager* manager
 
 QWidget* QtCheckBoxFactory::createEditor(QtBoolPropertyManager* manager, QtProperty* property,
                                          QWidget* parent) {
-    auto* editor = new QtBoolEdit(parent);
+    QWidget* container = NewContainer(parent);
+    auto* editor = new QtBoolEdit(container);
     registry_->registerEditor(this, property, editor);
     editor->setChecked(manager->value(property));
-    QWidget* container = Container(parent, editor, 0, true);
+    Container(container, editor, 0, true);
     ConnectChecked(editor, SIGNAL(toggled(bool)), this, SLOT(slotSetValue(bool)));
     return container;
 }
@@ -108,11 +116,12 @@ void QtSpinBoxFactory::disconnectPropertyManager(QtIntPropertyManager* manager) 
 
 QWidget* QtSpinBoxFactory::createEditor(QtIntPropertyManager* manager, QtProperty* property,
                                         QWidget* parent) {
-    QSpinBox* editor = ValueWidgetProvider::MakeSpinBox(parent);
+    QWidget* container = NewContainer(parent);
+    QSpinBox* editor = ValueWidgetProvider::MakeSpinBox(container);
     registry_->registerEditor(this, property, editor);
     spin_box_editors::SetUp(editor, manager, property);
     ConnectChecked(editor, SIGNAL(valueChanged(int)), this, SLOT(slotSetValue(int)));
-    return Container(parent, editor, 1, false);
+    return Container(container, editor, 1, false);
 }
 
 void QtSpinBoxFactory::slotPropertyChanged(QtProperty* property, int value) {
@@ -160,11 +169,12 @@ void QtDoubleSpinBoxFactory::disconnectPropertyManager(QtDoublePropertyManager* 
 
 QWidget* QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager* manager, QtProperty* property,
                                               QWidget* parent) {
-    QDoubleSpinBox* editor = ValueWidgetProvider::MakeDoubleSpinBox(parent);
+    QWidget* container = NewContainer(parent);
+    QDoubleSpinBox* editor = ValueWidgetProvider::MakeDoubleSpinBox(container);
     registry_->registerEditor(this, property, editor);
     spin_box_editors::SetUp(editor, manager, property);
     ConnectChecked(editor, SIGNAL(valueChanged(double)), this, SLOT(slotSetValue(double)));
-    return Container(parent, editor, 1, false);
+    return Container(container, editor, 1, false);
 }
 
 void QtDoubleSpinBoxFactory::slotPropertyChanged(QtProperty* property, double value) {

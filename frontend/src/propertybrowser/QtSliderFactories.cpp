@@ -35,12 +35,19 @@ int SaturateToInt(double value) {
     return static_cast<int>(value);
 }
 
-QWidget* SliderContainer(QWidget* parent, QSlider* slider, QWidget* partner, bool zeroMargins) {
+// The row widget the pair is made in: a styled widget moved to another
+// parent is styled all over again.
+QWidget* NewSliderContainer(QWidget* parent, bool zeroMargins) {
     auto* container = new QWidget(parent);
     auto* layout = new QHBoxLayout(container);
     if (zeroMargins) {
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    return container;
+}
+
+QWidget* SliderContainer(QWidget* container, QSlider* slider, QWidget* partner) {
+    auto* layout = static_cast<QHBoxLayout*>(container->layout());
     layout->addWidget(slider, 1);
     layout->addWidget(partner, 0);
     return container;
@@ -73,12 +80,13 @@ void QtIntSliderSpinBoxFactory::disconnectPropertyManager(QtIntPropertyManager* 
 
 QWidget* QtIntSliderSpinBoxFactory::createEditor(QtIntPropertyManager* manager, QtProperty* property,
                                                  QWidget* parent) {
-    QSpinBox* spinBox = ValueWidgetProvider::MakeSpinBox(parent);
+    QWidget* container = NewSliderContainer(parent, true);
+    QSpinBox* spinBox = ValueWidgetProvider::MakeSpinBox(container);
     registry_->registerEditor(this, property, spinBox);
-    QSlider* slider = ValueWidgetProvider::MakeSlider(parent);
+    QSlider* slider = ValueWidgetProvider::MakeSlider(container);
     sliderToSpinBox_[slider] = spinBox;
     connect(slider, &QObject::destroyed, this, [this, slider] { sliderToSpinBox_.remove(slider); });
-    QWidget* container = SliderContainer(parent, slider, spinBox, true);
+    SliderContainer(container, slider, spinBox);
     spin_box_editors::SetUp(spinBox, manager, property);
     slider->setRange(manager->minimum(property), manager->maximum(property));
     slider->setValue(manager->value(property));
@@ -193,15 +201,16 @@ void QtDoubleSliderSpinBoxFactory::disconnectPropertyManager(QtDoublePropertyMan
 
 QWidget* QtDoubleSliderSpinBoxFactory::createEditor(QtDoublePropertyManager* manager, QtProperty* property,
                                                     QWidget* parent) {
-    QDoubleSpinBox* spinBox = ValueWidgetProvider::MakeDoubleSpinBox(parent);
+    QWidget* container = NewSliderContainer(parent, true);
+    QDoubleSpinBox* spinBox = ValueWidgetProvider::MakeDoubleSpinBox(container);
     registry_->registerEditor(this, property, spinBox);
-    QSlider* slider = ValueWidgetProvider::MakeSlider(parent);
+    QSlider* slider = ValueWidgetProvider::MakeSlider(container);
     sliderToSpinBox_[slider] = spinBox;
     const int decimals = manager->decimals(property);
     spinBoxDecimals_[spinBox] = decimals;
     connect(slider, &QObject::destroyed, this, [this, slider] { sliderToSpinBox_.remove(slider); });
     connect(spinBox, &QObject::destroyed, this, [this, spinBox] { spinBoxDecimals_.remove(spinBox); });
-    QWidget* container = SliderContainer(parent, slider, spinBox, true);
+    SliderContainer(container, slider, spinBox);
     spin_box_editors::SetUp(spinBox, manager, property);
     slider->setRange(SliderPosition(manager->minimum(property), decimals),
                      SliderPosition(manager->maximum(property), decimals));
@@ -327,11 +336,12 @@ public:
     }
 
     QWidget* Create(QObject* factory, QtIntPropertyManager* manager, QtProperty* property, QWidget* parent) {
-        QSlider* slider = ValueWidgetProvider::MakeSlider(parent);
-        auto* lineEdit = new QLineEdit(parent);
+        QWidget* container = NewSliderContainer(parent, false);
+        QSlider* slider = ValueWidgetProvider::MakeSlider(container);
+        auto* lineEdit = new QLineEdit(container);
         sliderToLineEdit_[slider] = lineEdit;
         lineEditToSlider_[lineEdit] = slider;
-        QWidget* container = SliderContainer(parent, slider, lineEdit, false);
+        SliderContainer(container, slider, lineEdit);
         registry.registerEditor(factory, property, slider);
         slider->setSingleStep(manager->singleStep(property));
         slider->setRange(manager->minimum(property), manager->maximum(property));

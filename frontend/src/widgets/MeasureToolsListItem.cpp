@@ -91,6 +91,17 @@ void MeasureToolsListItem::SetName(const QString& name) {
     name_label_->setText(name);
 }
 
+void MeasureToolsListItem::ShowAsMade(const QString& name) {
+    SetName(name);
+    name_editor_->setText(name);
+    state_icon_->setPixmap(QPixmap(":/app/app/small/state_ok.png"));
+    state_icon_->setToolTip(QString());
+}
+
+bool MeasureToolsListItem::IsRenaming() const {
+    return rename_->IsEditing();
+}
+
 void MeasureToolsListItem::SetNameToolTip(const QString& text) {
     name_label_->setToolTip(text);
 }
@@ -105,7 +116,11 @@ void MeasureToolsListItem::SetToolState(int state) {
     copy_button->setEnabled(usable);
     down_button->setEnabled(usable);
     up_button->setEnabled(usable);
-    setStyleSheet(usable ? "color:#FFFFFF;" : "color:#FF0000;");
+    // Setting a sheet polishes the whole row again, even an unchanged one.
+    const QString sheet = usable ? "color:#FFFFFF;" : "color:#FF0000;";
+    if (styleSheet() != sheet) {
+        setStyleSheet(sheet);
+    }
 }
 
 void MeasureToolsListItem::UpdateToolResultState(std::uint64_t state) {

@@ -25,6 +25,10 @@ public:
     MeasureToolsListItem(QWidget* parent, QString name);
 
     void SetName(const QString& name);
+    // Back to how a new row with name looks: no rename open, the "ok" icon
+    // without a tip. What the owner sets on every row stays as it was.
+    void ShowAsMade(const QString& name);
+    bool IsRenaming() const;
     QString Name() const { return name_; }
     void SetNameToolTip(const QString& text);
     void SetExecutionOrder(std::uint64_t order);

@@ -43,6 +43,14 @@ constexpr const char* kCentredTabsStyle =
     "QTabBar::tab:disabled{width:0;color:transparent;}QTabWidget::tab-bar{alignment:center;}";
 constexpr const char* kJobStateModelGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
 
+// Setting a sheet polishes the widget and all it holds again, also when
+// the sheet is the one it has.
+void SetSheet(QWidget* widget, const char* sheet) {
+    if (widget->styleSheet() != QLatin1String(sheet)) {
+        widget->setStyleSheet(sheet);
+    }
+}
+
 template <class M>
 bool IsAlive() {
     return M::IsStartedUp() && !M::IsDestroyed();
@@ -475,7 +483,7 @@ void ToolPanel::SaveScrollState() {
     tool_list_scroll_ = {parts_->tool_list->verticalScrollBar()->isVisible(),
                          parts_->tool_list->verticalScrollBar()->sliderPosition()};
     panel_scroll_restored_ = false;
-    parts_->output_tabs->setStyleSheet(kCentredTabsStyle);
+    SetSheet(parts_->output_tabs, kCentredTabsStyle);
 }
 
 void ToolPanel::SlotPanelScrollRangeChanged(int minimum, int maximum) {
@@ -536,11 +544,9 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
     setUpdatesEnabled(false);
     saved_tool_list_position_ = p.tool_list->verticalScrollBar()->sliderPosition();
     ClearToolPages();
-    {
-        const bool blocked = p.tool_list->blockSignals(true);
-        p.tool_list->clear();
-        p.tool_list->blockSignals(blocked);
-    }
+    // The rows already made are dressed anew for the entries at their
+    // places: making a row and its widgets costs far more than filling it.
+    const bool reuse = KeepRowsFor(tool_list.size());
     const auto order = IsAlive<FrontendProject>() ? FrontendProject::Instance().tools_vek_order
                                                   : std::unordered_map<std::string, std::uint32_t>{};
     bool hasScript = false;
@@ -550,9 +556,16 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
         DropSelection();
         saved_tool_list_position_ = 0;
     }
+    int index = 0;
     for (const auto& [key, entry] : tool_list) {
         const auto found = order.find(entry.text);
-        AddToolListItem(entry, tool_list.size(), found != order.end() ? found->second : 0);
+        const std::uint64_t place = found != order.end() ? found->second : 0;
+        if (reuse && index < p.tool_list->count()) {
+            ShowToolListItem(p.tool_list->item(index), Row(index), entry, tool_list.size(), place);
+        } else {
+            AddToolListItem(entry, tool_list.size(), place);
+        }
+        ++index;
         hasScript = hasScript || entry.guid == kScriptToolGuid;
     }
     if (script_catalogue_index_ >= 0 && script_catalogue_index_ < p.catalogue_box->count()) {
@@ -584,6 +597,35 @@ void ToolPanel::DropSelection() {
     active_tool_guid_.clear();
 }
 
+bool ToolPanel::KeepRowsFor(std::size_t count) {
+    QToolListWidget* list = parts_->tool_list;
+    const bool blocked = list->blockSignals(true);
+    bool renaming = false;
+    for (int i = 0; i < list->count(); ++i) {
+        MeasureToolsListItem* row = Row(i);
+        renaming = renaming || row == nullptr || row->IsRenaming();
+    }
+    if (renaming) {
+        // A name being edited goes with its row, as in a rebuild from nothing.
+        list->clear();
+    } else {
+        // As after clearing: no row current or selected, the list at its start.
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+        list->verticalScrollBar()->setValue(0);
+        list->horizontalScrollBar()->setValue(0);
+        while (static_cast<std::size_t>(list->count()) > count) {
+            const int last = list->count() - 1;
+            QWidget* row = list->itemWidget(list->item(last));
+            list->removeItemWidget(list->item(last));
+            delete list->takeItem(last);
+            delete row;
+        }
+    }
+    list->blockSignals(blocked);
+    return !renaming;
+}
+
 void ToolPanel::AddToolListItem(const command::CommandObjectType::ToolInfo& entry, std::size_t total,
                                 std::uint64_t order) {
     ToolPanelParts& p = *parts_;
@@ -594,10 +636,6 @@ void ToolPanel::AddToolListItem(const command::CommandObjectType::ToolInfo& entr
     row->SetExecutionOrder(order);
     row->SetToolState(entry.state);
     p.tool_list->setItemWidget(item, row);
-    row->SetNameToolTip(kind_names_.value(QString::fromStdString(entry.guid)));
-    if (entry.guid == kScriptToolGuid) {
-        row->copy_button->setEnabled(false);
-    }
     connect(row, &MeasureToolsListItem::signalItemDelete, this, &ToolPanel::SlotRemoveToolListItem);
     connect(row, &MeasureToolsListItem::signalItemUp, this, &ToolPanel::SlotUpToolListItem);
     connect(row, &MeasureToolsListItem::signalItemDown, this, &ToolPanel::SlotDownToolListItem);
@@ -606,10 +644,33 @@ void ToolPanel::AddToolListItem(const command::CommandObjectType::ToolInfo& entr
             [this](MeasureToolsListItem* widget, const QString& name, const QString&) {
                 SlotNameChanged(widget, name);
             });
-    if (p.tool_list->count() == 1) {
+    ShowEntryOnRow(item, row, entry, total);
+}
+
+void ToolPanel::ShowToolListItem(QListWidgetItem* item, MeasureToolsListItem* row,
+                                 const command::CommandObjectType::ToolInfo& entry, std::size_t total,
+                                 std::uint64_t order) {
+    // Everything a new entry and row would show; the connections stay.
+    item->setFlags(item->flags() | Qt::ItemIsEnabled);
+    row->ShowAsMade(QString::fromStdString(entry.name));
+    row->run_time_guid = QString::fromStdString(entry.text);
+    row->SetExecutionOrder(order);
+    row->SetToolState(entry.state);
+    ShowEntryOnRow(item, row, entry, total);
+}
+
+void ToolPanel::ShowEntryOnRow(QListWidgetItem* item, MeasureToolsListItem* row,
+                               const command::CommandObjectType::ToolInfo& entry, std::size_t total) {
+    ToolPanelParts& p = *parts_;
+    row->SetNameToolTip(kind_names_.value(QString::fromStdString(entry.guid)));
+    if (entry.guid == kScriptToolGuid) {
+        row->copy_button->setEnabled(false);
+    }
+    const int position = p.tool_list->row(item);
+    if (position == 0) {
         row->up_button->setEnabled(false);
     }
-    if (static_cast<std::size_t>(p.tool_list->count()) == total) {
+    if (static_cast<std::size_t>(position) + 1 == total) {
         row->down_button->setEnabled(false);
     }
     if (CurrentJobGuid() == shown_job_guid_ && row->run_time_guid == active_tool_guid_ &&
@@ -688,7 +749,7 @@ void ToolPanel::SlotCurrentToolListIndexChanged(int index) {
             p.measurement_list->setCurrentRow(selected_measurement_row_);
         }
     }
-    p.output_tabs->setStyleSheet(kCentredTabsStyle);
+    SetSheet(p.output_tabs, kCentredTabsStyle);
     ExpandGroups();
     AdjustOutputTabHeight();
     pending_row_index_ = index;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class OutputListWidget;
+class QListWidgetItem;
 
 namespace Quorvane::ui {
 
@@ -102,8 +103,15 @@ private:
     void InitWidgets();
     void InitLayout();
     void InitConnections();
+    // Trims the list to count rows, true when the rows left may show new entries.
+    bool KeepRowsFor(std::size_t count);
     void AddToolListItem(const command::CommandObjectType::ToolInfo& entry, std::size_t total,
                          std::uint64_t order);
+    void ShowToolListItem(QListWidgetItem* item, MeasureToolsListItem* row,
+                          const command::CommandObjectType::ToolInfo& entry, std::size_t total,
+                          std::uint64_t order);
+    void ShowEntryOnRow(QListWidgetItem* item, MeasureToolsListItem* row,
+                        const command::CommandObjectType::ToolInfo& entry, std::size_t total);
     void SetSyncEnabled(command::CommandObjectType::CommandSyncInfo type);
     void UnSelectCurrentTool();
     void JobNotRemoved();

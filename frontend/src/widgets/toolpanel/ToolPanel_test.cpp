@@ -14,9 +14,14 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QListWidgetItem>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <tuple>
 
 namespace Quorvane::ui {
 namespace {
@@ -308,6 +313,95 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTh
     features.clear();
 }
 
+// What a row and its entry show, to compare a panel with one that built its list from nothing.
+struct ShownRow {
+    QString name, guid, order, state_tip, sheet;
+    bool icon, up, down, copy, enabled, selected;
+    bool operator==(const ShownRow& o) const {
+        return std::tie(name, guid, order, state_tip, sheet, icon, up, down, copy, enabled, selected) ==
+               std::tie(o.name, o.guid, o.order, o.state_tip, o.sheet, o.icon, o.up, o.down, o.copy,
+                        o.enabled, o.selected);
+    }
+};
+
+std::vector<ShownRow> Shown(const ToolPanel& panel) {
+    std::vector<ShownRow> rows;
+    for (int i = 0; i < panel.ToolList()->count(); ++i) {
+        const MeasureToolsListItem* row = panel.Row(i);
+        const QListWidgetItem* item = panel.ToolList()->item(i);
+        rows.push_back({row->ShownName(), row->run_time_guid, row->OrderText(), row->StateToolTip(),
+                        row->styleSheet(), row->HasStateIcon(), row->up_button->isEnabled(),
+                        row->down_button->isEnabled(), row->copy_button->isEnabled(),
+                        (item->flags() & Qt::ItemIsEnabled) != 0, item->isSelected()});
+    }
+    return rows;
+}
+
+TEST_F(ToolPanelTest, RebuildOnKeptRowsShowsWhatANewListShows) {
+    emit UISignalsAndSlots::Instance().UpdateAllToolList(
+        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+    const auto list = [](const std::vector<ToolInfo>& tools) {
+        std::map<size_t, ToolInfo> made;
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            made[i] = tools[i];
+        }
+        return made;
+    };
+    const std::vector<std::vector<ToolInfo>> steps = {
+        {Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b", 0),
+         Info("c", kPositionKind, "g-c")},
+        // Fewer rows, names and kinds moved to other places, a row removed.
+        {Info("c", kPositionKind, "g-c", 0), Info("s", ToolPanel::kScriptToolGuid, "g-s")},
+        // More rows than before, the removed one back.
+        {Info("s", ToolPanel::kScriptToolGuid, "g-s"), Info("a", kPositionKind, "g-a"),
+         Info("b", kPositionKind, "g-b"), Info("c", kPositionKind, "g-c")},
+    };
+    for (const auto& step : steps) {
+        // What the rows showed before must not survive: result states, a
+        // command in flight, a selection.
+        panel_->SlotUpdateToolsResultState({{"g-a", 2}, {"g-b", 4}, {"g-c", 32}, {"g-s", 0}});
+        {
+            const QSignalBlocker blocker(panel_->ToolList());
+            panel_->ToolList()->setCurrentRow(0);
+        }
+        emit UISignalsAndSlots::Instance().UpdateSyncInfo(command::CommandObjectType::SYNCHRONIZING, "");
+        MeasureToolsListItem* first = panel_->Row(0);
+        panel_->SlotFlushCurrentToolList(list(step));
+        if (first != nullptr) {
+            EXPECT_EQ(panel_->Row(0), first) << "the row is kept";
+        }
+        EXPECT_EQ(panel_->ToolList()->currentRow(), -1);
+        ToolPanel fresh(nullptr);
+        fresh.SlotFlushAllToolList(
+            {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+        fresh.SlotFlushCurrentToolList(list(step));
+        ASSERT_EQ(Shown(*panel_).size(), step.size());
+        EXPECT_TRUE(Shown(*panel_) == Shown(fresh));
+    }
+    // Nothing selected and no row pending: the list stays where it was scrolled.
+    std::vector<ToolInfo> longer;
+    for (int i = 0; i < 12; ++i) {
+        longer.push_back(Info("t" + std::to_string(i), kPositionKind, "g-" + std::to_string(i)));
+    }
+    panel_->SlotFlushCurrentToolList(list(longer));
+    QApplication::processEvents();
+    QScrollBar* bar = panel_->ToolList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setSliderPosition(bar->maximum());
+    const int scrolled = bar->sliderPosition();
+    panel_->SlotFlushCurrentToolList(list(longer));
+    EXPECT_EQ(bar->sliderPosition(), scrolled);
+    panel_->SlotFlushCurrentToolList(list(steps[1]));
+    // A rename in progress is not carried over to another tool's entry.
+    auto* stack = panel_->Row(1)->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    QTest::mouseDClick(stack->widget(0), Qt::LeftButton);
+    ASSERT_TRUE(panel_->Row(1)->IsRenaming());
+    panel_->SlotFlushCurrentToolList(list(steps[1]));
+    EXPECT_FALSE(panel_->Row(1)->IsRenaming());
+    EXPECT_EQ(panel_->Row(1)->ShownName(), "s");
+}
+
 TEST_F(ToolPanelTest, DestroyedPanelLeavesNoRegistrationBehind) {
     ShowJob({kContractTool});
     panel_->ToolList()->setCurrentRow(0);
@@ -329,7 +423,8 @@ TEST_F(ToolPanelTest, SelectedToolShowsItsPagesOnScreen) {
     ShowJob({kContractTool, "second-tool"});
     panel_->ToolList()->setCurrentRow(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
-    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !panel_->ParameterTabs()->isHidden(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !panel_->ParameterTabs()->isHidden(); },
+                                           std::chrono::seconds(5)));
     // A grab paints the geometry as it stands: the filled page's layout
     // requests are still pending until the loop has run them.
     const auto laidOut = [&] {
