@@ -123,12 +123,21 @@ TEST_F(Automation, InputRunsAfterTheAnswer) {
     EXPECT_TRUE(Ask({{"do", "choose"}, {"name", "kinds"}, {"entry", "line"}})["ok"].toBool());
     EXPECT_TRUE(Ask({{"do", "type"}, {"name", "name field"}, {"text", "abc"}})["ok"].toBool());
     EXPECT_TRUE(Ask({{"do", "key"}, {"name", "name field"}, {"key", "Return"}})["ok"].toBool());
+    QStringList doubleClicked;
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked,
+                     [&](QTreeWidgetItem* item, int) { doubleClicked << item->text(1); });
+    tree_->expandAll();
+    EXPECT_TRUE(Ask({{"do", "double_click"}, {"name", "devices"}, {"entry", "sensor"}})["ok"].toBool());
+    EXPECT_FALSE(Ask({{"do", "click"}, {"name", "devices"}, {"entry", "nothing"}})["ok"].toBool());
+    EXPECT_FALSE(Ask({{"do", "click"}, {"name", "kinds"}, {"entry", "line"}})["ok"].toBool())
+        << "no item view";
     EXPECT_EQ(clicks, 0) << "nothing before the answer is out";
     ASSERT_TRUE(testing::WaitFor([&] { return returns == 1; }, 10s));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(combo_->currentIndex(), 1);
     EXPECT_EQ(activated, QStringList{"Profile line tool"});
     EXPECT_EQ(edit_->text(), "abc");
+    EXPECT_EQ(doubleClicked, QStringList{"127.0.0.1"}) << "the row showing the entry";
 }
 
 TEST_F(Automation, ReadsRowsAndReportsAndRefusesWhatItCannotDo) {
