@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
@@ -60,6 +61,9 @@ QString ShownText(const QWidget* widget) {
     if (const auto* text = qobject_cast<const QTextEdit*>(widget)) {
         return text->toPlainText();
     }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return spin->text();
+    }
     return {};
 }
 
@@ -116,6 +120,7 @@ QJsonObject Describe(const QWidget* widget) {
                     {"accessible", widget->accessibleName()},
                     {"text", ShownText(widget)},
                     {"enabled", widget->isEnabled()},
+                    {"tooltip", widget->toolTip()},
                     {"window", widget->window()->objectName()},
                     {"rect", Rectangle(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))}};
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {

@@ -8,7 +8,7 @@
 // Requests ({"do": ..., ...}); a widget is named by object name, accessible
 // name or shown text, optionally "within" a widget of that object name, and
 // only shown widgets count:
-//   find {name | class, within}         the matches: class, names, text, state,
+//   find {name | class, within}         the matches: class, names, text, tool tip, state,
 //                                       global rectangle, top-level window
 //   click {name, within, index, entry?} a left click in the widget's middle,
 //                                       or in an item view's row showing entry

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,10 @@ protected:
         new QTreeWidgetItem(group, QStringList{"sensor", "127.0.0.1"});
         inner->addWidget(tree_);
         inner->addWidget(new QLabel("<font color = #FF0000>23.500</font>"));
+        auto* frames = new QSpinBox;
+        frames->setObjectName("frames");
+        frames->setValue(7);
+        inner->addWidget(frames);
         layout->addWidget(panel_);
         auto* outside = new QPushButton("Connect");
         layout->addWidget(outside);
@@ -109,6 +114,8 @@ TEST_F(Automation, FindsShownWidgetsByObjectAccessibleNameOrTextWithinAWidget) {
     EXPECT_EQ(found["text"].toString(), "&Connect");
     EXPECT_EQ(found["window"].toString(), "window");
     EXPECT_EQ(found["rect"].toObject()["width"].toInt(), button_->width());
+    EXPECT_EQ(Ask({{"do", "find"}, {"name", "frames"}})["widgets"].toArray()[0].toObject()["text"].toString(),
+              "7");
 }
 
 TEST_F(Automation, InputRunsAfterTheAnswer) {
