@@ -16,9 +16,10 @@ endmacro()
 # on a private Xvfb of 2560 x 1440 with Mesa's software OpenGL instead, for
 # real windows, OpenGL views and screen grabs. NETNS runs it in a private
 # network namespace as quorvane_add_test does. LABEL replaces the area label
-# "desktop" (the thread-sanitizer run picks tests by label).
+# "desktop" (the thread-sanitizer run picks tests by label). TIMEOUT (seconds,
+# 300 unless given) is for tests that run several programs one after another.
 function(quorvane_add_gui_test name)
-  cmake_parse_arguments(ARG "XVFB;NETNS" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;NETNS" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quorvane_qt_target(${name})
   if(QUORVANE_UNITY_TESTS)
@@ -44,7 +45,11 @@ function(quorvane_add_gui_test name)
   if(NOT ARG_XVFB)
     set(environment ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label} ${environment})
+  set(timeout 300)
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} LABELS ${label} ${environment})
   if(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
     set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer_environment.cmake)
     set(variables ${QUORVANE_SANITIZER_TEST_ENVIRONMENT})

@@ -7,6 +7,7 @@
 #include "common/desktop/WidgetFrame.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/QuorvaEmulatorApp.h"
+#include "shell/ProgramAutomation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     }
 
     WidgetFrame* frame = ui::OpenEmulatorWindow();
+    ui::ProgramAutomation::StartFromEnvironment(ui::ProgramAutomation::kLauncherEnvironmentVariable);
     const int result = application->exec();
     ui::CloseEmulatorWindow(frame);
     settings::SettingManager::ShutDown();

@@ -1,5 +1,7 @@
 #include "common/utility/JsonText.h"
 
+#include "common/utility/LongJsonText.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -18,19 +20,24 @@ std::string JsonToStdString(const Json::Value& value, const std::string& indenta
     return stream.str();
 }
 
-std::string JsonToStdString(const Json::Value& value) { return JsonToStdString(value, ""); }
+std::string JsonToStdString(const Json::Value& value) {
+    return JsonToStdString(value, "");
+}
 
 std::shared_ptr<std::string> JsonToSptrStdString(const Json::Value& value) {
     return std::make_shared<std::string>(JsonToStdString(value));
 }
 
-bool ParseJsonText(std::string_view text, Json::Value& value, std::string* errors, bool keepComments) {
+namespace {
+
+bool ParseBounded(std::string_view text, Json::Value& value, std::string* errors, bool keepComments,
+                  std::size_t maxBytes) {
     std::string ignored;
     std::string& reason = errors ? *errors : ignored;
     reason.clear();
-    if (text.size() > kMaxJsonTextBytes) {
+    if (text.size() > maxBytes) {
         reason = "JSON text of " + std::to_string(text.size()) + " bytes is longer than the limit of " +
-                 std::to_string(kMaxJsonTextBytes);
+                 std::to_string(maxBytes);
         return false;
     }
     Json::CharReaderBuilder builder;
@@ -49,9 +56,26 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
     return false;
 }
 
+}  // namespace
+
+bool ParseJsonText(std::string_view text, Json::Value& value, std::string* errors, bool keepComments) {
+    return ParseBounded(text, value, errors, keepComments, kMaxJsonTextBytes);
+}
+
+bool ParseLongJsonText(std::string_view text, Json::Value& value, std::size_t maxBytes, std::string* errors) {
+    return ParseBounded(text, value, errors, true, maxBytes);
+}
+
 std::pair<bool, std::shared_ptr<Json::Value>> StdStringToJson(const std::string& text) {
     auto value = std::make_shared<Json::Value>();
     const bool ok = ParseJsonText(text, *value);
+    return {ok, value};
+}
+
+std::pair<bool, std::shared_ptr<Json::Value>> LongStdStringToJson(const std::string& text,
+                                                                  std::size_t maxBytes) {
+    auto value = std::make_shared<Json::Value>();
+    const bool ok = ParseLongJsonText(text, *value, maxBytes);
     return {ok, value};
 }
 

@@ -8,6 +8,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
+#include "Vek/DesktopTestSupport.h"
 #include "Vek/VekTestProcess.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,74 @@ TEST_F(VekAccelerator, TheAcceleratorServesTheHeadsProfilesAndEachSideSeesTheOth
         *head, [&] { return Logged(head_out, "restarting the device: the accelerator link was lost"); }, 60s))
         << Logs();
     EXPECT_TRUE(head->Running());
+}
+
+std::string SaveCurrentJobRequest(bool save, std::uint64_t timestamp, const std::string& runTimeGuid) {
+    Json::Value request;
+    request["guid"] = "F91F58DA-563B-4F90-B44D-D00A5D941EE6";
+    request["group"] = 31;
+    request["name"] = "SaveCurrentJobCmd";
+    request["description"] = "SaveCurrentJobCmd";
+    request["run_time_guid"] = runTimeGuid;
+    request["is_save_job_"] = save;
+    request["timestamp"] = Json::UInt64(timestamp);
+    return Quorvane::utility::JsonToStdString(request);
+}
+
+// The desktop program talks to the accelerator; going back to a saved state
+// of the project restarts the system, and on an accelerator that is its
+// head: the head gets the reboot call, the accelerator runs no reboot of its
+// own (off the sensor the head's reboot is only logged).
+TEST_F(VekAccelerator, AProjectRestoreAskedOfTheAcceleratorRebootsItsHead) {
+    auto head = StartHead();
+    auto accelerator = StartAccelerator();
+    ASSERT_TRUE(WaitFor(
+        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
+        << Logs();
+    std::shared_ptr<Json::Value> announcement;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline && accelerator->Running()) {
+        announcement = ReceiveAnnouncement(6005, 10s);
+        if (announcement && (*announcement)["job_sync_finish"].asBool()) {
+            break;
+        }
+    }
+    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << Logs();
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    DesktopAnswers answers;  // outlives the node that writes it
+    Transport::v1::Node desktop(options);
+    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/accelerator/json_frontend_response_to_backend",
+                                  std::function<bool(const std::string&, std::string&)>(
+                                      [&answers](const std::string& text, std::string& reply) {
+                                          answers.Add(text);
+                                          reply = "Success";
+                                          return true;
+                                      })));
+    const std::string service = "/Quorvane/frontend/accelerator/json_req_rep";
+    constexpr std::uint64_t kSavedAt = 1765000000000;
+    EXPECT_NE(Request(desktop, service, SaveCurrentJobRequest(true, kSavedAt, "r-save")).find("SUCCESS"),
+              std::string::npos);
+    const auto saved = answers.Wait("r-save", 60s);
+    ASSERT_TRUE(saved) << Logs();
+    ASSERT_EQ((*saved)["error"]["error_code"].asInt(), 0) << (*saved)["error"]["error_msg"].asString();
+
+    EXPECT_NE(Request(desktop, service, SaveCurrentJobRequest(false, kSavedAt, "r-restore")).find("SUCCESS"),
+              std::string::npos);
+    const auto restored = answers.Wait("r-restore", 60s);
+    ASSERT_TRUE(restored) << Logs();
+    EXPECT_EQ((*restored)["error"]["error_code"].asInt(), 0) << (*restored)["error"]["error_msg"].asString();
+    EXPECT_TRUE(WaitFor(
+        *head,
+        [&] {
+            return Logged(head_out,
+                          "system command \"reboot\" not run on this platform: the accelerator asked for it");
+        },
+        60s))
+        << Logs();
+    EXPECT_FALSE(Logged(accelerator_out, "system command \"reboot\"")) << Logs();
+    EXPECT_TRUE(accelerator->Running());
 }
 
 TEST_F(VekAccelerator, TheAcceleratorEndsWithAFailureWhenItsHeadIsGone) {

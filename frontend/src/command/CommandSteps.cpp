@@ -3,6 +3,7 @@
 #include "command/CommandModels.h"
 #include "command/ReplyReader.h"
 #include "common/desktop/TextUtility.h"
+#include "common/utility/LongJsonText.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
@@ -111,14 +112,14 @@ bool ApplyProfileShowControl(const Json::Value& value) {
 }
 
 bool ParseTextMember(const std::string& commandName, const Json::Value& reply, const char* key,
-                     Json::Value& parsed, bool objectOnly) {
+                     Json::Value& parsed, bool objectOnly, std::size_t maxBytes) {
     ReplyReader reader(reply, commandName);
     std::string text;
     if (!reader.String(key, text)) {
         reader.LogProblem();
         return false;
     }
-    const auto [ok, value] = utility::StdStringToJson(text);
+    const auto [ok, value] = utility::LongStdStringToJson(text, maxBytes);
     if (!ok || (objectOnly && !value->isObject())) {
         LogCommandProblem(commandName, std::string("reply member \"") + key +
                                            "\" holds no readable JSON; nothing of the reply applied");
@@ -128,11 +129,11 @@ bool ParseTextMember(const std::string& commandName, const Json::Value& reply, c
     return true;
 }
 
-bool ParseReply(const std::string* text, Json::Value& parsed) {
+bool ParseReply(const std::string* text, Json::Value& parsed, std::size_t maxBytes) {
     if (text == nullptr) {
         return false;
     }
-    const auto [ok, value] = utility::StdStringToJson(*text);
+    const auto [ok, value] = utility::LongStdStringToJson(*text, maxBytes);
     if (!ok || !value->isObject()) {
         return false;
     }

@@ -4,6 +4,7 @@
 // reply's "models" array and the rules they apply after it.
 
 #include "command/CommandObjectType.h"
+#include "common/utility/JsonText.h"
 
 #include <cstddef>
 #include <string>
@@ -63,7 +64,8 @@ bool ApplyProfileShowControl(const Json::Value& value);
 // line naming the member) when the member is absent, not a string, does not
 // parse or, when an object is asked for, is no JSON object.
 bool ParseTextMember(const std::string& commandName, const Json::Value& reply, const char* key,
-                     Json::Value& parsed, bool objectOnly = true);
+                     Json::Value& parsed, bool objectOnly = true,
+                     std::size_t maxBytes = utility::kMaxJsonTextBytes);
 
 // The project's tool list as the panels show it: sorted by show index
 // (equal indexes in no defined order), the fourth text empty, the state
@@ -74,7 +76,9 @@ std::vector<CommandObjectType::ToolInfo> SortedToolList(IProjectImage& project, 
 // (the logic thread's batches read the note, never the project).
 void NoteCurrentJob();
 
-// The reply text parsed as an object; false when there is none or it does not parse.
-bool ParseReply(const std::string* text, Json::Value& parsed);
+// The reply text parsed as an object; false when there is none, it does not
+// parse or it is longer than maxBytes.
+bool ParseReply(const std::string* text, Json::Value& parsed,
+                std::size_t maxBytes = utility::kMaxJsonTextBytes);
 
 }  // namespace Quorvane::command

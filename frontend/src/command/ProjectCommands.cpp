@@ -192,10 +192,10 @@ void ProjectDataUploadCmd::UpdateUI() {
         failure = "the sensor answered: " + GetFailureText();
     } else if (!read) {
         const auto text = GetReplyText();
-        if (text && text->size() > utility::kMaxJsonTextBytes) {
+        if (text && text->size() > MaxAnswerBytes()) {
             failure =
                 "the sensor's data (" + std::to_string(text->size() >> 20) + " MiB) pass the " +
-                std::to_string(utility::kMaxJsonTextBytes >> 20) +
+                std::to_string(MaxAnswerBytes() >> 20) +
                 " MiB the desktop program reads in one answer; clear the recorded frames or record fewer, "
                 "delete the jobs and files the scene does not need from the sensor and export again";
         } else {
@@ -209,7 +209,7 @@ void ProjectDataUploadCmd::UpdateUI() {
         if (!reader.String("all_data_file_info", fileList) || !reader.String("scan_data_src_str", scanData)) {
             reader.LogProblem();
             failure = "the sensor's answer holds no data files";
-        } else if (!ParseTextMember(GetName(), reply, "all_data_file_info", files)) {
+        } else if (!ParseTextMember(GetName(), reply, "all_data_file_info", files, true, MaxAnswerBytes())) {
             failure = "the sensor's data file list cannot be read";
         } else {
             std::vector<std::string> names = files.getMemberNames();

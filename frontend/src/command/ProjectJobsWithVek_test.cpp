@@ -109,6 +109,15 @@ protected:
         manage->SetJobInfo(info);
         return Run(manage);
     }
+    // The job list of the project image as (index, guid), in index order.
+    std::vector<std::pair<std::int64_t, std::string>> JobOrder() const {
+        std::vector<std::pair<std::int64_t, std::string>> order;
+        for (const Json::Value& row : scope_->models.project_image["jobs"]["job_list"]) {
+            order.emplace_back(row["index"].asInt64(), row["guid"].asString());
+        }
+        std::sort(order.begin(), order.end());
+        return order;
+    }
     std::vector<std::string> EditTool(const std::shared_ptr<ToolEditCmd>& command) {
         scope_->models.trace->Clear();
         EXPECT_TRUE(Run(command)) << vek_.Log();
@@ -151,6 +160,30 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     ASSERT_TRUE(ManageJob(JobManageCmd::kSwitch, created)) << vek_.Log();
     ASSERT_TRUE(ManageJob(JobManageCmd::kRename, "RenamedJob")) << vek_.Log();
     EXPECT_NE(utility::JsonToStdString(scope_->models.project_image).find("RenamedJob"), std::string::npos);
+
+    // The first job, made current, moves behind the created one and stays
+    // current with its own name; an index another job has is refused with
+    // the page's text and moves nothing.
+    const auto before = JobOrder();
+    ASSERT_EQ(before.size(), 2u) << utility::JsonToStdString(scope_->models.project_image["jobs"]);
+    ASSERT_EQ(before.front().second, firstJob);
+    ASSERT_TRUE(ManageJob(JobManageCmd::kSwitch, firstJob)) << vek_.Log();
+    const std::int64_t behind = before.back().first + 10;
+    auto moveJob = Make<JobManageCmd>(JobManageCmd::kGuid);
+    moveJob->SetJobType(JobManageCmd::kMove);
+    moveJob->SetJobIndex(static_cast<std::int32_t>(behind));
+    ASSERT_TRUE(Run(moveJob)) << vek_.Log();
+    const std::vector<std::pair<std::int64_t, std::string>> moved{{before.back().first, created},
+                                                                  {behind, firstJob}};
+    EXPECT_EQ(JobOrder(), moved);
+    EXPECT_EQ(CurrentJob(), firstJob);
+    auto clash = Make<JobManageCmd>(JobManageCmd::kGuid);
+    clash->SetJobType(JobManageCmd::kMove);
+    clash->SetJobIndex(static_cast<std::int32_t>(before.back().first));
+    ASSERT_TRUE(Run(clash, false)) << vek_.Log();
+    EXPECT_TRUE(clash->IsFailed());
+    EXPECT_EQ(clash->GetFailureText(), "Job index is already exists");
+    EXPECT_EQ(JobOrder(), moved);
 
     // Saving adds one record and marks the project saved.
     auto firstSave = Make<SaveCurrentJobCmd>(SaveCurrentJobCmd::kGuid);

@@ -32,7 +32,7 @@ void ResultReadingCommand::RunLogic() {
 bool ResultReadingCommand::BeginResult(Json::Value& root) {
     AppendStep(FINISHED);
     const auto reply = GetReplyText();
-    return ParseReply(reply.get(), root);
+    return ParseReply(reply.get(), root, MaxAnswerBytes());
 }
 
 bool ResultReadingCommand::ReadResult(const Json::Value& /*result*/) {

@@ -1,6 +1,7 @@
 #include "command/VekCommand.h"
 
 #include "common/desktop/TextUtility.h"
+#include "common/utility/LongJsonText.h"
 #include "shell/LogicModule.h"
 
 #include <json/value.h>
@@ -155,6 +156,10 @@ VekCommand::Clock::time_point VekCommand::GetLastProgress() const {
     return last_progress_;
 }
 
+std::size_t VekCommand::MaxAnswerBytes() const {
+    return utility::kMaxJsonTextBytes;
+}
+
 void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& result)>& readResult) {
     if (GetLastStep() == CREATED) {
         Json::Value request(Json::objectValue);
@@ -173,7 +178,7 @@ void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& res
             value = std::move(reply_parsed_);
         }
         if (reply && !value) {
-            auto [parsed, fresh] = utility::StdStringToJson(*reply);
+            auto [parsed, fresh] = utility::LongStdStringToJson(*reply, MaxAnswerBytes());
             if (parsed) {
                 value = std::move(fresh);
             }

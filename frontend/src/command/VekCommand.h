@@ -77,6 +77,10 @@ public:
     // before that); the command manager's watch measures silence from it.
     Clock::time_point GetLastProgress() const;
 
+    // The longest result text this command reads; a longer one reaches it
+    // unparsed, so that it can say why nothing came of it.
+    virtual std::size_t MaxAnswerBytes() const;
+
 protected:
     VekCommand(std::string guid, std::int32_t group, std::string name, std::string description);
 

@@ -1,11 +1,14 @@
 #include "shell/LogicModule.h"
 
+#include "shell/AnswerRunTimeGuid.h"
+
 #include "Quorvane/transport/Node.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
 #include "command/VekCommand.h"
 #include "common/desktop/TextUtility.h"
+#include "common/utility/LongJsonText.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
 #include "shell/UnpackMsgPackStringPair.h"
@@ -368,16 +371,16 @@ void LogicModule::FixedUpdate() {
 }
 
 void LogicModule::HandleAnswer(MsgFromSocketType kind, std::string text) {
+    if (text.size() > utility::kMaxJsonTextBytes) {
+        HandleLongAnswer(kind, std::move(text));
+        return;
+    }
     const auto [parsed, value] = utility::StdStringToJson(text);
     if (!parsed || !value->isObject()) {
         return;
     }
     const utility::CommandGuids guids = utility::GetCommandGuidsFromJson(*value);
-    if (guids.run_time_guid.empty() || !command::CommandManager::IsStartedUp() ||
-        command::CommandManager::IsDestroyed()) {
-        return;
-    }
-    const auto command = command::CommandManager::Instance().FindCommandByRunTimeGuid(guids.run_time_guid);
+    const auto command = WaitingCommand(guids.run_time_guid);
     if (!command) {
         return;
     }
@@ -394,11 +397,48 @@ void LogicModule::HandleAnswer(MsgFromSocketType kind, std::string text) {
             }
             return;
         }
-    } else {
-        command->AppendStep(NET_RESULT_REPLY);
-        // The tree goes along, so that the logic step does not parse the text again.
-        command->SetReplyText(std::make_shared<std::string>(std::move(text)), value);
+        command->CallFinishCallback();
+        queues_->commands->enqueue(*queues_->requeue_token, command);
+        return;
     }
+    // The tree goes along, so that the logic step does not parse the text again.
+    HandOverResult(command, std::make_shared<std::string>(std::move(text)), value);
+}
+
+// Only a result may be this long, and only the commands that say so read
+// one: the text is parsed up to the command's own limit; past it, the
+// command gets the text alone and reports what it could not read.
+void LogicModule::HandleLongAnswer(MsgFromSocketType kind, std::string text) {
+    const std::string runTimeGuid = AnswerRunTimeGuid(text);
+    const auto command = WaitingCommand(runTimeGuid);
+    if (!command || kind == kStatusAnswer) {
+        NoteDrop("an answer of " + std::to_string(text.size() >> 20) +
+                 " MiB names no command that waits for it");
+        return;
+    }
+    std::shared_ptr<Json::Value> value;
+    if (text.size() <= command->MaxAnswerBytes()) {
+        auto [parsed, tree] = utility::LongStdStringToJson(text, command->MaxAnswerBytes());
+        if (parsed && tree->isObject() &&
+            utility::GetCommandGuidsFromJson(*tree).run_time_guid == runTimeGuid) {
+            value = std::move(tree);
+        }
+    }
+    HandOverResult(command, std::make_shared<std::string>(std::move(text)), std::move(value));
+}
+
+std::shared_ptr<command::VekCommand> LogicModule::WaitingCommand(const std::string& runTimeGuid) const {
+    if (runTimeGuid.empty() || !command::CommandManager::IsStartedUp() ||
+        command::CommandManager::IsDestroyed()) {
+        return nullptr;
+    }
+    return command::CommandManager::Instance().FindCommandByRunTimeGuid(runTimeGuid);
+}
+
+void LogicModule::HandOverResult(const std::shared_ptr<command::VekCommand>& command,
+                                 std::shared_ptr<std::string> text, std::shared_ptr<Json::Value> value) {
+    command->AppendStep(NET_RESULT_REPLY);
+    command->SetReplyText(std::move(text), std::move(value));
     command->CallFinishCallback();
     queues_->commands->enqueue(*queues_->requeue_token, command);
 }

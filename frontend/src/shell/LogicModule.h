@@ -16,6 +16,10 @@ namespace Transport::v1 {
 class Node;
 }
 
+namespace Json {
+class Value;
+}
+
 namespace Quorvane::command {
 class VekCommand;
 }
@@ -102,6 +106,10 @@ private:
 
     void CheckConnection();
     void HandleAnswer(MsgFromSocketType kind, std::string text);
+    void HandleLongAnswer(MsgFromSocketType kind, std::string text);
+    std::shared_ptr<command::VekCommand> WaitingCommand(const std::string& runTimeGuid) const;
+    void HandOverResult(const std::shared_ptr<command::VekCommand>& command,
+                        std::shared_ptr<std::string> text, std::shared_ptr<Json::Value> value);
     // False when the entry cannot be handled.
     bool HandlePublication(MsgFromSocketType kind, const std::shared_ptr<std::string>& bytes);
     void OnRequestReply(const std::string& reply, bool result);

@@ -6,8 +6,11 @@
 
 #include "Quorvane/transport/Node.h"
 #include "command/CommandTestSupport.h"
+#include "command/ProjectCommands.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/utility/JsonText.h"
 #include "shell/UICmdRouter.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -15,6 +18,10 @@
 
 #include <unistd.h>
 
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -87,6 +94,11 @@ public:
             20s);
     }
     void Vanish() { node_.reset(); }
+    // The result text sent for a request; by default one with an empty project.
+    void SetResult(std::function<std::string(const Json::Value& request)> result) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        result_ = std::move(result);
+    }
     std::vector<Json::Value> Requests() {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
@@ -106,12 +118,18 @@ private:
         status["err_code"] = 0;
         status["err_msg"] = "SUCCESS";
         reply = utility::JsonToStdString(status);
-        Json::Value result;
-        result["guid"] = value["guid"];
-        result["run_time_guid"] = value["run_time_guid"];
-        result["project_info"] = "{}";
         std::lock_guard<std::mutex> lock(mutex_);
-        senders_.emplace_back([this, text = utility::JsonToStdString(result)] {
+        std::string text;
+        if (result_) {
+            text = result_(value);
+        } else {
+            Json::Value result;
+            result["guid"] = value["guid"];
+            result["run_time_guid"] = value["run_time_guid"];
+            result["project_info"] = "{}";
+            text = utility::JsonToStdString(result);
+        }
+        senders_.emplace_back([this, text = std::move(text)] {
             std::this_thread::sleep_for(50ms);
             node_->Request<std::string, std::string>(response_service_, text,
                                                      [](const std::string&, bool) {});
@@ -125,6 +143,7 @@ private:
     Transport::v1::Node::Publisher pack_;
     std::mutex mutex_;
     std::vector<Json::Value> requests_;
+    std::function<std::string(const Json::Value&)> result_;  // guarded by mutex_
     std::vector<std::thread> senders_;
 };
 
@@ -266,6 +285,57 @@ TEST_F(LogicModuleTest, ARequestIsAnsweredAndItsResultArrivesThroughTheResponseS
     EXPECT_EQ(requests[0]["run_time_guid"].asString(), command->GetRunTimeGuid());
     EXPECT_EQ(requests[0]["name"].asString(), "TestRequestCmd");
     EXPECT_EQ(requests[0]["group"].asInt(), 2);
+}
+
+// The scene upload's answer carries the recorded frames and passes the
+// common limit of an answer: up to its own limit it is read and exported;
+// past that the export page learns why nothing comes, instead of waiting.
+TEST_F(LogicModuleTest, ALongUploadAnswerIsReadAndOnePastItsLimitEndsTheExportWithTheReason) {
+    std::atomic<std::size_t> frameBytes{0};  // outlives the backend that reads it
+    FakeBackend backend;
+    StartLogic(Desc(OwnPartition(), true));
+    ASSERT_TRUE(WaitForChanges(1));
+    backend.SetResult([&frameBytes](const Json::Value& request) {
+        // Written by hand: the writer would take long over these lengths.
+        return R"({"all_data_file_info":"{\"Vek/Project.json\":\"{}\"}","guid":")" +
+               request["guid"].asString() + R"(","run_time_guid":")" + request["run_time_guid"].asString() +
+               R"(","scan_data_src_str":")" + std::string(frameBytes.load(), 'A') + R"("})";
+    });
+    QStringList scanData;
+    QStringList failures;
+    ui::UISignalsAndSlots& hub = ui::UISignalsAndSlots::Instance();
+    QObject receiver;
+    QObject::connect(&hub, &ui::UISignalsAndSlots::ExportScanDataInfo, &receiver,
+                     [&](const QString& text) { scanData.append(text); });
+    QObject::connect(&hub, &ui::UISignalsAndSlots::ExportUploadFailed, &receiver,
+                     [&](const QString& text) { failures.append(text); });
+    const auto upload = [] {
+        auto command = std::make_shared<command::ProjectDataUploadCmd>();
+        command->SetRunTimeGuid(utility::CreateGuidString());
+        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+        return testing::WaitFor(
+            [&] {
+                ui::UICmdRouter::Instance().ProcessCommands();
+                return command->GetLastStep() == FINISHED;
+            },
+            120s);
+    };
+
+    frameBytes = utility::kMaxJsonTextBytes + (std::size_t{4} << 20);
+    ASSERT_TRUE(upload());
+    ASSERT_EQ(scanData.size(), 1) << failures.join("; ").toStdString();
+    EXPECT_EQ(static_cast<std::size_t>(scanData[0].size()), frameBytes.load());
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
+
+    frameBytes = command::ProjectDataUploadCmd::kMaxUploadAnswerBytes;
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(scanData.size(), 1);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(
+        failures[0].toStdString(),
+        "the sensor's data (128 MiB) pass the 128 MiB the desktop program reads in one answer; clear "
+        "the recorded frames or record fewer, delete the jobs and files the scene does not need from the "
+        "sensor and export again");
 }
 
 TEST_F(LogicModuleTest, PublicationsBecomeNewCommandsOfTheirGuid) {

@@ -8,6 +8,7 @@
 
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/ProgramDriver.h"
 #include "shell/ProgramAutomation.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
@@ -66,157 +67,14 @@ struct SceneSpot {
 // Across the belt, away from the plates' edges.
 const std::vector<SceneSpot> kSpots{{-35.0, 0.0}, {-20.0, 10.0}, {-2.5, 0.0}, {15.0, 20.0}, {32.0, 0.0}};
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(250ms);
-    }
-    return condition();
-}
+using testing::ProgramDriver;
+using testing::WaitUntil;
 
-// The test's end of the automation socket: one JSON line out, one back.
-class ProgramDriver {
-public:
-    bool Connect(const QString& name, std::chrono::seconds limit) {
-        return WaitUntil(
-            [&] {
-                socket_.abort();
-                socket_.connectToServer(name);
-                return socket_.waitForConnected(2000);
-            },
-            limit);
-    }
-    QJsonObject Ask(const QJsonObject& request) {
-        if (socket_.state() != QLocalSocket::ConnectedState) {
-            return {{"ok", false}, {"error", "not connected"}};
-        }
-        socket_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
-        socket_.flush();
-        // The program answers from its GUI thread, which a busy machine may hold up.
-        const auto deadline = Clock::now() + 120s;
-        while (!socket_.canReadLine() && Clock::now() < deadline &&
-               socket_.state() == QLocalSocket::ConnectedState) {
-            socket_.waitForReadyRead(500);
-        }
-        if (!socket_.canReadLine()) {
-            return {{"ok", false}, {"error", "no answer"}};
-        }
-        return QJsonDocument::fromJson(socket_.readLine()).object();
-    }
-    QJsonArray Find(const QString& name, const QString& within = {}) {
-        QJsonObject request{{"do", "find"}, {"name", name}};
-        if (!within.isEmpty()) {
-            request["within"] = within;
-        }
-        return Ask(request)["widgets"].toArray();
-    }
-    bool Shown(const QString& name, const QString& within = {}) { return !Find(name, within).isEmpty(); }
-    std::optional<QJsonObject> First(const QString& name, const QString& within = {}) {
-        const QJsonArray found = Find(name, within);
-        return found.isEmpty() ? std::nullopt : std::optional<QJsonObject>(found[0].toObject());
-    }
-    bool Act(const QString& what, const QString& name, const QString& within = {}, QJsonObject extra = {}) {
-        extra["do"] = what;
-        extra["name"] = name;
-        if (!within.isEmpty()) {
-            extra["within"] = within;
-        }
-        last_ = Ask(extra);
-        return last_["ok"].toBool();
-    }
-    QJsonObject Invoke(const QString& name, const QString& method) {
-        return Ask({{"do", "invoke"}, {"name", name}, {"method", method}});
-    }
-    // The rows' texts, each row's columns joined by tabs.
-    QStringList Rows(const QString& name, const QString& within = {}) {
-        QJsonObject request{{"do", "items"}, {"name", name}};
-        if (!within.isEmpty()) {
-            request["within"] = within;
-        }
-        QStringList rows;
-        for (const QJsonValue& row : Ask(request)["rows"].toArray()) {
-            QStringList columns;
-            for (const QJsonValue& column : row.toObject()["columns"].toArray()) {
-                columns << column.toString();
-            }
-            rows << columns.join('\t');
-        }
-        return rows;
-    }
-    const QJsonObject& Last() const { return last_; }
-
-private:
-    QLocalSocket socket_;
-    QJsonObject last_;
-};
-
-QRect RectOf(const QJsonObject& widget) {
-    const QJsonObject r = widget["rect"].toObject();
-    return QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt());
-}
-
-// A screenshot as the program took it, and where on the screen it lies.
-struct Shot {
-    QImage image;
-    QRect area;
-    QString path;
-    QPoint ToImage(QPointF global) const {
-        return QPoint(static_cast<int>(std::lround(global.x())) - area.x(),
-                      static_cast<int>(std::lround(global.y())) - area.y());
-    }
-};
-
-// The 2-D plot's area on the screen and its limits, from the page's own report.
-struct PlotOnScreen {
-    QRectF area;  // global pixels
-    double x_min = 0, x_max = 0, z_min = 0, z_max = 0;
-    double ScreenX(double x) const { return area.left() + (x - x_min) / (x_max - x_min) * area.width(); }
-    double ScreenY(double z) const { return area.bottom() - (z - z_min) / (z_max - z_min) * area.height(); }
-    double PlotZ(double screenY) const {
-        return z_min + (area.bottom() - screenY) / area.height() * (z_max - z_min);
-    }
-    double PixelsPerUnitZ() const { return area.height() / (z_max - z_min); }
-};
-
-PlotOnScreen PlotFrom(const QJsonObject& frame, const QRect& view) {
-    PlotOnScreen plot;
-    plot.area = QRectF(view.x() + frame["left"].toDouble(), view.y() + frame["top"].toDouble(),
-                       frame["width"].toDouble(), frame["height"].toDouble());
-    plot.x_min = frame["x_min"].toDouble();
-    plot.x_max = frame["x_max"].toDouble();
-    plot.z_min = frame["z_min"].toDouble();
-    plot.z_max = frame["z_max"].toDouble();
-    return plot;
-}
-
-// The profile's own colours: a source's green or the combined top profile's red.
-bool ProfileColour(QRgb c) {
-    return (qGreen(c) > 120 && qRed(c) < 60 && qBlue(c) < 140) ||
-           (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60);
-}
-
-// The middle of the profile's pixels in the plot's column at x; none without any.
-std::optional<double> ProfileRowAt(const Shot& shot, const PlotOnScreen& plot, double x) {
-    std::vector<int> rows;
-    const int column = static_cast<int>(std::lround(plot.ScreenX(x))) - shot.area.x();
-    const int top = static_cast<int>(plot.area.top()) - shot.area.y() + 1;
-    const int bottom = static_cast<int>(plot.area.bottom()) - shot.area.y() - 1;
-    for (int c = column - 2; c <= column + 2; ++c) {
-        for (int y = std::max(top, 0); y <= std::min(bottom, shot.image.height() - 1); ++y) {
-            if (c >= 0 && c < shot.image.width() && ProfileColour(shot.image.pixel(c, y))) {
-                rows.push_back(y);
-            }
-        }
-    }
-    if (rows.empty()) {
-        return std::nullopt;
-    }
-    std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
-    return rows[rows.size() / 2] + shot.area.y();
-}
+using testing::PlotFrom;
+using testing::PlotOnScreen;
+using testing::ProfileRowAt;
+using testing::RectOf;
+using testing::Shot;
 
 int Grey(QRgb c) {
     return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
@@ -650,9 +508,9 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
     };
     const auto look = [&]() {
         Seen seen{SaveShot("profile_tool"), PlotFrom(PlotFrame(), RectOf(*view))};
-        const QRect inImage =
-            QRect(seen.shot.ToImage(seen.plot.area.topLeft()), seen.shot.ToImage(seen.plot.area.bottomRight()))
-                .intersected(seen.shot.image.rect());
+        const QRect inImage = QRect(seen.shot.ToImage(seen.plot.area.topLeft()),
+                                    seen.shot.ToImage(seen.plot.area.bottomRight()))
+                                  .intersected(seen.shot.image.rect());
         std::vector<int> yellowInColumn(static_cast<std::size_t>(seen.shot.image.width()), 0);
         for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
             for (int px = inImage.left(); px <= inImage.right(); ++px) {
@@ -678,7 +536,8 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
         },
         60s);
     EXPECT_GT(seen.region, 200) << "no region drawn in " << seen.shot.path.toStdString();
-    ASSERT_GT(seen.yellowest_count, seen.height / 3) << "no result line drawn in " << seen.shot.path.toStdString();
+    ASSERT_GT(seen.yellowest_count, seen.height / 3)
+        << "no result line drawn in " << seen.shot.path.toStdString();
     const PlotOnScreen& plot = seen.plot;
     const double drawnX = plot.x_min + (seen.shot.area.x() + seen.yellowest_column - plot.area.left()) /
                                            plot.area.width() * (plot.x_max - plot.x_min);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
@@ -60,6 +61,9 @@ QString ShownText(const QWidget* widget) {
     if (const auto* text = qobject_cast<const QTextEdit*>(widget)) {
         return text->toPlainText();
     }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return spin->text();
+    }
     return {};
 }
 
@@ -116,6 +120,7 @@ QJsonObject Describe(const QWidget* widget) {
                     {"accessible", widget->accessibleName()},
                     {"text", ShownText(widget)},
                     {"enabled", widget->isEnabled()},
+                    {"tooltip", widget->toolTip()},
                     {"window", widget->window()->objectName()},
                     {"rect", Rectangle(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))}};
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
@@ -228,6 +233,55 @@ QJsonObject Key(const QJsonObject& request) {
     return answer;
 }
 
+// The first row of an item view whose text (its row widget's texts
+// included) holds the entry; invalid when none does.
+QModelIndex RowWithText(const QAbstractItemView* view, const QModelIndex& parent, const QString& entry) {
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QWidget* cell = view->indexWidget(index);
+        if (model->data(index).toString().contains(entry) ||
+            (cell != nullptr && TextsInside(cell).contains(entry))) {
+            return index;
+        }
+        const QModelIndex below = RowWithText(view, index, entry);
+        if (below.isValid()) {
+            return below;
+        }
+    }
+    return {};
+}
+
+// A click (or double click) in the widget's middle, or with "entry" on an
+// item view, in the middle of the row that shows that text.
+QJsonObject Click(QWidget* target, const QJsonObject& request, bool twice) {
+    QWidget* surface = target;
+    QPoint at = target->rect().center();
+    if (request.contains("entry")) {
+        auto* view = qobject_cast<QAbstractItemView*>(target);
+        if (view == nullptr || view->model() == nullptr) {
+            return Failure("not an item view");
+        }
+        const QModelIndex index = RowWithText(view, view->rootIndex(), request["entry"].toString());
+        if (!index.isValid()) {
+            return Failure("no row \"" + request["entry"].toString() + "\"");
+        }
+        view->scrollTo(index);
+        surface = view->viewport();
+        at = view->visualRect(index).center();
+    }
+    QJsonObject answer = Describe(target);
+    Later(surface, [at, twice](QWidget* widget) {
+        Activate(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        if (twice) {
+            QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        }
+    });
+    answer["ok"] = true;
+    return answer;
+}
+
 QJsonObject Choose(QWidget* widget, const QString& entry) {
     auto* combo = qobject_cast<QComboBox*>(widget);
     if (combo == nullptr) {
@@ -335,17 +389,11 @@ QJsonObject ProgramAutomation::Answer(const QJsonObject& request) {
     if (target == nullptr) {
         return Failure(error);
     }
-    if (what == "click") {
+    if (what == "click" || what == "double_click") {
         if (!target->isEnabled()) {
             return Failure("\"" + request["name"].toString() + "\" is disabled");
         }
-        Later(target, [](QWidget* widget) {
-            Activate(widget);
-            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-        });
-        QJsonObject answer = Describe(target);
-        answer["ok"] = true;
-        return answer;
+        return Click(target, request, what == "double_click");
     }
     if (what == "type") {
         Later(target, [text = request["text"].toString()](QWidget* widget) {
@@ -366,8 +414,8 @@ QJsonObject ProgramAutomation::Answer(const QJsonObject& request) {
     return Failure("unknown request \"" + what + "\"");
 }
 
-void ProgramAutomation::StartFromEnvironment() {
-    const QString name = qEnvironmentVariable(kEnvironmentVariable);
+void ProgramAutomation::StartFromEnvironment(const char* variable) {
+    const QString name = qEnvironmentVariable(variable);
     if (name.isEmpty() || qApp == nullptr) {
         return;
     }

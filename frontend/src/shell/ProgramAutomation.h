@@ -8,9 +8,11 @@
 // Requests ({"do": ..., ...}); a widget is named by object name, accessible
 // name or shown text, optionally "within" a widget of that object name, and
 // only shown widgets count:
-//   find {name | class, within}         the matches: class, names, text, state,
+//   find {name | class, within}         the matches: class, names, text, tool tip, state,
 //                                       global rectangle, top-level window
-//   click {name, within, index}         a left click in the widget's middle
+//   click {name, within, index, entry?} a left click in the widget's middle,
+//                                       or in an item view's row showing entry
+//   double_click {... as click}         a click, then a double click there
 //   key {name?, within, key}            a key sequence ("Return", "Ctrl+S") to
 //                                       the widget, else to the focus widget
 //   type {name, within, text}           the text as key presses
@@ -35,10 +37,13 @@ class ProgramAutomation : public QObject {
 
 public:
     static constexpr const char* kEnvironmentVariable = "QUORVANE_AUTOMATION";
+    // The emulator launcher's own, so that the desktop program it starts,
+    // which inherits the launcher's environment, can be driven beside it.
+    static constexpr const char* kLauncherEnvironmentVariable = "QUORVANE_EMULATOR_AUTOMATION";
 
     // The program's one hook: listens when the variable is set (the
     // application object must exist); the object lives as long as it.
-    static void StartFromEnvironment();
+    static void StartFromEnvironment(const char* variable = kEnvironmentVariable);
 
     // One request's answer (the socket's work, callable without one).
     static QJsonObject Answer(const QJsonObject& request);

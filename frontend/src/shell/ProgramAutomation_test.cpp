@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,10 @@ protected:
         new QTreeWidgetItem(group, QStringList{"sensor", "127.0.0.1"});
         inner->addWidget(tree_);
         inner->addWidget(new QLabel("<font color = #FF0000>23.500</font>"));
+        auto* frames = new QSpinBox;
+        frames->setObjectName("frames");
+        frames->setValue(7);
+        inner->addWidget(frames);
         layout->addWidget(panel_);
         auto* outside = new QPushButton("Connect");
         layout->addWidget(outside);
@@ -109,6 +114,8 @@ TEST_F(Automation, FindsShownWidgetsByObjectAccessibleNameOrTextWithinAWidget) {
     EXPECT_EQ(found["text"].toString(), "&Connect");
     EXPECT_EQ(found["window"].toString(), "window");
     EXPECT_EQ(found["rect"].toObject()["width"].toInt(), button_->width());
+    EXPECT_EQ(Ask({{"do", "find"}, {"name", "frames"}})["widgets"].toArray()[0].toObject()["text"].toString(),
+              "7");
 }
 
 TEST_F(Automation, InputRunsAfterTheAnswer) {
@@ -123,12 +130,21 @@ TEST_F(Automation, InputRunsAfterTheAnswer) {
     EXPECT_TRUE(Ask({{"do", "choose"}, {"name", "kinds"}, {"entry", "line"}})["ok"].toBool());
     EXPECT_TRUE(Ask({{"do", "type"}, {"name", "name field"}, {"text", "abc"}})["ok"].toBool());
     EXPECT_TRUE(Ask({{"do", "key"}, {"name", "name field"}, {"key", "Return"}})["ok"].toBool());
+    QStringList doubleClicked;
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked,
+                     [&](QTreeWidgetItem* item, int) { doubleClicked << item->text(1); });
+    tree_->expandAll();
+    EXPECT_TRUE(Ask({{"do", "double_click"}, {"name", "devices"}, {"entry", "sensor"}})["ok"].toBool());
+    EXPECT_FALSE(Ask({{"do", "click"}, {"name", "devices"}, {"entry", "nothing"}})["ok"].toBool());
+    EXPECT_FALSE(Ask({{"do", "click"}, {"name", "kinds"}, {"entry", "line"}})["ok"].toBool())
+        << "no item view";
     EXPECT_EQ(clicks, 0) << "nothing before the answer is out";
     ASSERT_TRUE(testing::WaitFor([&] { return returns == 1; }, 10s));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(combo_->currentIndex(), 1);
     EXPECT_EQ(activated, QStringList{"Profile line tool"});
     EXPECT_EQ(edit_->text(), "abc");
+    EXPECT_EQ(doubleClicked, QStringList{"127.0.0.1"}) << "the row showing the entry";
 }
 
 TEST_F(Automation, ReadsRowsAndReportsAndRefusesWhatItCannotDo) {

@@ -30,7 +30,9 @@ void JobCommandStoreAccess::Set(std::shared_ptr<JobCommandStore> store) {
     StoreSlot() = std::move(store);
 }
 
-void JobCommandStoreAccess::Clear() { Set(nullptr); }
+void JobCommandStoreAccess::Clear() {
+    Set(nullptr);
+}
 
 std::shared_ptr<JobCommandStore> JobCommandStoreAccess::Get() {
     std::lock_guard<std::mutex> lock(StoreMutex());
@@ -68,7 +70,8 @@ void ProjectAnswerCmd::ProduceProjectText() {
     }
 }
 
-SwitchJobCmd::SwitchJobCmd(const std::string& guid) : ProjectAnswerCmd(guid, "SwitchJobCmd", "SwitchJobCmd", 5) {}
+SwitchJobCmd::SwitchJobCmd(const std::string& guid)
+    : ProjectAnswerCmd(guid, "SwitchJobCmd", "SwitchJobCmd", 5) {}
 
 bool SwitchJobCmd::ConvertFromJsonValue(const Json::Value& value) {
     return reader::ReadEnvelopeAnd(*this, value, "job_guid", job_guid);
@@ -89,7 +92,8 @@ void SwitchJobCmd::VekInCoreModulePre() {
     ProduceProjectText();
 }
 
-DeleteJobCmd::DeleteJobCmd(const std::string& guid) : ProjectAnswerCmd(guid, "DeleteJobCmd", "DeleteJobCmd", 5) {}
+DeleteJobCmd::DeleteJobCmd(const std::string& guid)
+    : ProjectAnswerCmd(guid, "DeleteJobCmd", "DeleteJobCmd", 5) {}
 
 bool DeleteJobCmd::ConvertFromJsonValue(const Json::Value& value) {
     return reader::ReadEnvelopeAnd(*this, value, "job_guid", job_guid);
@@ -124,7 +128,8 @@ void DeleteJobCmd::VekInCoreModulePre() {
     ProduceProjectText();
 }
 
-ImportJobCmd::ImportJobCmd(const std::string& guid) : ProjectAnswerCmd(guid, "ImportJobCmd", "ImportJobCmd", 5) {}
+ImportJobCmd::ImportJobCmd(const std::string& guid)
+    : ProjectAnswerCmd(guid, "ImportJobCmd", "ImportJobCmd", 5) {}
 
 bool ImportJobCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value) || !reader::CarriesAll(value, {"job_string"})) {
@@ -160,7 +165,9 @@ bool ProjectGetCmd::ConvertFromJsonValue(const Json::Value& value) {
     return reader::ReadEnvelopeAnd(*this, value, "language_info", language_info);
 }
 
-void ProjectGetCmd::VekInCoreModulePost() { ProduceProjectText(); }
+void ProjectGetCmd::VekInCoreModulePost() {
+    ProduceProjectText();
+}
 
 ProjectDataUploadCmd::ProjectDataUploadCmd(const std::string& guid)
     : VekCommand(guid, "ProjectDataUploadCmd", "Project Data Upload", 51, true, false, true, false, false) {}
@@ -208,6 +215,8 @@ bool JobManageCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value) || !reader::CarriesAll(value, {"job_type"})) {
         return false;
     }
+    const Json::Value& index = value["job_index"];
+    job_index = index.isIntegral() && index.isUInt() ? static_cast<std::int64_t>(index.asUInt()) : -1;
     reader::Read(value["job_type"], "job_type", job_type);
     if (!reader::CarriesAll(value, {"job_info"})) {
         return false;

@@ -110,6 +110,10 @@ public:
     std::string job_info;
     std::string import_name;
     std::int32_t job_type = 0;
+    // The index a move gives the current job ("job_index"); -1 when the
+    // request carries none or one that is no job index, so that the move is
+    // answered as a failed operation instead of the whole request refused.
+    std::int64_t job_index = -1;
     // Attached by the job-management control; an answer without one carries
     // an empty text.
     std::shared_ptr<std::string> project_info;

@@ -86,6 +86,7 @@ ExportEmulatorData::ExportEmulatorData(QWidget* parent, StartUpCommandPort comma
     cancel_button_->hide();
     layout->addWidget(cancel_button_);
     result_ = new QLabel(this);
+    result_->setObjectName("export_result");
     result_->setWordWrap(true);
     layout->addWidget(result_);
     layout->addStretch(1);

@@ -88,6 +88,7 @@ SysManageDlg::SysManageDlg(Flags flags, QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Manager"));
     setFixedSize(700, 500);
     list_ = new QListWidget(this);
+    list_->setObjectName("page_list");
     list_->setWordWrap(true);
     list_->setTextElideMode(Qt::ElideNone);
 

@@ -292,9 +292,14 @@ TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
     Json::Value large(Json::objectValue);
     large["Vek/one.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'x');
     large["Vek/two.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'y');
-    Json::Value oversized(Json::objectValue);
-    oversized["all_data_file_info"] = utility::JsonToStdString(large);
-    oversized["scan_data_src_str"] = "";
+    Json::Value overBudget(Json::objectValue);
+    overBudget["all_data_file_info"] = utility::JsonToStdString(large);
+    overBudget["scan_data_src_str"] = "";
+    // Past what the program reads of this answer: written by hand, as the
+    // writer would take long over so long a text.
+    const std::string unreadable = R"({"all_data_file_info":"{}","scan_data_src_str":")" +
+                                   std::string(command::ProjectDataUploadCmd::kMaxUploadAnswerBytes, 'A') +
+                                   R"("})";
     Json::Value refused(Json::objectValue);
     refused["error"]["error_level"] = 2;
     refused["error"]["error_code"] = 5;
@@ -303,7 +308,8 @@ TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
         std::string reply;
         const char* shown;
     } cases[] = {
-        {utility::JsonToStdString(oversized), "MiB the desktop program reads in one answer; clear the"},
+        {unreadable, "pass the 128 MiB the desktop program reads in one answer; clear the"},
+        {utility::JsonToStdString(overBudget), "pass the export's budget of 40 MiB; delete the jobs"},
         {utility::JsonToStdString(refused), "the data folder holds too much"},
         {"not json", "cannot be read"}};
     ExportEmulatorData::SystemFacts facts;

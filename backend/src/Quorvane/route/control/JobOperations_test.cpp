@@ -65,11 +65,13 @@ protected:
 
     // The job operation as the control posts it, walked through the logic
     // and core modules; the failure text it reports.
-    std::string Run(std::int32_t jobType, const std::string& info, const std::string& importName = "") {
+    std::string Run(std::int32_t jobType, const std::string& info, const std::string& importName = "",
+                    std::int64_t jobIndex = -1) {
         auto request = std::make_shared<command::JobManageCmd>("3CF8395E-4AB1-4F94-9BE0-751A82AE61E1");
         request->job_type = jobType;
         request->job_info = info;
         request->import_name = importName;
+        request->job_index = jobIndex;
         JobManagerToGlobalVekVisitor visitor(request, false, "CONTROL-J");
         EXPECT_EQ(testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_Core),
                   (std::vector<EModuleTyp>{EModuleTyp_Logic, EModuleTyp_Core}));
@@ -214,6 +216,56 @@ TEST_F(JobOperationsTest, AJobThatWouldOutgrowTheProjectIsRefusedBeforeAnythingC
     EXPECT_EQ(CurrentGuid(), guids_[1]);
     EXPECT_EQ(job::testing::FileText(Project().default_project_path), saved);
     EXPECT_EQ(Run(0, "Line B"), "") << "a job of ordinary size is still taken";
+}
+
+// A move changes the current job's index only: the same job stays current
+// with its scan settings, tools and protocol set, and the saved project
+// keeps the new index. A taken index or none at all changes nothing.
+TEST_F(JobOperationsTest, AMovedJobKeepsItsSettingsAndATakenOrInvalidIndexIsRefused) {
+    const std::string moved = guids_[1];
+    Json::Value settingsBefore;
+    ASSERT_TRUE(scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(moved, settingsBefore));
+    Json::Value jobBefore;
+    ASSERT_TRUE(Jobs().GetJobByGuid(moved)->ConvertToJsonValue(jobBefore));
+    Project().is_save_job = true;
+
+    EXPECT_EQ(Run(6, "", "", 9), "");
+    EXPECT_EQ(CurrentGuid(), moved);
+    EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
+    EXPECT_EQ(Jobs().GetDefaultJobIndex(), 9U);
+    EXPECT_FALSE(Project().is_save_job) << "the store changed";
+    Json::Value settingsAfter;
+    ASSERT_TRUE(scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(moved, settingsAfter));
+    EXPECT_EQ(settingsAfter, settingsBefore);
+    Json::Value jobAfter;
+    ASSERT_TRUE(Jobs().GetJobByGuid(moved)->ConvertToJsonValue(jobAfter));
+    EXPECT_EQ(jobAfter, jobBefore);
+    EXPECT_EQ(Protocols().GetCurrentKey(), moved);
+    EXPECT_EQ(
+        Protocols().GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name,
+        "protocol of job 1");
+
+    // The stored project opens with the job under its new index, current.
+    Json::Value stored;
+    ASSERT_TRUE(Jobs().ConvertToJsonValue(stored));
+    Jobs().ClearAllJob();
+    ASSERT_TRUE(Jobs().ConvertFromJsonValue(stored));
+    EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
+    EXPECT_EQ(CurrentGuid(), moved);
+
+    const struct {
+        std::int64_t index;
+        const char* failure;
+    } refused[] = {{Jobs().GetJobIndex(guids_[0]).second, "Job index is already exists"},
+                   {-1, "Job operation failure!"},
+                   {std::int64_t{1} << 32, "Job operation failure!"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(Run(6, "", "", r.index), r.failure);
+        EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
+        EXPECT_EQ(CurrentGuid(), moved);
+    }
+    EXPECT_EQ(Run(6, "", "", 9), "") << "its own index is no clash";
 }
 
 TEST_F(JobOperationsTest, RemovingTheLastJobLeavesANewJobCurrent) {

@@ -25,7 +25,7 @@ namespace {
 const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
 constexpr std::uint8_t kJobFailureLevel = 3;
 
-enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
+enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5, kMove = 6 };
 
 }  // namespace
 
@@ -116,6 +116,9 @@ std::string JobManagerToGlobalVekVisitor::CarryOut() {
             break;
         case kRename:
             return operations.Rename(info);
+        case kMove:
+            failure = operations.MoveCurrent(request_->job_index);
+            break;
         default:
             return route::JobOperations::kJobOperationFailure;
     }
@@ -185,7 +188,8 @@ void JobManagerControl::VekControlLogic() {
         FailControl("the request is not a job-management command");
         return;
     }
-    if (request_->job_type == kRenameJob) {
+    // Neither a rename nor a move changes what the sensor measures with.
+    if (request_->job_type == kRenameJob || request_->job_type == kMoveJob) {
         ChangeJob();
         return;
     }

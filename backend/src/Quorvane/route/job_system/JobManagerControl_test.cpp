@@ -77,6 +77,13 @@ protected:
         request["import_name"] = importName;
         return utility::JsonToStdString(request);
     }
+    // A move as the desktop program sends it: the new index beside empty texts.
+    static std::string MoveRequest(const Json::Value& jobIndex) {
+        Json::Value request;
+        utility::ParseJsonText(Request(6, ""), request);
+        request["job_index"] = jobIndex;
+        return utility::JsonToStdString(request);
+    }
     // A job file as this sensor exports it.
     std::string Export(const std::string& guid) {
         Json::Value exported;
@@ -142,7 +149,7 @@ protected:
     std::optional<std::string> generated_text_ = R"({"project":1})";
 };
 
-TEST_F(JobManagerControlTest, TheFiveOperationsRunOnTheJobStoreAndEachRequestIsAnsweredOnce) {
+TEST_F(JobManagerControlTest, EachOperationRunsOnTheJobStoreAndEachRequestIsAnsweredOnce) {
     struct Case {
         const char* what;
         std::function<std::string()> request;
@@ -162,6 +169,16 @@ TEST_F(JobManagerControlTest, TheFiveOperationsRunOnTheJobStoreAndEachRequestIsA
          nullptr, true},
         {"rename", [] { return Request(5, "Renamed"); },
          [&] { EXPECT_EQ(Current()->GetShowNameIdentify(), "Renamed"); }, nullptr, false},
+        {"move", [] { return MoveRequest(40); },
+         [&] {
+             EXPECT_EQ(Current()->GetGuid(), guids_[1]);
+             EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u);
+         },
+         nullptr, false},
+        {"a move to a taken index", [] { return MoveRequest(3); },
+         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u); }, "Job index is already exists", false},
+        {"a move to no index", [] { return MoveRequest(-1); },
+         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u); }, "Job operation failure!", false},
         {"delete the current job", [&] { return Request(2, guids_[1]); },
          [&] {
              EXPECT_FALSE(Jobs().GetJobByGuid(guids_[1]));
