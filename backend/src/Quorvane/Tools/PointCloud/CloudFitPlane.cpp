@@ -76,6 +76,86 @@ void SetPlaneFromCoefficients(double a, double b, double c, CloudFitPlane::Cloud
 
 }  // namespace
 
+namespace {
+
+// A whole grid's valid cells as points in cell order, in fixed blocks of
+// rows; `start` is the index of the first.
+class GridPoints {
+public:
+    // Counts every block's points side by side; the sums are one chain of
+    // additions in cell order, added up by one job beside the counts.
+    GridPoints(const scan::ScanPointCloudMesh& mesh, planePar& sums, std::size_t start)
+        : mesh_(mesh), rows_(static_cast<std::size_t>(std::max(mesh.height_, 0))),
+          starts_(BlockCount(rows_, kRowsPerBlock) + 1, 0) {
+        const std::size_t blocks = Blocks();
+        ForEachBlock(blocks + 1, [&](std::size_t job) {
+            if (job == 0) {
+                for (std::size_t block = 0; block < blocks; ++block) {
+                    EachCell(block, [&](double x, double y, double z) { AddToPlaneSums(x, y, z, sums); });
+                }
+                return;
+            }
+            std::size_t count = 0;
+            const std::size_t end = std::min(rows_, job * kRowsPerBlock) * mesh.width_;
+            for (std::size_t i = (job - 1) * kRowsPerBlock * mesh.width_; i < end; ++i) {
+                count += Usable(mesh.heights_[i]) ? 1 : 0;
+            }
+            starts_[job] = count;
+        });
+        starts_[0] = start;
+        for (std::size_t block = 0; block < blocks; ++block) {
+            starts_[block + 1] += starts_[block];
+        }
+    }
+
+    std::size_t Size() const { return starts_.back(); }
+    std::size_t Blocks() const { return starts_.size() - 1; }
+
+    template <class Visit>
+    void Each(std::size_t block, Visit&& visit) const {
+        std::size_t i = starts_[block];
+        EachCell(block, [&](double x, double y, double z) { visit(i++, x, y, z); });
+    }
+
+    // The points into the list from `start` on (the list grows to Size()).
+    void Fill(CloudFitPlane::Points& points) const {
+        points.resize(Size());
+        ForEachBlock(Blocks(), [&](std::size_t block) {
+            Each(block, [&](std::size_t i, double x, double y, double z) { points[i] = {x, y, z}; });
+        });
+    }
+
+private:
+    static constexpr std::size_t kRowsPerBlock = 32;
+
+    static bool Usable(double z) { return z != scan::InvalidValue && std::isfinite(z); }
+
+    template <class Visit>
+    void EachCell(std::size_t block, Visit&& visit) const {
+        const auto rowEnd = static_cast<std::int32_t>(std::min(rows_, (block + 1) * kRowsPerBlock));
+        for (auto row = static_cast<std::int32_t>(block * kRowsPerBlock); row < rowEnd; ++row) {
+            const float* line = mesh_.heights_.data() + static_cast<std::size_t>(row) * mesh_.width_;
+            const double y = mesh_.y_origin_ + row * mesh_.y_pitch_;
+            for (std::int32_t column = 0; column < mesh_.width_; ++column) {
+                const double z = line[column];
+                if (Usable(z)) {
+                    visit(mesh_.x_origin_ + column * mesh_.x_pitch_, y, z);
+                }
+            }
+        }
+    }
+
+    const scan::ScanPointCloudMesh& mesh_;
+    std::size_t rows_;
+    std::vector<std::size_t> starts_;
+};
+
+template <class Source>
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+             CloudFitPlane::Points& kept);
+
+}  // namespace
+
 void CloudFitPlane::SetFitRegion(const std::pair<bool, std::vector<Box>>& regions) {
     useFitRegion = regions.first;
     fitRegions.clear();
@@ -186,60 +266,44 @@ bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums,
     if (mesh.heights_.size() != cells) {
         return true;  // no cell reads as a point
     }
-    // The points go into the list by blocks of rows side by side, each at
-    // the place its rows take in cell order; the sums need one chain of
-    // additions in that order to stay what they always were, so one block
-    // adds them up while the others fill in the points.
-    constexpr std::int32_t kRowsPerBlock = 32;
-    const auto rows = static_cast<std::size_t>(std::max(mesh.height_, 0));
-    const std::size_t blocks = BlockCount(rows, kRowsPerBlock);
-    const auto usable = [](double z) { return z != scan::InvalidValue && std::isfinite(z); };
-    std::vector<std::size_t> starts(blocks + 1, 0);
-    ForEachBlock(blocks, [&](std::size_t block) {
-        std::size_t count = 0;
-        const std::size_t end = std::min(rows, (block + 1) * kRowsPerBlock) * mesh.width_;
-        for (std::size_t i = block * kRowsPerBlock * mesh.width_; i < end; ++i) {
-            count += usable(mesh.heights_[i]) ? 1 : 0;
-        }
-        starts[block + 1] = count;
-    });
-    starts[0] = points.size();
-    for (std::size_t block = 0; block < blocks; ++block) {
-        starts[block + 1] += starts[block];
-    }
-    points.resize(starts[blocks]);
-    ForEachBlock(blocks + 1, [&](std::size_t job) {
-        if (job == 0) {
-            for (std::int32_t row = 0; row < mesh.height_; ++row) {
-                const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
-                const double rowY = mesh.y_origin_ + row * mesh.y_pitch_;
-                for (std::int32_t column = 0; column < mesh.width_; ++column) {
-                    const double h = line[column];
-                    if (usable(h)) {
-                        AddToPlaneSums(mesh.x_origin_ + column * mesh.x_pitch_, rowY, h, sums);
-                    }
-                }
-            }
-            return;
-        }
-        const std::size_t block = job - 1;
-        std::size_t to = starts[block];
-        const auto rowEnd = static_cast<std::int32_t>(std::min(rows, (block + 1) * kRowsPerBlock));
-        for (auto row = static_cast<std::int32_t>(block * kRowsPerBlock); row < rowEnd; ++row) {
-            const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
-            const double rowY = mesh.y_origin_ + row * mesh.y_pitch_;
-            for (std::int32_t column = 0; column < mesh.width_; ++column) {
-                const double h = line[column];
-                if (usable(h)) {
-                    points[to++] = {mesh.x_origin_ + column * mesh.x_pitch_, rowY, h};
-                }
-            }
-        }
-    });
+    const GridPoints grid(mesh, sums, points.size());
+    grid.Fill(points);
     return true;
 }
 
+bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const {
+    if (mesh.CellCount() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        mesh.heights_.size() != mesh.CellCount()) {
+        return false;
+    }
+    planePar sums;
+    const GridPoints grid(mesh, sums, 0);
+    // Whatever fails leaves every point in the list, as the fit over the
+    // list always did.
+    const auto fail = [&] {
+        grid.Fill(result.points);
+        return false;
+    };
+    if (static_cast<std::size_t>(sums.count) < kFewestPoints || !computePlane(sums, result) ||
+        !(result.normalZ >= kSteepest)) {
+        return fail();
+    }
+    const std::int32_t high = BandIndex(upperPercent, grid.Size());
+    const std::int32_t low = BandIndex(lowerPercent, grid.Size());
+    Points kept;
+    if (high - low <= 2 || !BandFit(grid, low, high, result, kept)) {
+        return fail();
+    }
+    result.points = std::move(kept);
+    return std::abs(result.normalZ) >= kSteepest;
+}
+
 bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
+    // The band over the whole grid reads the points from the grid itself:
+    // the list of every point is never made.
+    if (!useFitRegion && filterMode == 0 && result.points.empty()) {
+        return BandOverGrid(mesh, result);
+    }
     planePar sums;
     if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
@@ -542,11 +606,32 @@ RankCut CutAtRank(const std::vector<double>& d, std::size_t rank) {
 
 }  // namespace
 
-bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-                   CloudFitPlane::Points& kept) {
-    const auto& points = result.points;
+namespace {
+
+// The points of a list in index order, in fixed blocks.
+struct ListPoints {
+    const CloudFitPlane::Points& points;
+    std::size_t Size() const { return points.size(); }
+    std::size_t Blocks() const { return BlockCount(points.size(), kPointsPerBlock); }
+    template <class Visit>
+    void Each(std::size_t block, Visit&& visit) const {
+        for (std::size_t i = block * kPointsPerBlock; i < std::min(points.size(), (block + 1) * kPointsPerBlock);
+             ++i) {
+            const auto& [x, y, z] = points[i];
+            visit(i, x, y, z);
+        }
+    }
+};
+
+// A band fit over points in index order: the band is ranks low .. high - 1
+// of the points ordered by distance, equal distances by index; two
+// selections find it without a sort. The kept points go in index order,
+// their sums one chain of additions in that order.
+template <class Source>
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+             CloudFitPlane::Points& kept) {
     const std::int32_t n = static_cast<std::int32_t>(
-        std::min<std::size_t>(points.size(), std::numeric_limits<std::int32_t>::max()));
+        std::min<std::size_t>(source.Size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
     high = std::clamp(high, 0, n);
     if (low >= high) {
@@ -554,16 +639,15 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    // The band is ranks low .. high - 1 of the points ordered by distance,
-    // equal distances by index: two selections find it without a sort.
     std::vector<double> distances(static_cast<std::size_t>(n));
-    const std::size_t blocks = BlockCount(distances.size(), kPointsPerBlock);
-    const auto blockEnd = [&](std::size_t block) { return std::min(distances.size(), (block + 1) * kPointsPerBlock); };
+    const std::size_t blocks = source.Blocks();
     ForEachBlock(blocks, [&](std::size_t block) {
-        for (std::size_t i = block * kPointsPerBlock; i < blockEnd(block); ++i) {
-            const auto& [x, y, z] = points[i];
-            distances[i] = (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
-        }
+        source.Each(block, [&](std::size_t i, double x, double y, double z) {
+            if (i < distances.size()) {
+                distances[i] =
+                    (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+            }
+        });
     });
     const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
     const RankCut lower =
@@ -571,29 +655,34 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     const RankCut upper = CutAtRank(distances, end);
     // Which tie at either cut is in the band depends on the ties before it
     // in index order: each block learns how many come before it first.
-    std::vector<std::array<std::size_t, 3>> tally(blocks + 1, std::array<std::size_t, 3>{});
+    std::vector<std::array<std::size_t, 2>> ties(blocks + 1, std::array<std::size_t, 2>{});
     ForEachBlock(blocks, [&](std::size_t block) {
-        std::array<std::size_t, 3>& t = tally[block + 1];
-        for (std::size_t i = block * kPointsPerBlock; i < blockEnd(block); ++i) {
-            t[0] += distances[i] == lower.value ? 1 : 0;
-            t[1] += distances[i] == upper.value ? 1 : 0;
-        }
+        auto& t = ties[block + 1];
+        source.Each(block, [&](std::size_t i, double, double, double) {
+            if (i < distances.size()) {
+                t[0] += distances[i] == lower.value ? 1 : 0;
+                t[1] += distances[i] == upper.value ? 1 : 0;
+            }
+        });
     });
     for (std::size_t block = 0; block < blocks; ++block) {
-        tally[block + 1][0] += tally[block][0];
-        tally[block + 1][1] += tally[block][1];
+        ties[block + 1][0] += ties[block][0];
+        ties[block + 1][1] += ties[block][1];
     }
     std::vector<std::uint8_t> inBand(distances.size(), 0);
     std::vector<std::size_t> starts(blocks + 1, 0);
     ForEachBlock(blocks, [&](std::size_t block) {
-        std::size_t lowerTies = tally[block][0], upperTies = tally[block][1], count = 0;
-        for (std::size_t i = block * kPointsPerBlock; i < blockEnd(block); ++i) {
+        std::size_t lowerTies = ties[block][0], upperTies = ties[block][1], count = 0;
+        source.Each(block, [&](std::size_t i, double, double, double) {
+            if (i >= distances.size()) {
+                return;
+            }
             const double d = distances[i];
             const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
             const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
             inBand[i] = aboveLower && belowUpper ? 1 : 0;
             count += inBand[i];
-        }
+        });
         starts[block + 1] = count;
     });
     starts[0] = kept.size();
@@ -601,28 +690,34 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
         starts[block + 1] += starts[block];
     }
     kept.resize(starts[blocks]);
-    // The sums keep the one chain of additions in index order, in one block
-    // beside the others' copying.
+    // The sums in one job beside the others' copying.
     planePar sums;
     ForEachBlock(blocks + 1, [&](std::size_t job) {
         if (job == 0) {
-            for (std::size_t i = 0; i < distances.size(); ++i) {
-                if (inBand[i] != 0) {
-                    const auto& [x, y, z] = points[i];
-                    AddToPlaneSums(x, y, z, sums);
-                }
+            for (std::size_t block = 0; block < blocks; ++block) {
+                source.Each(block, [&](std::size_t i, double x, double y, double z) {
+                    if (i < inBand.size() && inBand[i] != 0) {
+                        AddToPlaneSums(x, y, z, sums);
+                    }
+                });
             }
             return;
         }
-        const std::size_t block = job - 1;
-        std::size_t to = starts[block];
-        for (std::size_t i = block * kPointsPerBlock; i < blockEnd(block); ++i) {
-            if (inBand[i] != 0) {
-                kept[to++] = points[i];
+        std::size_t to = starts[job - 1];
+        source.Each(job - 1, [&](std::size_t i, double x, double y, double z) {
+            if (i < inBand.size() && inBand[i] != 0) {
+                kept[to++] = {x, y, z};
             }
-        }
+        });
     });
     return computePlane(sums, result);
+}
+
+}  // namespace
+
+bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+                   CloudFitPlane::Points& kept) {
+    return BandFit(ListPoints{result.points}, low, high, result, kept);
 }
 
 namespace {

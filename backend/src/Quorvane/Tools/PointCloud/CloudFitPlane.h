@@ -128,6 +128,8 @@ public:
 private:
     bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
     bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
+    // getPlane's band over the whole grid, into an empty point list.
+    bool BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const;
     // The least-squares plane of the sums with the band refit when filterMode
     // is 0; points becomes the band's unless keepAllPoints.
     bool SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const;

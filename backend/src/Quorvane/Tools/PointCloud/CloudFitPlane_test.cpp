@@ -410,7 +410,7 @@ TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
     };
     for (const Case c : {Case{400, 300, 95.0, 5.0, false}, Case{400, 300, 95.0, 5.0, true},
                          Case{257, 199, 100.0, 0.0, true}, Case{300, 180, 60.0, 40.0, false},
-                         Case{512, 96, 99.9, 0.1, true}}) {
+                         Case{512, 96, 99.9, 0.1, true}, Case{300, 200, 50.0, 49.999, false}}) {
         SCOPED_TRACE(c.columns);
         const auto mesh = PlaneMesh(c.columns, c.rows, [&](std::int32_t col, std::int32_t row) {
             if (hole(random)) {
@@ -426,6 +426,8 @@ TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
             const bool fitted = fit.getPlane(mesh, now);
             ASSERT_EQ(fitted, OldWholeGridBand(mesh, c.upper, c.lower, before));
             LimitParallelLanes(0);
+            // A band too thin to fit leaves every point in the list.
+            ASSERT_EQ(now.points, before.points);
             if (!fitted) {
                 continue;
             }

@@ -171,11 +171,18 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         }
         lists[k].second.reserve(lists[k].second.size() + static_cast<std::size_t>(w.columnCount) *
                                                              static_cast<std::size_t>(w.rowCount));
-        double x = 0.0, y = 0.0, z = 0.0;
+        if (mesh.heights_.size() != mesh.CellCount()) {
+            return true;  // no cell reads as a point
+        }
+        // Column by column, the cells read straight; each point as the
+        // cloud gives it.
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
-            for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
-                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) && zLow <= z && z <= zHigh) {
-                    take(x, y, z);
+            const double x = mesh.x_origin_ + column * mesh.x_pitch_;
+            const float* cell = mesh.heights_.data() + static_cast<std::size_t>(w.firstRow) * mesh.width_ + column;
+            for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row, cell += mesh.width_) {
+                const double z = *cell;
+                if (z != scan::InvalidValue && std::isfinite(z) && zLow <= z && z <= zHigh) {
+                    take(x, mesh.y_origin_ + row * mesh.y_pitch_, z);
                 }
             }
         }
