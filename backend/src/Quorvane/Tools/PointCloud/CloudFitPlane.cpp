@@ -85,7 +85,7 @@ public:
     // Counts every block's points side by side; the sums are one chain of
     // additions in cell order, added up by one job beside the counts.
     GridPoints(const scan::ScanPointCloudMesh& mesh, planePar& sums, std::size_t start)
-        : mesh_(mesh), rows_(static_cast<std::size_t>(std::max(mesh.height_, 0))),
+        : mesh_(mesh), rows_(mesh.CellCount() == 0 ? 0 : static_cast<std::size_t>(mesh.height_)),
           starts_(BlockCount(rows_, kRowsPerBlock) + 1, 0) {
         const std::size_t blocks = Blocks();
         ForEachBlock(blocks + 1, [&](std::size_t job) {
@@ -96,8 +96,9 @@ public:
                 return;
             }
             std::size_t count = 0;
-            const std::size_t end = std::min(rows_, job * kRowsPerBlock) * mesh.width_;
-            for (std::size_t i = (job - 1) * kRowsPerBlock * mesh.width_; i < end; ++i) {
+            const auto columns = static_cast<std::size_t>(mesh.width_);  // positive: the grid has cells
+            const std::size_t end = std::min(rows_, job * kRowsPerBlock) * columns;
+            for (std::size_t i = (job - 1) * kRowsPerBlock * columns; i < end; ++i) {
                 count += Usable(mesh.heights_[i]) ? 1 : 0;
             }
             starts_[job] = count;

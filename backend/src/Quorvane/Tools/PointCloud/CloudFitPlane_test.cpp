@@ -440,5 +440,20 @@ TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
     }
 }
 
+TEST(CloudFitPlane, AGridWithoutCellsFitsNothingWhateverItsRowCount) {
+    // A negative column count with rows and no heights: nothing is read.
+    scan::ScanPointCloudMesh mesh;
+    mesh.width_ = -3;
+    mesh.height_ = 70;
+    mesh.x_pitch_ = mesh.y_pitch_ = 1.0;
+    for (const std::int32_t mode : {0, 1}) {
+        CloudFitPlane fit;
+        fit.SetFilter(mode, 95.0, 5.0);
+        CloudFitPlane::CloudFitPlaneResult result;
+        EXPECT_FALSE(fit.getPlane(mesh, result)) << mode;
+        EXPECT_TRUE(result.points.empty()) << mode;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
