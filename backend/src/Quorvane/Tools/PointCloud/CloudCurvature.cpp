@@ -143,14 +143,7 @@ bool CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud,
             if (h == kEmpty) {
                 continue;
             }
-            const double z = h;
-            bool taken = false;
-            for (std::size_t k = 0; k < ranges.size() && !taken; ++k) {
-                const regionint& r = ranges[k];
-                const auto band = k < zRanges.size() ? zRanges[k] : std::pair<double, double>{-1e300, 1e300};
-                taken = r.columnCount != 0 && r.firstColumn <= column && column <= r.lastColumn &&
-                        r.firstRow <= row && row <= r.lastRow && band.first <= z && z <= band.second;
-            }
+            const bool taken = isinpolyrectangle(column, row, h, ranges);
             const std::size_t i =
                 static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(windowColumns) +
                 static_cast<std::size_t>(column - c0);
@@ -173,6 +166,104 @@ void CloudCurvature::get_polynomial(double dx, double dy, std::vector<double>& t
             terms[t++] = tx[d - k] * ty[k];
         }
     }
+}
+
+double pow1(double& base, int& exponent) {
+    double value = 1.0;
+    for (int i = 0; i < exponent; ++i) {
+        value *= base;
+    }
+    return value;
+}
+
+void CloudCurvature::get_polynomial3(double dx, double dy, std::vector<double>& terms,
+                                     std::vector<double>& xPowers, std::vector<double>& yPowers,
+                                     const std::vector<int>& starts) const {
+    const int n = std::clamp(order, 0, kMaxOrder);
+    const auto size = static_cast<std::size_t>(n + 1);
+    xPowers.resize(size);
+    yPowers.resize(size);
+    terms.assign(static_cast<std::size_t>(get_col_num(n)), 0.0);
+    const double x = dx * xPitch, y = dy * yPitch;
+    xPowers[0] = yPowers[0] = 1.0;
+    for (std::size_t p = 1; p < size; ++p) {
+        xPowers[p] = xPowers[p - 1] * x;
+        yPowers[p] = yPowers[p - 1] * y;
+    }
+    for (int d = 0; d <= n; ++d) {
+        // A short start list falls back on the start every degree has.
+        const int start = static_cast<std::size_t>(d) < starts.size() ? starts[static_cast<std::size_t>(d)]
+                                                                       : d * (d + 1) / 2;
+        for (int k = 0; k <= d; ++k) {
+            const auto t = static_cast<std::size_t>(start + k);
+            if (start >= 0 && t < terms.size()) {
+                terms[t] = xPowers[static_cast<std::size_t>(d - k)] * yPowers[static_cast<std::size_t>(k)];
+            }
+        }
+    }
+}
+
+namespace {
+
+void MetricPowers(double x, double y, int n, std::vector<double>& xPowers, std::vector<double>& yPowers) {
+    xPowers.resize(static_cast<std::size_t>(n + 1));
+    yPowers.resize(static_cast<std::size_t>(n + 1));
+    for (int p = 0; p <= n; ++p) {
+        xPowers[static_cast<std::size_t>(p)] = std::pow(x, p);
+        yPowers[static_cast<std::size_t>(p)] = std::pow(y, p);
+    }
+}
+
+}  // namespace
+
+void CloudCurvature::get_polynomial(double dx, double dy, std::vector<double>& terms,
+                                    std::vector<double>& xPowers, std::vector<double>& yPowers) const {
+    const int n = std::clamp(order, 0, kMaxOrder);
+    MetricPowers(dx * xPitch, dy * yPitch, n, xPowers, yPowers);
+    terms.resize(static_cast<std::size_t>(get_col_num(n)));
+    std::size_t t = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int k = 0; k <= d; ++k) {
+            terms[t++] = xPowers[static_cast<std::size_t>(d - k)] * yPowers[static_cast<std::size_t>(k)];
+        }
+    }
+}
+
+void CloudCurvature::get_polynomial2(double dx, double dy, std::vector<double>& terms,
+                                     std::vector<double>& xPowers, std::vector<double>& yPowers) const {
+    const int n = std::clamp(order, 0, kMaxOrder);
+    MetricPowers(dx * xPitch, dy * yPitch, n, xPowers, yPowers);
+    terms.clear();
+    terms.reserve(static_cast<std::size_t>(get_col_num(n)));
+    std::vector<double> degree;
+    for (int d = 0; d <= n; ++d) {
+        get_subpolynomial(xPowers, yPowers, d, degree);
+        terms.insert(terms.end(), degree.begin(), degree.end());
+    }
+}
+
+void CloudCurvature::get_subpolynomial(const std::vector<double>& xPowers, const std::vector<double>& yPowers,
+                                       int d, std::vector<double>& out) {
+    out.assign(static_cast<std::size_t>(std::max(0, d + 1)), 0.0);
+    for (int k = 0; k <= d; ++k) {
+        const auto xi = static_cast<std::size_t>(d - k), yi = static_cast<std::size_t>(k);
+        if (xi < xPowers.size() && yi < yPowers.size()) {
+            out[static_cast<std::size_t>(k)] = xPowers[xi] * yPowers[yi];
+        }
+    }
+}
+
+bool CloudCurvature::isinpolyrectangle(std::int32_t column, std::int32_t row, double z,
+                                       const std::vector<regionint>& ranges) const {
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const regionint& r = ranges[k];
+        const auto band = k < zRanges.size() ? zRanges[k] : std::pair<double, double>{-1e300, 1e300};
+        if (r.columnCount != 0 && r.firstColumn <= column && column <= r.lastColumn && r.firstRow <= row &&
+            row <= r.lastRow && band.first <= z && z <= band.second) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CloudCurvature::TermTables(int n, std::vector<double>& columns, std::vector<double>& rows) const {

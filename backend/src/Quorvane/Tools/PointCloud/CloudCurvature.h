@@ -15,6 +15,9 @@
 
 namespace Quorvane::tools {
 
+// base multiplied exponent times; 1 for an exponent of 0 or less.
+double pow1(double& base, int& exponent);
+
 class CloudCurvature {
 public:
     // Cell range of one region; empty is (0, 0, -1, -1, 0, 0).
@@ -47,6 +50,24 @@ public:
     static int get_col_num(int order) { return (order * (order + 3) + 2) / 2; }
     // Term vector of the cell offset (dx, dy) from the window's centre cell.
     void get_polynomial(double dx, double dy, std::vector<double>& terms) const;
+    // The monomial terms x^(d-k) y^k of the metric offset (dx x pitch, dy
+    // y pitch), by degree and within a degree by falling power of x; the
+    // fit itself runs on the scaled basis of get_polynomial. The power lists
+    // are work space (n + 1 each), starts[d] = d (d + 1) / 2.
+    void get_polynomial3(double dx, double dy, std::vector<double>& terms, std::vector<double>& xPowers,
+                         std::vector<double>& yPowers, const std::vector<int>& starts) const;
+    // The same terms from std::pow; get_polynomial2 builds each degree in a
+    // buffer of its own first.
+    void get_polynomial(double dx, double dy, std::vector<double>& terms, std::vector<double>& xPowers,
+                         std::vector<double>& yPowers) const;
+    void get_polynomial2(double dx, double dy, std::vector<double>& terms, std::vector<double>& xPowers,
+                         std::vector<double>& yPowers) const;
+    // out[k] = xPowers[d - k] yPowers[k], k = 0 .. d.
+    static void get_subpolynomial(const std::vector<double>& xPowers, const std::vector<double>& yPowers,
+                                  int d, std::vector<double>& out);
+    // Whether a cell lies in a non-empty range and that range's z band.
+    bool isinpolyrectangle(std::int32_t column, std::int32_t row, double z,
+                           const std::vector<regionint>& ranges) const;
     // Fitted height of a window cell.
     double FittedHeight(std::int32_t windowColumn, std::int32_t windowRow,
                         const std::vector<double>& coefficients) const;

@@ -271,3 +271,63 @@ TEST(CloudCurvatureTest, TheFitIsTheSameOnOneCoreAndOnAll) {
 
 }  // namespace
 }  // namespace Quorvane::tools
+
+namespace Quorvane::tools {
+namespace {
+
+TEST(CloudCurvatureTest, TheMonomialTermBuildersAgreeOnMetricOffsets) {
+    CloudCurvature fit;
+    fit.order = 3;
+    fit.xPitch = 0.5;
+    fit.yPitch = 2.0;
+    // (dx, dy) = (4, -1): x = 2 mm, y = -2 mm.
+    const std::vector<double> expected = {1, 2, -2, 4, -4, 4, 8, -8, 8, -8};
+    std::vector<double> terms, xPowers, yPowers;
+    const std::vector<int> starts = {0, 1, 3, 6};
+    fit.get_polynomial3(4.0, -1.0, terms, xPowers, yPowers, starts);
+    EXPECT_EQ(terms, expected);
+    fit.get_polynomial(4.0, -1.0, terms, xPowers, yPowers);
+    EXPECT_EQ(terms, expected);
+    fit.get_polynomial2(4.0, -1.0, terms, xPowers, yPowers);
+    EXPECT_EQ(terms, expected);
+    EXPECT_EQ(static_cast<int>(terms.size()), CloudCurvature::get_col_num(3));
+
+    std::vector<double> degree;
+    CloudCurvature::get_subpolynomial({1.0, 3.0, 9.0}, {1.0, 5.0, 25.0}, 2, degree);
+    EXPECT_EQ(degree, (std::vector<double>{9.0, 15.0, 25.0}));
+    // Past the power lists a term stays 0 instead of reading beyond them.
+    CloudCurvature::get_subpolynomial({1.0, 3.0}, {1.0, 5.0}, 2, degree);
+    EXPECT_EQ(degree, (std::vector<double>{0.0, 15.0, 0.0}));
+
+    fit.order = 0;
+    fit.get_polynomial3(4.0, -1.0, terms, xPowers, yPowers, starts);
+    EXPECT_EQ(terms, (std::vector<double>{1.0}));
+}
+
+TEST(CloudCurvatureTest, PowOneMultipliesAndIsOneForNoExponent) {
+    struct Case {
+        double base;
+        int exponent;
+        double expected;
+    };
+    for (Case c : {Case{2.0, 10, 1024.0}, Case{-3.0, 3, -27.0}, Case{7.0, 0, 1.0}, Case{7.0, -2, 1.0}}) {
+        EXPECT_EQ(pow1(c.base, c.exponent), c.expected) << c.base << "^" << c.exponent;
+    }
+}
+
+TEST(CloudCurvatureTest, TheRegionTestTakesAnyRangeWhoseBandHoldsTheHeight) {
+    CloudCurvature fit;
+    fit.zRanges = {{0.0, 1.0}, {2.0, 3.0}};
+    const std::vector<CloudCurvature::regionint> ranges = {{0, 0, 4, 4, 5, 5}, {2, 2, 6, 6, 5, 5}};
+    EXPECT_TRUE(fit.isinpolyrectangle(1, 1, 0.5, ranges));
+    EXPECT_FALSE(fit.isinpolyrectangle(1, 1, 2.5, ranges));  // only the first range, wrong band
+    EXPECT_TRUE(fit.isinpolyrectangle(3, 3, 2.5, ranges));   // in both, the second band
+    EXPECT_TRUE(fit.isinpolyrectangle(4, 4, 3.0, ranges));   // bands are inclusive
+    EXPECT_FALSE(fit.isinpolyrectangle(7, 3, 2.5, ranges));
+    // An empty range takes nothing, even where its cells would lie.
+    const std::vector<CloudCurvature::regionint> empty = {{0, 0, 4, 4, 0, 5}};
+    EXPECT_FALSE(fit.isinpolyrectangle(1, 1, 0.5, empty));
+}
+
+}  // namespace
+}  // namespace Quorvane::tools

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -72,6 +73,87 @@ void SetPlaneFromCoefficients(double a, double b, double c, CloudFitPlane::Cloud
     result.normalZ = 1.0 / s;
     result.offset = -c / s;
 }
+
+}  // namespace
+
+namespace {
+
+// A whole grid's valid cells as points in cell order, in fixed blocks of
+// rows; `start` is the index of the first.
+class GridPoints {
+public:
+    // Counts every block's points side by side; the sums are one chain of
+    // additions in cell order, added up by one job beside the counts.
+    GridPoints(const scan::ScanPointCloudMesh& mesh, planePar& sums, std::size_t start)
+        : mesh_(mesh), rows_(mesh.CellCount() == 0 ? 0 : static_cast<std::size_t>(mesh.height_)),
+          starts_(BlockCount(rows_, kRowsPerBlock) + 1, 0) {
+        const std::size_t blocks = Blocks();
+        ForEachBlock(blocks + 1, [&](std::size_t job) {
+            if (job == 0) {
+                for (std::size_t block = 0; block < blocks; ++block) {
+                    EachCell(block, [&](double x, double y, double z) { AddToPlaneSums(x, y, z, sums); });
+                }
+                return;
+            }
+            std::size_t count = 0;
+            const auto columns = static_cast<std::size_t>(mesh.width_);  // positive: the grid has cells
+            const std::size_t end = std::min(rows_, job * kRowsPerBlock) * columns;
+            for (std::size_t i = (job - 1) * kRowsPerBlock * columns; i < end; ++i) {
+                count += Usable(mesh.heights_[i]) ? 1 : 0;
+            }
+            starts_[job] = count;
+        });
+        starts_[0] = start;
+        for (std::size_t block = 0; block < blocks; ++block) {
+            starts_[block + 1] += starts_[block];
+        }
+    }
+
+    std::size_t Size() const { return starts_.back(); }
+    std::size_t Blocks() const { return starts_.size() - 1; }
+
+    template <class Visit>
+    void Each(std::size_t block, Visit&& visit) const {
+        std::size_t i = starts_[block];
+        EachCell(block, [&](double x, double y, double z) { visit(i++, x, y, z); });
+    }
+
+    // The points into the list from `start` on (the list grows to Size()).
+    void Fill(CloudFitPlane::Points& points) const {
+        points.resize(Size());
+        ForEachBlock(Blocks(), [&](std::size_t block) {
+            Each(block, [&](std::size_t i, double x, double y, double z) { points[i] = {x, y, z}; });
+        });
+    }
+
+private:
+    static constexpr std::size_t kRowsPerBlock = 32;
+
+    static bool Usable(double z) { return z != scan::InvalidValue && std::isfinite(z); }
+
+    template <class Visit>
+    void EachCell(std::size_t block, Visit&& visit) const {
+        const auto rowEnd = static_cast<std::int32_t>(std::min(rows_, (block + 1) * kRowsPerBlock));
+        for (auto row = static_cast<std::int32_t>(block * kRowsPerBlock); row < rowEnd; ++row) {
+            const float* line = mesh_.heights_.data() + static_cast<std::size_t>(row) * mesh_.width_;
+            const double y = mesh_.y_origin_ + row * mesh_.y_pitch_;
+            for (std::int32_t column = 0; column < mesh_.width_; ++column) {
+                const double z = line[column];
+                if (Usable(z)) {
+                    visit(mesh_.x_origin_ + column * mesh_.x_pitch_, y, z);
+                }
+            }
+        }
+    }
+
+    const scan::ScanPointCloudMesh& mesh_;
+    std::size_t rows_;
+    std::vector<std::size_t> starts_;
+};
+
+template <class Source>
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+             CloudFitPlane::Points& kept);
 
 }  // namespace
 
@@ -185,23 +267,44 @@ bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums,
     if (mesh.heights_.size() != cells) {
         return true;  // no cell reads as a point
     }
-    points.reserve(points.size() + cells);
-    // Row by row as the cell index runs, the heights read straight.
-    for (std::int32_t row = 0; row < mesh.height_; ++row) {
-        const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
-        y = mesh.y_origin_ + row * mesh.y_pitch_;
-        for (std::int32_t column = 0; column < mesh.width_; ++column) {
-            z = line[column];
-            if (z != scan::InvalidValue && std::isfinite(z)) {
-                x = mesh.x_origin_ + column * mesh.x_pitch_;
-                computePlaneParm(x, y, z, sums, points);
-            }
-        }
-    }
+    const GridPoints grid(mesh, sums, points.size());
+    grid.Fill(points);
     return true;
 }
 
+bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const {
+    if (mesh.CellCount() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        mesh.heights_.size() != mesh.CellCount()) {
+        return false;
+    }
+    planePar sums;
+    const GridPoints grid(mesh, sums, 0);
+    // Whatever fails leaves every point in the list, as the fit over the
+    // list always did.
+    const auto fail = [&] {
+        grid.Fill(result.points);
+        return false;
+    };
+    if (static_cast<std::size_t>(sums.count) < kFewestPoints || !computePlane(sums, result) ||
+        !(result.normalZ >= kSteepest)) {
+        return fail();
+    }
+    const std::int32_t high = BandIndex(upperPercent, grid.Size());
+    const std::int32_t low = BandIndex(lowerPercent, grid.Size());
+    Points kept;
+    if (high - low <= 2 || !BandFit(grid, low, high, result, kept)) {
+        return fail();
+    }
+    result.points = std::move(kept);
+    return std::abs(result.normalZ) >= kSteepest;
+}
+
 bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
+    // The band over the whole grid reads the points from the grid itself:
+    // the list of every point is never made.
+    if (!useFitRegion && filterMode == 0 && result.points.empty()) {
+        return BandOverGrid(mesh, result);
+    }
     planePar sums;
     if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
@@ -352,16 +455,7 @@ bool CloudFitPlane::getPlane1(const Points& points, const scan::ScanPointCloudMe
 }
 
 void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points) {
-    sums.sumXX += x * x;
-    sums.sumXY += x * y;
-    sums.sumYY += y * y;
-    sums.sumXZ += x * z;
-    sums.sumYZ += y * z;
-    sums.sumZZ += z * z;
-    sums.sumX += x;
-    sums.sumY += y;
-    sums.sumZ += z;
-    ++sums.count;
+    AddToPlaneSums(x, y, z, sums);
     points.emplace_back(x, y, z);
 }
 
@@ -400,29 +494,145 @@ struct RankCut {
     std::size_t tiesBelow = 0;
 };
 
-// nth_element leaves scratch[from, n) at or above the cut, so a second cut
-// above the first can search only there. below counts the distances under
-// a value.
-template <class Below>
-RankCut CutAtRank(std::vector<double>& scratch, std::size_t from, std::size_t rank, Below&& below) {
+constexpr std::size_t kPointsPerBlock = 1 << 16;
+// Below this many points one selection over all of them is quicker than
+// the bracket.
+constexpr std::size_t kFewestBracketed = 1 << 15;
+constexpr std::size_t kSampled = 1 << 14;
+// Sample ranks either side of the wanted one; a rank's place in the sample
+// strays by at most about 64 (one standard deviation) here.
+constexpr std::size_t kBracketSlack = 320;
+
+// Calls count(block, first, end) for every block of n points; returns the
+// blocks' results summed.
+template <class Count>
+std::size_t CountByBlocks(std::size_t n, Count&& count) {
+    std::vector<std::size_t> counts(BlockCount(n, kPointsPerBlock), 0);
+    ForEachBlock(counts.size(), [&](std::size_t block) {
+        counts[block] = count(block * kPointsPerBlock, std::min(n, (block + 1) * kPointsPerBlock));
+    });
+    std::size_t total = 0;
+    for (const std::size_t c : counts) {
+        total += c;
+    }
+    return total;
+}
+
+std::size_t CountBelow(const std::vector<double>& d, double value) {
+    return CountByBlocks(d.size(), [&](std::size_t first, std::size_t end) {
+        std::size_t count = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            count += d[i] < value ? 1 : 0;
+        }
+        return count;
+    });
+}
+
+// The value at rank `rank` of the distances, as nth_element would place
+// it: a bracket of values taken from an even sample holds the rank in
+// nearly every case, and only the bracket's values are selected among;
+// a bracket that misses, or a distance that is not a number, falls back
+// on one selection over a copy of all of them.
+double ValueAtRank(const std::vector<double>& d, std::size_t rank) {
+    const std::size_t n = d.size();
+    const auto selectAll = [&] {
+        std::vector<double> copy(d);
+        std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank), copy.end());
+        return copy[rank];
+    };
+    if (n < kFewestBracketed) {
+        return selectAll();
+    }
+    std::vector<double> sample(kSampled);
+    for (std::size_t i = 0; i < kSampled; ++i) {
+        sample[i] = d[i * (n / kSampled)];
+    }
+    if (std::any_of(sample.begin(), sample.end(), [](double v) { return std::isnan(v); })) {
+        return selectAll();
+    }
+    std::sort(sample.begin(), sample.end());
+    const std::size_t at = static_cast<std::size_t>(static_cast<double>(rank) / static_cast<double>(n) *
+                                                    static_cast<double>(kSampled));
+    const double low =
+        at < kBracketSlack ? -std::numeric_limits<double>::infinity() : sample[at - kBracketSlack];
+    const double high = at + kBracketSlack >= kSampled ? std::numeric_limits<double>::infinity()
+                                                       : sample[at + kBracketSlack];
+    const std::size_t blocks = BlockCount(n, kPointsPerBlock);
+    // Per block: below the bracket, inside it, not a number.
+    std::vector<std::array<std::size_t, 3>> counts(blocks);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        std::array<std::size_t, 3> c{};
+        for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock); ++i) {
+            const double v = d[i];
+            c[0] += v < low ? 1 : 0;
+            c[1] += low <= v && v <= high ? 1 : 0;
+            c[2] += std::isnan(v) ? 1 : 0;
+        }
+        counts[block] = c;
+    });
+    std::size_t below = 0, inside = 0, notNumbers = 0;
+    std::vector<std::size_t> starts(blocks + 1, 0);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        below += counts[block][0];
+        inside += counts[block][1];
+        notNumbers += counts[block][2];
+        starts[block + 1] = inside;
+    }
+    if (notNumbers != 0 || rank < below || rank >= below + inside) {
+        return selectAll();
+    }
+    std::vector<double> bracket(inside);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        std::size_t to = starts[block];
+        for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock); ++i) {
+            if (low <= d[i] && d[i] <= high) {
+                bracket[to++] = d[i];
+            }
+        }
+    });
+    const std::size_t within = rank - below;
+    std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within), bracket.end());
+    return bracket[within];
+}
+
+RankCut CutAtRank(const std::vector<double>& d, std::size_t rank) {
     RankCut cut;
-    if (rank >= scratch.size()) {
+    if (rank >= d.size()) {
         return cut;
     }
-    std::nth_element(scratch.begin() + static_cast<std::ptrdiff_t>(from),
-                     scratch.begin() + static_cast<std::ptrdiff_t>(rank), scratch.end());
-    cut.value = scratch[rank];
-    cut.tiesBelow = rank - below(cut.value);
+    cut.value = ValueAtRank(d, rank);
+    cut.tiesBelow = rank - CountBelow(d, cut.value);
     return cut;
 }
 
 }  // namespace
 
-bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-                   CloudFitPlane::Points& kept) {
-    const auto& points = result.points;
+namespace {
+
+// The points of a list in index order, in fixed blocks.
+struct ListPoints {
+    const CloudFitPlane::Points& points;
+    std::size_t Size() const { return points.size(); }
+    std::size_t Blocks() const { return BlockCount(points.size(), kPointsPerBlock); }
+    template <class Visit>
+    void Each(std::size_t block, Visit&& visit) const {
+        for (std::size_t i = block * kPointsPerBlock; i < std::min(points.size(), (block + 1) * kPointsPerBlock);
+             ++i) {
+            const auto& [x, y, z] = points[i];
+            visit(i, x, y, z);
+        }
+    }
+};
+
+// A band fit over points in index order: the band is ranks low .. high - 1
+// of the points ordered by distance, equal distances by index; two
+// selections find it without a sort. The kept points go in index order,
+// their sums one chain of additions in that order.
+template <class Source>
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+             CloudFitPlane::Points& kept) {
     const std::int32_t n = static_cast<std::int32_t>(
-        std::min<std::size_t>(points.size(), std::numeric_limits<std::int32_t>::max()));
+        std::min<std::size_t>(source.Size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
     high = std::clamp(high, 0, n);
     if (low >= high) {
@@ -430,45 +640,85 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    const auto distanceOf = [&](std::size_t i) {
-        const auto& [x, y, z] = points[i];
-        return (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
-    };
-    // The band is ranks low .. high - 1 of the points ordered by distance,
-    // equal distances by index: two selections find it without a sort. The
-    // distances are worked out again where needed, the same each time.
-    constexpr std::size_t kPointsPerBlock = 1 << 16;
-    std::vector<double> scratch(static_cast<std::size_t>(n));
-    ForEachBlock(BlockCount(scratch.size(), kPointsPerBlock), [&](std::size_t block) {
-        const std::size_t end = std::min(scratch.size(), (block + 1) * kPointsPerBlock);
-        for (std::size_t i = block * kPointsPerBlock; i < end; ++i) {
-            scratch[i] = distanceOf(i);
-        }
+    std::vector<double> distances(static_cast<std::size_t>(n));
+    const std::size_t blocks = source.Blocks();
+    ForEachBlock(blocks, [&](std::size_t block) {
+        source.Each(block, [&](std::size_t i, double x, double y, double z) {
+            if (i < distances.size()) {
+                distances[i] =
+                    (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+            }
+        });
     });
-    const auto below = [&](double value) {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < scratch.size(); ++i) {
-            count += distanceOf(i) < value ? 1 : 0;
-        }
-        return count;
-    };
     const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
-    const RankCut lower = first == 0 ? RankCut{-std::numeric_limits<double>::infinity(), 0}
-                                     : CutAtRank(scratch, 0, first, below);
-    const RankCut upper = CutAtRank(scratch, first, end, below);
-    planePar sums;
-    kept.reserve(kept.size() + (end - first));
-    std::size_t lowerTies = 0, upperTies = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double d = distanceOf(static_cast<std::size_t>(i));
-        const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
-        const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
-        if (aboveLower && belowUpper) {
-            const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
-            computePlaneParm(x, y, z, sums, kept);
-        }
+    const RankCut lower =
+        first == 0 ? RankCut{-std::numeric_limits<double>::infinity(), 0} : CutAtRank(distances, first);
+    const RankCut upper = CutAtRank(distances, end);
+    // Which tie at either cut is in the band depends on the ties before it
+    // in index order: each block learns how many come before it first.
+    std::vector<std::array<std::size_t, 2>> ties(blocks + 1, std::array<std::size_t, 2>{});
+    ForEachBlock(blocks, [&](std::size_t block) {
+        auto& t = ties[block + 1];
+        source.Each(block, [&](std::size_t i, double, double, double) {
+            if (i < distances.size()) {
+                t[0] += distances[i] == lower.value ? 1 : 0;
+                t[1] += distances[i] == upper.value ? 1 : 0;
+            }
+        });
+    });
+    for (std::size_t block = 0; block < blocks; ++block) {
+        ties[block + 1][0] += ties[block][0];
+        ties[block + 1][1] += ties[block][1];
     }
+    std::vector<std::uint8_t> inBand(distances.size(), 0);
+    std::vector<std::size_t> starts(blocks + 1, 0);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        std::size_t lowerTies = ties[block][0], upperTies = ties[block][1], count = 0;
+        source.Each(block, [&](std::size_t i, double, double, double) {
+            if (i >= distances.size()) {
+                return;
+            }
+            const double d = distances[i];
+            const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
+            const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
+            inBand[i] = aboveLower && belowUpper ? 1 : 0;
+            count += inBand[i];
+        });
+        starts[block + 1] = count;
+    });
+    starts[0] = kept.size();
+    for (std::size_t block = 0; block < blocks; ++block) {
+        starts[block + 1] += starts[block];
+    }
+    kept.resize(starts[blocks]);
+    // The sums in one job beside the others' copying.
+    planePar sums;
+    ForEachBlock(blocks + 1, [&](std::size_t job) {
+        if (job == 0) {
+            for (std::size_t block = 0; block < blocks; ++block) {
+                source.Each(block, [&](std::size_t i, double x, double y, double z) {
+                    if (i < inBand.size() && inBand[i] != 0) {
+                        AddToPlaneSums(x, y, z, sums);
+                    }
+                });
+            }
+            return;
+        }
+        std::size_t to = starts[job - 1];
+        source.Each(job - 1, [&](std::size_t i, double x, double y, double z) {
+            if (i < inBand.size() && inBand[i] != 0) {
+                kept[to++] = {x, y, z};
+            }
+        });
+    });
     return computePlane(sums, result);
+}
+
+}  // namespace
+
+bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+                   CloudFitPlane::Points& kept) {
+    return BandFit(ListPoints{result.points}, low, high, result, kept);
 }
 
 namespace {

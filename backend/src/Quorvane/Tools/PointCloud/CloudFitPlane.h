@@ -37,6 +37,21 @@ struct planePar {
     std::int32_t count = 0;
 };
 
+// One point's share of the sums; every road that sums adds it this way, so
+// the same points in the same order give the same sums.
+inline void AddToPlaneSums(double x, double y, double z, planePar& sums) {
+    sums.sumXX += x * x;
+    sums.sumXY += x * y;
+    sums.sumYY += y * y;
+    sums.sumXZ += x * z;
+    sums.sumYZ += y * z;
+    sums.sumZZ += z * z;
+    sums.sumX += x;
+    sums.sumY += y;
+    sums.sumZ += z;
+    ++sums.count;
+}
+
 class CloudFitPlane {
 public:
     using Point = std::tuple<double, double, double>;
@@ -113,6 +128,8 @@ public:
 private:
     bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
     bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
+    // getPlane's band over the whole grid, into an empty point list.
+    bool BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const;
     // The least-squares plane of the sums with the band refit when filterMode
     // is 0; points becomes the band's unless keepAllPoints.
     bool SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const;

@@ -1,6 +1,8 @@
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Quorvane/records/LightPoint.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <random>
 
 namespace Quorvane::tools {
@@ -306,6 +310,148 @@ TEST(CloudFitPlane, TheSelectedBandIsTheSortedBand) {
             EXPECT_NEAR(selected.normalZ, sorted.normalZ, 1e-12);
             EXPECT_NEAR(selected.offset, sorted.offset, 1e-12);
         }
+    }
+}
+
+// The road before the band went by blocks: every point emplaced in cell
+// order with the sums, the band's two cuts by nth_element over all the
+// distances, the band taken in index order.
+bool OldWholeGridBand(const scan::ScanPointCloudMesh& mesh, double upperPercent, double lowerPercent,
+                      CloudFitPlane::CloudFitPlaneResult& result) {
+    planePar sums;
+    for (std::int32_t row = 0; row < mesh.height_; ++row) {
+        const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
+        const double y = mesh.y_origin_ + row * mesh.y_pitch_;
+        for (std::int32_t column = 0; column < mesh.width_; ++column) {
+            const double z = line[column];
+            if (z != scan::InvalidValue && std::isfinite(z)) {
+                computePlaneParm(mesh.x_origin_ + column * mesh.x_pitch_, y, z, sums, result.points);
+            }
+        }
+    }
+    if (sums.count < 4 || !computePlane(sums, result) || !(result.normalZ >= 0.001)) {
+        return false;
+    }
+    const auto bandIndex = [](double percent, std::size_t n) {
+        const double index = std::round(percent * 0.01 * static_cast<double>(n));
+        return !(index > 0.0) ? 0 : index >= static_cast<double>(n) ? static_cast<std::int32_t>(n)
+                                                                    : static_cast<std::int32_t>(index);
+    };
+    const auto& points = result.points;
+    const std::size_t n = points.size();
+    const std::size_t first = bandIndex(lowerPercent, n), end = bandIndex(upperPercent, n);
+    if (end - first <= 2) {
+        return false;
+    }
+    const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
+                                    result.normalZ * result.normalZ);
+    const auto distanceOf = [&](std::size_t i) {
+        const auto& [x, y, z] = points[i];
+        return (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+    };
+    std::vector<double> scratch(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        scratch[i] = distanceOf(i);
+    }
+    const auto cut = [&](std::size_t rank, double& value, std::size_t& tiesBelow) {
+        value = std::numeric_limits<double>::infinity(), tiesBelow = 0;
+        if (rank >= n) {
+            return;
+        }
+        std::nth_element(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(rank), scratch.end());
+        value = scratch[rank];
+        std::size_t below = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            below += distanceOf(i) < value ? 1 : 0;
+        }
+        tiesBelow = rank - below;
+    };
+    double lowerValue = -std::numeric_limits<double>::infinity(), upperValue = 0.0;
+    std::size_t lowerTiesBelow = 0, upperTiesBelow = 0;
+    if (first != 0) {
+        cut(first, lowerValue, lowerTiesBelow);
+    }
+    cut(end, upperValue, upperTiesBelow);
+    planePar band;
+    CloudFitPlane::Points kept;
+    std::size_t lowerTies = 0, upperTies = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = distanceOf(i);
+        const bool aboveLower = d > lowerValue || (d == lowerValue && lowerTies++ >= lowerTiesBelow);
+        const bool belowUpper = d < upperValue || (d == upperValue && upperTies++ < upperTiesBelow);
+        if (aboveLower && belowUpper) {
+            const auto& [x, y, z] = points[i];
+            computePlaneParm(x, y, z, band, kept);
+        }
+    }
+    if (!computePlane(band, result)) {
+        return false;
+    }
+    result.points = std::move(kept);
+    return std::abs(result.normalZ) >= 0.001;
+}
+
+TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
+    // Large enough for the bracketed selection; a coarse height code makes
+    // many equal distances at both cuts, holes change every block's count.
+    TaskFlowManager::StartUp();
+    // A failed assertion returns early: the executor and the lane limit go back all the same.
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
+    std::mt19937 random(51);
+    std::uniform_int_distribution<int> code(0, 60);
+    std::bernoulli_distribution hole(0.05);
+    struct Case {
+        std::int32_t columns, rows;
+        double upper, lower;
+        bool coarse;
+    };
+    for (const Case c : {Case{400, 300, 95.0, 5.0, false}, Case{400, 300, 95.0, 5.0, true},
+                         Case{257, 199, 100.0, 0.0, true}, Case{300, 180, 60.0, 40.0, false},
+                         Case{512, 96, 99.9, 0.1, true}, Case{300, 200, 50.0, 49.999, false}}) {
+        SCOPED_TRACE(c.columns);
+        const auto mesh = PlaneMesh(c.columns, c.rows, [&](std::int32_t col, std::int32_t row) {
+            if (hole(random)) {
+                return 1e9;
+            }
+            return c.coarse ? 0.5 * (code(random) % 4) : 0.01 * col - 0.02 * row + 0.001 * code(random);
+        });
+        for (const std::size_t lanes : {1u, 0u}) {
+            LimitParallelLanes(lanes);
+            CloudFitPlane fit;
+            fit.SetFilter(0, c.upper, c.lower);
+            CloudFitPlane::CloudFitPlaneResult now, before;
+            const bool fitted = fit.getPlane(mesh, now);
+            ASSERT_EQ(fitted, OldWholeGridBand(mesh, c.upper, c.lower, before));
+            LimitParallelLanes(0);
+            // A band too thin to fit leaves every point in the list.
+            ASSERT_EQ(now.points, before.points);
+            if (!fitted) {
+                continue;
+            }
+            EXPECT_EQ(now.normalX, before.normalX);
+            EXPECT_EQ(now.normalY, before.normalY);
+            EXPECT_EQ(now.normalZ, before.normalZ);
+            EXPECT_EQ(now.offset, before.offset);
+            ASSERT_EQ(now.points, before.points);
+        }
+    }
+}
+
+TEST(CloudFitPlane, AGridWithoutCellsFitsNothingWhateverItsRowCount) {
+    // A negative column count with rows and no heights: nothing is read.
+    scan::ScanPointCloudMesh mesh;
+    mesh.width_ = -3;
+    mesh.height_ = 70;
+    mesh.x_pitch_ = mesh.y_pitch_ = 1.0;
+    for (const std::int32_t mode : {0, 1}) {
+        CloudFitPlane fit;
+        fit.SetFilter(mode, 95.0, 5.0);
+        CloudFitPlane::CloudFitPlaneResult result;
+        EXPECT_FALSE(fit.getPlane(mesh, result)) << mode;
+        EXPECT_TRUE(result.points.empty()) << mode;
     }
 }
 

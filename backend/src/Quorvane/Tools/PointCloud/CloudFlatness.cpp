@@ -171,11 +171,18 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         }
         lists[k].second.reserve(lists[k].second.size() + static_cast<std::size_t>(w.columnCount) *
                                                              static_cast<std::size_t>(w.rowCount));
-        double x = 0.0, y = 0.0, z = 0.0;
+        if (mesh.heights_.size() != mesh.CellCount()) {
+            return true;  // no cell reads as a point
+        }
+        // Column by column, the cells read straight; each point as the
+        // cloud gives it.
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
-            for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
-                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) && zLow <= z && z <= zHigh) {
-                    take(x, y, z);
+            const double x = mesh.x_origin_ + column * mesh.x_pitch_;
+            const float* cell = mesh.heights_.data() + static_cast<std::size_t>(w.firstRow) * mesh.width_ + column;
+            for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row, cell += mesh.width_) {
+                const double z = *cell;
+                if (z != scan::InvalidValue && std::isfinite(z) && zLow <= z && z <= zHigh) {
+                    take(x, mesh.y_origin_ + row * mesh.y_pitch_, z);
                 }
             }
         }
@@ -243,26 +250,46 @@ bool MeasureGrid(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::Inpu
     ForEachBlock(n, [&](std::size_t k) {
         scanned[k] = ScanCell(mesh, input, result, k, sums, fit.regionPoints) ? 1 : 0;
     });
-    if (!average) {
-        std::size_t points = fit.allPoints.second.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            points += scanned[k] != 0 ? fit.regionPoints[k].second.size() : 0;
-        }
-        fit.allPoints.second.reserve(points);
-    }
     planePar overall;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (scanned[k] == 0) {
-            MarkOff(k, fit, result);
-            continue;
+    if (average) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const planePar& s = sums[k];
+            if (scanned[k] == 0) {
+                MarkOff(k, fit, result);
+            } else if (s.count > 0) {
+                CloudFlatness::computePlaneParmAll(s.sumX / s.count, s.sumY / s.count, s.sumZ / s.count,
+                                                   overall, fit.allPoints);
+            }
         }
-        const planePar& s = sums[k];
-        if (average && s.count > 0) {
-            CloudFlatness::computePlaneParmAll(s.sumX / s.count, s.sumY / s.count, s.sumZ / s.count, overall,
-                                               fit.allPoints);
-        } else if (!average) {
-            for (const auto& [x, y, z] : fit.regionPoints[k].second) {
-                CloudFlatness::computePlaneParmAll(x, y, z, overall, fit.allPoints);
+    } else {
+        // The cells' lists are copied into the overall one side by side, each
+        // at its place in cell order; the overall sums stay one chain of
+        // additions in that order, added up by one job beside the copies.
+        std::vector<std::size_t> starts(n + 1, fit.allPoints.second.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            starts[k + 1] = starts[k] + (scanned[k] != 0 ? fit.regionPoints[k].second.size() : 0);
+        }
+        auto& all = fit.allPoints.second;
+        all.resize(starts[n]);
+        ForEachBlock(n + 1, [&](std::size_t job) {
+            if (job == 0) {
+                CloudFitPlane::Points none;
+                for (std::size_t k = 0; k < n; ++k) {
+                    for (const auto& [x, y, z] : scanned[k] != 0 ? fit.regionPoints[k].second : none) {
+                        AddToPlaneSums(x, y, z, overall);
+                    }
+                }
+                return;
+            }
+            const std::size_t k = job - 1;
+            if (scanned[k] != 0) {
+                std::copy(fit.regionPoints[k].second.begin(), fit.regionPoints[k].second.end(),
+                          all.begin() + static_cast<std::ptrdiff_t>(starts[k]));
+            }
+        });
+        for (std::size_t k = 0; k < n; ++k) {
+            if (scanned[k] == 0) {
+                MarkOff(k, fit, result);
             }
         }
     }
@@ -389,13 +416,32 @@ bool CloudFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& 
 
 void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plane,
                                       CloudFlatnessResult& result) {
-    const auto& [a, b, c, d] = plane;
+    const double a = std::get<0>(plane), b = std::get<1>(plane), c = std::get<2>(plane), d = std::get<3>(plane);
     const double length = std::sqrt(a * a + b * b + c * c);
+    // Extremes are the same whichever order they are taken in: blocks of
+    // points side by side.
+    constexpr std::size_t kPointsPerBlock = 1 << 16;
+    const auto& list = points.second;
+    std::vector<std::pair<double, double>> blocks(BlockCount(list.size(), kPointsPerBlock), {-1e9, 1e9});
+    const auto extremes = [&](std::size_t block) {
+        auto& [most, least] = blocks[block];
+        for (std::size_t i = block * kPointsPerBlock; i < std::min(list.size(), (block + 1) * kPointsPerBlock);
+             ++i) {
+            const auto& [x, y, z] = list[i];
+            const double distance = (a * x + b * y + c * z + d) / length;
+            most = std::max(most, distance);
+            least = std::min(least, distance);
+        }
+    };
+    if (blocks.size() > 1) {
+        ForEachBlock(blocks.size(), extremes);
+    } else if (!blocks.empty()) {
+        extremes(0);
+    }
     double most = -1e9, least = 1e9;
-    for (const auto& [x, y, z] : points.second) {
-        const double distance = (a * x + b * y + c * z + d) / length;
-        most = std::max(most, distance);
-        least = std::min(least, distance);
+    for (const auto& [blockMost, blockLeast] : blocks) {
+        most = std::max(most, blockMost);
+        least = std::min(least, blockLeast);
     }
     result.maxDistance = most;
     result.minDistance = least;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 namespace Quorvane::tools {
@@ -266,6 +267,62 @@ TEST(CloudFlatness, GridCellsScannedSideBySideKeepTheCellOrderExactly) {
         }
     }
     TaskFlowManager::ShutDown();
+}
+
+TEST(CloudFlatness, TheOverallGridPlaneAndExtremesAreTheOldRoadsBitForBit) {
+    // The road before: the cells' points added one after the other into the
+    // overall sums and list, the extremes taken in one walk over the list.
+    TaskFlowManager::StartUp();
+    // A failed assertion returns early: the executor and the lane limit go back all the same.
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto mesh = GridCloud(330, 310, 0.1, 0.1, 0.0, 0.0, [&](double x, double y) {
+        return unit(random) < 0.05 ? std::nan("") : 0.01 * x - 0.02 * y + 0.05 * unit(random);
+    });
+    CloudFlatness::InputParm input;
+    input.areaMode = 2;
+    input.planeMode = 1;
+    input.gridArea = {0.5, 0.5, -10.0, 32.0, 30.0, 20.0, 0.0};
+    input.cellWidth = 4.0;
+    input.cellLength = 7.5;
+    for (const std::size_t lanes : {1u, 0u}) {
+        LimitParallelLanes(lanes);
+        CloudFlatness flatness;
+        CloudFlatness::CloudFlatnessResult result;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+        LimitParallelLanes(0);
+        planePar sums;
+        CloudFitPlane::Points joined;
+        for (const auto& cell : fit.regionPoints) {
+            for (const auto& [x, y, z] : cell.second) {
+                computePlaneParm(x, y, z, sums, joined);
+            }
+        }
+        ASSERT_GT(joined.size(), 65536u);
+        EXPECT_EQ(fit.allPoints.second, joined);
+        CloudFitPlane::CloudFitPlaneResult plane;
+        ASSERT_TRUE(computePlane(sums, plane));
+        EXPECT_EQ(std::get<0>(fit.plane), plane.normalX);
+        EXPECT_EQ(std::get<1>(fit.plane), plane.normalY);
+        EXPECT_EQ(std::get<2>(fit.plane), plane.normalZ);
+        EXPECT_EQ(std::get<3>(fit.plane), plane.offset);
+        const double length = std::sqrt(plane.normalX * plane.normalX + plane.normalY * plane.normalY +
+                                        plane.normalZ * plane.normalZ);
+        double most = -1e9, least = 1e9;
+        for (const auto& [x, y, z] : joined) {
+            const double d = (plane.normalX * x + plane.normalY * y + plane.normalZ * z + plane.offset) / length;
+            most = std::max(most, d);
+            least = std::min(least, d);
+        }
+        EXPECT_EQ(std::get<0>(result.overall.second), most * 1000.0);
+        EXPECT_EQ(std::get<1>(result.overall.second), least * 1000.0);
+        EXPECT_EQ(std::get<2>(result.overall.second), (most - least) * 1000.0);
+    }
 }
 
 TEST(CloudFlatness, AnAverageGridCellNeedsFivePoints) {

@@ -253,32 +253,38 @@ void SurfaceFitPlane::GetPlaneCloud(const scan::ScanPointCloudMesh& grid, const 
         return;
     }
     const bool intensity = grid.has_intensity_ && grid.intensity_.size() >= grid.CellCount();
+    if (grid.heights_.size() != grid.CellCount()) {
+        return;  // no cell reads as a point
+    }
     const double zLow = rectangle.second.z_, zHigh = rectangle.second.z_ + rectangle.second.size_z_;
-    // Each row of the band writes only its own cells: blocks of rows side by side.
+    // Each row of the band writes only its own cells: blocks of rows side by
+    // side. A row's cells are read straight, the distance worked out as a
+    // cell's point always gave it.
     constexpr std::int32_t kRowsPerBlock = 32;
-    ForEachBlock(BlockCount(static_cast<std::size_t>(std::max(out.height_, 0)), kRowsPerBlock),
-                 [&](std::size_t block) {
-                     const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
-                     for (std::int32_t j = first; j < std::min(out.height_, first + kRowsPerBlock); ++j) {
-                         for (std::int32_t k = 0; k < out.width_; ++k) {
-                             const std::int32_t column = range.firstColumn + k, row = range.firstRow + j;
-                             double x = 0.0, y = 0.0, z = 0.0;
-                             if (!grid.GetPoint(column, row, x, y, z) || !std::isfinite(z)) {
-                                 continue;
-                             }
-                             const double e = plane.Distance(x, y, z);
-                             if (!(lower < e && e < upper) || (rectangle.first && !(zLow < z && z < zHigh))) {
-                                 continue;
-                             }
-                             const std::size_t to = static_cast<std::size_t>(j) * out.width_ + k;
-                             const std::size_t from = static_cast<std::size_t>(row) * grid.width_ + column;
-                             out.heights_[to] = grid.heights_[from];
-                             if (intensity) {
-                                 out.intensity_[to] = grid.intensity_[from];
-                             }
-                         }
-                     }
-                 });
+    ForEachBlock(
+        BlockCount(static_cast<std::size_t>(std::max(out.height_, 0)), kRowsPerBlock), [&](std::size_t block) {
+            const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+            for (std::int32_t j = first; j < std::min(out.height_, first + kRowsPerBlock); ++j) {
+                const std::int32_t row = range.firstRow + j;
+                const std::size_t from = static_cast<std::size_t>(row) * grid.width_ + range.firstColumn;
+                const std::size_t to = static_cast<std::size_t>(j) * out.width_;
+                const float* heights = grid.heights_.data() + from;
+                const double y = grid.y_origin_ + row * grid.y_pitch_;
+                for (std::int32_t k = 0; k < out.width_; ++k) {
+                    const double z = heights[k];
+                    const double x = grid.x_origin_ + (range.firstColumn + k) * grid.x_pitch_;
+                    const double e = plane.Distance(x, y, z);
+                    const bool kept = z != scan::InvalidValue && std::isfinite(z) && lower < e && e < upper &&
+                                      (!rectangle.first || (zLow < z && z < zHigh));
+                    if (kept) {
+                        out.heights_[to + k] = heights[k];
+                        if (intensity) {
+                            out.intensity_[to + k] = grid.intensity_[from + k];
+                        }
+                    }
+                }
+            }
+        });
 }
 
 void SurfaceFitPlane::GetPlaneBlob(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,

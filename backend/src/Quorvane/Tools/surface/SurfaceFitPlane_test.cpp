@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -225,6 +226,54 @@ TEST(SurfaceFitPlane, BandGridKeepsCellsStrictlyInsideTheBandAndHeightRange) {
     EXPECT_EQ(CellOf(*out, 1, 0), 2.25F);  // grid cell (3, 3)
     EXPECT_EQ(CellOf(*out, 2, 1), 1e9F);   // grid cell (4, 4): at the range's lower end
     EXPECT_EQ(CellOf(*out, 0, 0), 2.0F);
+}
+
+// The band's cells by the road before: each cell's point read through the
+// cloud, kept strictly inside the band (and the rectangle's height range).
+std::vector<float> OldBandCells(const scan::ScanPointCloudMesh& grid, const Result& result,
+                                const SurfaceFitPlane::Rectangle& rectangle, std::pair<float, float> band,
+                                std::int32_t c0, std::int32_t r0, std::int32_t columns, std::int32_t rows) {
+    const auto& f = result.fit;
+    const double length = std::sqrt(f.normalX * f.normalX + f.normalY * f.normalY + f.normalZ * f.normalZ);
+    const double zLow = rectangle.second.z_, zHigh = rectangle.second.z_ + rectangle.second.size_z_;
+    std::vector<float> cells(static_cast<std::size_t>(columns) * rows, 1e9F);
+    for (std::int32_t j = 0; j < rows; ++j) {
+        for (std::int32_t k = 0; k < columns; ++k) {
+            double x = 0.0, y = 0.0, z = 0.0;
+            if (!grid.GetPoint(c0 + k, r0 + j, x, y, z) || !std::isfinite(z)) {
+                continue;
+            }
+            const double e = (f.normalX * x + f.normalY * y + f.normalZ * z + f.offset) / length;
+            if (!(band.first < e && e < band.second) || (rectangle.first && !(zLow < z && z < zHigh))) {
+                continue;
+            }
+            cells[static_cast<std::size_t>(j) * columns + k] =
+                grid.heights_[static_cast<std::size_t>(r0 + j) * grid.width_ + c0 + k];
+        }
+    }
+    return cells;
+}
+
+TEST(SurfaceFitPlane, TheBandGridIsTheOldPerCellRoadCellForCell) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto grid = SurfaceGrid(157, 93, 0.1, 0.2, -3.0, 2.0, [&](double x, double y) {
+        const double u = unit(random);
+        return u > 0.9 ? 1e9 : u < -0.95 ? std::nan("") : 0.3 * x - 0.1 * y + 0.2 * u;
+    });
+    Result tilted;
+    tilted.fit.normalX = -0.3, tilted.fit.normalY = 0.1, tilted.fit.normalZ = 1.0, tilted.fit.offset = 0.05;
+    SurfaceFitPlane fitter;
+    const std::pair<float, float> band{-0.1F, 0.12F};
+    std::shared_ptr<scan::ScanPointCloudMesh> out;
+    fitter.GetPlaneCloud(grid, tilted, out, {false, {}}, band);
+    EXPECT_EQ(out->heights_, OldBandCells(grid, tilted, {false, {}}, band, 0, 0, 157, 93));
+    const SurfaceFitPlane::Rectangle rectangle{true, {1.0, 4.0, -1.0, 6.0, 8.0, 2.5, 0.0}};
+    fitter.GetPlaneCloud(grid, tilted, out, rectangle, band);
+    ASSERT_GT(out->width_, 0);
+    const auto c0 = static_cast<std::int32_t>(std::lround((out->x_origin_ - grid.x_origin_) / grid.x_pitch_));
+    const auto r0 = static_cast<std::int32_t>(std::lround((out->y_origin_ - grid.y_origin_) / grid.y_pitch_));
+    EXPECT_EQ(out->heights_, OldBandCells(grid, tilted, rectangle, band, c0, r0, out->width_, out->height_));
 }
 
 // Level cloud at 1 with raised blocks: (column, row, columns, rows, height).
