@@ -3,6 +3,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
@@ -16,7 +17,9 @@
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
+#include <vtkPointPicker.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <QMouseEvent>
 
@@ -190,11 +193,18 @@ QPoint ProjectToWidget(PointCloudVisualWidget& view, const pcl::PointXYZRGB& p) 
 // about 1e6 and 4e6 points), seen from above: the style's hover pick and the
 // marker. The moves go to pixels that points of the cloud project to, so every
 // move times a hit.
+// With grid 0 the reference row: VTK's point picker, which tests every point.
 void BM_HoverPick(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
+        if (state.range(1) == 0) {
+            vtkNew<vtkPointPicker> perPoint;
+            perPoint->UseCellsOn();
+            perPoint->SetTolerance(InteractorStyleTrackballCamera::kPickTolerance);
+            view.GetRenderWidget().renderWindow()->GetInteractor()->SetPicker(perPoint);
+        }
         vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
         camera->SetFocalPoint(0, 0, 0);
         camera->SetPosition(0, 1, 0);
@@ -224,7 +234,12 @@ void BM_HoverPick(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_HoverPick)->Arg(1054)->Arg(2108)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_HoverPick)
+    ->ArgNames({"side", "grid"})
+    ->ArgsProduct({{1054, 2108}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 primitive::PrimitiveObject MixedBatch(int count) {
     primitive::PrimitiveObject batch;

@@ -5,6 +5,7 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GridPointPicker.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -530,6 +531,14 @@ void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
     ReloadLastRawFrame();
 }
 
+// The hover pick goes through the frame's grid instead of every point.
+void PointCloudVisualWidget::AttachCloudGrid(const PointCloudDataSet& d) {
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    if (found != visualizer_->getCloudActorMap()->end() && d.grid && d.grid->Usable()) {
+        GridPointPicker::AttachGrid(found->second.actor, d.grid);
+    }
+}
+
 void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
     std::shared_ptr<PointCloudDataSet> point_cloud_info) {
     if (!point_cloud_info) {
@@ -556,6 +565,7 @@ void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
                      kCloudId);
     } else {
         visualizer_->addPointCloud(d.cloud, PointCloudColorHandlerRGBField(d.cloud), kCloudId);
+        AttachCloudGrid(d);
         visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
         visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
     }

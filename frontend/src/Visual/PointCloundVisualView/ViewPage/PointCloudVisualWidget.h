@@ -171,6 +171,7 @@ private:
     void StoreLastRawFrame(std::shared_ptr<std::string> raw);
     void ReloadLastRawFrame();
     void RemoveCurrentCloud();
+    void AttachCloudGrid(const PointCloudDataSet& dataSet);
     void ShowColorLegend(const PointCloudDataSet& dataSet);
     void PlaceColorBar();
     void SyncMeasureArea();
