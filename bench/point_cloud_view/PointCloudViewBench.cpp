@@ -24,6 +24,8 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 
@@ -96,7 +98,9 @@ void BM_FourJobsPending(benchmark::State& state) {
 }
 BENCHMARK(BM_FourJobsPending)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The page on screen showing a finished 2048 x 2048 data set per frame.
+// The page on screen showing a finished 2048 x 2048 data set per frame: with
+// fitted 0 under the camera the page starts with (a corner of the cloud in
+// view), with fitted 1 the camera fitted to the whole cloud, seen from above.
 void BM_PageFramesPerSecond(benchmark::State& state) {
     ui::RegisterHubMetaTypes();
     ui::UISignalsAndSlots::StartUp();
@@ -112,6 +116,17 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
             PointCloudPreProcessLogic::RunFrameJob(Frame(), *set);
             sets.push_back(set);
         }
+        if (state.range(0) != 0) {
+            PointCloudVisualWidget& view = *page.GetVisualWidget();
+            view.UpdatePointPostProcessedInfo(sets[1]);
+            vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
+            camera->SetFocalPoint(0, 0, 0);
+            camera->SetPosition(0, 1, 0);
+            camera->SetViewUp(0, 0, -1);
+            view.GetRenderer()->ResetCamera();
+            view.ReRenderScene();
+            QApplication::processEvents();
+        }
         for (auto _ : state) {
             auto set = sets[number % 2];
             set->sequence_number = ++number;
@@ -120,10 +135,23 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
         }
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
+        state.counters["tile_side"] = page.GetVisualWidget()->GetShownTileSide();
+        if (const char* shot = std::getenv("PAGE_SHOT")) {
+            page.GetVisualWidget()->GetRenderWidget().grabFramebuffer().save(shot);
+            vtkCamera* c = page.GetVisualWidget()->GetRenderer()->GetActiveCamera();
+            std::printf("parallel %d scale %f dist %f angle %f size %d %d\n", c->GetParallelProjection(), c->GetParallelScale(), c->GetDistance(), c->GetViewAngle(), page.GetVisualWidget()->GetRenderer()->GetSize()[0], page.GetVisualWidget()->GetRenderer()->GetSize()[1]);
+        }
     }
     ui::UISignalsAndSlots::ShutDown();
 }
-BENCHMARK(BM_PageFramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PageFramesPerSecond)
+    ->ArgName("fitted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // A finished data set of side x side points from a synthetic grid.
 std::shared_ptr<PointCloudDataSet> GridSet(int side, std::uint8_t displayKind) {
@@ -166,6 +194,7 @@ void RenderShown(benchmark::State& state, const std::shared_ptr<PointCloudDataSe
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["points"] = static_cast<double>(set->cloud->points.size());
+        state.counters["drawn_points"] = static_cast<double>(view.GetDrawnCloudPoints());
     });
 }
 
