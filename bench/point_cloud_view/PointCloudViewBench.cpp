@@ -24,9 +24,9 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <memory>
 
 namespace {
@@ -137,11 +137,6 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
         state.counters["tile_side"] = page.GetVisualWidget()->GetShownTileSide();
-        if (const char* shot = std::getenv("PAGE_SHOT")) {
-            page.GetVisualWidget()->GetRenderWidget().grabFramebuffer().save(shot);
-            vtkCamera* c = page.GetVisualWidget()->GetRenderer()->GetActiveCamera();
-            std::printf("parallel %d scale %f dist %f angle %f size %d %d\n", c->GetParallelProjection(), c->GetParallelScale(), c->GetDistance(), c->GetViewAngle(), page.GetVisualWidget()->GetRenderer()->GetSize()[0], page.GetVisualWidget()->GetRenderer()->GetSize()[1]);
-        }
     }
     ui::UISignalsAndSlots::ShutDown();
 }

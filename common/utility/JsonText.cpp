@@ -1,5 +1,7 @@
 #include "common/utility/JsonText.h"
 
+#include "common/utility/JsonTextReader.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -18,7 +20,9 @@ std::string JsonToStdString(const Json::Value& value, const std::string& indenta
     return stream.str();
 }
 
-std::string JsonToStdString(const Json::Value& value) { return JsonToStdString(value, ""); }
+std::string JsonToStdString(const Json::Value& value) {
+    return JsonToStdString(value, "");
+}
 
 std::shared_ptr<std::string> JsonToSptrStdString(const Json::Value& value) {
     return std::make_shared<std::string>(JsonToStdString(value));
@@ -32,6 +36,16 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
         reason = "JSON text of " + std::to_string(text.size()) + " bytes is longer than the limit of " +
                  std::to_string(kMaxJsonTextBytes);
         return false;
+    }
+    // Plain JSON goes through the quick reader; the rest (comments, trailing
+    // commas, what is not JSON) through the full one, which also says why.
+    // Half the depth limit keeps what the quick reader takes well inside it.
+    {
+        Json::Value quick;
+        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
+            value.swap(quick);
+            return true;
+        }
     }
     Json::CharReaderBuilder builder;
     builder["collectComments"] = keepComments;

@@ -105,8 +105,8 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
 
 CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudGrid& grid, const Cloud& cloud,
                                                                     const Selection& selection) {
-    const bool everyGroup =
-        std::all_of(selection.in_view.begin(), selection.in_view.end(), [](std::uint8_t v) { return v != 0; });
+    const bool everyGroup = std::all_of(selection.in_view.begin(), selection.in_view.end(),
+                                        [](std::uint8_t v) { return v != 0; });
     if (!grid.Usable() || (selection.tile_side <= 1 && everyGroup)) {
         return nullptr;
     }

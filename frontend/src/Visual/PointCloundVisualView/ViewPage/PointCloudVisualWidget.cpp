@@ -29,10 +29,10 @@
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkDataSet.h>
-#include <vtkMapper.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
+#include <vtkMapper.h>
 #include <vtkNamedColors.h>
 #include <vtkNew.h>
 #include <vtkObject.h>
@@ -583,9 +583,8 @@ void PointCloudVisualWidget::FollowScreenResolution() {
         return;
     }
     CloudDisplayDecimation::Selection needed = NeededSelection(*shown_);
-    const bool everyPoint =
-        needed.tile_side <= 1 &&
-        std::all_of(needed.in_view.begin(), needed.in_view.end(), [](std::uint8_t v) { return v != 0; });
+    const bool everyPoint = needed.tile_side <= 1 && std::all_of(needed.in_view.begin(), needed.in_view.end(),
+                                                                 [](std::uint8_t v) { return v != 0; });
     if (everyPoint) {
         needed = {};
     }
