@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json::Value quick;
     if (!Quorvane::utility::JsonTextReader::Read(text, quick, Quorvane::utility::kMaxJsonDepth / 2)) {
         Json::Value any;
-        Quorvane::utility::ParseJsonText(text, any);
+        Quorvane::utility::ParseLargeJsonText(text, any);
         return 0;
     }
     Json::CharReaderBuilder builder;

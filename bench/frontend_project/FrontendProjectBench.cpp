@@ -53,8 +53,8 @@ std::string MakeBatchText(int cloudPoints) {
     return text;
 }
 
-// With full_reader 1 the reference row: the text parsed by jsoncpp's own
-// reader, as every text was before plain JSON got the quick reader.
+// As the desktop's display-batch commands parse it; with full_reader 1 the
+// reference row: jsoncpp's own reader, as the batches were parsed before.
 void BM_ReadDisplayBatch(benchmark::State& state) {
     const std::string text = MakeBatchText(static_cast<int>(state.range(0)));
     const bool fullReader = state.range(1) != 0;
@@ -64,7 +64,7 @@ void BM_ReadDisplayBatch(benchmark::State& state) {
         Json::Value value;
         const bool parsed = fullReader
                                 ? reader->parse(text.data(), text.data() + text.size(), &value, nullptr)
-                                : Quorvane::utility::ParseJsonText(text, value);
+                                : Quorvane::utility::ParseLargeJsonText(text, value);
         if (!parsed) {
             state.SkipWithError("batch text does not parse");
             return;

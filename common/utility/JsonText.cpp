@@ -37,16 +37,6 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
                  std::to_string(kMaxJsonTextBytes);
         return false;
     }
-    // Plain JSON goes through the quick reader; the rest (comments, trailing
-    // commas, what is not JSON) through the full one, which also says why.
-    // Half the depth limit keeps what the quick reader takes well inside it.
-    {
-        Json::Value quick;
-        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
-            value.swap(quick);
-            return true;
-        }
-    }
     Json::CharReaderBuilder builder;
     builder["collectComments"] = keepComments;
     // The reader throws once a text nests deeper than this.
@@ -61,6 +51,23 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
         reason = std::string("JSON text not read: ") + error.what();
     }
     return false;
+}
+
+bool ParseLargeJsonText(std::string_view text, Json::Value& value, std::string* errors) {
+    // Plain JSON goes through the quick reader; the rest (comments, trailing
+    // commas, what is not JSON) through the full one, which also says why.
+    // Half the depth limit keeps what the quick reader takes well inside it.
+    if (text.size() <= kMaxJsonTextBytes) {
+        Json::Value quick;
+        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
+            value.swap(quick);
+            if (errors != nullptr) {
+                errors->clear();
+            }
+            return true;
+        }
+    }
+    return ParseJsonText(text, value, errors);
 }
 
 std::pair<bool, std::shared_ptr<Json::Value>> StdStringToJson(const std::string& text) {

@@ -4,8 +4,8 @@
 // no trailing commas, nothing after the value but white space), numbers read
 // once each without a stream. What it reads it reads to the same values as
 // the full reader; anything else it leaves to the full reader, which then
-// reads it or gives the reason. Display batches of 100,000 points and project
-// images of megabytes are where the difference shows.
+// reads it or gives the reason. Display batches of 100,000 points are where
+// the difference shows (ParseLargeJsonText).
 
 #include <cstddef>
 #include <string_view>

@@ -61,7 +61,7 @@ TEST(JsonTextReader, PlainTextReadsAsTheFullReaderReadsIt) {
         EXPECT_EQ(quick, full) << text;
         EXPECT_EQ(quick.type(), full.type()) << text;
         Json::Value viaEntry;
-        ASSERT_TRUE(ParseJsonText(text, viaEntry)) << text;
+        ASSERT_TRUE(ParseLargeJsonText(text, viaEntry)) << text;
         EXPECT_EQ(viaEntry, full) << text;
     }
 }
@@ -100,7 +100,7 @@ TEST(JsonTextReader, LeavesEverythingElseToTheFullReader) {
         EXPECT_FALSE(JsonTextReader::Read(c.text, quick, 128)) << c.text;
         Json::Value entry;
         std::string reason;
-        EXPECT_EQ(ParseJsonText(c.text, entry, &reason), c.full_reads) << c.text << ": " << reason;
+        EXPECT_EQ(ParseLargeJsonText(c.text, entry, &reason), c.full_reads) << c.text << ": " << reason;
         if (!c.full_reads) {
             EXPECT_FALSE(reason.empty()) << c.text;
         }
@@ -109,9 +109,14 @@ TEST(JsonTextReader, LeavesEverythingElseToTheFullReader) {
     std::string deep = std::string(200, '[') + std::string(200, ']');
     Json::Value value;
     EXPECT_FALSE(JsonTextReader::Read(deep, value, 128));
-    EXPECT_TRUE(ParseJsonText(deep, value));
+    EXPECT_TRUE(ParseLargeJsonText(deep, value));
     deep = std::string(300, '[') + std::string(300, ']');
-    EXPECT_FALSE(ParseJsonText(deep, value));
+    EXPECT_FALSE(ParseLargeJsonText(deep, value));
+    // Longer than the limit of every JSON text: refused by both.
+    const std::string huge = "[" + std::string(kMaxJsonTextBytes, ' ') + "]";
+    std::string reason;
+    EXPECT_FALSE(ParseLargeJsonText(huge, value, &reason));
+    EXPECT_NE(reason.find("longer than the limit"), std::string::npos) << reason;
 }
 
 // Random documents as the system writes them read back whole.
