@@ -45,21 +45,23 @@ private:
                 return depth <= max_depth_ && ReadArray(value, depth);
             case '"': {
                 std::string text;
-                if (!ReadString(text)) {
-                    return false;
-                }
-                value = Json::Value(std::move(text));
-                return true;
+                return ReadString(text) && Set(value, Json::Value(text));
             }
             case 't':
-                return Literal("true", 4) && (value = Json::Value(true), true);
+                return Literal("true", 4) && Set(value, Json::Value(true));
             case 'f':
-                return Literal("false", 5) && (value = Json::Value(false), true);
+                return Literal("false", 5) && Set(value, Json::Value(false));
             case 'n':
-                return Literal("null", 4) && (value = Json::Value(), true);
+                return Literal("null", 4) && Set(value, Json::Value());
             default:
                 return ReadNumber(value);
         }
+    }
+
+    // The payload alone: a fresh value has no comments to carry over.
+    static bool Set(Json::Value& value, Json::Value&& made) {
+        value.swapPayload(made);
+        return true;
     }
 
     bool Literal(const char* word, std::size_t length) {
@@ -72,7 +74,7 @@ private:
 
     bool ReadObject(Json::Value& value, std::size_t depth) {
         ++at_;
-        value = Json::Value(Json::objectValue);
+        Set(value, Json::Value(Json::objectValue));
         SkipSpace();
         if (at_ != end_ && *at_ == '}') {
             ++at_;
@@ -111,7 +113,7 @@ private:
 
     bool ReadArray(Json::Value& value, std::size_t depth) {
         ++at_;
-        value = Json::Value(Json::arrayValue);
+        Set(value, Json::Value(Json::arrayValue));
         SkipSpace();
         if (at_ != end_ && *at_ == ']') {
             ++at_;
@@ -283,19 +285,15 @@ private:
         if (integer && !overflow) {
             if (!negative) {
                 if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                    value = Json::Value(static_cast<Json::Value::LargestInt>(magnitude));
-                } else {
-                    value = Json::Value(static_cast<Json::Value::LargestUInt>(magnitude));
+                    return Set(value, Json::Value(static_cast<Json::Value::LargestInt>(magnitude)));
                 }
-                return true;
+                return Set(value, Json::Value(static_cast<Json::Value::LargestUInt>(magnitude)));
             }
             if (magnitude < kLargestNegative) {
-                value = Json::Value(-static_cast<Json::Value::LargestInt>(magnitude));
-                return true;
+                return Set(value, Json::Value(-static_cast<Json::Value::LargestInt>(magnitude)));
             }
             if (magnitude == kLargestNegative) {
-                value = Json::Value(std::numeric_limits<Json::Value::LargestInt>::min());
-                return true;
+                return Set(value, Json::Value(std::numeric_limits<Json::Value::LargestInt>::min()));
             }
         }
         double number = 0.0;
@@ -304,8 +302,7 @@ private:
         if (error != std::errc() || end != at_ || !std::isfinite(number)) {
             return false;
         }
-        value = Json::Value(number);
-        return true;
+        return Set(value, Json::Value(number));
     }
 
     const char* at_;
