@@ -3,6 +3,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/PointCloudHandlers.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
@@ -217,18 +218,13 @@ QPoint ProjectToWidget(PointCloudVisualWidget& view, const pcl::PointXYZRGB& p) 
 // about 1e6 and 4e6 points), seen from above: the style's hover pick and the
 // marker. The moves go to pixels that points of the cloud project to, so every
 // move times a hit.
-// With grid 0 the reference row: VTK's point picker, which tests every point.
+// With grid 0 the reference row: the whole cloud drawn and VTK's point
+// picker, which tests every point.
 void BM_HoverPick(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        if (state.range(1) == 0) {
-            vtkNew<vtkPointPicker> perPoint;
-            perPoint->UseCellsOn();
-            perPoint->SetTolerance(InteractorStyleTrackballCamera::kPickTolerance);
-            view.GetRenderWidget().renderWindow()->GetInteractor()->SetPicker(perPoint);
-        }
         vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
         camera->SetFocalPoint(0, 0, 0);
         camera->SetPosition(0, 1, 0);
@@ -236,6 +232,17 @@ void BM_HoverPick(benchmark::State& state) {
         view.GetRenderer()->ResetCamera();
         view.ReRenderScene();
         QApplication::processEvents();
+        if (state.range(1) == 0) {
+            // The cloud drawn whole, without its grid, as before.
+            PclVtkVisualizer& scene = view.GetVisualizer();
+            scene.removePointCloud(PointCloudVisualWidget::kCloudId);
+            scene.addPointCloud(set->cloud, PointCloudColorHandlerRGBField(set->cloud),
+                                PointCloudVisualWidget::kCloudId);
+            vtkNew<vtkPointPicker> perPoint;
+            perPoint->UseCellsOn();
+            perPoint->SetTolerance(InteractorStyleTrackballCamera::kPickTolerance);
+            view.GetRenderWidget().renderWindow()->GetInteractor()->SetPicker(perPoint);
+        }
         const auto& points = set->cloud->points;
         const QPoint targets[] = {ProjectToWidget(view, points[points.size() / 2]),
                                   ProjectToWidget(view, points[points.size() / 3])};
