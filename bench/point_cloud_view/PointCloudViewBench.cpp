@@ -99,6 +99,17 @@ void BM_FourJobsPending(benchmark::State& state) {
 }
 BENCHMARK(BM_FourJobsPending)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The camera fitted to what the view shows, seen from above, and rendered.
+void LookFromAbove(PointCloudVisualWidget& view) {
+    vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(0, 1, 0);
+    camera->SetViewUp(0, 0, -1);
+    view.GetRenderer()->ResetCamera();
+    view.ReRenderScene();
+    QApplication::processEvents();
+}
+
 // The page on screen showing a finished 2048 x 2048 data set per frame: with
 // fitted 0 under the camera the page starts with (a corner of the cloud in
 // view), with fitted 1 the camera fitted to the whole cloud, seen from above.
@@ -120,13 +131,7 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
         if (state.range(0) != 0) {
             PointCloudVisualWidget& view = *page.GetVisualWidget();
             view.UpdatePointPostProcessedInfo(sets[1]);
-            vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
-            camera->SetFocalPoint(0, 0, 0);
-            camera->SetPosition(0, 1, 0);
-            camera->SetViewUp(0, 0, -1);
-            view.GetRenderer()->ResetCamera();
-            view.ReRenderScene();
-            QApplication::processEvents();
+            LookFromAbove(view);
         }
         for (auto _ : state) {
             auto set = sets[number % 2];
@@ -225,13 +230,7 @@ void BM_HoverPick(benchmark::State& state) {
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
-        camera->SetFocalPoint(0, 0, 0);
-        camera->SetPosition(0, 1, 0);
-        camera->SetViewUp(0, 0, -1);
-        view.GetRenderer()->ResetCamera();
-        view.ReRenderScene();
-        QApplication::processEvents();
+        LookFromAbove(view);
         if (state.range(1) == 0) {
             // The cloud drawn whole, without its grid, as before.
             PclVtkVisualizer& scene = view.GetVisualizer();
