@@ -8,6 +8,7 @@
 #include "model/project/Job.h"
 
 #include <benchmark/benchmark.h>
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstdlib>
@@ -52,11 +53,19 @@ std::string MakeBatchText(int cloudPoints) {
     return text;
 }
 
+// As the desktop's display-batch commands parse it; with full_reader 1 the
+// reference row: jsoncpp's own reader, as the batches were parsed before.
 void BM_ReadDisplayBatch(benchmark::State& state) {
     const std::string text = MakeBatchText(static_cast<int>(state.range(0)));
+    const bool fullReader = state.range(1) != 0;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     for (auto _ : state) {
         Json::Value value;
-        if (!Quorvane::utility::ParseJsonText(text, value)) {
+        const bool parsed = fullReader
+                                ? reader->parse(text.data(), text.data() + text.size(), &value, nullptr)
+                                : Quorvane::utility::ParseLargeJsonText(text, value);
+        if (!parsed) {
             state.SkipWithError("batch text does not parse");
             return;
         }
@@ -70,7 +79,11 @@ void BM_ReadDisplayBatch(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_ReadDisplayBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDisplayBatch)
+    ->ArgNames({"points", "full_reader"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The read alone, from the parsed value.
 void BM_ReadParsedDisplayBatch(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/PointCloudHandlers.h"
+#include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
@@ -16,12 +18,16 @@
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
+#include <vtkPointPicker.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <QMouseEvent>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -93,7 +99,20 @@ void BM_FourJobsPending(benchmark::State& state) {
 }
 BENCHMARK(BM_FourJobsPending)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The page on screen showing a finished 2048 x 2048 data set per frame.
+// The camera fitted to what the view shows, seen from above, and rendered.
+void LookFromAbove(PointCloudVisualWidget& view) {
+    vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(0, 1, 0);
+    camera->SetViewUp(0, 0, -1);
+    view.GetRenderer()->ResetCamera();
+    view.ReRenderScene();
+    QApplication::processEvents();
+}
+
+// The page on screen showing a finished 2048 x 2048 data set per frame: with
+// fitted 0 under the camera the page starts with (a corner of the cloud in
+// view), with fitted 1 the camera fitted to the whole cloud, seen from above.
 void BM_PageFramesPerSecond(benchmark::State& state) {
     ui::RegisterHubMetaTypes();
     ui::UISignalsAndSlots::StartUp();
@@ -109,6 +128,11 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
             PointCloudPreProcessLogic::RunFrameJob(Frame(), *set);
             sets.push_back(set);
         }
+        if (state.range(0) != 0) {
+            PointCloudVisualWidget& view = *page.GetVisualWidget();
+            view.UpdatePointPostProcessedInfo(sets[1]);
+            LookFromAbove(view);
+        }
         for (auto _ : state) {
             auto set = sets[number % 2];
             set->sequence_number = ++number;
@@ -117,10 +141,18 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
         }
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
+        state.counters["tile_side"] = page.GetVisualWidget()->GetShownTileSide();
     }
     ui::UISignalsAndSlots::ShutDown();
 }
-BENCHMARK(BM_PageFramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PageFramesPerSecond)
+    ->ArgName("fitted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // A finished data set of side x side points from a synthetic grid.
 std::shared_ptr<PointCloudDataSet> GridSet(int side, std::uint8_t displayKind) {
@@ -163,6 +195,7 @@ void RenderShown(benchmark::State& state, const std::shared_ptr<PointCloudDataSe
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["points"] = static_cast<double>(set->cloud->points.size());
+        state.counters["drawn_points"] = static_cast<double>(view.GetDrawnCloudPoints());
     });
 }
 
@@ -190,18 +223,25 @@ QPoint ProjectToWidget(PointCloudVisualWidget& view, const pcl::PointXYZRGB& p) 
 // about 1e6 and 4e6 points), seen from above: the style's hover pick and the
 // marker. The moves go to pixels that points of the cloud project to, so every
 // move times a hit.
+// With grid 0 the reference row: the whole cloud drawn and VTK's point
+// picker, which tests every point.
 void BM_HoverPick(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
-        camera->SetFocalPoint(0, 0, 0);
-        camera->SetPosition(0, 1, 0);
-        camera->SetViewUp(0, 0, -1);
-        view.GetRenderer()->ResetCamera();
-        view.ReRenderScene();
-        QApplication::processEvents();
+        LookFromAbove(view);
+        if (state.range(1) == 0) {
+            // The cloud drawn whole, without its grid, as before.
+            PclVtkVisualizer& scene = view.GetVisualizer();
+            scene.removePointCloud(PointCloudVisualWidget::kCloudId);
+            scene.addPointCloud(set->cloud, PointCloudColorHandlerRGBField(set->cloud),
+                                PointCloudVisualWidget::kCloudId);
+            vtkNew<vtkPointPicker> perPoint;
+            perPoint->UseCellsOn();
+            perPoint->SetTolerance(InteractorStyleTrackballCamera::kPickTolerance);
+            view.GetRenderWidget().renderWindow()->GetInteractor()->SetPicker(perPoint);
+        }
         const auto& points = set->cloud->points;
         const QPoint targets[] = {ProjectToWidget(view, points[points.size() / 2]),
                                   ProjectToWidget(view, points[points.size() / 3])};
@@ -224,7 +264,12 @@ void BM_HoverPick(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_HoverPick)->Arg(1054)->Arg(2108)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_HoverPick)
+    ->ArgNames({"side", "grid"})
+    ->ArgsProduct({{1054, 2108}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 primitive::PrimitiveObject MixedBatch(int count) {
     primitive::PrimitiveObject batch;

@@ -1,5 +1,6 @@
 #include "common/utility/JsonText.h"
 
+#include "common/utility/JsonTextReader.h"
 #include "common/utility/LongJsonText.h"
 
 #include <json/reader.h>
@@ -64,6 +65,23 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
 
 bool ParseLongJsonText(std::string_view text, Json::Value& value, std::size_t maxBytes, std::string* errors) {
     return ParseBounded(text, value, errors, true, maxBytes);
+}
+
+bool ParseLargeJsonText(std::string_view text, Json::Value& value, std::string* errors) {
+    // Plain JSON goes through the quick reader; the rest (comments, trailing
+    // commas, what is not JSON) through the full one, which also says why.
+    // Half the depth limit keeps what the quick reader takes well inside it.
+    if (text.size() <= kMaxJsonTextBytes) {
+        Json::Value quick;
+        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
+            value.swap(quick);
+            if (errors != nullptr) {
+                errors->clear();
+            }
+            return true;
+        }
+    }
+    return ParseJsonText(text, value, errors);
 }
 
 std::pair<bool, std::shared_ptr<Json::Value>> StdStringToJson(const std::string& text) {

@@ -32,6 +32,11 @@ constexpr std::size_t kMaxJsonTextBytes = 16u * 1024u * 1024u;
 bool ParseJsonText(std::string_view text, Json::Value& value, std::string* errors = nullptr,
                    bool keepComments = true);
 
+// ParseJsonText for texts of megabytes (display batches of a hundred
+// thousand points): plain JSON is read by the quick reader, to the same
+// values; anything else goes to ParseJsonText.
+bool ParseLargeJsonText(std::string_view text, Json::Value& value, std::string* errors = nullptr);
+
 // Parses with the reader's defaults through ParseJsonText. The value must
 // not be used when the flag is false.
 std::pair<bool, std::shared_ptr<Json::Value>> StdStringToJson(const std::string& text);

@@ -9,9 +9,10 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "command/DesktopPrimitiveReader.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
+#include "command/DesktopPrimitiveReader.h"
+#include "common/utility/JsonText.h"
 
 #include <json/value.h>
 
@@ -117,10 +118,9 @@ void PointCloudModelMatchingCmd::ReadPublication(const std::string& publication)
         reader.LogProblem();
         return;
     }
-    const auto [ok, parsed] = batch_text_.empty() ? std::make_pair(false, std::shared_ptr<Json::Value>())
-                                                  : utility::StdStringToJson(batch_text_);
-    if (ok) {
-        batch_ = ReadPrimitiveBatch(GetName(), *parsed);
+    Json::Value parsed;
+    if (!batch_text_.empty() && utility::ParseLargeJsonText(batch_text_, parsed)) {
+        batch_ = ReadPrimitiveBatch(GetName(), parsed);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "command/DesktopPrimitiveReader.h"
+#include "common/utility/JsonText.h"
 
 #include <json/value.h>
 
@@ -119,12 +120,13 @@ void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
     if (batch_text_.empty() || batch_text_ == "null" || !publication.isMember("tool_run_time_guid")) {
         return;
     }
-    const auto [ok, parsed] = utility::StdStringToJson(batch_text_);
-    if (!ok) {
+    // A batch can carry a cloud of a hundred thousand points.
+    Json::Value parsed;
+    if (!utility::ParseLargeJsonText(batch_text_, parsed)) {
         return;
     }
     tool_run_time_guid_ = toolGuid;
-    batch_ = ReadPrimitiveBatch(GetName(), *parsed);
+    batch_ = ReadPrimitiveBatch(GetName(), parsed);
 }
 
 void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch,

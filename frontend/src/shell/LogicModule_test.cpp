@@ -4,9 +4,13 @@
 
 #include "shell/LogicModule.h"
 
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/transport/Node.h"
 #include "command/CommandTestSupport.h"
+#include "command/PrimitiveObject.h"
 #include "command/ProjectCommands.h"
+#include "command/ToolResultCommands.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/utility/JsonText.h"
 #include "shell/UICmdRouter.h"
@@ -483,6 +487,69 @@ TEST_F(LogicModuleTest, APackStartingWithAnIntegerLeavesTheLogicThreadRunning) {
     ASSERT_TRUE(
         testing::WaitFor([] { return !testing::PublicationLog::Instance().Commands().empty(); }, 20s));
     EXPECT_EQ(LogicModule::Instance().GetDroppedEntries(), 1u);
+}
+
+}  // namespace
+}  // namespace Quorvane::logic
+
+namespace Quorvane::logic {
+namespace {
+
+// A display batch as a tool publishes it: its text inside the message.
+std::string DisplayBatchPublication(const std::string& runTimeGuid, const std::string& tool, int points,
+                                    bool broken) {
+    primitive::PrimitiveBatch batch(tool);
+    auto cloud = batch.AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0);
+    for (int i = 0; i < points; ++i) {
+        cloud->points.push_back({0.5F * static_cast<float>(i), 1.0F, -2.0F});
+    }
+    std::string text;
+    EXPECT_TRUE(batch.WriteJsonText(text));
+    Json::Value message;
+    message["guid"] = command::ToolRealTimePrimitive::kGuid;
+    message["run_time_guid"] = runTimeGuid;
+    message["primitive_batch"] = broken ? text.substr(0, text.size() / 2) : text;
+    message["tool_run_time_guid"] = tool;
+    return utility::JsonToStdString(message);
+}
+
+// Display batches are parsed on the logic thread and reach the GUI thread's
+// hub through the router in the order they arrived, a large one included;
+// one that does not parse clears the tools' primitives in its place, as
+// before, and drops nothing else.
+TEST_F(LogicModuleTest, DisplayBatchesReachTheGuiThreadInArrivalOrder) {
+    command::CommandFactory::SetTestFamilies(nullptr);
+    StartLogic(Desc(OwnPartition(), true));
+    std::vector<std::string> seen;
+    std::vector<std::size_t> sizes;
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    const auto shown = QObject::connect(
+        &hub, &ui::UISignalsAndSlots::UpdateToolPrimitivs, &hub,
+        [&](const primitive::PrimitiveObject& object) {
+            seen.push_back(object.id.toStdString());
+            const auto* cloud =
+                dynamic_cast<const primitive::Points3DPrimitive*>(object.primitives.value(0).get());
+            sizes.push_back(cloud != nullptr ? cloud->points.size() : 0);
+        });
+    const auto cleared = QObject::connect(&hub, &ui::UISignalsAndSlots::ClearToolPrimitives, &hub,
+                                          [&] { seen.emplace_back("cleared"); });
+    auto& module = LogicModule::Instance();
+    module.EnqueuePublication(kJsonPublication, DisplayBatchPublication("r1", "large", 20000, false));
+    module.EnqueuePublication(kJsonPublication, DisplayBatchPublication("r2", "small", 3, false));
+    module.EnqueuePublication(kJsonPublication, DisplayBatchPublication("r3", "broken", 3, true));
+    module.EnqueuePublication(kJsonPublication, DisplayBatchPublication("r4", "last", 1, false));
+    EXPECT_TRUE(testing::WaitFor(
+        [&] {
+            ui::UICmdRouter::Instance().ProcessCommands();
+            return seen.size() >= 4;
+        },
+        30s));
+    QObject::disconnect(shown);
+    QObject::disconnect(cleared);
+    EXPECT_EQ(seen, (std::vector<std::string>{"large", "small", "cleared", "last"}));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{20000, 3, 1}));
+    EXPECT_EQ(module.GetDroppedEntries(), 0u);
+    EXPECT_EQ(module.GetDroppedPublications(), 0u);
 }
 
 }  // namespace

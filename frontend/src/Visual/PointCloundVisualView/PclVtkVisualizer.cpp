@@ -5,7 +5,6 @@
 #include <vtkAbstractWidget.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
-#include <vtkCellArrayIterator.h>
 #include <vtkDataSetMapper.h>
 #include <vtkIdTypeArray.h>
 #include <vtkLODActor.h>
@@ -234,19 +233,20 @@ void PclVtkVisualizer::convertPointCloudToPolyData(const PointCloudGeometryHandl
     if (!verts) {
         verts = vtkSmartPointer<vtkCellArray>::New();
     }
-    const vtkIdType held = verts->GetNumberOfCells();
-    if (held < n) {
-        for (vtkIdType k = held; k < n; ++k) {
-            verts->InsertNextCell(1, &k);
+    // One vertex cell per point, point k in cell k; written as whole arrays,
+    // which a cloud of millions of points needs.
+    if (verts->GetNumberOfCells() != n) {
+        vtkNew<vtkIdTypeArray> offsets;
+        offsets->SetNumberOfValues(n + 1);
+        vtkNew<vtkIdTypeArray> connectivity;
+        connectivity->SetNumberOfValues(n);
+        for (vtkIdType k = 0; k < n; ++k) {
+            offsets->SetValue(k, k);
+            connectivity->SetValue(k, k);
         }
-    } else if (held > n) {
-        vtkNew<vtkCellArray> cut;
-        auto it = vtk::TakeSmartPointer(verts->NewIterator());
-        for (it->GoToFirstCell(); !it->IsDoneWithTraversal() && cut->GetNumberOfCells() < n;
-             it->GoToNextCell()) {
-            cut->InsertNextCell(it->GetCurrentCell());
-        }
-        verts = cut;
+        offsets->SetValue(n, n);
+        verts = vtkSmartPointer<vtkCellArray>::New();
+        verts->SetData(offsets, connectivity);
     }
     polydata->SetPoints(points);
     polydata->SetVerts(verts);

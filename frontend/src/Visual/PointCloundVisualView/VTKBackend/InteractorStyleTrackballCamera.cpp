@@ -1,5 +1,6 @@
 #include "InteractorStyleTrackballCamera.h"
 
+#include "Visual/PointCloundVisualView/VTKBackend/GridPointPicker.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <vtkCommand.h>
@@ -39,7 +40,7 @@ void InteractorStyleTrackballCamera::SetInteractor(vtkRenderWindowInteractor* in
     if (interactor == nullptr) {
         return;
     }
-    vtkNew<vtkPointPicker> picker;
+    vtkNew<GridPointPicker> picker;
     picker->UseCellsOn();
     picker->SetTolerance(kPickTolerance);
     interactor->SetPicker(picker);

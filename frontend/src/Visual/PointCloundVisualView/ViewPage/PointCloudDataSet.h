@@ -5,6 +5,8 @@
 // polygon list, bounds, centre, colour legend and the frame's key. Filled and
 // finished by one pre-processing job, then only read.
 
+#include "Visual/PointCloundVisualView/VTKBackend/CloudGrid.h"
+
 #include <pcl/Vertices.h>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
@@ -51,6 +53,9 @@ public:
     float display_scale = 1.0f;
     Cloud::Ptr cloud;
     std::vector<pcl::Vertices> polygons;
+    // Set when every cloud of the frame came as a height grid shown as
+    // points: where each cell's point lies in `cloud` (picking, decimation).
+    std::shared_ptr<CloudGrid> grid;
     bool fit = false;
     std::array<float, 3> target_size{50, 50, 50};
     std::array<float, 3> centre{0, 0, 0};

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace Quorvane::visual {
@@ -70,11 +72,30 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
             return;
         }
         dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.heights.size());
+        CloudGridBlock* block = nullptr;
+        if constexpr (std::is_same_v<DataSet, PointCloudDataSet>) {
+            if (dataSet.grid && cloud.heights.size() % cloud.columns != 0) {
+                dataSet.grid.reset();  // a ragged last row: no grid to pick through
+            }
+            if (dataSet.grid) {
+                block = &dataSet.grid->blocks.emplace_back();
+                block->columns = cloud.columns;
+                block->rows = static_cast<std::uint32_t>(cloud.heights.size() / cloud.columns);
+                block->x0 = cloud.x_min;
+                block->dx = cloud.x_scale;
+                block->z0 = cloud.y_min;
+                block->dz = cloud.y_scale;
+                block->points.assign(std::size_t(block->columns) * block->rows, -1);
+            }
+        }
         for (std::size_t i = 0; i < cloud.heights.size(); ++i) {
             const double h = cloud.heights[i];
             if (HasValue(h)) {
                 const double x = static_cast<double>(i % cloud.columns) * cloud.x_scale + cloud.x_min;
                 const double y = static_cast<double>(i / cloud.columns) * cloud.y_scale + cloud.y_min;
+                if (block != nullptr && i < block->points.size()) {
+                    block->points[i] = static_cast<std::int32_t>(dataSet.cloud->points.size());
+                }
                 dataSet.AddPoint(DisplayPoint(x, y, h, Grey(useIntensity, cloud.intensity, i)));
             }
         }
@@ -252,6 +273,16 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
     dataSet.sequence_key = first.sequence_key;
     dataSet.sequence_type = first.sequence_type;
     dataSet.group_index = first.group_index;
+    // Cells are numbered by point index in 32 bits; a frame of points only.
+    bool grid = dataSet.display_kind != 1;
+    std::size_t cells = 0;
+    for (const auto& cloud : frame->clouds) {
+        grid = grid && cloud->is_grid && cloud->columns > 0;
+        cells += cloud->is_grid ? cloud->raw_heights.size() + cloud->heights.size() : 0;
+    }
+    dataSet.grid = grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max())
+                       ? std::make_shared<CloudGrid>()
+                       : nullptr;
     for (const auto& cloud : frame->clouds) {
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
         if (dataSet.display_kind == 1 && !cloud->BuildGridMesh()) {
@@ -260,6 +291,13 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         AddCloud(*cloud, dataSet.color_mode == 3 && cloud->has_intensity, dataSet);
     }
     dataSet.Finish();
+    if (dataSet.grid) {
+        CloudGrid& g = *dataSet.grid;
+        g.owner = dataSet.cloud;
+        g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
+        g.stride = sizeof(pcl::PointXYZRGB);
+        g.count = dataSet.cloud->points.size();
+    }
     return true;
 }
 

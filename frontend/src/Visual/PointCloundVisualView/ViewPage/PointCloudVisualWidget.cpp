@@ -5,11 +5,13 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GridPointPicker.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/vtkDearImGuiInjector.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
@@ -26,9 +28,11 @@
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
+#include <vtkDataSet.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
+#include <vtkMapper.h>
 #include <vtkNamedColors.h>
 #include <vtkNew.h>
 #include <vtkObject.h>
@@ -349,6 +353,12 @@ void PointCloudVisualWidget::InitScene() {
     scene_->gizmo->SetInteractor(interactor);
     scene_->gizmo->KeyPressActivationOff();
     scene_->gizmo->On();
+    auto follow = vtkSmartPointer<vtkCallbackCommand>::New();
+    follow->SetClientData(this);
+    follow->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+        static_cast<PointCloudVisualWidget*>(self)->FollowScreenResolution();
+    });
+    window->AddObserver(vtkCommand::StartEvent, follow);
     window->SetCurrentCursor(10);
 
     scene_->injector = vtkSmartPointer<vtkDearImGuiInjector>::New();
@@ -530,6 +540,73 @@ void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
     ReloadLastRawFrame();
 }
 
+// The hover pick goes through the frame's grid instead of every point.
+void PointCloudVisualWidget::AttachCloudGrid(const PointCloudDataSet& d) {
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    if (found != visualizer_->getCloudActorMap()->end() && d.grid && d.grid->Usable()) {
+        GridPointPicker::AttachGrid(found->second.actor, d.grid);
+    }
+}
+
+CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const PointCloudDataSet& d) const {
+    if (!d.grid || !d.grid->Usable() || !renderer_ || renderer_->GetRenderWindow() == nullptr) {
+        return {};
+    }
+    vtkCamera* camera = renderer_->GetActiveCamera();
+    const int* size = renderer_->GetSize();
+    const int side = CloudDisplayDecimation::TileSide(CloudDisplayDecimation::CellsPerPixel(
+        *d.grid, camera->GetParallelProjection() != 0, camera->GetParallelScale(), camera->GetDistance(),
+        camera->GetViewAngle(), size[1]));
+    double planes[24];
+    camera->GetFrustumPlanes(renderer_->GetTiledAspectRatio(), planes);
+    return CloudDisplayDecimation::Select(*d.grid, side, size[0] > 0 && size[1] > 0 ? planes : nullptr,
+                                          d.minimum[1], d.maximum[1]);
+}
+
+void PointCloudVisualWidget::AddShownCloud(const PointCloudDataSet& d,
+                                           const CloudDisplayDecimation::Selection& selection) {
+    PointCloudDataSet::Cloud::Ptr drawn =
+        d.grid ? CloudDisplayDecimation::Decimate(*d.grid, *d.cloud, selection) : nullptr;
+    shown_selection_ = drawn ? selection : CloudDisplayDecimation::Selection{};
+    if (!drawn) {
+        drawn = d.cloud;
+    }
+    visualizer_->addPointCloud(drawn, PointCloudColorHandlerRGBField(drawn), kCloudId);
+    AttachCloudGrid(d);
+    visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
+    visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
+}
+
+void PointCloudVisualWidget::FollowScreenResolution() {
+    if (!shown_ || shown_->display_kind == 1 || !shown_->grid || !visualizer_ ||
+        !visualizer_->contains(kCloudId)) {
+        return;
+    }
+    CloudDisplayDecimation::Selection needed = NeededSelection(*shown_);
+    const bool everyPoint = needed.tile_side <= 1 && std::all_of(needed.in_view.begin(), needed.in_view.end(),
+                                                                 [](std::uint8_t v) { return v != 0; });
+    if (everyPoint) {
+        needed = {};
+    }
+    if (needed == shown_selection_) {
+        return;
+    }
+    visualizer_->removePointCloud(kCloudId);
+    AddShownCloud(*shown_, needed);
+}
+
+std::size_t PointCloudVisualWidget::GetDrawnCloudPoints() const {
+    if (!visualizer_) {
+        return 0;
+    }
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    if (found == visualizer_->getCloudActorMap()->end() || found->second.actor->GetMapper() == nullptr) {
+        return 0;
+    }
+    vtkDataSet* data = vtkDataSet::SafeDownCast(found->second.actor->GetMapper()->GetInputDataObject(0, 0));
+    return data != nullptr ? static_cast<std::size_t>(data->GetNumberOfPoints()) : 0;
+}
+
 void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
     std::shared_ptr<PointCloudDataSet> point_cloud_info) {
     if (!point_cloud_info) {
@@ -555,9 +632,7 @@ void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
         spdlog::warn("[addPointCloud] The id <{}> already exists! Please choose a different id and retry.",
                      kCloudId);
     } else {
-        visualizer_->addPointCloud(d.cloud, PointCloudColorHandlerRGBField(d.cloud), kCloudId);
-        visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
-        visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
+        AddShownCloud(d, NeededSelection(d));
     }
     ShowColorLegend(d);
     ++shown_frames_;

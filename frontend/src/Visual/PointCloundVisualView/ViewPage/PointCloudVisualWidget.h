@@ -7,6 +7,7 @@
 // tools' primitives and regenerated clouds, an ImGui overlay with the pick
 // read-out, and saves the last frame in the background.
 
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudPrimitiveDrawer.h"
 #include "Visual/PointCloundVisualView/ViewPage/MeasureRangeTable.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
@@ -106,6 +107,10 @@ public:
     vtkScalarBarActor* GetColorLegend() const;
     const std::shared_ptr<PointCloudDataSet>& GetShownDataSet() const { return shown_; }
     std::uint64_t GetShownFrames() const { return shown_frames_; }
+    // Side in cells of the tiles the shown grid cloud is drawn by (1: every
+    // point in view), and the points drawn.
+    int GetShownTileSide() const { return shown_selection_.tile_side; }
+    std::size_t GetDrawnCloudPoints() const;
     std::uint64_t GetLastShownId() const { return last_shown_id_; }
     int GetColorModel() const { return color_model_; }
     int GetPrimitiveType() const { return primitive_type_; }
@@ -171,6 +176,14 @@ private:
     void StoreLastRawFrame(std::shared_ptr<std::string> raw);
     void ReloadLastRawFrame();
     void RemoveCurrentCloud();
+    void AttachCloudGrid(const PointCloudDataSet& dataSet);
+    // The cloud drawn as points: a grid cloud at the tile side the screen
+    // needs, any other cloud whole.
+    void AddShownCloud(const PointCloudDataSet& dataSet, const CloudDisplayDecimation::Selection& selection);
+    CloudDisplayDecimation::Selection NeededSelection(const PointCloudDataSet& dataSet) const;
+    // Before each render: a zoom or resize that changed the tile side the
+    // screen needs draws the shown cloud again at that side.
+    void FollowScreenResolution();
     void ShowColorLegend(const PointCloudDataSet& dataSet);
     void PlaceColorBar();
     void SyncMeasureArea();
@@ -199,6 +212,7 @@ private:
     std::shared_ptr<PointCloudDataSet> shown_;
     std::uint64_t last_shown_id_ = 0;
     std::uint64_t shown_frames_ = 0;
+    CloudDisplayDecimation::Selection shown_selection_;
     vtkRenderer* renderer_ = nullptr;
     struct Scene;
     std::unique_ptr<Scene> scene_;

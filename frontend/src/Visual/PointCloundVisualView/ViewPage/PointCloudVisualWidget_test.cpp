@@ -579,6 +579,35 @@ TEST_F(View3D, SurfaceModeSwitchesAndCameraReset) {
     EXPECT_LT(std::abs(focal[2]), 300);
 }
 
+// A grid cloud finer than the screen is drawn by tiles; a zoom that makes
+// its cells large on screen draws every point in view, and zooming out again
+// goes back to the tiles.
+TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
+    auto set = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
+    set->sequence_number = 1;
+    emit Hub().UpdatePointPostProcessedInfo(set);
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(0, 1, 0);
+    camera->SetViewUp(0, 0, -1);
+    view_->GetRenderer()->ResetCamera();
+    view_->ReRenderScene();
+    const int wide = view_->GetShownTileSide();
+    EXPECT_GT(wide, 1);
+    EXPECT_LT(view_->GetDrawnCloudPoints(), set->cloud->size() / 2);
+    EXPECT_GT(view_->GetDrawnCloudPoints(), 0u);
+
+    camera->Zoom(8.0);
+    view_->ReRenderScene();
+    EXPECT_EQ(view_->GetShownTileSide(), 1);
+    EXPECT_GT(view_->GetDrawnCloudPoints(), 0u);
+
+    camera->Zoom(1.0 / 8.0);
+    view_->ReRenderScene();
+    EXPECT_EQ(view_->GetShownTileSide(), wide);
+}
+
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
     emit Hub().PointCloudPickNotify(true, 1, 2, 3);
     EXPECT_TRUE(view_->GetPickHit());

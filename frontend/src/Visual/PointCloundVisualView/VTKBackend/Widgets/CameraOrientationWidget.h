@@ -32,9 +32,21 @@ public:
     // end as key frames 0 and AnimatorTotalFrames - 1.
     void OrientParentCamera(double back[3], double up[3]) { Superclass::OrientParentCamera(back, up); }
 
+    // Renders made by mouse moves that passed over the view (for the tests).
+    int GetHoverRenders() const { return hover_renders_; }
+
 protected:
-    CameraOrientationWidget() = default;
+    // Binds mouse moves to HoverMoveAction instead of the base's action.
+    CameraOrientationWidget();
     ~CameraOrientationWidget() override = default;
+
+    // A move while no drag runs renders only when what the gizmo shows (its
+    // state, the container, the highlighted handle) changed: the render is
+    // of the whole window, which a large cloud makes slow.
+    static void HoverMoveAction(vtkAbstractWidget* widget);
+
+private:
+    int hover_renders_ = 0;
 
 public:
     CameraOrientationWidget(const CameraOrientationWidget&) = delete;

@@ -13,6 +13,8 @@
 #include <vtkSphereSource.h>
 #include <Eigen/Geometry>
 
+#include <cmath>
+
 namespace Quorvane::visual {
 namespace {
 
@@ -117,6 +119,35 @@ TEST(CameraOrientationWidget, ClickOnXLooksAlongMinusXWithZUpAndASecondClickFlip
     EXPECT_LT((Vector(camera->GetDirectionOfProjection()) - Eigen::Vector3d(1, 0, 0)).norm(), 1e-6);
     EXPECT_EQ(shown.Representation()->GetLastPickedDir(), 1);
     EXPECT_GT(distance, 0.0);
+}
+
+// A render draws the whole window; moves that change nothing on the gizmo
+// (over the scene, or again over the same handle) draw nothing.
+TEST(CameraOrientationWidget, HoverRendersOnlyWhenTheGizmoChanges) {
+    GizmoView shown(600, 400);
+    const QPoint handle = shown.HandleAt(1, 0);
+    ASSERT_GE(handle.x(), 0);
+    shown.Representation()->ComputeInteractionState(0, 0, 1);  // back outside, as before the search
+    const int before = shown.view.Renders();
+    for (int i = 0; i < 20; ++i) {
+        shown.view.Move(QPoint(20 + 10 * i, 200 + i), Qt::NoButton);
+    }
+    EXPECT_EQ(shown.view.Renders(), before);
+    EXPECT_EQ(shown.gizmo->GetHoverRenders(), 0);
+
+    shown.view.Move(handle, Qt::NoButton);
+    EXPECT_EQ(shown.gizmo->GetHoverRenders(), 1);
+    EXPECT_EQ(shown.Representation()->GetPickedAxis(), 1);
+    shown.view.Move(handle, Qt::NoButton);
+    EXPECT_EQ(shown.gizmo->GetHoverRenders(), 1);
+    shown.view.Move(QPoint(30, 300), Qt::NoButton);
+    EXPECT_EQ(shown.gizmo->GetHoverRenders(), 2);
+    EXPECT_EQ(shown.Representation()->GetInteractionState(), 0);
+
+    // A click on the handle still turns the camera.
+    shown.Click(shown.HandleAt(1, 0));
+    vtkCamera* camera = shown.view.Renderer()->GetActiveCamera();
+    EXPECT_LT(std::fabs(std::fabs(camera->GetDirectionOfProjection()[1]) - 1.0), 1e-6);
 }
 
 TEST(CameraOrientationWidget, ResetOrientationAndOrientParentCamera) {
