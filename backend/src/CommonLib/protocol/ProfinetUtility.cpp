@@ -135,6 +135,22 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
         Say("Profinet: Enter 'app_release_ind'.");
         return 0;
     };
+    callbacks.dcontrol_ind = [](std::uint32_t) {
+        Say("Profinet: Enter 'app_dcontrol_ind'.");
+        return 0;
+    };
+    callbacks.ccontrol_cnf = [](std::uint32_t) {
+        Say("Profinet: Enter 'app_ccontrol_cnf'.");
+        return 0;
+    };
+    callbacks.new_data_status_ind = [](std::uint32_t, std::uint8_t, std::uint8_t) {
+        Say("Profinet: Enter 'app_new_data_status_ind'.");
+        return 0;
+    };
+    callbacks.alarm_ack_cnf = [](std::uint32_t) {
+        Say("Profinet: Enter 'app_alarm_ack_cnf'.");
+        return 0;
+    };
     callbacks.exp_module_ind = [&app](std::uint32_t api, std::uint16_t slot, std::uint32_t moduleId) {
         return app_exp_module_ind(app, api, slot, moduleId);
     };

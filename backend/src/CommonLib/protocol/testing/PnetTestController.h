@@ -388,6 +388,19 @@ public:
         frame.resize(std::max<std::size_t>(frame.size(), 60), 0);
         return frame;
     }
+    // The transport's acknowledge of the device's alarm frame with that sequence number.
+    Bytes AlarmTransportAck(std::uint16_t sequence, std::uint16_t deviceReference) const {
+        Bytes frame = Header(0xFE01, device_mac_);
+        Put16(frame, deviceReference);
+        Put16(frame, kAlarmReference);
+        frame.push_back(0x13);  // version 1, acknowledge
+        frame.push_back(0x00);
+        Put16(frame, 0xFFFF);
+        Put16(frame, sequence);
+        Put16(frame, 0);
+        frame.resize(60, 0);
+        return frame;
+    }
     Bytes AlarmError(std::uint16_t deviceReference) const {
         Bytes frame = Header(0xFE01, device_mac_);
         Put16(frame, deviceReference);
