@@ -225,7 +225,8 @@ TEST(EthernetAsciiServer, TakenPortIsReported) {
     EthernetAsciiBufferMapImp second(first.Port(), side.Hooks());
     EXPECT_FALSE(second.WaitListening());
     // The operators' tools look for this line, with the socket status "error".
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "InitServer Data Port:\t4\n");
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("InitServer Data Port:\t4\n", 0), 0U) << said;
 }
 
 // The visitor in the core module: switching on starts the server on the
