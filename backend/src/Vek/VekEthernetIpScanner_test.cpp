@@ -5,6 +5,7 @@
 // results and steers the sensor through the control bytes. tshark decodes
 // the captured traffic with its EtherNet/IP and CIP dissectors.
 
+#include "CommonLib/protocol/EipTestScanner.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/VekEthernetIpTestSupport.h"
 #include "Vek/VekTestProcess.h"
@@ -95,6 +96,22 @@ protected:
             std::filesystem::exists(std::string(QUORVANE_EIP_SCANNER_DIR) + "/node_modules/st-ethernet-ip"))
             << "the scanner peer is installed by scripts/install-deps.sh";
         ASSERT_TRUE(WaitFor(*vek_, AdapterListens, 90s)) << Log();
+        // The adapter may listen before the backend measures (a sanitizer
+        // build starts slowly); the reads below expect it measuring.
+        ASSERT_TRUE(WaitFor(
+            *vek_,
+            [] {
+                EipTestScanner scanner;
+                if (!scanner.Ready() || !scanner.Register()) {
+                    return false;
+                }
+                const EipTestScanner::Bytes reply =
+                    scanner.Explicit(0x0E, {0x20, 0x04, 0x24, 100, 0x30, 0x03});
+                return reply.size() == 424 && reply[2] == 0 &&
+                       reply[5] == 1;  // status, then the playing flag
+            },
+            90s))
+            << Log();
     }
     // One run of the scanner script: what it printed as JSON.
     Json::Value Scanner(const std::string& mode) {

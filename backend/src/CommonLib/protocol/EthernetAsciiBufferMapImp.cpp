@@ -16,6 +16,7 @@
 #include <SFML/System/Time.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -147,7 +148,10 @@ void EthernetAsciiBufferMapImp::Run() {
     sf::SocketSelector selector;
     std::map<std::string, Client> clients;
     listener.setBlocking(false);
-    if (listener.listen(configured_port_, sf::IpAddress::Any) != sf::Socket::Done) {
+    const sf::Socket::Status listening = listener.listen(configured_port_, sf::IpAddress::Any);
+    if (listening != sf::Socket::Done) {
+        std::printf("InitServer Data Port:\t%d\n", static_cast<int>(listening));
+        std::fflush(stdout);
         spdlog::error("Ethernet ASCII server cannot listen on port {}", configured_port_);
         listen_state_.store(2);
         return;

@@ -221,8 +221,12 @@ TEST(EthernetAsciiServer, TakenPortIsReported) {
     ServerSide side;
     EthernetAsciiBufferMapImp first(0, side.Hooks());
     ASSERT_TRUE(first.WaitListening());
+    testing::internal::CaptureStdout();
     EthernetAsciiBufferMapImp second(first.Port(), side.Hooks());
     EXPECT_FALSE(second.WaitListening());
+    // The operators' tools look for this line, with the socket status "error".
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("InitServer Data Port:\t4\n", 0), 0U) << said;
 }
 
 // The visitor in the core module: switching on starts the server on the

@@ -574,8 +574,13 @@ PnetStack::Answer PnetStack::Control(const pnio::RequestArgs& args, bool release
     answer.blocks = pnio::ControlBlockBytes(done);
     if (release) {
         EndAr(true);
-    } else if (callbacks_.state_ind) {
-        callbacks_.state_ind(ar_.arep, kPrmEnd);
+    } else {
+        if (callbacks_.dcontrol_ind) {
+            callbacks_.dcontrol_ind(ar_.arep);
+        }
+        if (callbacks_.state_ind) {
+            callbacks_.state_ind(ar_.arep, kPrmEnd);
+        }
     }
     return answer;
 }
@@ -598,6 +603,9 @@ void PnetStack::HandleRpcResponse(const pnio::RpcHeader& header, const std::uint
         return;
     }
     ar_.ready_confirmed = true;
+    if (callbacks_.ccontrol_cnf) {
+        callbacks_.ccontrol_cnf(ar_.arep);
+    }
     if (callbacks_.state_ind) {
         callbacks_.state_ind(ar_.arep, kApplRdy);
         callbacks_.state_ind(ar_.arep, kData);
@@ -651,6 +659,9 @@ void PnetStack::HandleAlarmFrame(std::uint16_t frameId, const std::uint8_t* data
     if (type == kRtaAck) {
         if (ar_.alarm_ack_pending && ackSequence == ar_.alarm_send_sequence) {
             ar_.alarm_ack_pending = false;
+            if (callbacks_.alarm_ack_cnf) {
+                callbacks_.alarm_ack_cnf(ar_.arep);
+            }
             if (callbacks_.alarm_cnf) {
                 callbacks_.alarm_cnf(ar_.arep);
             }
@@ -865,6 +876,13 @@ void PnetStack::HandleCyclic(const std::uint8_t* data, std::size_t size) {
         return;
     }
     const std::uint8_t dataStatus = data[cr.data_length + 2];
+    if (dataStatus != ar_.data_status) {
+        const auto changes = static_cast<std::uint8_t>(dataStatus ^ ar_.data_status);
+        ar_.data_status = dataStatus;
+        if (callbacks_.new_data_status_ind) {
+            callbacks_.new_data_status_ind(ar_.arep, changes, dataStatus);
+        }
+    }
     const bool valid = (dataStatus & kDataStatusValid) != 0 && (dataStatus & kDataStatusRun) != 0;
     for (const auto& object : cr.data) {
         const auto found = subslots_.find({object.slot, object.subslot});

@@ -70,6 +70,14 @@ public:
         std::function<int(std::uint32_t arep, const std::array<std::uint32_t, 4>& arg)> alarm_ind;
         std::function<int(std::uint32_t arep)> alarm_cnf;
         std::function<int(const std::string& name)> station_name_ind;
+        // The controller's parameterisation end, before the state event.
+        std::function<int(std::uint32_t arep)> dcontrol_ind;
+        // The controller took the application-ready request.
+        std::function<int(std::uint32_t arep)> ccontrol_cnf;
+        // The controller's data status of its cyclic frames changed (the first frame counts).
+        std::function<int(std::uint32_t arep, std::uint8_t changes, std::uint8_t status)> new_data_status_ind;
+        // The controller's transport took our alarm acknowledge.
+        std::function<int(std::uint32_t arep)> alarm_ack_cnf;
     };
 
     struct Config {
@@ -166,6 +174,7 @@ private:
         std::uint16_t alarm_taken_sequence = 0xFFFE;
         std::uint16_t alarm_frame_id = 0xFE01;
         bool alarm_ack_pending = false;
+        std::uint8_t data_status = 0;  // of the controller's last cyclic frame
     };
     // What a request got, kept to answer its retransmission the same.
     struct LastAnswer {

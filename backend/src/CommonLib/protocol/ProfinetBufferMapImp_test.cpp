@@ -257,6 +257,41 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
+// Each step of a relation is named on standard output as the stack hands it
+// to the application.
+TEST_F(PnetDevice, TheApplicationNamesTheStackEventsOfARelation) {
+    Start();
+    ::testing::internal::CaptureStdout();
+    ConnectAndRun();
+    SendOutput({0, 0, 0, 0, 0, 0, 0, 0}, 0x35);
+    SendOutput({0, 0, 0, 0, 0, 0, 0, 0}, 0x35);
+    SendOutput({0, 0, 0, 0, 0, 0, 0, 0}, 0x25);
+    controller_->Send(controller_->AlarmNotification(0, 1));
+    const Bytes transportAck = controller_->NextFrame(0xFE01);
+    const Bytes applicationAck = controller_->NextFrame(0xFE01);
+    // The device's acknowledge went out with its first sequence number, 0.
+    controller_->Send(controller_->AlarmTransportAck(0, 1));
+    // Alarm frames are taken in order: once the next one is acknowledged, the one before was handled.
+    controller_->Send(controller_->AlarmNotification(1, 1));
+    const Bytes secondAck = controller_->NextFrame(0xFE01);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    ASSERT_GE(transportAck.size(), 26U);
+    ASSERT_GE(applicationAck.size(), 30U);
+    ASSERT_GE(secondAck.size(), 26U);
+    const auto count = [&said](const std::string& line) {
+        std::size_t found = 0;
+        for (std::size_t at = said.find(line + "\n"); at != std::string::npos;
+             at = said.find(line + "\n", at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("Profinet: Enter 'app_dcontrol_ind'."), 1U) << said;
+    EXPECT_EQ(count("Profinet: Enter 'app_ccontrol_cnf'."), 1U) << said;
+    EXPECT_EQ(count("Profinet: Enter 'app_new_data_status_ind'."), 2U) << "the first status and its change";
+    EXPECT_EQ(count("Profinet: Enter 'app_alarm_ack_cnf'."), 1U) << said;
+}
+
 TEST_F(PnetDevice, StartsWithoutAGateway) {
     device_ = std::make_unique<ProfinetBufferMapImp>();
     ASSERT_TRUE(device_->InitProfinet({"192.168.1.2", "255.255.255.0", ""}, "line-4"));

@@ -131,10 +131,18 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
         Say("PLC connect indication.");
         return 0;
     };
-    callbacks.release_ind = [](std::uint32_t) {
-        Say("Profinet: Enter 'app_release_ind'.");
-        return 0;
+    // The events the application only names.
+    const auto naming = [](const char* line) {
+        return [line](auto...) {
+            Say(line);
+            return 0;
+        };
     };
+    callbacks.release_ind = naming("Profinet: Enter 'app_release_ind'.");
+    callbacks.dcontrol_ind = naming("Profinet: Enter 'app_dcontrol_ind'.");
+    callbacks.ccontrol_cnf = naming("Profinet: Enter 'app_ccontrol_cnf'.");
+    callbacks.new_data_status_ind = naming("Profinet: Enter 'app_new_data_status_ind'.");
+    callbacks.alarm_ack_cnf = naming("Profinet: Enter 'app_alarm_ack_cnf'.");
     callbacks.exp_module_ind = [&app](std::uint32_t api, std::uint16_t slot, std::uint32_t moduleId) {
         return app_exp_module_ind(app, api, slot, moduleId);
     };

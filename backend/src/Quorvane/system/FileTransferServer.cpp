@@ -1,6 +1,7 @@
 #include "Quorvane/system/FileTransferServer.h"
 
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/system/StringTableManager.h"
 #include "Quorvane/system/TransferSession.h"
 #include "Quorvane/system/UpgradeLog.h"
 
@@ -66,14 +67,20 @@ void FileTransferServer::StartUp() {
     std::lock_guard<std::mutex> lock(g_instance_mutex);
     if (!g_instance) {
         g_instance.reset(new FileTransferServer());
+        StringTableManager::StartUp();
     }
 }
 
+// A second shut-down, as a caller's clean-up after its own, changes nothing.
 void FileTransferServer::ShutDown() {
     std::unique_ptr<FileTransferServer> server;
     {
         std::lock_guard<std::mutex> lock(g_instance_mutex);
+        if (!g_instance) {
+            return;
+        }
         server = std::move(g_instance);
+        StringTableManager::ShutDown();
     }
     // Stopped and released outside the lock: joining the worker may take a moment.
 }
@@ -107,7 +114,7 @@ bool FileTransferServer::Init(const std::string& runningFolder, DeviceType devic
     const std::string app1 = Normalised(platform::DevicePlatform::DevicePath("/app1"));
     const std::string app2 = Normalised(platform::DevicePlatform::DevicePath("/app2"));
     const std::string running = Normalised(runningFolder);
-    UpgradeSay("cur vek path is " + runningFolder);
+    UpgradeSay("cur vek path is " + runningFolder + " ");
     if (running != app1 && running != app2) {
         UpgradeSay("cur path str error due to mismatching the promissory path!");
         return false;
@@ -118,7 +125,7 @@ bool FileTransferServer::Init(const std::string& runningFolder, DeviceType devic
     }
     running_folder_ = running;
     target_folder_ = running == app1 ? app2 : app1;
-    UpgradeSay("cur copy path is " + target_folder_);
+    UpgradeSay("cur copy path is " + target_folder_ + " ");
     server_info_.fill(0);
     server_info_[0] = static_cast<std::uint8_t>(deviceType);
     server_info_[1] = static_cast<std::uint8_t>(sensorType);
@@ -149,7 +156,8 @@ bool FileTransferServer::Start() {
     }
     listen_descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listen_descriptor_ < 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
-        UpgradeSay(std::string("Create Socket Failed! ") + std::strerror(errno));
+        UpgradeSay("Create Socket Failed!");
+        UpgradeSay(std::strerror(errno));
         CloseServerSocket();
         return false;
     }
@@ -161,9 +169,15 @@ bool FileTransferServer::Start() {
     address.sin_port = htons(static_cast<std::uint16_t>(port_));
     socklen_t length = sizeof address;
     if (::bind(listen_descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_descriptor_, kListenBacklog) != 0 ||
         ::getsockname(listen_descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        UpgradeSay("Server Bind Port : " + std::to_string(port_) + " Failed! " + std::strerror(errno));
+        UpgradeSay("Server Bind Port : " + std::to_string(port_) + " Failed!");
+        UpgradeSay(std::strerror(errno));
+        CloseServerSocket();
+        return false;
+    }
+    if (::listen(listen_descriptor_, kListenBacklog) != 0) {
+        UpgradeSay("Server Listen Failed!");
+        UpgradeSay(std::strerror(errno));
         CloseServerSocket();
         return false;
     }
@@ -242,9 +256,14 @@ void FileTransferServer::Serve(int client) {
         }
         if (received < 0) {
             if (errno == EAGAIN || errno == EINTR) {
+                UpgradeSay("recv failed, need continue, error code = " + std::to_string(errno) + "!");
                 continue;
             }
-            UpgradeSay(std::string("recv failed, error is ") + std::strerror(errno));
+            if (errno == ETIMEDOUT) {
+                UpgradeSay("recv failed, error is timed out!");
+            } else {
+                UpgradeSay("recv failed, error code = " + std::to_string(errno) + "!");
+            }
             break;
         }
         if (!session_->Feed(receive_buffer_.data(), static_cast<std::size_t>(received))) {
@@ -256,7 +275,11 @@ void FileTransferServer::Serve(int client) {
 
 bool FileTransferServer::SendServerInfo(ServerMsg message) {
     server_info_[kServerInfoRecordBytes - 1] = static_cast<std::uint8_t>(message);
-    return SendPacket(server_info_.data(), server_info_.size(), PacketType::ServerInfo);
+    if (!SendPacket(server_info_.data(), server_info_.size(), PacketType::ServerInfo)) {
+        UpgradeSay("Send server msg packet failed!");
+        return false;
+    }
+    return true;
 }
 
 bool FileTransferServer::SendPacket(const std::uint8_t* data, std::size_t length, PacketType type) {

@@ -3,7 +3,9 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/parameter/StringTable.h"
 #include "Quorvane/system/MD5Calculator.h"
+#include "Quorvane/system/StringTableManager.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,22 @@ TEST_F(FileTransferServerTest, ListensBetweenStartAndStop) {
     EXPECT_FALSE(Connects(port));
 }
 
+TEST_F(FileTransferServerTest, TheUpgradeStringTableLivesWithTheServerModule) {
+    ASSERT_TRUE(StringTableManager::IsStartedUp());
+    EXPECT_EQ(StringTableManager::Instance().GetActiveLanguage(), StringTableManager::DEFAULT_LANGUAGE);
+    EXPECT_EQ(StringTableManager::Instance().GetTable(0)->GetString("Upgrading...",
+                                                                    StringTableManager::DEFAULT_LANGUAGE),
+              "\xE5\x8D\x87\xE7\xBA\xA7...");
+    FileTransferServer::StartUp();
+    EXPECT_TRUE(StringTableManager::IsStartedUp()) << "a second start-up keeps the module";
+    FileTransferServer::ShutDown();
+    EXPECT_FALSE(StringTableManager::IsStartedUp());
+    FileTransferServer::ShutDown();
+    EXPECT_FALSE(FileTransferServer::IsStartUp()) << "a second shut-down changes nothing";
+    FileTransferServer::StartUp();
+    EXPECT_TRUE(StringTableManager::IsStartedUp());
+}
+
 TEST_F(FileTransferServerTest, APortInUseFailsToStartAndLeavesNoListener) {
     auto* first = FileTransferServer::InstancePtr();
     ASSERT_TRUE(first->Init(App("/app1"), DeviceType::Sensor, SensorType::Main, "DEVICE",
@@ -344,12 +362,39 @@ TEST_F(FileTransferServerTest, PacketsAroundTheEndOfTheRingAreCutCorrectly) {
         testing::Append(stream, ClientMsgPacket(Msg::SendFileFinished, 2));
 
         UpgradeTestClient client(port);
+        ::testing::internal::CaptureStdout();
         ASSERT_TRUE(client.Send(stream));
         EXPECT_EQ(client.ReadMessage(), ServerMsg::FirstServerInfo) << offset;
         EXPECT_EQ(client.ReadMessage(), ServerMsg::RecvFileSucceed) << offset;
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("cur_proc_relative_pos_ is last byte!\n") != std::string::npos, offset == 4095)
+            << offset;
         EXPECT_EQ(ReadAll(App("/app1/first")), first) << offset;
         EXPECT_EQ(ReadAll(App("/app1/second")), second.content) << offset;
     }
+}
+
+TEST_F(FileTransferServerTest, FileDataTheFileCannotTakeIsReportedWithTheTransferFigures) {
+    const int port = StartServer();
+    Bytes stream = ClientMsgPacket(Msg::StartSendData, 1);
+    testing::Append(stream, testing::FileSizePacket(10));
+    testing::Append(stream, testing::FileNamePacket("/short.bin"));
+    testing::Append(stream, testing::FileDataPacket("0123"));
+    testing::Append(stream, testing::FileDataPacket(std::string(20, 'x')));
+    UpgradeTestClient client(port);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(client.Send(stream));
+    EXPECT_EQ(client.ReadMessage(), ServerMsg::FirstServerInfo);
+    EXPECT_TRUE(client.ClosedByServer());
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    // 38 + 12 + 404 + 8 + 24 bytes decoded and received when the last packet is refused.
+    EXPECT_NE(said.find("File: " + App("/app1") +
+                        "/short.bin write failed, cur write size is 20, fwrite return value is 0 ! cur "
+                        "total write size is 4, cur decoded bytes is 486, cur recv bytes is 486!\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Decode packet failed!\nprocess packet error\n"), std::string::npos) << said;
+    EXPECT_TRUE(FilesBelow(App("/app1")).empty()) << "the unfinished file is dropped";
 }
 
 TEST_F(FileTransferServerTest, HostileConnectionsWriteNothingOutsideTheTargetAndNeverReboot) {
@@ -491,8 +536,8 @@ TEST_F(FileTransferServerTest, HostileConnectionsWriteNothingOutsideTheTargetAnd
 
     // A file of the link's own name replaces the link, never its target.
     UpgradeTestClient replacing(port);
-    ASSERT_TRUE(replacing.Send(join({start(), testing::FilePackets({"/link", "data"}),
-                                     ClientMsgPacket(Msg::SendFileFinished)})));
+    ASSERT_TRUE(replacing.Send(
+        join({start(), testing::FilePackets({"/link", "data"}), ClientMsgPacket(Msg::SendFileFinished)})));
     EXPECT_EQ(replacing.ReadMessage(), ServerMsg::FirstServerInfo);
     EXPECT_EQ(replacing.ReadMessage(), ServerMsg::RecvFileSucceed);
     EXPECT_EQ(ReadAll(App("/app1/link")), "data");

@@ -94,6 +94,9 @@ bool TransferSession::CopyBuffer(const std::uint8_t* bytes, std::size_t count) {
 bool TransferSession::ProcessPacket() {
     while (stored_bytes_ - consumed_bytes_ >= kPacketHeaderBytes) {
         const std::size_t start = cur_proc_relative_pos_;
+        if (start == kRingBytes - 1) {
+            UpgradeSay("cur_proc_relative_pos_ is last byte!");
+        }
         if (start + kPacketHeaderBytes > kRingBytes) {
             std::memcpy(ring_.data() + kRingBytes, ring_.data(), start + kPacketHeaderBytes - kRingBytes);
         }
@@ -179,10 +182,15 @@ bool TransferSession::OnFileName(const Packet& packet) {
 
 bool TransferSession::OnFileData(const Packet& packet) {
     std::string why;
-    if (!target_.Write(packet.payload, packet.length - kPacketHeaderBytes, &why)) {
-        UpgradeSay("File: " + TargetFolder() + target_.FileName() + " write failed (" + why +
-                   "), cur decoded bytes is " + std::to_string(decoded_bytes_) + ", cur recv bytes is " +
-                   std::to_string(received_bytes_));
+    const std::size_t asked = packet.length - kPacketHeaderBytes;
+    std::size_t written = 0;
+    if (!target_.Write(packet.payload, asked, &written, &why)) {
+        UpgradeSay("File: " + TargetFolder() + target_.FileName() + " write failed, cur write size is " +
+                   std::to_string(asked) + ", fwrite return value is " + std::to_string(written) +
+                   " ! cur total write size is " + std::to_string(target_.Written()) +
+                   ", cur decoded bytes is " + std::to_string(decoded_bytes_) + ", cur recv bytes is " +
+                   std::to_string(received_bytes_) + "!");
+        SayReason(why);
         return false;
     }
     return target_.FileComplete() ? OnCloseSentFile() : true;

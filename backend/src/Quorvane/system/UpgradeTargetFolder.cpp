@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 void Explain(std::string* why, const std::string& text, int number) {
     if (why != nullptr) {
         *why = number != 0 ? text + ": " + std::strerror(number) : text;
+    }
+}
+
+// The line the operators know, the system's reason on a line of its own.
+void ExplainOnOwnLine(std::string* why, const std::string& text, int number) {
+    if (why != nullptr) {
+        *why = number != 0 ? text + "\n" + std::strerror(number) : text;
     }
 }
 
@@ -46,12 +54,13 @@ std::vector<std::string> Components(const std::string& name) {
 
 // Opens (creating it with 0755 when missing) one folder below a folder,
 // never through a link.
-int OpenOrCreateFolderAt(int parent, const std::string& name, std::string* why) {
+int OpenOrCreateFolderAt(int parent, const std::string& name, const std::string& shownPath,
+                         std::string* why) {
     bool created = false;
     if (::mkdirat(parent, name.c_str(), 0755) == 0) {
         created = true;
     } else if (errno != EEXIST) {
-        Explain(why, "cannot create the folder " + name, errno);
+        Explain(why, "mkdir(" + shownPath + ") failed(" + std::strerror(errno) + ")", 0);
         return -1;
     }
     const int folder = ::openat(parent, name.c_str(), kFolderFlags);
@@ -155,8 +164,10 @@ bool UpgradeTargetFolder::OpenFile(const std::string& name, std::uint64_t size, 
         return false;
     }
     const std::vector<std::string> parts = Components(name);
+    std::string shownPath = folder_;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int inner = OpenOrCreateFolderAt(folder, parts[i], why);
+        shownPath += "/" + parts[i];
+        const int inner = OpenOrCreateFolderAt(folder, parts[i], shownPath, why);
         CloseDescriptor(folder);
         if (inner < 0) {
             return false;
@@ -194,7 +205,9 @@ bool UpgradeTargetFolder::OpenFile(const std::string& name, std::uint64_t size, 
     return true;
 }
 
-bool UpgradeTargetFolder::Write(const std::uint8_t* bytes, std::size_t count, std::string* why) {
+bool UpgradeTargetFolder::Write(const std::uint8_t* bytes, std::size_t count, std::size_t* writtenNow,
+                                std::string* why) {
+    *writtenNow = 0;
     if (!IsFileOpen()) {
         Explain(why, "file data arrived with no file open", 0);
         return false;
@@ -214,6 +227,7 @@ bool UpgradeTargetFolder::Write(const std::uint8_t* bytes, std::size_t count, st
             return false;
         }
         done += static_cast<std::size_t>(n);
+        *writtenNow = done;
     }
     written_ += count;
     return true;
@@ -224,17 +238,19 @@ bool UpgradeTargetFolder::FinishFile(std::string* why) {
         Explain(why, "no complete file to finish", 0);
         return false;
     }
+    const std::string path = folder_ + name_;
     if (::fsync(file_descriptor_) != 0) {
-        Explain(why, "File: " + name_ + " sync failed", errno);
+        ExplainOnOwnLine(why, "File: " + path + " sync failed!", errno);
         return false;
     }
     if (::fchmod(file_descriptor_, 0755) != 0) {
-        Explain(why, "File: " + name_ + " chmod failed", errno);
+        std::fprintf(stderr, "chmod error: %s\n", std::strerror(errno));
+        Explain(why, "File: " + path + " chmod failed!", 0);
         return false;
     }
     const int closing = std::exchange(file_descriptor_, -1);
     if (::close(closing) != 0) {
-        Explain(why, "File: " + name_ + " close failed", errno);
+        ExplainOnOwnLine(why, "File: " + path + " close failed!", errno);
         ::unlinkat(folder_descriptor_, temporary_leaf_.c_str(), 0);
         CloseDescriptor(folder_descriptor_);
         return false;

@@ -31,8 +31,9 @@ public:
     // file of the given size.
     bool OpenFile(const std::string& name, std::uint64_t size, std::string* why);
     bool IsFileOpen() const { return file_descriptor_ >= 0; }
-    // Appends bytes; refuses any past the announced size.
-    bool Write(const std::uint8_t* bytes, std::size_t count, std::string* why);
+    // Appends bytes; refuses any past the announced size. writtenNow: how
+    // many of them reached the file, also on failure.
+    bool Write(const std::uint8_t* bytes, std::size_t count, std::size_t* writtenNow, std::string* why);
     bool FileComplete() const { return written_ == expected_; }
     std::uint64_t Written() const { return written_; }
     const std::string& FileName() const { return name_; }

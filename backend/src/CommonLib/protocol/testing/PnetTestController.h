@@ -365,15 +365,21 @@ public:
         return frame;
     }
 
-    // Alarms: a process alarm to the device, on the low-priority endpoint.
-    Bytes AlarmNotification(std::uint16_t sequence, std::uint16_t deviceReference) const {
+    // An alarm frame to the device on the low-priority endpoint, up to its variable part.
+    Bytes AlarmFrame(std::uint16_t deviceReference, std::uint8_t versionAndType, std::uint8_t flags,
+                     std::uint16_t sendSequence, std::uint16_t ackSequence) const {
         Bytes frame = Header(0xFE01, device_mac_);
         Put16(frame, deviceReference);
         Put16(frame, kAlarmReference);
-        frame.push_back(0x11);  // version 1, data
-        frame.push_back(0x11);  // window 1, acknowledge wanted
-        Put16(frame, sequence);
-        Put16(frame, 0xFFFE);
+        frame.push_back(versionAndType);
+        frame.push_back(flags);
+        Put16(frame, sendSequence);
+        Put16(frame, ackSequence);
+        return frame;
+    }
+    // Alarms: a process alarm to the device (version 1, data; window 1, acknowledge wanted).
+    Bytes AlarmNotification(std::uint16_t sequence, std::uint16_t deviceReference) const {
+        Bytes frame = AlarmFrame(deviceReference, 0x11, 0x11, sequence, 0xFFFE);
         Bytes block = Block(0x0002, [](Bytes& out) {
             Put16(out, 0x0002);  // process alarm
             Put32(out, 0);
@@ -388,14 +394,15 @@ public:
         frame.resize(std::max<std::size_t>(frame.size(), 60), 0);
         return frame;
     }
+    // The transport's acknowledge of the device's alarm frame with that sequence number.
+    Bytes AlarmTransportAck(std::uint16_t sequence, std::uint16_t deviceReference) const {
+        Bytes frame = AlarmFrame(deviceReference, 0x13, 0x00, 0xFFFF, sequence);  // version 1, acknowledge
+        Put16(frame, 0);
+        frame.resize(60, 0);
+        return frame;
+    }
     Bytes AlarmError(std::uint16_t deviceReference) const {
-        Bytes frame = Header(0xFE01, device_mac_);
-        Put16(frame, deviceReference);
-        Put16(frame, kAlarmReference);
-        frame.push_back(0x14);  // version 1, error
-        frame.push_back(0x01);
-        Put16(frame, 0xFFFF);
-        Put16(frame, 0xFFFE);
+        Bytes frame = AlarmFrame(deviceReference, 0x14, 0x01, 0xFFFF, 0xFFFE);  // version 1, error
         Put16(frame, 4);
         frame.insert(frame.end(), {0xCF, 0x81, 0xFD, 0x05});
         frame.resize(60, 0);
