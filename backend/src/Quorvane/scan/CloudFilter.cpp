@@ -79,9 +79,9 @@ std::size_t CountBelow(const T* sorted, std::size_t n, T v) {
     return static_cast<std::size_t>(base - sorted) + (*base < v ? 1 : 0);
 }
 
-// Sorted runs in padded slots: slot[0] is below every value, the run starts
-// at slot[1], and every cell past it up to the slot's end is above every
-// value. An insertion or removal then is the same min, max and select on
+// Sorted runs in padded slots: slot[0] holds the lowest value there is, the
+// run starts at slot[1], and every cell past it up to the slot's end is
+// above every valid value. An insertion or removal then is the same min, max and select on
 // every cell, in whole chunks the compiler turns into vector code, with no
 // search for the place and no branch on it.
 constexpr std::int32_t kChunk = 16;
@@ -207,7 +207,7 @@ std::array<T, 3> RanksOfTwo(const T* a, std::size_t na, const T* b, std::size_t 
         hi = fromA ? hi : i;
     }
     std::size_t j = k + 1 - lo;
-    // a[-1] and b[-1] are below every value.
+    // a[-1] and b[-1] hold the lowest value there is.
     const T lastA = a[static_cast<std::ptrdiff_t>(lo) - 1];
     const T lastB = b[static_cast<std::ptrdiff_t>(j) - 1];
     std::array<T, 3> ranks{};
