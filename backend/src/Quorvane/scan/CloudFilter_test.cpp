@@ -225,6 +225,28 @@ TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
     }
 }
 
+// The median filter from one copy to another against a naive window.
+void ExpectNaiveMedians(const ScanPointCloudMesh& grid, std::int32_t nx, std::int32_t ny) {
+    ScanPointCloudMesh median = grid;
+    CloudFilter::MedianFiler(grid, median, nx, ny);
+    for (std::int32_t r = 0; r < grid.height_; ++r) {
+        for (std::int32_t c = 0; c < grid.width_; ++c) {
+            const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
+            if (grid.heights16_[k] >= E) {
+                ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
+                continue;
+            }
+            std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
+            std::sort(values.begin(), values.end());
+            const std::size_t count = values.size();
+            const auto expected =
+                count % 2 == 1 ? values[count / 2]
+                               : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+            ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
+        }
+    }
+}
+
 TEST(CloudFilterWindows, BlocksOfRowsOnEveryCoreMatchANaiveWindow) {
     // Taller than a block of rows, so the arms of each block start mid-grid.
     TaskFlowManager::StartUp();
@@ -232,25 +254,7 @@ TEST(CloudFilterWindows, BlocksOfRowsOnEveryCoreMatchANaiveWindow) {
     const ScanPointCloudMesh grid = RandomHoledGrid(random, 23, 203, 40);
     for (const auto& shape : {std::pair{3, 3}, {9, 0}, {5, 63}, {63, 7}}) {
         const auto [nx, ny] = shape;
-        ScanPointCloudMesh median = grid;
-        CloudFilter::MedianFiler(grid, median, nx, ny);
-        for (std::int32_t r = 0; r < grid.height_; ++r) {
-            for (std::int32_t c = 0; c < grid.width_; ++c) {
-                const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
-                if (grid.heights16_[k] >= E) {
-                    ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
-                    continue;
-                }
-                std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
-                std::sort(values.begin(), values.end());
-                const std::size_t count = values.size();
-                const auto expected =
-                    count % 2 == 1
-                        ? values[count / 2]
-                        : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectNaiveMedians(grid, nx, ny));
     }
     TaskFlowManager::ShutDown();
 }
@@ -277,25 +281,7 @@ TEST(CloudFilterWindows, CrossMedianKeepsExtremeCodesAndMatchesANaiveWindow) {
     const std::pair<std::int32_t, std::int32_t> shapes[] = {
         {3, 3}, {15, 15}, {63, 63}, {4, 4}, {63, 3}, {3, 63}, {2, 2}, {16, 62}, {400, 2}, {300, 300}};
     for (const auto& [nx, ny] : shapes) {
-        ScanPointCloudMesh median = grid;
-        CloudFilter::MedianFiler(grid, median, nx, ny);
-        for (std::int32_t r = 0; r < grid.height_; ++r) {
-            for (std::int32_t c = 0; c < grid.width_; ++c) {
-                const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
-                if (grid.heights16_[k] >= E) {
-                    ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
-                    continue;
-                }
-                std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
-                std::sort(values.begin(), values.end());
-                const std::size_t count = values.size();
-                const auto expected =
-                    count % 2 == 1
-                        ? values[count / 2]
-                        : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectNaiveMedians(grid, nx, ny));
     }
     TaskFlowManager::ShutDown();
 }
