@@ -1,7 +1,7 @@
 // A 2048 x 2048 cloud at 0.05 mm pitch with 5 % empty cells: the mesh
 // filter's steps at windows of 3, 15 and 63 cells (the gap fill's and the
 // mean's cost per point should not grow with the window, the median's only
-// with the logarithm of its length: it searches sorted runs), the
+// slowly: its sorted runs move in vector chunks of 16 cells), the
 // least-squares plane fit with its 5-95 % band, and one run of the blob tool
 // over about 50 blobs. "per_point" is the time per cell of the cloud; the
 // last argument of the filter and fit rows is the core count (0: all), and

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -78,23 +79,72 @@ std::size_t CountBelow(const T* sorted, std::size_t n, T v) {
     return static_cast<std::size_t>(base - sorted) + (*base < v ? 1 : 0);
 }
 
-// A sorted run in a fixed slot: one insertion or removal moves only the
-// values after it.
+// Sorted runs in padded slots: slot[0] holds the lowest value there is, the
+// run starts at slot[1], and every cell past it up to the slot's end is
+// above every valid value. An insertion or removal then is the same min, max and select on
+// every cell, in whole chunks the compiler turns into vector code, with no
+// search for the place and no branch on it.
+constexpr std::int32_t kChunk = 16;
+
 template <class T>
-void InsertInRun(T* run, std::int32_t& size, T value) {
-    const std::size_t at = CountBelow(run, static_cast<std::size_t>(size), value);
-    std::copy_backward(run + at, run + size, run + size + 1);
-    run[at] = value;
-    ++size;
+constexpr T BelowAll() {
+    return std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                : std::numeric_limits<T>::lowest();
 }
 
 template <class T>
-void EraseFromRun(T* run, std::int32_t& size, T value) {
-    const std::size_t at = CountBelow(run, static_cast<std::size_t>(size), value);
-    if (at < static_cast<std::size_t>(size) && run[at] == value) {
-        std::copy(run + at + 1, run + size, run + at);
-        --size;
+constexpr T AboveAll() {
+    return std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                                : std::numeric_limits<T>::max();
+}
+
+// Slot length for runs of up to `most` values: the run's cells in whole
+// chunks with room for one more value, and one cell on either side.
+std::size_t PaddedSlot(std::int32_t most) {
+    return static_cast<std::size_t>((most + kChunk) / kChunk * kChunk) + 2;
+}
+
+template <class T>
+void ResetPadded(T* slot, std::size_t length) {
+    slot[0] = BelowAll<T>();
+    std::fill(slot + 1, slot + length, AboveAll<T>());
+}
+
+// Chunks from the top down: each reads the cell under it before the chunk
+// below overwrites it. The chunks are copied to plain arrays and back, which
+// the compiler turns into vector loads, min, max and select.
+template <class T>
+void InsertPadded(T* run, std::int32_t& size, T value) {
+    const std::int32_t end = (size + kChunk) / kChunk * kChunk;
+    for (std::int32_t first = end - kChunk; first >= 0; first -= kChunk) {
+        T here[kChunk];
+        T below[kChunk];
+        std::memcpy(here, run + first, sizeof here);
+        std::memcpy(below, run + first - 1, sizeof below);
+        for (std::int32_t i = 0; i < kChunk; ++i) {
+            const T entering = below[i] > value ? below[i] : value;
+            here[i] = here[i] < entering ? here[i] : entering;
+        }
+        std::memcpy(run + first, here, sizeof here);
     }
+    ++size;
+}
+
+// The caller removes only values the run holds.
+template <class T>
+void ErasePadded(T* run, std::int32_t& size, T value) {
+    const std::int32_t end = (size + kChunk - 1) / kChunk * kChunk;
+    for (std::int32_t first = 0; first < end; first += kChunk) {
+        T here[kChunk];
+        T above[kChunk];
+        std::memcpy(here, run + first, sizeof here);
+        std::memcpy(above, run + first + 1, sizeof above);
+        for (std::int32_t i = 0; i < kChunk; ++i) {
+            here[i] = here[i] < value ? here[i] : above[i];
+        }
+        std::memcpy(run + first, here, sizeof here);
+    }
+    --size;
 }
 
 template <class T>
@@ -142,9 +192,9 @@ void MedianLine(const typename Values::Value* src, typename Values::Value* dst, 
 }
 
 // The values at ranks k, k + 1 and k + 2 (0-based) of the union of two
-// sorted runs, by a binary search on how many of the first k + 1 come from
-// a: O(log) per cell, without branches in the search. A rank past the
-// union repeats the last value found.
+// padded runs, by a binary search on how many of the first k + 1 come from
+// a: O(log) per cell and no branch on the values, as the bounds around each
+// run stand in for its ends. A rank past the union is above every value.
 template <class T>
 std::array<T, 3> RanksOfTwo(const T* a, std::size_t na, const T* b, std::size_t nb, std::size_t k) {
     std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
@@ -157,17 +207,20 @@ std::array<T, 3> RanksOfTwo(const T* a, std::size_t na, const T* b, std::size_t 
         hi = fromA ? hi : i;
     }
     std::size_t j = k + 1 - lo;
+    // a[-1] and b[-1] hold the lowest value there is.
+    const T lastA = a[static_cast<std::ptrdiff_t>(lo) - 1];
+    const T lastB = b[static_cast<std::ptrdiff_t>(j) - 1];
     std::array<T, 3> ranks{};
-    ranks[0] = lo == 0 ? b[j - 1] : j == 0 ? a[lo - 1] : std::max(a[lo - 1], b[j - 1]);
-    for (std::size_t next = 1; next < 3; ++next) {
-        if (lo < na && (j == nb || a[lo] < b[j])) {
-            ranks[next] = a[lo++];
-        } else if (j < nb) {
-            ranks[next] = b[j++];
-        } else {
-            ranks[next] = ranks[next - 1];
-        }
-    }
+    ranks[0] = lastA < lastB ? lastB : lastA;
+    T nextA = a[lo];
+    T nextB = b[j];
+    const bool fromA = nextA < nextB;
+    ranks[1] = fromA ? nextA : nextB;
+    lo += fromA ? 1 : 0;
+    j += fromA ? 0 : 1;
+    nextA = a[lo];
+    nextB = b[j];
+    ranks[2] = nextA < nextB ? nextA : nextB;
     return ranks;
 }
 
@@ -181,14 +234,19 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
                  std::int32_t rows, std::int32_t hx, std::int32_t hy, std::int32_t rowBegin,
                  std::int32_t rowEnd) {
     using T = typename Values::Value;
-    const std::size_t armSlot = static_cast<std::size_t>(std::min(2 * hy + 1, rows));
+    const std::size_t armSlot = PaddedSlot(std::min(2 * hy + 1, rows));
     std::vector<T> arms(armSlot * static_cast<std::size_t>(columns));
     std::vector<std::int32_t> armSizes(static_cast<std::size_t>(columns), 0);
+    // Column c's arm starts one cell into its slot.
+    const auto armOf = [&](std::int32_t c) {
+        return arms.data() + static_cast<std::size_t>(c) * armSlot + 1;
+    };
     const auto at = [&](std::int32_t c, std::int32_t r) {
         return src[static_cast<std::size_t>(r) * columns + c];
     };
     for (std::int32_t c = 0; c < columns; ++c) {
-        T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+        T* arm = armOf(c);
+        ResetPadded(arm - 1, armSlot);
         std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
         for (std::int32_t r = std::max(0, rowBegin - hy - 1); r < std::min(rowBegin + hy, rows); ++r) {
             if (Values::Valid(at(c, r))) {
@@ -197,31 +255,34 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
         }
         std::sort(arm, arm + size);
     }
-    std::vector<T> row(static_cast<std::size_t>(std::min(2 * hx + 1, columns)));
+    const std::size_t rowSlotLength = PaddedSlot(std::min(2 * hx + 1, columns));
+    std::vector<T> rowSlot(rowSlotLength);
+    T* const row = rowSlot.data() + 1;
     for (std::int32_t r = rowBegin; r < std::min(rowEnd, rows); ++r) {
         for (std::int32_t c = 0; c < columns; ++c) {
-            T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+            T* arm = armOf(c);
             std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
             if (r - hy - 1 >= 0 && Values::Valid(at(c, r - hy - 1))) {
-                EraseFromRun(arm, size, at(c, r - hy - 1));
+                ErasePadded(arm, size, at(c, r - hy - 1));
             }
             if (r + hy < rows && Values::Valid(at(c, r + hy))) {
-                InsertInRun(arm, size, at(c, r + hy));
+                InsertPadded(arm, size, at(c, r + hy));
             }
         }
+        ResetPadded(rowSlot.data(), rowSlotLength);
         std::int32_t rowSize = 0;
         for (std::int32_t c = 0; c < std::min(hx, columns); ++c) {
             if (Values::Valid(at(c, r))) {
-                row[static_cast<std::size_t>(rowSize++)] = at(c, r);
+                row[rowSize++] = at(c, r);
             }
         }
-        std::sort(row.begin(), row.begin() + rowSize);
+        std::sort(row, row + rowSize);
         for (std::int32_t c = 0; c < columns; ++c) {
             if (c - hx - 1 >= 0 && Values::Valid(at(c - hx - 1, r))) {
-                EraseFromRun(row.data(), rowSize, at(c - hx - 1, r));
+                ErasePadded(row, rowSize, at(c - hx - 1, r));
             }
             if (c + hx < columns && Values::Valid(at(c + hx, r))) {
-                InsertInRun(row.data(), rowSize, at(c + hx, r));
+                InsertPadded(row, rowSize, at(c + hx, r));
             }
             const T centre = at(c, r);
             T& out = dst[static_cast<std::size_t>(r) * columns + c];
@@ -229,7 +290,7 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
                 out = centre;
                 continue;
             }
-            const T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+            const T* arm = armOf(c);
             const auto armSize = static_cast<std::size_t>(armSizes[static_cast<std::size_t>(c)]);
             const auto rowCount = static_cast<std::size_t>(rowSize);
             // Both runs hold the centre, and the cross holds it once: the
@@ -239,14 +300,12 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
             // centre, as the union's next two are both the centre.
             const std::size_t n = rowCount + armSize - 1;
             const std::size_t m = n % 2 == 1 ? n / 2 : n / 2 - 1;
-            const auto ranks = RanksOfTwo(row.data(), rowCount, arm, armSize, m);
+            const auto ranks = RanksOfTwo(row, rowCount, arm, armSize, m);
             const bool belowCentre = ranks[0] < centre;
             const T value = belowCentre ? ranks[0] : ranks[1];
-            if (n % 2 == 1) {
-                out = value;
-            } else {
-                out = Values::Middle(value, belowCentre ? ranks[1] : ranks[2]);
-            }
+            // Both picks are made, so an odd or even count costs no branch.
+            const T middle = Values::Middle(value, belowCentre ? ranks[1] : ranks[2]);
+            out = n % 2 == 1 ? value : middle;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -224,6 +225,28 @@ TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
     }
 }
 
+// The median filter from one copy to another against a naive window.
+void ExpectNaiveMedians(const ScanPointCloudMesh& grid, std::int32_t nx, std::int32_t ny) {
+    ScanPointCloudMesh median = grid;
+    CloudFilter::MedianFiler(grid, median, nx, ny);
+    for (std::int32_t r = 0; r < grid.height_; ++r) {
+        for (std::int32_t c = 0; c < grid.width_; ++c) {
+            const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
+            if (grid.heights16_[k] >= E) {
+                ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
+                continue;
+            }
+            std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
+            std::sort(values.begin(), values.end());
+            const std::size_t count = values.size();
+            const auto expected =
+                count % 2 == 1 ? values[count / 2]
+                               : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+            ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
+        }
+    }
+}
+
 TEST(CloudFilterWindows, BlocksOfRowsOnEveryCoreMatchANaiveWindow) {
     // Taller than a block of rows, so the arms of each block start mid-grid.
     TaskFlowManager::StartUp();
@@ -231,25 +254,34 @@ TEST(CloudFilterWindows, BlocksOfRowsOnEveryCoreMatchANaiveWindow) {
     const ScanPointCloudMesh grid = RandomHoledGrid(random, 23, 203, 40);
     for (const auto& shape : {std::pair{3, 3}, {9, 0}, {5, 63}, {63, 7}}) {
         const auto [nx, ny] = shape;
-        ScanPointCloudMesh median = grid;
-        CloudFilter::MedianFiler(grid, median, nx, ny);
-        for (std::int32_t r = 0; r < grid.height_; ++r) {
-            for (std::int32_t c = 0; c < grid.width_; ++c) {
-                const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
-                if (grid.heights16_[k] >= E) {
-                    ASSERT_EQ(median.heights16_[k], grid.heights16_[k]);
-                    continue;
-                }
-                std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
-                std::sort(values.begin(), values.end());
-                const std::size_t count = values.size();
-                const auto expected =
-                    count % 2 == 1
-                        ? values[count / 2]
-                        : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                ASSERT_EQ(median.heights16_[k], expected) << nx << " x " << ny << " at " << c << ", " << r;
-            }
+        ASSERT_NO_FATAL_FAILURE(ExpectNaiveMedians(grid, nx, ny));
+    }
+    TaskFlowManager::ShutDown();
+}
+
+TEST(CloudFilterWindows, CrossMedianKeepsExtremeCodesAndMatchesANaiveWindow) {
+    // Codes at both ends of the valid range sit beside the runs' bounds; the
+    // cloud is taller than a block of rows and wider than the widest arm.
+    TaskFlowManager::StartUp();
+    std::mt19937 random(2048);
+    const std::int16_t pool[] = {std::numeric_limits<std::int16_t>::min(), -32767, -1, 0, 1, 31998, 31999};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+    std::uniform_int_distribution<int> any(-32768, 31999);
+    std::bernoulli_distribution hole(0.1);
+    std::bernoulli_distribution extreme(0.3);
+    std::vector<std::vector<std::int16_t>> rows(140);
+    for (auto& row : rows) {
+        for (std::int32_t c = 0; c < 150; ++c) {
+            row.push_back(hole(random)      ? (extreme(random) ? std::numeric_limits<std::int16_t>::max() : E)
+                          : extreme(random) ? pool[pick(random)]
+                                            : static_cast<std::int16_t>(any(random)));
         }
+    }
+    const ScanPointCloudMesh grid = CodeGrid(rows);
+    const std::pair<std::int32_t, std::int32_t> shapes[] = {
+        {3, 3}, {15, 15}, {63, 63}, {4, 4}, {63, 3}, {3, 63}, {2, 2}, {16, 62}, {400, 2}, {300, 300}};
+    for (const auto& [nx, ny] : shapes) {
+        ASSERT_NO_FATAL_FAILURE(ExpectNaiveMedians(grid, nx, ny));
     }
     TaskFlowManager::ShutDown();
 }
@@ -390,7 +422,10 @@ TEST(CloudFilterFloat, FloatMediansAndSorts) {
     grid.width_ = 9;
     grid.height_ = 7;
     for (std::int32_t k = 0; k < grid.width_ * grid.height_; ++k) {
-        grid.heights_.push_back(empty(random) ? 1e9F : 0.5F * static_cast<float>(level(random)));
+        // The lowest and infinitely low heights beside the runs' lower bound.
+        const float low[] = {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::lowest()};
+        const int l = level(random);
+        grid.heights_.push_back(empty(random) ? 1e9F : l == 0 ? low[k % 2] : 0.5F * static_cast<float>(l));
     }
     const std::pair<std::int32_t, std::int32_t> crosses[] = {{2, 2}, {3, 6}, {7, 2}, {20, 30}};
     for (const auto& [nx, ny] : crosses) {
