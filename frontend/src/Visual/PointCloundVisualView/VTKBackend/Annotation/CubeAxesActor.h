@@ -246,6 +246,8 @@ private:
     void SetTitleText(int axis, const std::string& text);
 
     double Bounds[6] = {-1, 1, -1, 1, -1, 1};
+    // Filled by the pointer form of GetRenderedBounds, which returns it.
+    double RenderedBounds[6] = {};
     double XAxisRange[2] = {1.0e299, 1.0e299};
     double YAxisRange[2] = {1.0e299, 1.0e299};
     double ZAxisRange[2] = {1.0e299, 1.0e299};
