@@ -127,7 +127,10 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
     const auto inView = static_cast<std::size_t>(std::count_if(
         selection.in_view.begin(), selection.in_view.end(), [](std::uint8_t v) { return v != 0; }));
     const std::size_t tilesAGroup = std::size_t(g / k) * (g / k);
-    shown->points.reserve(std::min(2 * tilesAGroup * inView, 2 * std::min(cloud.points.size(), grid.count)));
+    // The tiles' points first, copied after: the copy can then fetch the
+    // points ahead, which lie far apart in a large cloud.
+    std::vector<std::int32_t> picks;
+    picks.reserve(std::min(2 * tilesAGroup * inView, 2 * std::min(cloud.points.size(), grid.count)));
     const std::size_t count = std::min(cloud.points.size(), grid.count);
     const auto heightOf = [&cloud](std::int32_t i) { return cloud.points[static_cast<std::size_t>(i)].y; };
     // A pyramid of another frame is not read, nor one for an odd side,
@@ -174,9 +177,9 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
                             }
                         }
                         if (high >= 0) {
-                            shown->points.push_back(cloud.points[static_cast<std::size_t>(high)]);
+                            picks.push_back(high);
                             if (low != high) {
-                                shown->points.push_back(cloud.points[static_cast<std::size_t>(low)]);
+                                picks.push_back(low);
                             }
                         }
                     }
@@ -184,6 +187,14 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
             }
         }
         ++block;
+    }
+    constexpr std::size_t kAhead = 16;
+    shown->points.resize(picks.size());
+    for (std::size_t j = 0; j < picks.size(); ++j) {
+        if (j + kAhead < picks.size()) {
+            __builtin_prefetch(&cloud.points[static_cast<std::size_t>(picks[j + kAhead])]);
+        }
+        shown->points[j] = cloud.points[static_cast<std::size_t>(picks[j])];
     }
     shown->width = static_cast<std::uint32_t>(shown->points.size());
     shown->height = 1;

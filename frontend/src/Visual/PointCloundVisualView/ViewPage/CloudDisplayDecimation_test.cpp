@@ -225,7 +225,7 @@ TEST(CloudDisplayDecimation, PyramidTilesEqualTheScannedOnes) {
         const auto tiles = CloudTilePyramid::Build(*cloud.grid, *cloud.points);
         ASSERT_NE(tiles, nullptr);
         ASSERT_TRUE(tiles->Fits(*cloud.grid, *cloud.points));
-        for (const int side : {1, 2, 3, 4, 5, 7, 8, 13, 16, 33, 63, 64}) {
+        for (const int side : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 16, 24, 33, 63, 64}) {
             auto selection = CloudDisplayDecimation::Select(*cloud.grid, side, nullptr, 0, 0);
             for (int window = 0; window < 3; ++window) {
                 const auto scanned = CloudDisplayDecimation::Decimate(*cloud.grid, *cloud.points, selection);
