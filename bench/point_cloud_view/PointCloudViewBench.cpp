@@ -6,6 +6,8 @@
 #include "Visual/PointCloundVisualView/PointCloudHandlers.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
@@ -184,6 +186,28 @@ void Show(PointCloudVisualWidget& view, const std::shared_ptr<PointCloudDataSet>
     view.GetVisualizer().resetCamera();
     view.GetRenderWidget().renderWindow()->Render();
 }
+
+// The GUI thread's part of decimating the whole 2048 x 2048 cloud in view at
+// a tile side of range(0): scanning the cells (pyramid 0) or reading the
+// frame job's pyramid (pyramid 1).
+void BM_DecimateWholeCloud(benchmark::State& state) {
+    PointCloudDataSet set;
+    PointCloudPreProcessLogic::RunFrameJob(Frame(), set);
+    const auto selection =
+        CloudDisplayDecimation::Select(*set.grid, static_cast<int>(state.range(0)), nullptr, 0, 0);
+    const CloudTilePyramid* tiles = state.range(1) != 0 ? set.tiles.get() : nullptr;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        const auto shown = CloudDisplayDecimation::Decimate(*set.grid, *set.cloud, selection, tiles);
+        drawn = shown ? shown->size() : 0;
+    }
+    state.counters["drawn_points"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_DecimateWholeCloud)
+    ->ArgNames({"side", "pyramid"})
+    ->ArgsProduct({{4, 5, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Renders per second with one data set shown.
 void RenderShown(benchmark::State& state, const std::shared_ptr<PointCloudDataSet>& set) {

@@ -1,5 +1,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 
+#include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,7 +106,8 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
 }
 
 CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudGrid& grid, const Cloud& cloud,
-                                                                    const Selection& selection) {
+                                                                    const Selection& selection,
+                                                                    const CloudTilePyramid* tiles) {
     const bool everyGroup = std::all_of(selection.in_view.begin(), selection.in_view.end(),
                                         [](std::uint8_t v) { return v != 0; });
     if (!grid.Usable() || (selection.tile_side <= 1 && everyGroup)) {
@@ -120,9 +123,23 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
         return nullptr;  // a selection made for another grid
     }
     auto shown = pcl::make_shared<Cloud>();
+    // Two points a tile in view at most: one allocation, no copies.
+    const auto inView = static_cast<std::size_t>(std::count_if(
+        selection.in_view.begin(), selection.in_view.end(), [](std::uint8_t v) { return v != 0; }));
+    const std::size_t tilesAGroup = std::size_t(g / k) * (g / k);
+    // The tiles' points first, copied after: the copy can then fetch the
+    // points ahead, which lie far apart in a large cloud.
+    std::vector<std::int32_t> picks;
+    picks.reserve(std::min(2 * tilesAGroup * inView, 2 * std::min(cloud.points.size(), grid.count)));
     const std::size_t count = std::min(cloud.points.size(), grid.count);
     const auto heightOf = [&cloud](std::int32_t i) { return cloud.points[static_cast<std::size_t>(i)].y; };
+    // A pyramid of another frame is not read, nor one for an odd side,
+    // whose tiles no square fits: the cells are scanned.
+    if (tiles != nullptr && (k % 2 != 0 || !tiles->Fits(grid, cloud))) {
+        tiles = nullptr;
+    }
     std::size_t group = 0;
+    std::size_t block = 0;
     for (const CloudGridBlock& b : grid.blocks) {
         for (std::uint32_t gr = 0; gr < b.rows; gr += g) {
             for (std::uint32_t gc = 0; gc < b.columns; gc += g, ++group) {
@@ -135,7 +152,16 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
                         const std::uint32_t c1 = std::min(b.columns, c0 + k);
                         std::int32_t high = -1;
                         std::int32_t low = -1;
-                        for (std::uint32_t r = r0; r < r1; ++r) {
+                        if (tiles != nullptr) {
+                            std::int32_t highCell = -1;
+                            std::int32_t lowCell = -1;
+                            tiles->HighLow(grid, cloud, block, r0, r1, c0, c1, highCell, lowCell);
+                            if (highCell >= 0) {
+                                high = b.points[static_cast<std::size_t>(highCell)];
+                                low = b.points[static_cast<std::size_t>(lowCell)];
+                            }
+                        }
+                        for (std::uint32_t r = r0; r < r1 && tiles == nullptr; ++r) {
                             const std::int32_t* cells = b.points.data() + std::size_t(r) * b.columns;
                             for (std::uint32_t c = c0; c < c1; ++c) {
                                 const std::int32_t i = cells[c];
@@ -151,15 +177,24 @@ CloudDisplayDecimation::Cloud::Ptr CloudDisplayDecimation::Decimate(const CloudG
                             }
                         }
                         if (high >= 0) {
-                            shown->points.push_back(cloud.points[static_cast<std::size_t>(high)]);
+                            picks.push_back(high);
                             if (low != high) {
-                                shown->points.push_back(cloud.points[static_cast<std::size_t>(low)]);
+                                picks.push_back(low);
                             }
                         }
                     }
                 }
             }
         }
+        ++block;
+    }
+    constexpr std::size_t kAhead = 16;
+    shown->points.resize(picks.size());
+    for (std::size_t j = 0; j < picks.size(); ++j) {
+        if (j + kAhead < picks.size()) {
+            __builtin_prefetch(&cloud.points[static_cast<std::size_t>(picks[j + kAhead])]);
+        }
+        shown->points[j] = cloud.points[static_cast<std::size_t>(picks[j])];
     }
     shown->width = static_cast<std::uint32_t>(shown->points.size());
     shown->height = 1;

@@ -19,6 +19,8 @@
 
 namespace Quorvane::visual {
 
+class CloudTilePyramid;
+
 class CloudDisplayDecimation {
 public:
     using Cloud = pcl::PointCloud<pcl::PointXYZRGB>;
@@ -49,7 +51,10 @@ public:
     // The selected tiles' highest and lowest points (scene Y), copied from
     // `cloud`, whose points the grid's cells name. Null when the selection is
     // every point (tiles of one cell, all in view): draw the cloud itself.
-    static Cloud::Ptr Decimate(const CloudGrid& grid, const Cloud& cloud, const Selection& selection);
+    // With `tiles` built for this grid and cloud, each tile is read from it
+    // instead of from its cells: the same points, fewer visits.
+    static Cloud::Ptr Decimate(const CloudGrid& grid, const Cloud& cloud, const Selection& selection,
+                               const CloudTilePyramid* tiles = nullptr);
     static Cloud::Ptr Decimate(const CloudGrid& grid, const Cloud& cloud, int tileSide);
 };
 

@@ -1,4 +1,5 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
@@ -186,6 +187,86 @@ TEST(CloudDisplayDecimation, FrameJobsFillTheGrid) {
     mesh.display_kind = 1;
     ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(40, 30, false), mesh));
     EXPECT_FALSE(mesh.grid);
+}
+
+std::vector<std::array<float, 4>> Drawn(const PointCloudDataSet::Cloud::Ptr& cloud) {
+    std::vector<std::array<float, 4>> points;
+    if (cloud) {
+        for (const auto& p : cloud->points) {
+            points.push_back({p.x, p.y, p.z, p.rgb});
+        }
+    }
+    return points;
+}
+
+// Tiles read from the frame job's pyramid are the ones the scan of the cells
+// finds, in the same order: random grids with empty cells, heights with many
+// ties, a second block, cells naming no point, tile sides up to 64 and
+// random groups in view.
+TEST(CloudDisplayDecimation, PyramidTilesEqualTheScannedOnes) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (const auto& [columns, rows, ties] :
+         {std::make_tuple(301u, 257u, false), std::make_tuple(130u, 67u, true),
+          std::make_tuple(1u, 90u, true), std::make_tuple(7u, 5u, false), std::make_tuple(200u, 3u, true)}) {
+        Cloud cloud(random, columns, rows, 0.05, 0.1);
+        if (ties) {
+            for (auto& p : cloud.points->points) {
+                p.y = std::floor(p.y * 3.0f);
+            }
+        }
+        CloudGridBlock& second = cloud.grid->blocks.emplace_back(cloud.grid->blocks.front());
+        second.x0 += 100.0;
+        std::uniform_int_distribution<std::int32_t> anyPoint(
+            -1, static_cast<std::int32_t>(cloud.grid->count) + 2);
+        for (std::int32_t& i : second.points) {
+            i = anyPoint(random);
+        }
+        const auto tiles = CloudTilePyramid::Build(*cloud.grid, *cloud.points);
+        ASSERT_NE(tiles, nullptr);
+        ASSERT_TRUE(tiles->Fits(*cloud.grid, *cloud.points));
+        for (const int side : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 16, 24, 33, 63, 64}) {
+            auto selection = CloudDisplayDecimation::Select(*cloud.grid, side, nullptr, 0, 0);
+            for (int window = 0; window < 3; ++window) {
+                const auto scanned = CloudDisplayDecimation::Decimate(*cloud.grid, *cloud.points, selection);
+                const auto read =
+                    CloudDisplayDecimation::Decimate(*cloud.grid, *cloud.points, selection, tiles.get());
+                ASSERT_EQ(scanned == nullptr, read == nullptr) << side;
+                EXPECT_EQ(Drawn(read), Drawn(scanned)) << columns << " x " << rows << " side " << side;
+                for (std::uint8_t& v : selection.in_view) {
+                    v = static_cast<std::uint8_t>(coin(random));
+                }
+            }
+        }
+    }
+}
+
+// A pyramid of another grid is not read: the cells are scanned. The frame
+// job builds the pyramid of a grid frame, none for a mesh.
+TEST(CloudDisplayDecimation, FrameJobsBuildThePyramidOfTheirGrid) {
+    std::mt19937 random(5);
+    Cloud cloud(random, 90, 70, 0.1, 0.1);
+    Cloud other(random, 70, 90, 0.1, 0.1);
+    const auto foreign = CloudTilePyramid::Build(*other.grid, *other.points);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_FALSE(foreign->Fits(*cloud.grid, *cloud.points));
+    const auto selection = CloudDisplayDecimation::Select(*cloud.grid, 4, nullptr, 0, 0);
+    EXPECT_EQ(Drawn(CloudDisplayDecimation::Decimate(*cloud.grid, *cloud.points, selection, foreign.get())),
+              Drawn(CloudDisplayDecimation::Decimate(*cloud.grid, *cloud.points, selection)));
+    CloudGrid unusable;
+    EXPECT_EQ(CloudTilePyramid::Build(unusable, *cloud.points), nullptr);
+
+    PointCloudDataSet set;
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(40, 30, false), set));
+    ASSERT_NE(set.tiles, nullptr);
+    EXPECT_TRUE(set.tiles->Fits(*set.grid, *set.cloud));
+    const auto frameSelection = CloudDisplayDecimation::Select(*set.grid, 3, nullptr, 0, 0);
+    EXPECT_EQ(Drawn(CloudDisplayDecimation::Decimate(*set.grid, *set.cloud, frameSelection, set.tiles.get())),
+              Drawn(CloudDisplayDecimation::Decimate(*set.grid, *set.cloud, frameSelection)));
+    PointCloudDataSet mesh;
+    mesh.display_kind = 1;
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(40, 30, false), mesh));
+    EXPECT_EQ(mesh.tiles, nullptr);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 namespace Quorvane::visual {
 
+class CloudTilePyramid;
+
 struct ColorEntry {
     float value = 0;
     std::uint8_t blue = 0;
@@ -56,6 +58,9 @@ public:
     // Set when every cloud of the frame came as a height grid shown as
     // points: where each cell's point lies in `cloud` (picking, decimation).
     std::shared_ptr<CloudGrid> grid;
+    // Built with the grid by the frame job: each tile's highest and lowest
+    // cell, so the GUI thread need not scan every cell to decimate.
+    std::shared_ptr<const CloudTilePyramid> tiles;
     bool fit = false;
     std::array<float, 3> target_size{50, 50, 50};
     std::array<float, 3> centre{0, 0, 0};

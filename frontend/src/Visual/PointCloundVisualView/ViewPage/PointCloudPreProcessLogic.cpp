@@ -2,8 +2,10 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "common/desktop/ErrorObject.h"
+#include "common/utility/SanitizerHandOff.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <cmath>
@@ -297,6 +299,9 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
+        dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        // Read by the GUI thread once the data set is emitted.
+        utility::MarkHandedOver(dataSet.tiles.get());
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PrimitiveManipulator.h"
+#include "common/utility/SanitizerHandOff.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
@@ -565,8 +566,9 @@ CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const 
 
 void PointCloudVisualWidget::AddShownCloud(const PointCloudDataSet& d,
                                            const CloudDisplayDecimation::Selection& selection) {
+    utility::MarkTakenOver(d.tiles.get());
     PointCloudDataSet::Cloud::Ptr drawn =
-        d.grid ? CloudDisplayDecimation::Decimate(*d.grid, *d.cloud, selection) : nullptr;
+        d.grid ? CloudDisplayDecimation::Decimate(*d.grid, *d.cloud, selection, d.tiles.get()) : nullptr;
     shown_selection_ = drawn ? selection : CloudDisplayDecimation::Selection{};
     if (!drawn) {
         drawn = d.cloud;
