@@ -246,6 +246,7 @@ private:
     void SetTitleText(int axis, const std::string& text);
 
     double Bounds[6] = {-1, 1, -1, 1, -1, 1};
+    double RenderedBounds[6] = {};  // what the pointer form hands out
     double XAxisRange[2] = {1.0e299, 1.0e299};
     double YAxisRange[2] = {1.0e299, 1.0e299};
     double ZAxisRange[2] = {1.0e299, 1.0e299};
