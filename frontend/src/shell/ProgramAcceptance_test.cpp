@@ -304,28 +304,27 @@ TEST_F(ProgramAcceptance, ARecordPlayedInTheRecordStripDrawsItsProfilesAtTheScen
     ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s)) << Context();
     ASSERT_TRUE(WaitUntil([&] { return !EnabledTip(driver_, "action_recordctrl_back").isEmpty(); }, 60s));
     ASSERT_TRUE(driver_.Act("click", "action_recordctrl_back"));
-    const auto recorded = [&] { return driver_.First("action_recordctrl_label_sumframe"); };
-    ASSERT_TRUE(WaitUntil([&] { return recorded() && (*recorded())["text"].toString().toInt() >= 10; }, 120s))
-        << Context();
+    const auto recorded = [&] {
+        const auto box = driver_.First("action_recordctrl_label_sumframe");
+        return box ? (*box)["text"].toString().toInt() : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return recorded() >= 10; }, 120s)) << Context();
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_back", "Stop Record", 120s)) << Context();
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
     ASSERT_EQ(EnabledTip(driver_, "action_recordctrl_play"), "Play");
 
-    // Play-back on: Play then plays the record instead of measuring again.
-    const auto playbackOn = [&] {
+    // Play-back on: Play then plays the record instead of measuring again,
+    // and the strip still counts the recorded frames.
+    const auto playbackBox = [&] {
         const auto box = driver_.First("action_recordctrl_playback");
-        return box && (*box)["checked"].toBool();
+        return box ? *box : QJsonObject();
     };
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return driver_.First("action_recordctrl_playback") &&
-                   (*driver_.First("action_recordctrl_playback"))["enabled"].toBool();
-        },
-        60s))
-        << Context();
+    ASSERT_TRUE(WaitUntil([&] { return playbackBox()["enabled"].toBool(); }, 60s)) << Context();
     ASSERT_TRUE(driver_.Act("click", "action_recordctrl_playback"));
-    ASSERT_TRUE(WaitUntil(playbackOn, 60s)) << Context();
-    ASSERT_TRUE(WaitUntil([&] { return EnabledTip(driver_, "action_recordctrl_play") == "Play"; }, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return playbackBox()["checked"].toBool(); }, 60s)) << Context();
+    ASSERT_TRUE(WaitUntil([&] { return EnabledTip(driver_, "action_recordctrl_play") == "Play"; }, 60s))
+        << "recorded: " << recorded() << Context();
+    EXPECT_GE(recorded(), 10);
     const int before = PlotFrame()["profile_frames"].toInt();
     ASSERT_TRUE(driver_.Act("click", "action_recordctrl_play"));
     ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", before + 3); }, 180s)) << Context();
