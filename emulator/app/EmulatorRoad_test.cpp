@@ -10,6 +10,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
+#include "common/desktop/testing/SceneHeights.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr const char* kPlates = R"({"noise_px": 0.02, "parts": [
-    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
-    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
 
 QString Screenshots() {
     return QString(QUORVANE_SCREENSHOT_DIR) + "/program";
@@ -169,7 +166,7 @@ protected:
 
 TEST_F(EmulatorRoad,
        ASensorsRecordingExportedByTheDesktopPlaysInTheSceneTheLauncherImportsAndItsCloseEndsTheRun) {
-    std::ofstream(folder_ / "plates.json") << kPlates;
+    std::ofstream(folder_ / "plates.json") << kTwoPlateScene;
     const QString sceneAnswer = Path("exports/road.zip");
     QDir().mkpath(Path("exports"));
     {
@@ -199,33 +196,15 @@ TEST_F(EmulatorRoad,
 
         // Record, then stop recording and measuring, and save the job. The
         // buttons' tool tips say what a click does next.
-        const auto tip = [&](const QString& name) {
-            const auto widget = driver.First(name);
-            return widget && (*widget)["enabled"].toBool() ? (*widget)["tooltip"].toString() : QString();
-        };
-        // Clicks while the button offers that step, until it offers another.
-        const auto clickAway = [&](const QString& name, const QString& offered) {
-            return WaitUntil(
-                [&] {
-                    const QString now = tip(name);
-                    if (now == offered) {
-                        driver.Act("click", name);
-                        std::this_thread::sleep_for(2s);
-                        return false;
-                    }
-                    return !now.isEmpty();
-                },
-                120s);
-        };
         ASSERT_TRUE(WaitUntil([&] { return desktop.Enabled("action_recordctrl_back"); }, 60s));
         ASSERT_TRUE(driver.Act("click", "action_recordctrl_back"));
         ASSERT_TRUE(
             WaitUntil([&] { return desktop.TextOf("action_recordctrl_label_sumframe").toInt() >= 20; }, 120s))
             << "recorded: " << desktop.TextOf("action_recordctrl_label_sumframe").toStdString() << ", "
-            << tip("action_recordctrl_back").toStdString();
-        ASSERT_TRUE(clickAway("action_recordctrl_back", "Stop Record"));
-        ASSERT_TRUE(clickAway("action_recordctrl_play", "Stop"));
-        EXPECT_EQ(tip("action_recordctrl_play"), "Play");
+            << EnabledTip(driver, "action_recordctrl_back").toStdString();
+        ASSERT_TRUE(ClickAway(driver, "action_recordctrl_back", "Stop Record", 120s));
+        ASSERT_TRUE(ClickAway(driver, "action_recordctrl_play", "Stop", 120s));
+        EXPECT_EQ(EnabledTip(driver, "action_recordctrl_play"), "Play");
         desktop.Shot("road_sensor_recorded", "SCAN_3D_PANEL");
 
         // The system dialog: its job page saves the job, its Emulator page
@@ -297,9 +276,14 @@ TEST_F(EmulatorRoad,
     ASSERT_TRUE(playedView.Ready()) << launcher.Output();
     ASSERT_TRUE(ConnectToTheSensor(playedView)) << launcher.Output();
     ASSERT_TRUE(WaitUntil([&] { return playedView.Enabled("action_recordctrl_play"); }, 120s));
+    // The emulator starts in play-back; its box only shows it.
+    const auto playback = playedView.driver.First("action_recordctrl_playback");
+    ASSERT_TRUE(playback);
+    EXPECT_TRUE((*playback)["checked"].toBool());
     ASSERT_TRUE(playedView.driver.Act("click", "action_recordctrl_play"));
     ASSERT_TRUE(WaitUntil([&] { return ProfilesDrawn(playedView.driver, 3); }, 180s))
         << QJsonDocument(playedView.driver.Invoke("ProfilerVisualView", "PlotFrame")).toJson().toStdString();
+    ExpectViewAtSceneHeights(playedView.driver, Screenshots() + "/road_emulator_playing.png");
     // The record played through, one frame back holds still for the shot.
     const auto drawnFrames = [&] {
         return playedView.driver.Invoke("ProfilerVisualView", "PlotFrame")["profile_frames"].toInt();
@@ -315,10 +299,8 @@ TEST_F(EmulatorRoad,
     ASSERT_TRUE(playedView.driver.Act("click", "action_recordctrl_back"));
     ASSERT_TRUE(WaitUntil([&] { return drawnFrames() > beforeStep; }, 60s));
     std::this_thread::sleep_for(1s);
-    // The played frames reach the 2-D view; it does not draw their profiles
-    // yet (the shot shows an empty plot), so their heights are not checked here.
     EXPECT_GE(drawnFrames(), 3);
-    playedView.Shot("road_emulator_played", "ProfilerVisualView");
+    ExpectViewAtSceneHeights(playedView.driver, Screenshots() + "/road_emulator_played.png");
 
     // Closing the launcher ends the backend and the desktop program it started.
     const std::vector<pid_t> started = ChildrenOf(launcher.Pid());

@@ -685,7 +685,6 @@ std::string PlayCommandText(std::uint8_t command, ShownPlayState shown, const st
     return Quorvane::testing::PlayStateRequestText(play, runTimeGuid);
 }
 constexpr std::uint8_t kRecordButton = 2;
-constexpr std::uint8_t kPlaybackButton = 1;
 constexpr std::uint8_t kPlayButton = 4;
 
 // A sensor on the simulated head records the flow scene and uploads its data
@@ -750,9 +749,8 @@ TEST(VekDataFlow, AnEmulatorPlaysTheProfilesItsSensorRecorded) {
     EXPECT_EQ(ReadAll(out).find("emulator scene: 0 "), std::string::npos) << ReadAll(out);
     auto link = HoldSdkLink(emulator);
     ASSERT_TRUE(link) << ReadAll(out);
-    // The play-back buttons: to the record, then play it through once.
-    ASSERT_TRUE(desktop.Ask(PlayCommandText(kPlaybackButton, {1, 3, 0}, "to-playback"), "to-playback"))
-        << ReadAll(out);
+    // The emulator starts in play-back (the desktop program cannot switch
+    // it): the play button plays the record through once.
     FlowSceneTally played;
     bool playing = false;
     const std::size_t profiles = TallySdkProfiles(emulator, 20, played, [&] {

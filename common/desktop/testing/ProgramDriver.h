@@ -108,6 +108,28 @@ private:
     QJsonObject last_;
 };
 
+// A button's tool tip (what a click does next) while it is enabled; empty otherwise.
+inline QString EnabledTip(ProgramDriver& driver, const QString& name) {
+    const auto widget = driver.First(name);
+    return widget && (*widget)["enabled"].toBool() ? (*widget)["tooltip"].toString() : QString();
+}
+
+// Clicks the button while it offers that step, until it offers another.
+inline bool ClickAway(ProgramDriver& driver, const QString& name, const QString& offered,
+                      std::chrono::seconds limit) {
+    return WaitUntil(
+        [&] {
+            const QString now = EnabledTip(driver, name);
+            if (now == offered) {
+                driver.Act("click", name);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                return false;
+            }
+            return !now.isEmpty();
+        },
+        limit);
+}
+
 // What a program's screen shows, read off its screenshots.
 
 inline QRect RectOf(const QJsonObject& widget) {

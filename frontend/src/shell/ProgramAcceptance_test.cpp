@@ -9,6 +9,7 @@
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
+#include "common/desktop/testing/SceneHeights.h"
 #include "shell/ProgramAutomation.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
@@ -53,23 +54,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Two plates along the whole belt: 10 mm over x -30 .. -10 and 20 mm over
-// x 5 .. 25, the belt (0 mm) elsewhere.
-constexpr const char* kScene = R"({"noise_px": 0.02, "parts": [
-    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
-    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
 constexpr const char* kCustomInfo = "Line 7 acceptance";
-
-struct SceneSpot {
-    double x;
-    double height;
-};
-// Across the belt, away from the plates' edges.
-const std::vector<SceneSpot> kSpots{{-35.0, 0.0}, {-20.0, 10.0}, {-2.5, 0.0}, {15.0, 20.0}, {32.0, 0.0}};
 
 using testing::ProgramDriver;
 using testing::WaitUntil;
 
+using testing::ExpectProfileAtSceneHeights;
+using testing::kTwoPlateScene;
+using testing::kTwoPlateSpots;
 using testing::PlotFrom;
 using testing::PlotOnScreen;
 using testing::ProfileRowAt;
@@ -223,24 +215,6 @@ protected:
                driver_.Act("click", mode, "SCAN_CONTROL");
     }
 
-    // Step 1: the drawn line sits at the scene's heights along the plot.
-    void ExpectProfileAtSceneHeights(const Shot& shot, const PlotOnScreen& plot) {
-        int checked = 0;
-        for (const SceneSpot& spot : kSpots) {
-            if (spot.x < plot.x_min + 1 || spot.x > plot.x_max - 1) {
-                continue;
-            }
-            ++checked;
-            const auto row = ProfileRowAt(shot, plot, spot.x);
-            ASSERT_TRUE(row) << "no profile drawn at x " << spot.x << " mm in " << shot.path.toStdString();
-            // Half a millimetre, and the markers' few pixels.
-            EXPECT_NEAR(plot.PlotZ(*row), spot.height, 0.5 + 4.0 / plot.PixelsPerUnitZ())
-                << "at x " << spot.x << " mm";
-        }
-        EXPECT_GE(checked, 3) << "the plot shows too little of the belt: x " << plot.x_min << " .. "
-                              << plot.x_max;
-    }
-
     // The tool dock's catalogue entry for a position tool, added to the job.
     ::testing::AssertionResult AddPositionTool() {
         if (!ShowDock("TOOL_CONTROL", "action_panelctrl_tool") ||
@@ -252,7 +226,8 @@ protected:
             return name.contains("position", Qt::CaseInsensitive);
         });
         if (position == catalogue.end()) {
-            return ::testing::AssertionFailure() << "no position tool in " << catalogue.join(", ").toStdString();
+            return ::testing::AssertionFailure()
+                   << "no position tool in " << catalogue.join(", ").toStdString();
         }
         if (!driver_.Act("choose", "tool_catalogue", {}, {{"entry", *position}})) {
             return ::testing::AssertionFailure() << driver_.Last()["error"].toString().toStdString();
@@ -270,7 +245,7 @@ protected:
     testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
         [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kScene;
+            std::ofstream(scene_folder_ / "scene.json") << kTwoPlateScene;
             const std::string exparam = root + "/Data/Vek/exparam.txt";
             ASSERT_EQ(
                 std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
@@ -318,6 +293,56 @@ TEST_F(ProgramAcceptance, ProfileModeDrawsTheLiveProfileAtTheScenesHeights) {
     ExpectProfileAtSceneHeights(later, PlotFrom(PlotFrame(), RectOf(*view)));
 }
 
+// Recorded while measuring, then played in the record strip with measuring
+// stopped: the played frames draw at the scene's heights, as does the frame
+// one step back once the record has played through.
+TEST_F(ProgramAcceptance, ARecordPlayedInTheRecordStripDrawsItsProfilesAtTheScenesHeights) {
+    using testing::ClickAway;
+    using testing::EnabledTip;
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s)) << Context();
+    ASSERT_TRUE(WaitUntil([&] { return !EnabledTip(driver_, "action_recordctrl_back").isEmpty(); }, 60s));
+    ASSERT_TRUE(driver_.Act("click", "action_recordctrl_back"));
+    const auto recorded = [&] {
+        const auto box = driver_.First("action_recordctrl_label_sumframe");
+        return box ? (*box)["text"].toString().toInt() : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return recorded() >= 10; }, 120s)) << Context();
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_back", "Stop Record", 120s)) << Context();
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
+    ASSERT_EQ(EnabledTip(driver_, "action_recordctrl_play"), "Play");
+
+    // Play-back on: Play then plays the record instead of measuring again,
+    // and the strip still counts the recorded frames.
+    const auto playbackBox = [&] {
+        const auto box = driver_.First("action_recordctrl_playback");
+        return box ? *box : QJsonObject();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return playbackBox()["enabled"].toBool(); }, 60s)) << Context();
+    ASSERT_TRUE(driver_.Act("click", "action_recordctrl_playback"));
+    ASSERT_TRUE(WaitUntil([&] { return playbackBox()["checked"].toBool(); }, 60s)) << Context();
+    ASSERT_TRUE(WaitUntil([&] { return EnabledTip(driver_, "action_recordctrl_play") == "Play"; }, 60s))
+        << "recorded: " << recorded() << Context();
+    EXPECT_GE(recorded(), 10);
+    const int before = PlotFrame()["profile_frames"].toInt();
+    ASSERT_TRUE(driver_.Act("click", "action_recordctrl_play"));
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", before + 3); }, 180s)) << Context();
+    testing::ExpectViewAtSceneHeights(driver_, Folder() + "/record_playing.png");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return EnabledTip(driver_, "action_recordctrl_play") == "Play" &&
+                   !EnabledTip(driver_, "action_recordctrl_back").isEmpty();
+        },
+        180s))
+        << Context();
+    const int played = PlotFrame()["profile_frames"].toInt();
+    ASSERT_TRUE(driver_.Act("click", "action_recordctrl_back"));
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", played + 1); }, 60s)) << Context();
+    std::this_thread::sleep_for(1s);
+    testing::ExpectViewAtSceneHeights(driver_, Folder() + "/record_stepped_back.png");
+}
+
 TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHeadSeesTheScene) {
     ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
     ASSERT_TRUE(ChooseScanMode("Video")) << driver_.Last()["error"].toString().toStdString();
@@ -358,7 +383,7 @@ TEST_F(ProgramAcceptance, VideoModeDrawsTheCameraImageWithItsLaserLineWhereTheHe
     // Inside the plot's frame, away from its border lines.
     const QRect inside = inImage.adjusted(3, 3, -3, -3);
     int checked = 0;
-    for (const SceneSpot& spot : kSpots) {
+    for (const testing::SceneSpot& spot : kTwoPlateSpots) {
         const auto pixel = geometry->ToPixel({spot.x, spot.height});
         if (!pixel || !window->contains(QPoint(static_cast<int>(pixel->u), static_cast<int>(pixel->v)))) {
             continue;
@@ -583,8 +608,9 @@ LogLines WarningsIn(const QString& logFile, const QString& output) {
     QFile file(logFile);
     if (file.open(QIODevice::ReadOnly)) {
         const QString html = QString::fromUtf8(file.readAll());
-        static const QRegularExpression entry("<td class='level'>(\\w*)<br />\\n</td><td class='msg'>(.*?)<br",
-                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression entry(
+            "<td class='level'>(\\w*)<br />\\n</td><td class='msg'>(.*?)<br",
+            QRegularExpression::DotMatchesEverythingOption);
         for (auto match = entry.globalMatch(html); match.hasNext();) {
             const auto m = match.next();
             ++lines.entries;

@@ -716,9 +716,16 @@ void CoreModule::LoadEmulatorSceneFrames() {
     }
     const std::string path = utility::filesystem::GetWorkingDirectory() + scan_data_path_;
     const std::uint32_t frames = LoadScanDataFile(path);
+    utility::LogInfo("emulator scene: {} recorded frames read from {}", frames, path);
+    if (!Running<RecordPlayBackStateManager>()) {
+        return;
+    }
     PlayData& play = RecordPlayBackStateManager::Instance().GetPlayData();
     play.record_count = play.frame_index = DataRecordManager::Instance().GetCurrentRecordDataSize();
-    utility::LogInfo("emulator scene: {} recorded frames read from {}", frames, path);
+    if (play.record_count > 0) {
+        // The desktop program cannot switch an emulator's play-back: it starts in it.
+        RecordPlayBackStateManager::Instance().SetAndProcessEvent(RecordPlayBackStateManager::Event{3});
+    }
 }
 
 // ---- per frame ----

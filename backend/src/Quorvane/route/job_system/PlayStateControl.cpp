@@ -154,7 +154,9 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
         failure_ = "unknown play event " + std::to_string(record.event_code);
         return;
     }
-    const PlayData& current = machine->GetPublished();
+    // The machine's own data, not its last published copy: recording and
+    // playing move the count and the position between two requests.
+    const PlayData current = machine->GetPlayData();
     PlayData requested = route::PlayRecordToPlayData(record);
     // Only a jump carries a frame position of its own, and only within the
     // recording; the recording's size is never the request's to say.

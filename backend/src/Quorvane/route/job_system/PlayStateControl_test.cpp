@@ -163,6 +163,27 @@ TEST_F(PlayStateVisitorTest, OnlyAJumpCarriesItsFrameIndexAndOnlyWithinTheRecord
     }
 }
 
+// Recording counts frames between two requests, without an event of the
+// machine: the request that stops recording, and the play-back switch after
+// it, keep the count, so the record can be played.
+TEST_F(PlayStateVisitorTest, TheFramesRecordedSinceTheLastRequestStayInTheRecordThroughTheNextOnes) {
+    auto& machine = RecordPlayBackStateManager::Instance();
+    ASSERT_TRUE(Walk(Request(Event(2))));  // record on: an empty recording published
+    ASSERT_EQ(machine.GetState(), PlayBackState::RecordingIdle);
+    machine.GetPlayData().record_count = 25;
+    machine.GetPlayData().frame_index = 25;
+    for (const std::uint8_t event : {std::uint8_t{2}, std::uint8_t{1}}) {  // record off, play-back on
+        SCOPED_TRACE(static_cast<int>(event));
+        auto notify = Walk(Request(Event(event)));
+        ASSERT_TRUE(notify);
+        EXPECT_EQ(notify->failure, "");
+        EXPECT_EQ(machine.GetPlayData().record_count, 25u);
+        EXPECT_EQ(machine.GetPublished().record_count, 25u);
+    }
+    EXPECT_EQ(machine.GetState(), PlayBackState::Playback);
+    EXPECT_TRUE(machine.GetPlayData().play_enable);
+}
+
 TEST_F(PlayStateVisitorTest, ARequestWithoutThePlayStateModelChangesNothingButStillReports) {
     const std::string texts[] = {"not json", R"({"value":{}})", R"({"guid":7})",
                                  R"({"guid":")" +
