@@ -15,18 +15,23 @@ namespace {
 
 using S = PlayBackState;
 
-// The recording module and the hub.
+// The recording module and the hub. A state change while no hub runs (the
+// core module's start before the actors, or their end) tells no one.
 class ModuleEnvironment : public PlayBackEnvironment {
 public:
     void ClearRecords() override { DataRecordManager::Instance().ClearRecordData(); }
     std::uint32_t RecordCount() override { return DataRecordManager::Instance().GetCurrentRecordDataSize(); }
     void NotifyBatch(const std::string& name) override {
-        utility::Module<ActorManagerModule>::Instance().RouteMsg(std::uint32_t{EModuleTyp_BatchCmd},
-                                                                 std::make_shared<IStateNotify>(name));
+        if (utility::Module<ActorManagerModule>::IsStartedUp()) {
+            utility::Module<ActorManagerModule>::Instance().RouteMsg(std::uint32_t{EModuleTyp_BatchCmd},
+                                                                     std::make_shared<IStateNotify>(name));
+        }
     }
     void NotifyReconstruction(std::shared_ptr<FrameVekStateNotify> notify) override {
-        utility::Module<ActorManagerModule>::Instance().RouteMsg(std::uint32_t{EModuleTyp_ReConstruction},
-                                                                 StateNotifySharePtr(std::move(notify)));
+        if (utility::Module<ActorManagerModule>::IsStartedUp()) {
+            utility::Module<ActorManagerModule>::Instance().RouteMsg(std::uint32_t{EModuleTyp_ReConstruction},
+                                                                     StateNotifySharePtr(std::move(notify)));
+        }
     }
 };
 

@@ -233,8 +233,10 @@ protected:
 TEST_F(EmulatorScene, TheRecordedFramesArePlayedBackAtTheirHeights) {
     ASSERT_EQ(DataRecordManager::Instance().GetCurrentRecordDataSize(), 3u) << "read at the start";
     EXPECT_EQ(PlayBack().GetPlayData().record_count, 3u) << "the desktop program's play-back sees them";
-
-    // The desktop program's play-back, then play.
+    // An emulator's start leaves play-back on (the desktop program cannot switch it).
+    ASSERT_EQ(PlayBack().GetPlayData().playback_state, 1u);
+    // The fixture's quiet machine keeps that play data but starts live: into
+    // play-back again, then play.
     PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{3});
     PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
     std::vector<std::uint64_t> played;
