@@ -176,60 +176,121 @@ std::string SaveCurrentJobRequest(bool save, std::uint64_t timestamp, const std:
     return Quorvane::utility::JsonToStdString(request);
 }
 
-// The desktop program talks to the accelerator; going back to a saved state
-// of the project restarts the system, and on an accelerator that is its
+Json::Value LayoutWithoutAssistsRequest(const std::string& runTimeGuid) {
+    Json::Value request;
+    request["guid"] = "178C68E0-00A2-4692-8EBA-C28870D821EC";
+    request["group"] = 1;
+    request["name"] = "SystemLayoutCmd";
+    request["description"] = "SystemLayoutCmd";
+    request["run_time_guid"] = runTimeGuid;
+    request["group_device_ids"] = Json::Value(Json::arrayValue);
+    request["master_info"]["existed"] = false;
+    request["master_info"]["device_id"] = "";
+    return request;
+}
+
+// A desktop program's link to the accelerator: its answers service and the
+// accelerator's request service, once the head's job is in step.
+class DesktopOnAccelerator {
+public:
+    explicit DesktopOnAccelerator(const std::string& partition) : node_(Options(partition)) {}
+
+    bool Advertise() {
+        return node_.Advertise("/Quorvane/frontend/accelerator/json_frontend_response_to_backend",
+                               std::function<bool(const std::string&, std::string&)>(
+                                   [this](const std::string& text, std::string& reply) {
+                                       answers_.Add(text);
+                                       reply = "Success";
+                                       return true;
+                                   }));
+    }
+    // The immediate reply accepted the request.
+    bool Send(const std::string& text) {
+        return Request(node_, "/Quorvane/frontend/accelerator/json_req_rep", text).find("SUCCESS") !=
+               std::string::npos;
+    }
+    std::optional<Json::Value> Answer(const std::string& runTimeGuid) {
+        return answers_.Wait(runTimeGuid, 60s);
+    }
+
+private:
+    static Transport::v1::NodeOptions Options(const std::string& partition) {
+        Transport::v1::NodeOptions options;
+        EXPECT_TRUE(options.SetPartition(partition));
+        return options;
+    }
+    DesktopAnswers answers_;  // outlives the node that writes it
+    Transport::v1::Node node_;
+};
+
+// A request that restarts the system, asked of an accelerator, restarts its
 // head: the head gets the reboot call, the accelerator runs no reboot of its
 // own (off the sensor the head's reboot is only logged).
-TEST_F(VekAccelerator, AProjectRestoreAskedOfTheAcceleratorRebootsItsHead) {
-    auto head = StartHead();
-    auto accelerator = StartAccelerator();
-    ASSERT_TRUE(WaitFor(
-        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
-        << Logs();
-    std::shared_ptr<Json::Value> announcement;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < deadline && accelerator->Running()) {
-        announcement = ReceiveAnnouncement(6005, 10s);
-        if (announcement && (*announcement)["job_sync_finish"].asBool()) {
-            break;
+class VekAcceleratorRestart : public VekAccelerator {
+protected:
+    // Both programs run, the head's job is in step and a desktop program is
+    // linked to the accelerator.
+    void StartSystem() {
+        head = StartHead();
+        accelerator = StartAccelerator();
+        ASSERT_TRUE(WaitFor(
+            *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
+            << Logs();
+        std::shared_ptr<Json::Value> announcement;
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (std::chrono::steady_clock::now() < deadline && accelerator->Running()) {
+            announcement = ReceiveAnnouncement(6005, 10s);
+            if (announcement && (*announcement)["job_sync_finish"].asBool()) {
+                break;
+            }
         }
+        ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << Logs();
+        desktop = std::make_unique<DesktopOnAccelerator>((*announcement)["group_id"].asString());
+        ASSERT_TRUE(desktop->Advertise());
     }
-    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << Logs();
+    void ExpectTheHeadRebootsAndTheAcceleratorDoesNot() {
+        EXPECT_TRUE(WaitFor(
+            *head,
+            [&] {
+                return Logged(head_out,
+                              "system command \"reboot\" not run on this platform: the accelerator asked for it");
+            },
+            60s))
+            << Logs();
+        EXPECT_FALSE(Logged(accelerator_out, "system command \"reboot\"")) << Logs();
+        EXPECT_TRUE(accelerator->Running());
+    }
 
-    Transport::v1::NodeOptions options;
-    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
-    DesktopAnswers answers;  // outlives the node that writes it
-    Transport::v1::Node desktop(options);
-    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/accelerator/json_frontend_response_to_backend",
-                                  std::function<bool(const std::string&, std::string&)>(
-                                      [&answers](const std::string& text, std::string& reply) {
-                                          answers.Add(text);
-                                          reply = "Success";
-                                          return true;
-                                      })));
-    const std::string service = "/Quorvane/frontend/accelerator/json_req_rep";
+    std::unique_ptr<VekProcess> head;
+    std::unique_ptr<VekProcess> accelerator;
+    std::unique_ptr<DesktopOnAccelerator> desktop;
+};
+
+TEST_F(VekAcceleratorRestart, AProjectRestoreRebootsTheHead) {
+    ASSERT_NO_FATAL_FAILURE(StartSystem());
     constexpr std::uint64_t kSavedAt = 1765000000000;
-    EXPECT_NE(Request(desktop, service, SaveCurrentJobRequest(true, kSavedAt, "r-save")).find("SUCCESS"),
-              std::string::npos);
-    const auto saved = answers.Wait("r-save", 60s);
+    EXPECT_TRUE(desktop->Send(SaveCurrentJobRequest(true, kSavedAt, "r-save")));
+    const auto saved = desktop->Answer("r-save");
     ASSERT_TRUE(saved) << Logs();
     ASSERT_EQ((*saved)["error"]["error_code"].asInt(), 0) << (*saved)["error"]["error_msg"].asString();
 
-    EXPECT_NE(Request(desktop, service, SaveCurrentJobRequest(false, kSavedAt, "r-restore")).find("SUCCESS"),
-              std::string::npos);
-    const auto restored = answers.Wait("r-restore", 60s);
+    EXPECT_TRUE(desktop->Send(SaveCurrentJobRequest(false, kSavedAt, "r-restore")));
+    const auto restored = desktop->Answer("r-restore");
     ASSERT_TRUE(restored) << Logs();
     EXPECT_EQ((*restored)["error"]["error_code"].asInt(), 0) << (*restored)["error"]["error_msg"].asString();
-    EXPECT_TRUE(WaitFor(
-        *head,
-        [&] {
-            return Logged(head_out,
-                          "system command \"reboot\" not run on this platform: the accelerator asked for it");
-        },
-        60s))
-        << Logs();
-    EXPECT_FALSE(Logged(accelerator_out, "system command \"reboot\"")) << Logs();
-    EXPECT_TRUE(accelerator->Running());
+    ExpectTheHeadRebootsAndTheAcceleratorDoesNot();
+}
+
+// A new system layout takes effect through a restart, which on an
+// accelerator is its head's.
+TEST_F(VekAcceleratorRestart, ANewSystemLayoutRebootsTheHead) {
+    ASSERT_NO_FATAL_FAILURE(StartSystem());
+    EXPECT_TRUE(
+        desktop->Send(Quorvane::utility::JsonToStdString(LayoutWithoutAssistsRequest("r-layout"))));
+    const auto answer = desktop->Answer("r-layout");
+    ASSERT_TRUE(answer) << Logs();
+    EXPECT_EQ((*answer)["error"]["error_code"].asInt(), 0) << (*answer)["error"]["error_msg"].asString();
+    ExpectTheHeadRebootsAndTheAcceleratorDoesNot();
 }
 
 TEST_F(VekAccelerator, TheAcceleratorEndsWithAFailureWhenItsHeadIsGone) {

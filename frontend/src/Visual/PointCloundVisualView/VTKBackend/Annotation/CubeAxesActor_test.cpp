@@ -8,6 +8,7 @@
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkOutputWindow.h>
+#include <vtkProp3DAxisFollower.h>
 #include <vtkStringArray.h>
 
 #include <cmath>
@@ -69,6 +70,30 @@ TEST(CubeAxesActor, TicksTitlesAndLabelsFollowTheRange) {
             << c.hi;
         view.Renderer()->RemoveActor(axes);
     }
+}
+
+// Titles that carry units are drawn at twice the scale of the same title
+// text without them.
+TEST(CubeAxesActor, ATitleWithUnitsIsScaledTwiceAsLarge) {
+    ShownView view(400, 300);
+    const auto titleScale = [&view](const char* title, const char* units) {
+        vtkNew<CubeAxesActor> axes;
+        axes->SetCamera(view.Renderer()->GetActiveCamera());
+        axes->SetXTitle(title);
+        axes->SetXUnits(units);
+        axes->SetBounds(0, 10, 0, 5, 0, 2);
+        view.Renderer()->AddActor(axes);
+        view.Renderer()->ResetCamera();
+        EXPECT_TRUE(view.RenderAndWait());
+        EXPECT_EQ(axes->GetBuiltTitle(0), "X-Axis (mm)");
+        const double scale = axes->GetAxis(0)->GetTitleProp3D()->GetScale()[0];
+        view.Renderer()->RemoveActor(axes);
+        return scale;
+    };
+    const double plain = titleScale("X-Axis (mm)", nullptr);
+    const double withUnits = titleScale("X-Axis", "mm");
+    ASSERT_GT(plain, 0.0);
+    EXPECT_NEAR(withUnits / plain, 2.0, 1e-9);
 }
 
 TEST(CubeAxesActor, TickSpacingAndDigits) {
