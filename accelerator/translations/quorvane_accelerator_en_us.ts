@@ -74,6 +74,18 @@
         <source>Help tips.</source>
         <translation>Help tips.</translation>
     </message>
+    <message>
+        <source>It is being processed. Please wait a moment...</source>
+        <translation>It is being processed. Please wait a moment...</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>The service cannot be registered. Its program or a folder above it may be changed by users other than root.</source>
+        <translation>The service cannot be registered. Its program or a folder above it may be changed by users other than root.</translation>
+    </message>
 </context>
 <context>
     <name>Quorvane::ui::SharedDockBuilder</name>
@@ -139,6 +151,62 @@
         <source>Accelerator network fault.</source>
         <translation>Accelerator network fault.</translation>
     </message>
+    <message>
+        <source>Manage</source>
+        <translation>Manage</translation>
+    </message>
+    <message>
+        <source>S/N</source>
+        <translation>S/N</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Accelerate</source>
+        <translation>Accelerate</translation>
+    </message>
+    <message>
+        <source>It is being processed. Please wait a moment...</source>
+        <translation>It is being processed. Please wait a moment...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Accelerator %1(%2) connect %3.</source>
+        <translation>Accelerator %1(%2) connect %3.</translation>
+    </message>
+    <message>
+        <source>Accelerator %1(%2) execute command %3. Sensor Restarting...</source>
+        <translation>Accelerator %1(%2) execute command %3. Sensor Restarting...</translation>
+    </message>
+    <message>
+        <source>succeffully</source>
+        <translation>succeffully</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>failed</translation>
+    </message>
 </context>
 <context>
     <name>Quorvane::ui::StatusBar</name>
@@ -157,6 +225,67 @@
     <message>
         <source>Local service not registered.</source>
         <translation>Local service not registered.</translation>
+    </message>
+    <message>
+        <source>The state of the local service is unknown.</source>
+        <translation>The state of the local service is unknown.</translation>
+    </message>
+</context>
+<context>
+    <name>Quorvane::ALogic::ATimerAndControler</name>
+    <message>
+        <source>INFO</source>
+        <translation>INFO</translation>
+    </message>
+    <message>
+        <source>Scanning Acceleraotr Service...</source>
+        <translation>Scanning Acceleraotr Service...</translation>
+    </message>
+</context>
+<context>
+    <name>Quorvane::ui::SystemStatistics</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>Quorvane::ui::LogPanel</name>
+    <message>
+        <source>Clear Log</source>
+        <translation>Clear Log</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>The log file %1 cannot be written: %2</source>
+        <translation>The log file %1 cannot be written: %2</translation>
     </message>
 </context>
 </TS>

@@ -4,10 +4,12 @@
 #include "accelerator/ui/AcceleratorStartup.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"
+#include "accelerator/ui/SystemStatistics.h"
 #include "accelerator/ui/testing/FakeServiceControl.h"
 #include "common/desktop/LogPanel.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
+#include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
@@ -19,7 +21,10 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -30,6 +35,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -243,6 +249,71 @@ TEST(AcceleratorTranslation, ChineseForZhCnAndEnglishOtherwise) {
     EXPECT_EQ(Quorvane::ui::AcceleratorWindowTitle(), QString::fromUtf8("Dravel 传感器配置工具 V2.6.0.1"));
     EXPECT_EQ(QCoreApplication::translate("Quorvane::ui::StatusBar", "Local service not registered."),
               QString::fromUtf8("本地服务未注册。"));
+    QApplication::removeTranslator(chinese);
+    delete chinese;
+}
+
+std::string HeaderTexts(QTreeWidget* tree) {
+    QStringList texts;
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        texts << tree->headerItem()->text(column);
+    }
+    return texts.join('|').toStdString();
+}
+
+// Every text the two pages, the status bar and the controller show, in Chinese.
+TEST(AcceleratorTranslation, ThePagesTheStatusBarAndTheLogLinesAreChineseForZhCn) {
+    QTranslator* chinese = Quorvane::ui::LoadAcceleratorTranslation("zh_CN", nullptr);
+    ASSERT_NE(chinese, nullptr);
+    QApplication::installTranslator(chinese);
+    {
+        QWidget owner;
+        std::vector<std::string> log;
+        Quorvane::ui::ManagementHooks hooks;
+        hooks.log = [&log](const QString& src, const QString& msg, const QString&) {
+            log.push_back((src + msg).toStdString());
+        };
+        Quorvane::ui::Management manage(&owner, hooks);
+        EXPECT_EQ(HeaderTexts(manage.GetSensorTree()), "序列号|IP|型号|版本|状态|加速");
+        Accelerator::DeviceIdentityInfoModel device;
+        device.host_name = "acc";
+        device.accelerator_soft_version = "1.0";
+        device.interface_group = {{"10.0.0.1", "eth0"}};
+        manage.OnFlushAcceleratorList({device});
+        const auto rows =
+            manage.GetAcceleratorModel()->findItems("10.0.0.1", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(rows.size(), 1);
+        manage.OnAcceleratorListDoubleClicked(rows.front()->index());
+        manage.OnConnectResult(false);
+        manage.OnNetworkFault();
+        manage.OnCommandSent(true, Accelerator::SIdentification("7"), {"10.0.0.1", "eth0"});
+        ASSERT_NE(manage.GetProgressDialog(), nullptr);
+        EXPECT_EQ(manage.GetProgressDialog()->windowTitle().toStdString(), "进度");
+        EXPECT_EQ(manage.GetProgressDialog()->labelText().toStdString(), "正在处理，请稍候...");
+        manage.OnCommandResult(true);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log.front(), "信息加速器 acc(v1.0)(10.0.0.1) 连接失败。");
+        EXPECT_EQ(log[1], "警告加速器网络故障。");
+        // The fault cleared the connection's names.
+        EXPECT_EQ(log.back(), "信息加速器 () 执行命令成功。传感器正在重启...");
+
+        Quorvane::ui::SystemStatistics statistics(&owner);
+        EXPECT_EQ(HeaderTexts(statistics.GetTable()), "名称|数值");
+
+        auto service = std::make_shared<Quorvane::ui::testing::FakeServiceControl>();
+        Quorvane::ui::testing::FakeServiceControl::Behaviour failing;
+        failing.queries_fail = true;
+        service->SetBehaviour(failing);
+        Quorvane::ui::StatusBar bar({}, service, std::chrono::milliseconds(20));
+        EXPECT_TRUE(Quorvane::testing::WaitFor(
+            [&] { return bar.GetStateIcon()->toolTip() == QString::fromUtf8("本地服务状态未知。"); },
+            std::chrono::milliseconds(10000)));
+    }
+    EXPECT_EQ(
+        QCoreApplication::translate("Quorvane::ALogic::ATimerAndControler", "Scanning Acceleraotr Service...")
+            .toStdString(),
+        "正在扫描加速器服务...");
+    EXPECT_EQ(QCoreApplication::translate("Quorvane::ui::LogPanel", "Clear Log").toStdString(), "清除日志");
     QApplication::removeTranslator(chinese);
     delete chinese;
 }
