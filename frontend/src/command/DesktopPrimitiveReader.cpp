@@ -32,6 +32,7 @@ public:
     bool Array(const char* key) const { return Member(key) && object_[key].isArray(); }
     bool Sized(const char* key, Json::ArrayIndex n) const { return Array(key) && object_[key].size() == n; }
     // unchecked: an absent key reads as null, so as 0, false or "".
+    const Json::Value& Object() const { return object_; }
     const Json::Value& Get(const char* key) const {
         return object_.isObject() ? object_[key] : Json::Value::nullSingleton();
     }
@@ -222,7 +223,8 @@ bool ReadText(TextPrimitive& p, const KeyReader& r) {
     if (!r.Member("text")) {
         return false;
     }
-    p.text = r.Get("text").asString();
+    // Shown as it stands: a number or a flag here is no text the tool wrote.
+    p.text = Text(r.Object(), "text");
     return true;
 }
 

@@ -200,8 +200,12 @@ TEST(DesktopPrimitiveReader, BatchesKeepTheirOrderSkipKindlessCodesAndDropWhatTh
     wrongType["primitives"][0]["line_width"] = "thick";
     Json::Value noVersion = form;
     noVersion.removeMember("version");
-    for (const Unreadable& c : {Unreadable{"no name", unnamed}, Unreadable{"a text width", wrongType},
-                                Unreadable{"no version", noVersion}}) {
+    Json::Value numberText = form;
+    numberText["primitives"].append(
+        Element(8, R"("start_point": [0, 0], "color": [1, 1, 1, 1], "text": 12)"));
+    for (const Unreadable& c :
+         {Unreadable{"no name", unnamed}, Unreadable{"a text width", wrongType},
+          Unreadable{"no version", noVersion}, Unreadable{"a number as text", numberText}}) {
         EXPECT_ANY_THROW(DesktopPrimitiveReader::ReadBatch(c.form)) << c.what;
         EXPECT_EQ(ReadPrimitiveBatch("test", c.form), nullptr) << c.what;
     }

@@ -145,14 +145,20 @@ TEST_F(Kinds, AScriptToolShowsOnlyTheScriptPageItsTextAndItsOutputCount) {
     EXPECT_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[1])[0]["value"].asInt(), 3);
 }
 
-TEST_F(Kinds, RefusedScriptEditsPutTheScriptWidgetsBack) {
+TEST_F(Kinds, ARefusedScriptSaveKeepsTheEditorsTextAndARefusedCountGoesBack) {
     Bind();
     MakeChannelBusy();
     host_->script_input->Type("return 9");
     host_->script_output->Add();
-    EXPECT_EQ(host_->script_input->Code(), "return 1");
+    EXPECT_EQ(host_->script_input->Code(), "return 9") << "the user's script is not thrown away";
     EXPECT_EQ(host_->script_output->Count(), 2);
     EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+
+    // Saved again once the sensor is free, the kept text goes out.
+    FreeChannel();
+    host_->script_input->Type(host_->script_input->Code());
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
+    EXPECT_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[0])[0]["value"].asString(), "return 9");
 }
 
 TEST_F(Kinds, AnglesAndForeignBlockDataStayOutOfTheLists) {

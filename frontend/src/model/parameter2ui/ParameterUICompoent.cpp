@@ -652,12 +652,13 @@ void ScriptStringParameterUICompoent::BuildUI() {
 void ScriptStringParameterUICompoent::SlotValueChanged(const QString& value) {
     const auto typed = Typed<ScriptStringParameterUIModel>(model);
     const std::string text = value.toStdString();
+    // A refused save leaves the editor as the user wrote it: putting the
+    // stored script back would throw away the whole edit. Saving again sends it.
     Deliver(
         this, [typed, text]() { typed->value = text; },
-        [this, typed]() {
-            const QSignalBlocker blocker(manager);
-            QMetaObject::invokeMethod(manager, "SetCode",
-                                      Q_ARG(QString, QString::fromStdString(typed->value)));
+        [this]() {
+            spdlog::info("Script of {}: not saved, the sensor is busy; the editor keeps the text",
+                         model->run_time_guid);
         });
 }
 
