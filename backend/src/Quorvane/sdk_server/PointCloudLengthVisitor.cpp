@@ -50,6 +50,11 @@ bool PointCloudLengthVisitor::LengthUsable() const {
 
 void PointCloudLengthVisitor::Step(EModuleTyp module) {
     if (module == EModuleTyp_Core) {
+        {
+            auto& core = utility::Module<setting::CoreSettingManager>::Instance();
+            const auto lock = core.Lock();
+            multi_sensor_trigger_ = core.MultiSensorMaster;
+        }
         if (!LengthUsable() || !JobHoldsGenerationModel()) {
             Finish(kRefused);
             return;
@@ -75,7 +80,9 @@ void PointCloudLengthVisitor::Step(EModuleTyp module) {
         const auto lock = settings.Lock();
         surface_info_ = settings.SurfaceGen;
     } else if (module == EModuleTyp_ReConstruction) {
-        ReConstructionLightLineModule::Instance().SetTriggerSpace(trigger_space_);
+        if (!multi_sensor_trigger_) {
+            ReConstructionLightLineModule::Instance().SetTriggerSpace(trigger_space_);
+        }
         NotifyModulesFrameRate(frame_rate_);
     } else if (module == EModuleTyp_PointCloudGen) {
         auto& generation = PointCloudGenModule::Instance();

@@ -18,6 +18,9 @@ public:
     double length_ = 0.0;  // mm
     double frame_rate_ = 0.0;
     std::uint64_t trigger_space_ = 0;
+    // A multi-sensor trigger master spaces the triggers of the whole layout:
+    // the reconstruction keeps its trigger space then.
+    bool multi_sensor_trigger_ = false;
     setting::TriggerSourceSetting trigger_info_;
     setting::SurfaceGenSetting surface_info_;
 

@@ -186,6 +186,7 @@ public:
     void SetTriSource(ETriggerSource source) override {
         calls.push_back("SetTriSource " + std::to_string(static_cast<int>(source)));
     }
+    void SetTriggerSpace(std::uint64_t) override { calls.push_back("SetTriggerSpace"); }
     bool single_frame_at_trigger = false;
     void SetGlobalControl(bool run) override {
         calls.push_back(run ? "SetGlobalControl on" : "SetGlobalControl off");
@@ -444,6 +445,30 @@ TEST_F(SdkVisitorsWithModules, ALengthChangesFixedOrVariableGenerationOnly) {
         EXPECT_DOUBLE_EQ(generation.GetSurfaceGenType().maximumLength, c.maximum_after);
         EXPECT_EQ(generation.TotalRows(), c.rows_after < 0 ? rowsBefore : c.rows_after);
     }
+
+    // A multi-sensor trigger master spaces the whole layout's triggers: the
+    // reconstruction keeps its trigger space then.
+    {
+        const auto lock = Settings().Lock();
+        Settings().SurfaceGen.mode = 1;
+        Settings().SubSamplingTable["S1"].enabled = false;  // a master reads every sensor's
+    }
+    for (const bool master : {false, true}) {
+        SCOPED_TRACE(master ? "multi-sensor trigger master" : "own trigger");
+        {
+            const auto lock = Settings().Lock();
+            Settings().MultiSensorMaster = master;
+        }
+        sdk_->calls.clear();
+        Captured<PointCloudLengthVisitor> visitor;
+        visitor.length_ = 50.0;
+        Walk(visitor);
+        EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone);
+        EXPECT_DOUBLE_EQ(Settings().SurfaceGen.fixedLength, 50.0);
+        EXPECT_EQ(std::count(sdk_->calls.begin(), sdk_->calls.end(), "SetTriggerSpace"), master ? 0 : 1);
+    }
+    const auto lock = Settings().Lock();
+    Settings().MultiSensorMaster = false;
 }
 
 TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChanged) {

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <iostream>
 #include <tuple>
 
 namespace Quorvane {
@@ -355,6 +356,9 @@ void PointCloudGenModule::PickProfile() {
                 bool changed = false;
                 const std::int32_t type = surface_gen_.mode;
                 if (type == 1 || type == 2 || type == 3) {
+                    if (type == 2) {
+                        std::cout << "1111 std::get<0>(tempPtr->first): " << number << std::endl;
+                    }
                     UpdatePointCloudGroupInfo(type != 2);
                     InsertPartInfo(false, false);
                     if (type != 2) {

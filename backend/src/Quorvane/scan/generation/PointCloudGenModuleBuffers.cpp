@@ -6,10 +6,10 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <string>
 
 namespace Quorvane {
 namespace {
@@ -258,7 +258,7 @@ void PointCloudGenModule::InsertProfile(const MatchedProfileTypePtr& frame) {
         std::get<2>(entry).reset();  // the profile goes back to its producer
     }
     if (answered && !labels_.empty()) {
-        spdlog::debug("PointCloudGenModule: parts finished at frame {}", std::get<0>(frame->first));
+        std::cout << "222 std::get<0>(tempPtr->first): " << std::get<0>(frame->first) << std::endl;
         UpdatePointCloudGroupInfo(false);
         InsertPartInfo(true, false);
     }
@@ -279,7 +279,7 @@ void PointCloudGenModule::QueueEntry(bool part, bool handBack,
 
 void PointCloudGenModule::InsertPartInfo(bool hasFinishedParts, bool handBack) {
     if (cur_buffer_.empty()) {
-        spdlog::debug("PointCloudGenModule: no current buffer to hand over");
+        std::cout << std::string(36, '!') << std::endl;
         return;
     }
     using ConnectInform = scan::PointCloudScanNew::ConnectInform;
@@ -376,9 +376,12 @@ void PointCloudGenModule::UpdatePointCloudGroupInfo(const bool isEnd) {
         group_info_.id = utility::UUID::GenerateUUID();
         group_info_.type = isEnd ? kSingle : kFirst;
         group_info_.counter = 1;
+        if (!isEnd) {
+            std::cout << "-----------" << std::endl;
+        }
         return;
     }
-    spdlog::warn("UpdatePointCloudGroupInfo error is_end = {}", isEnd ? 1 : 0);
+    std::cout << "UpdatePointCloudGroupInfo error is_end = " << (isEnd ? 1 : 0) << std::endl;
 }
 
 }  // namespace Quorvane

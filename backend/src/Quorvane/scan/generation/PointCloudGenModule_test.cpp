@@ -429,6 +429,22 @@ TEST_F(GenModuleTest, GroupsOpenAndCloseWithTheirSequenceTypes) {
     }
 }
 
+TEST_F(GenModuleTest, GroupOpeningsAndHandOversWithoutBufferAreTraced) {
+    module->ResetPointCloudGroupInfo();
+    ::testing::internal::CaptureStdout();
+    module->UpdatePointCloudGroupInfo(false);
+    module->UpdatePointCloudGroupInfo(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "-----------\n") << "only an opening is traced";
+
+    ASSERT_FALSE(module->HasCurrentBuffer());
+    const PointCloudGroupInfo before = module->GroupInfo();
+    ::testing::internal::CaptureStdout();
+    module->InsertPartInfo(false, false);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(36, '!') + "\n");
+    EXPECT_EQ(module->GroupInfo().counter, before.counter);
+    EXPECT_EQ(module->GroupInfo().type, before.type);
+}
+
 // Part detection 2 mm above the belt, the narrowest gaps, parts of at least 1 mm^2.
 setting::PartDetectionSetting Detection(float maxPartLength) {
     setting::PartDetectionSetting detection = setting::DefaultPartDetectionSetting();
