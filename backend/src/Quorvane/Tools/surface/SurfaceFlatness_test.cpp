@@ -179,6 +179,29 @@ TEST_F(SurfaceFlatnessTest, CheckerboardFlatnessInBothUnitsAndGridCells) {
     EXPECT_EQ(pins, (std::vector<bool>{false, true, false, false, false, false, false, false}));
 }
 
+TEST_F(SurfaceFlatnessTest, AnExactlyFlatSurfaceHasFlatnessZero) {
+    // Level heights as a quantised cloud of a flat part gives them: every
+    // point lies on its plane, which is a result, not the lack of one.
+    const auto tool = AddFlatness();
+    MakeGrid(*tool, 12.0, 6.0, 3.0);
+    for (const auto& [index, feature] : tool->GetOutputFeatures()) {
+        feature->SetActive(true);
+    }
+    Settle(*tool);
+    const auto level = std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(24, 24, 0.5, 0.5, 0.25, 0.25, [](double, double) { return 0.0; }));
+    ASSERT_EQ(Run(*tool, level), 0);
+    for (const auto& [key, output] : tool->GetOutputParameters()) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(State(*tool, key), 0);
+        EXPECT_NEAR(Value(*tool, key), 0.0, 1e-9);
+    }
+    const auto& feature = *tool->GetOutputFeatures().at(0);
+    EXPECT_EQ(feature.GetSpecialParmeterByIndex(2)->GetValid(), 0);
+    EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(2)), 0.0, 1e-9);
+    EXPECT_FALSE(std::isnan(tool->GetGlobalPlane()[0]));
+}
+
 TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
     constexpr double kSx = 0.1, kSy = -0.05;
     const auto tool = AddFlatness();
