@@ -35,4 +35,5 @@ using DebugExternalSignalPulseTypePtr = std::shared_ptr<DebugExternalSignalPulse
 }  // namespace Quorvane::command
 
 Q_DECLARE_METATYPE(std::shared_ptr<Quorvane::command::FramePeriodInfo>)
+Q_DECLARE_METATYPE(Quorvane::command::DebugExternalSignalPulseTypePtr)
 Q_DECLARE_METATYPE(std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>)

@@ -87,9 +87,11 @@ void RegisterHubMetaTypes() {
                                                   "primitive::PrimitiveObject");
     RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>(
         "std::shared_ptr<Quorvane::command::FramePeriodInfo>", "std::shared_ptr<command::FramePeriodInfo>");
+    RegisterWithAlias<command::DebugExternalSignalPulseTypePtr>("Quorvane::command::DebugExternalSignalPulseTypePtr",
+                                                                "DebugExternalSignalPulseTypePtr");
     RegisterWithAlias<std::vector<command::DebugExternalSignalPulseTypePtr>>(
         "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
-        "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>_");
+        "std::vector<DebugExternalSignalPulseTypePtr>");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -85,7 +85,10 @@ TEST_F(SignalHubTest, ShortNamesAreAliasesOfTheQualifiedOnes) {
              {"Quorvane::command::CommandObjectType::CmdInfo", "command::CommandObjectType::CmdInfo"},
              {"Quorvane::command::CommandObjectType::CmdMonitorMetaInfo",
               "command::CommandObjectType::CmdMonitorMetaInfo"},
-             {"Quorvane::error::ErrorObject", "error::ErrorObject"}}) {
+             {"Quorvane::error::ErrorObject", "error::ErrorObject"},
+             {"Quorvane::command::DebugExternalSignalPulseTypePtr", "DebugExternalSignalPulseTypePtr"},
+             {"std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
+              "std::vector<DebugExternalSignalPulseTypePtr>"}}) {
         const int id = QMetaType::type(qualified);
         EXPECT_NE(id, QMetaType::UnknownType) << qualified;
         EXPECT_EQ(QMetaType::type(alias), id) << alias;
