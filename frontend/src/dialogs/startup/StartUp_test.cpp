@@ -268,6 +268,8 @@ TEST_F(StartUpPageTest, TheSelectionChoosesTheSubPage) {
         EXPECT_EQ(page_->Pages()->currentIndex(), c.page);
         const QColor text = page_->DeviceList()->palette().color(QPalette::Text);
         EXPECT_EQ(text == QColor(Qt::red), c.red);
+        EXPECT_FALSE(
+            testing::SaveScreenshot(page_.get(), QString("start_up_%1").arg(c.name).replace(' ', '_')).isEmpty());
     }
     // The accelerated sensor is always shown disconnected and takes the recovery branch.
     EXPECT_TRUE(page_->RepairPage()->IsAcceleratorJoined());
