@@ -538,6 +538,8 @@ TEST_F(LayoutEditorTest, TwoAssistsAddedOneAfterTheOther) {
     OpenEditor(2);
     ASSERT_NE(Editor()->GroupItem("Sensor"), nullptr);
     ASSERT_EQ(Editor()->GroupItem("Sensor")->childCount(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing::SaveScreenshot(page_.get(), "layout_editor_candidates").isEmpty());
     EXPECT_FALSE(page_->DeviceList()->isEnabled());
     Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);
     Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);
