@@ -268,6 +268,8 @@ TEST_F(StartUpPageTest, TheSelectionChoosesTheSubPage) {
         EXPECT_EQ(page_->Pages()->currentIndex(), c.page);
         const QColor text = page_->DeviceList()->palette().color(QPalette::Text);
         EXPECT_EQ(text == QColor(Qt::red), c.red);
+        EXPECT_FALSE(
+            testing::SaveScreenshot(page_.get(), QString("start_up_%1").arg(c.name).replace(' ', '_')).isEmpty());
     }
     // The accelerated sensor is always shown disconnected and takes the recovery branch.
     EXPECT_TRUE(page_->RepairPage()->IsAcceleratorJoined());
@@ -536,6 +538,8 @@ TEST_F(LayoutEditorTest, TwoAssistsAddedOneAfterTheOther) {
     OpenEditor(2);
     ASSERT_NE(Editor()->GroupItem("Sensor"), nullptr);
     ASSERT_EQ(Editor()->GroupItem("Sensor")->childCount(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing::SaveScreenshot(page_.get(), "layout_editor_candidates").isEmpty());
     EXPECT_FALSE(page_->DeviceList()->isEnabled());
     Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);
     Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);

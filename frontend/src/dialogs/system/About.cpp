@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -98,7 +100,8 @@ About::About(QWidget* parent, StartUpCommandPort commands, PagePrompts prompts)
 
     QGridLayout* upgrade = AddGroup(layout, this, tr("Upgrade"));
     package_button_ = new QPushButton(tr("Downgrade: "), this);
-    package_button_->setMaximumWidth(90);
+    // 90 pixels, or what its label needs in the font at hand.
+    package_button_->setMaximumWidth(std::max(90, package_button_->sizeHint().width()));
     upgrade->addWidget(package_button_, 0, 0);
     package_edit_ = new QLineEdit(this);
     package_edit_->setEnabled(false);
@@ -118,7 +121,7 @@ About::About(QWidget* parent, StartUpCommandPort commands, PagePrompts prompts)
 
     QGridLayout* guide = AddGroup(layout, this, tr("UserGuide Download"));
     guide_button_ = new QPushButton(tr("Download:"), this);
-    guide_button_->setMaximumWidth(90);
+    guide_button_->setMaximumWidth(std::max(90, guide_button_->sizeHint().width()));
     guide_label_ = new QLabel(this);
     guide->addWidget(guide_button_, 0, 0);
     guide->addWidget(guide_label_, 0, 1);

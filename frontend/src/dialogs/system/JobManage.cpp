@@ -109,15 +109,15 @@ JobManage::JobManage(QWidget* parent, FileDialogs dialogs) : QWidget(parent), di
     right->addStretch();
     columns->addLayout(right, 1);
 
-    connect(new_button_, &QPushButton::clicked, this, &JobManage::OnNew);
-    connect(name_edit_, &QLineEdit::returnPressed, this, &JobManage::OnNew);
+    connect(new_button_, &QPushButton::clicked, this, &JobManage::on_btnNew_clicked);
+    connect(name_edit_, &QLineEdit::returnPressed, this, &JobManage::on_btnNew_clicked);
     connect(name_edit_, &QLineEdit::textChanged, this, &JobManage::OnNameTyped);
-    connect(save_button_, &QPushButton::clicked, this, &JobManage::OnSave);
-    connect(reset_button_, &QPushButton::clicked, this, &JobManage::OnReset);
-    connect(upload_button_, &QPushButton::clicked, this, &JobManage::OnUpload);
-    connect(download_button_, &QPushButton::clicked, this, &JobManage::OnDownload);
-    connect(delete_button_, &QPushButton::clicked, this, &JobManage::OnDelete);
-    connect(list_, &QListWidget::currentRowChanged, this, &JobManage::OnRowChanged);
+    connect(save_button_, &QPushButton::clicked, this, &JobManage::on_btnSave_clicked);
+    connect(reset_button_, &QPushButton::clicked, this, &JobManage::on_btnResetPrejob_clicked);
+    connect(upload_button_, &QPushButton::clicked, this, &JobManage::on_btnUploading_clicked);
+    connect(download_button_, &QPushButton::clicked, this, &JobManage::on_btnDownloading_clicked);
+    connect(delete_button_, &QPushButton::clicked, this, &JobManage::on_btnDelete_clicked);
+    connect(list_, &QListWidget::currentRowChanged, this, &JobManage::ListWidgetCurrentIndexChanged);
     connect(auto_run_, &QCheckBox::clicked, this, [](bool checked) {
         if (!syspage::ChannelIdle()) {
             return;
@@ -229,14 +229,14 @@ void JobManage::SendJobCommand(std::uint32_t type, const QString& info, const QS
     syspage::Send(command);
 }
 
-void JobManage::OnRowChanged(int row) {
+void JobManage::ListWidgetCurrentIndexChanged(int row) {
     const QString guid = GuidOfRow(row);
     if (!guid.isEmpty()) {
         SendJobCommand(command::JobManageCmd::kSwitch, guid);
     }
 }
 
-void JobManage::OnNew() {
+void JobManage::on_btnNew_clicked() {
     const QString name = name_edit_->text().trimmed();
     if (name_to_guid_.count(name) != 0) {
         ShowMessage(tr("Job already exists."), kShortMessageMs);
@@ -248,7 +248,7 @@ void JobManage::OnNew() {
     SendJobCommand(command::JobManageCmd::kCreate, name);
 }
 
-void JobManage::OnDelete() {
+void JobManage::on_btnDelete_clicked() {
     const QString guid = GuidOfRow(list_->currentRow());
     if (!guid.isEmpty()) {
         SendJobCommand(command::JobManageCmd::kDelete, guid);
@@ -293,7 +293,7 @@ void JobManage::OnNameTyped(const QString& text) {
     }
 }
 
-void JobManage::OnSave() {
+void JobManage::on_btnSave_clicked() {
     if (!syspage::ChannelIdle()) {
         return;
     }
@@ -304,7 +304,7 @@ void JobManage::OnSave() {
     }
 }
 
-void JobManage::OnReset() {
+void JobManage::on_btnResetPrejob_clicked() {
     const QVariant stamp = records_->currentData();
     if (!stamp.isValid() || !syspage::ChannelIdle()) {
         return;
@@ -329,7 +329,7 @@ void JobManage::SlotUpdateProjectListAndCurrentProject(std::vector<uint64_t> rec
     }
 }
 
-void JobManage::OnUpload() {
+void JobManage::on_btnUploading_clicked() {
     if (!syspage::ChannelIdle()) {
         return;
     }
@@ -351,7 +351,7 @@ void JobManage::SlotJobExport(QString job_string) {
     }
 }
 
-void JobManage::OnDownload() {
+void JobManage::on_btnDownloading_clicked() {
     const QString path =
         dialogs_.open ? dialogs_.open(this, tr("Open file"), JobFolder(), kJobFilter) : QString();
     const QString fileName = QFileInfo(path).fileName();

@@ -77,13 +77,13 @@ public slots:
     void SlotIndexChanged(Quorvane::ui::RibbonListItem* row, std::size_t index, std::size_t old_index);
 
 private:
-    void OnNew();
-    void OnSave();
-    void OnReset();
-    void OnUpload();
-    void OnDownload();
-    void OnDelete();
-    void OnRowChanged(int row);
+    void on_btnNew_clicked();
+    void on_btnSave_clicked();
+    void on_btnResetPrejob_clicked();
+    void on_btnUploading_clicked();
+    void on_btnDownloading_clicked();
+    void on_btnDelete_clicked();
+    void ListWidgetCurrentIndexChanged(int row);
     void OnNameTyped(const QString& text);
     void SendJobCommand(std::uint32_t type, const QString& info, const QString& importName = QString(),
                         std::int32_t index = 0);

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -110,6 +112,8 @@ MatrixEditor::MatrixEditor(QWidget* parent) : QWidget(parent), empty_(EmptyText(
                                 Qt::ToolButtonTextUnderIcon, single);
     for (RibbonButton* button : {normal_, reverse_}) {
         button->SetButtonGeometry(QSize(64, 64), QSize(40, 40), true);
+        // Wider where the label under the icon needs it (a larger font, a translation).
+        button->setFixedWidth(std::max(button->width(), button->sizeHint().width()));
     }
     orientation_ = new QButtonGroup(single);
     orientation_->setExclusive(true);

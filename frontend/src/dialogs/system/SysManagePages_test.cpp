@@ -710,6 +710,8 @@ TEST_F(SysMatrixPage, AChosenSensorIsGreyedElsewhereAndApplySendsOnlyAChange) {
     bottom1->DeviceBox()->setCurrentText("S2");
     bottom1->ReversedBox()->setChecked(true);
     bottom1->BankBox()->setValue(3);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing::SaveScreenshot(&page, "matrix_two_columns").isEmpty());
     page.SlotApplyMatrix();
     ASSERT_EQ(made_->Size(), 1u);
     ASSERT_NE(Last<command::MatrixEditCmd>(), nullptr);
@@ -761,6 +763,9 @@ TEST_F(SysMatrixPage, ASingleSensorReversesAndASecondApplySendsNothing) {
     page.UpdateMatrixEditorUI();
     EXPECT_EQ(page.Pages()->currentIndex(), 0);
     EXPECT_TRUE(page.NormalButton()->isChecked());
+    for (RibbonButton* button : {page.NormalButton(), page.ReverseButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "label cut: " << button->text().toStdString();
+    }
     page.ApplyButton()->click();
     EXPECT_EQ(made_->Size(), 0u) << "unchanged";
     page.ReverseButton()->click();
@@ -900,6 +905,10 @@ TEST_F(SysDialog, OneCachedInstanceKeepsItsPageUntilTheLanguageChanges) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->HeaderLabel()->text(), "Job");
+    for (int row = 0; row < SysManageDlg::kRowCount; ++row) {
+        first->PageList()->setCurrentRow(row);
+        EXPECT_FALSE(testing::SaveScreenshot(first, QString("manage_page_%1").arg(row)).isEmpty());
+    }
     first->PageList()->setCurrentRow(SysManageDlg::kAbout);
     EXPECT_EQ(first->PageStack()->currentIndex(), SysManageDlg::kAbout);
     EXPECT_EQ(first->HeaderLabel()->text(), "About");

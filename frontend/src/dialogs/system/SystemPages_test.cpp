@@ -194,6 +194,9 @@ TEST_F(SystemPages, TheAboutPageReadsThePackageAndConfirmsWithTheUpgradeCommand)
     EXPECT_EQ(page.VersionLabel()->text(), "UpgradeVersion: 2.6.1.0");
     EXPECT_EQ(page.DescriptionLabel()->text(), "Description: Faster groove tool");
     EXPECT_FALSE(testing::SaveScreenshot(&page, "about_page").isEmpty());
+    for (QPushButton* button : {page.PackageButton(), page.GuideButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "label cut: " << button->text().toStdString();
+    }
 
     page.UpgradeBar()->clicked();
     ASSERT_EQ(notices_.size(), 1u);

@@ -1,6 +1,7 @@
 #include "dialogs/upgrade/FileTransferClient.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -57,6 +58,7 @@ bool FileTransferClient::Init(const UpgradeTarget& target, const std::string& pa
         return false;
     }
     file_count_ = static_cast<std::uint16_t>(files_.size());
+    qDebug().noquote() << QString::asprintf("current update vesion is %s!", version_.c_str());
     address_ = target.address;
     port_ = port;
     silence_limit_ = silenceLimit;
@@ -94,6 +96,10 @@ void FileTransferClient::SetProgress(int progress) {
 }
 
 bool FileTransferClient::Connect() {
+    if (!initialised_) {
+        qDebug().noquote() << "Need init first!";
+        return false;
+    }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         SetStatus(CreateSocketFailed);
@@ -339,7 +345,9 @@ void FileTransferClient::SendStartReboot() {
 }
 
 void FileTransferClient::Quit() {
-    running_ = false;
+    if (running_.exchange(false)) {
+        qDebug().noquote() << QString::asprintf("client quit : server ip is %s", address_.toUtf8().constData());
+    }
     const int fd = socket_;
     if (fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);

@@ -5,6 +5,7 @@
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/utility/JsonText.h"
+#include "dialogs/startup/StartUpPageParts.h"
 #include "dialogs/upgrade/FileTransferClientManager.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -307,9 +308,7 @@ void SysUpgrade::UpdateSegment() {
     const bool passes = SelectedAdapterPasses();
     segment_label_->setVisible(!passes);
     upgrade_button_->setEnabled(passes && (!main_mode_ || MainConditionsHold()));
-    segment_label_->setText(QString("The LOCAL IP address ") + SelectedAdapterAddress() + " " +
-                            "and sensor IP address " + segment_address_ + " " +
-                            "are on different network segments");
+    segment_label_->setText(SegmentWarningText(SelectedAdapterAddress(), segment_address_));
 }
 
 RibbonUpgradeTreeWidgetItem* SysUpgrade::RowOf(const QString& address) const {

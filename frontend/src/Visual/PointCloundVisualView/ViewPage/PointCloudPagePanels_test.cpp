@@ -6,6 +6,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -148,6 +149,24 @@ TEST_F(PagePanels, AnchoringGroupFollowsTheJobState) {
     emit UISignalsAndSlots::Instance().ShowToolPrimitives(false);
     EXPECT_TRUE(strip.AnchoringGroup()->isVisible());
     EXPECT_FALSE(strip.DataSourceGroup()->isVisible());
+}
+
+TEST_F(PagePanels, StripLabelsAreNeverCutOff) {
+    PointCloundReferenceInfo::SetJobStateSource([] { return std::optional<std::int32_t>(1); });
+    PointCloundReferenceInfo strip;
+    strip.resize(1000, 25);
+    strip.show();
+    emit UISignalsAndSlots::Instance().NotifyPointGroupInfo(false, 123456, 3, 7);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(strip.AnchoringGroup()->isVisible());
+    for (QGroupBox* group : {strip.AnchoringGroup(), strip.PointCloudGroup()}) {
+        EXPECT_GE(group->width(), group == strip.AnchoringGroup() ? 400 : 250);
+        for (QLabel* label : group->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
+    }
+    EXPECT_GE(strip.TypeValue()->width(), 16) << "the type icon";
 }
 
 TEST_F(PagePanels, DataSourceIconAndTooltipGoTogether) {

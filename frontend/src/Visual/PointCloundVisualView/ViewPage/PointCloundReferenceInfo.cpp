@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace Quorvane::ui {
@@ -39,6 +41,13 @@ QGroupBox* Group(QHBoxLayout*& layout) {
     layout = new QHBoxLayout(box);
     layout->setContentsMargins(3, 1, 3, 1);
     return box;
+}
+
+// The group keeps its width unless its labels need more: a longer text
+// (a translation, a larger font) must not be cut off.
+void KeepWidthAtLeastContents(QGroupBox* box, int width) {
+    box->ensurePolished();
+    box->setFixedWidth(std::max(width, box->sizeHint().width()));
 }
 
 QLabel* Icon(const QString& path) {
@@ -74,12 +83,12 @@ PointCloundReferenceInfo::PointCloundReferenceInfo(QWidget* parent) : QWidget(pa
     group_value_ = new QLabel();
     group_value_->setFixedWidth(50);
     type_value_ = new QLabel();
+    type_value_->setMinimumWidth(20);  // room for the 16-pixel type icons
     frame_id_value_ = new QLabel();
     frame_id_value_->setFixedWidth(50);
 
     QHBoxLayout* layout = nullptr;
     anchoring_group_ = Group(layout);
-    anchoring_group_->setFixedWidth(400);
     layout->addStretch(1);
     layout->addWidget(new QLabel(tr("Refrence:")));
     const char* icons[] = {":/app/app/medium/x.png", ":/app/app/medium/y.png", ":/app/app/medium/z.png",
@@ -97,7 +106,6 @@ PointCloundReferenceInfo::PointCloundReferenceInfo(QWidget* parent) : QWidget(pa
     layout->addWidget(data_source_icon_);
     layout->addStretch(1);
     point_cloud_group_ = Group(layout);
-    point_cloud_group_->setFixedWidth(250);
     layout->addWidget(new QLabel(tr("Point Cloud Group:")));
     layout->addWidget(group_value_);
     layout->addSpacing(10);
@@ -115,6 +123,9 @@ PointCloundReferenceInfo::PointCloundReferenceInfo(QWidget* parent) : QWidget(pa
     row->addStretch(1);
     row->addWidget(new QLabel(tr("Frame ID:")));
     row->addWidget(frame_id_value_);
+    // Measured once they carry the strip's style.
+    KeepWidthAtLeastContents(anchoring_group_, 400);
+    KeepWidthAtLeastContents(point_cloud_group_, 250);
     anchoring_group_->hide();
     data_source_group_->hide();
 

@@ -33,6 +33,7 @@ public:
     QLabel* DataSourceIcon() const { return data_source_icon_; }
     QGroupBox* AnchoringGroup() const { return anchoring_group_; }
     QGroupBox* DataSourceGroup() const { return data_source_group_; }
+    QGroupBox* PointCloudGroup() const { return point_cloud_group_; }
 
 public slots:
     void SlotNotifyPointGroupInfo(bool clera, uint64_t frame_id, int point_cloud_type, uint64_t group_index);
