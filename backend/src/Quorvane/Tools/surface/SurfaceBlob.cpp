@@ -608,6 +608,9 @@ void SurfaceBlob::CacheParamers() {
     }
     for (std::uint32_t k = 0; k < 4; ++k) {
         ReadInt(at(OpenKernelXInput + k), s.kernels[k]);
+        // A stored kernel past the parameter's range would only make the
+        // morphology allocate without bound.
+        s.kernels[k] = std::clamp(s.kernels[k], 0, kLargestKernel);
     }
     for (std::uint32_t f = 0; f < 4; ++f) {
         const auto group = at(AreaFilterInput + f);

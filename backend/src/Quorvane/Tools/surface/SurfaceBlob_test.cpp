@@ -341,6 +341,29 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
     EXPECT_TRUE(tool->GetReGenPointClouds().empty());
 }
 
+// A stored job or an edit may carry any kernel; one past the parameter's
+// range would make the morphology allocate without bound and throw.
+TEST_F(SurfaceBlobTest, KernelsPastTheirRangeAreHeldToIt) {
+    auto tool = AddBlobTool();
+    const struct {
+        int stored;
+        int used;
+    } cases[] = {{2000000000, 99}, {100, 99}, {99, 99}, {5, 5}, {0, 0}, {-7, 0}};
+    for (const auto& c : cases) {
+        for (std::uint32_t kernel = SurfaceBlob::OpenKernelXInput; kernel <= SurfaceBlob::CloseKernelYInput;
+             ++kernel) {
+            std::get<0>(InputAs<Int32ValueParameter>(*tool, kernel)->Value()) = c.stored;
+        }
+        Refresh(*tool);
+        const CloudBlob& blob = tool->GetCloudBlob();
+        EXPECT_EQ(blob.openKernelX, c.used) << c.stored;
+        EXPECT_EQ(blob.openKernelY, c.used) << c.stored;
+        EXPECT_EQ(blob.closeKernelX, c.used) << c.stored;
+        EXPECT_EQ(blob.closeKernelY, c.used) << c.stored;
+        EXPECT_NO_THROW(Run(*tool, ThreeBlocks())) << c.stored;
+    }
+}
+
 TEST_F(SurfaceBlobTest, ALaterToolMeasuresTheBlobCloud) {
     auto blob = AddBlobTool();
     auto later = std::make_shared<RegionCloudTool>();

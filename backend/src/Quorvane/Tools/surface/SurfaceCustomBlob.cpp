@@ -52,8 +52,9 @@ std::shared_ptr<parameter::Int32ValueParameter> MakeSize(const std::string& name
 
 void ReadSize(const std::shared_ptr<Parameter>& parameter, std::int32_t& target) {
     if (const auto size = As<parameter::Int32ValueParameter>(parameter)) {
-        // A negative element size means no element.
-        target = std::max(std::get<0>(size->Value()), 0);
+        // A negative element size means no element; a stored one past any
+        // cloud would only make the opening allocate without bound.
+        target = std::clamp(std::get<0>(size->Value()), 0, SurfaceCustomBlob::kLargestElement);
     }
 }
 

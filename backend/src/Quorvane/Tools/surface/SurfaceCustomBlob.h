@@ -57,6 +57,8 @@ public:
         TypeChild
     };
     static constexpr std::int32_t kMaxRegions = 4;
+    // Element sizes are held to this many cells.
+    static constexpr std::int32_t kLargestElement = 1000;
     static constexpr std::uint32_t kBlobDragger = 6;
     static constexpr std::uint64_t kPlaneFilterTag = 0x10000;
     using Box = CubeDraggerLogic::Box;

@@ -221,6 +221,38 @@ TEST_F(SurfaceCustomBlobTest, NoResultIsNaNInStateOne) {
     allInvalid("anchoring failed");
 }
 
+// An element size past what any cloud could use would make the opening
+// allocate without bound and throw out of the run.
+TEST_F(SurfaceCustomBlobTest, ElementSizesAreHeldToTheLargestElement) {
+    const auto tool = AddBlobTool(false);
+    const auto filter = Group(*tool, SurfaceCustomBlob::kPlaneFilterInput);
+    filter->SetChecked(true);
+    Refresh(*tool);
+    const auto setSizes = [&](std::int32_t size) {
+        for (std::uint32_t child = SurfaceCustomBlob::OpenXChild; child <= SurfaceCustomBlob::CloseYChild;
+             ++child) {
+            std::get<0>(dynamic_cast<parameter::Int32ValueParameter&>(*filter->GetParameter(child)).Value()) =
+                size;
+        }
+        Refresh(*tool);
+    };
+    // Small, so the largest element still opens it quickly.
+    const auto mesh = std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(12, 12, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 2.0 + 0.01 * x; }));
+    for (const auto& [stored, used] : {std::pair{2000000000, SurfaceCustomBlob::kLargestElement},
+                                       std::pair{SurfaceCustomBlob::kLargestElement + 1,
+                                                 SurfaceCustomBlob::kLargestElement},
+                                       std::pair{3, 3}}) {
+        setSizes(stored);
+        const auto& blob = tool->GetBlobSettings();
+        EXPECT_EQ(blob.openX, used) << stored;
+        EXPECT_EQ(blob.openY, used) << stored;
+        EXPECT_EQ(blob.closeX, used) << stored;
+        EXPECT_EQ(blob.closeY, used) << stored;
+        EXPECT_NO_THROW(Run(*tool, mesh)) << stored;
+    }
+}
+
 TEST_F(SurfaceCustomBlobTest, RegionsAndThePlaneFilterTree) {
     const auto tool = AddTool<SurfaceCustomBlob>();
     const auto region = Group(*tool, SurfaceCustomBlob::kRegionInput);
