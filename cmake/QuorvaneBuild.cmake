@@ -132,6 +132,15 @@ function(quorvane_area target)
     else()
       add_library(${target} STATIC ${sources})
     endif()
+    if(QUORVANE_UNITY_LIBRARIES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      foreach(src IN LISTS sources)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${src})
+        if(relative IN_LIST QUORVANE_UNITY_ALONE)
+          set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
     target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   endif()
@@ -214,15 +223,19 @@ endfunction()
 #   caching them with CCACHE_SLOPPINESS from scripts/common.sh).
 # - Test files are optimised at -O1: a fifth less time for the assertion
 #   code, while the libraries they test keep -O2.
-# - A test target's files compile eight at a time (unity build), so the test
-#   framework's and the area's templates are instantiated once per eight
-#   files. File-local names of test files must therefore differ between the
-#   files of one target; constants they share live in the area's test
-#   support header.
+# - A target's files compile eight at a time (unity build), so the standard,
+#   framework and area headers are parsed, and their templates instantiated,
+#   once per eight files: a library's batch of eight takes about a quarter of
+#   the time its files take one by one. File-local names must therefore
+#   differ between the files of one target; constants test files share live
+#   in the area's test support header. A library file whose file-local names
+#   clash with another's compiles alone: cmake/QuorvaneUnityAlone.cmake.
 set(QUORVANE_DEBUG_LEVEL 1 CACHE STRING "Debug information level of RelWithDebInfo builds (-g<level>)")
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${QUORVANE_DEBUG_LEVEL}>)
 option(QUORVANE_PRECOMPILED_HEADERS "Share precompiled headers between the targets of the tree" ON)
 option(QUORVANE_UNITY_TESTS "Compile a test target's files eight at a time (unity build)" ON)
+option(QUORVANE_UNITY_LIBRARIES "Compile a library's files eight at a time (unity build)" ON)
+include(QuorvaneUnityAlone)
 
 set(QUORVANE_PCH_STANDARD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <functional>
   <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple> <unordered_map> <utility> <vector>)

@@ -65,8 +65,20 @@ void LimitParallelLanes(std::size_t lanes) {
 void ForEachBlock(std::size_t blocks, const std::function<void(std::size_t)>& work) {
     const std::size_t lanes = std::min(ParallelLanes(), blocks);
     if (lanes <= 1) {
+        // The same contract as with helpers: every block runs, the first
+        // failure is rethrown once all have.
+        std::exception_ptr failure;
         for (std::size_t block = 0; block < blocks; ++block) {
-            work(block);
+            try {
+                work(block);
+            } catch (...) {
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+            }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
         }
         return;
     }

@@ -55,16 +55,21 @@ TEST_F(ParallelBlocksTest, TheLimitHoldsTheLanes) {
 }
 
 TEST_F(ParallelBlocksTest, ABlocksExceptionReachesTheCallerAfterTheOthersFinished) {
-    std::atomic<int> finished{0};
-    EXPECT_THROW(ForEachBlock(64,
-                              [&](std::size_t block) {
-                                  if (block == 5) {
-                                      throw std::runtime_error("block failed");
-                                  }
-                                  finished.fetch_add(1);
-                              }),
-                 std::runtime_error);
-    EXPECT_EQ(finished.load(), 63);
+    // One lane (a two-core machine's executor) and several.
+    for (const std::size_t lanes : {1u, 0u}) {
+        LimitParallelLanes(lanes);
+        std::atomic<int> finished{0};
+        EXPECT_THROW(ForEachBlock(64,
+                                  [&](std::size_t block) {
+                                      if (block == 5 || block == 40) {
+                                          throw std::runtime_error("block failed");
+                                      }
+                                      finished.fetch_add(1);
+                                  }),
+                     std::runtime_error)
+            << lanes << " lanes";
+        EXPECT_EQ(finished.load(), 62) << lanes << " lanes";
+    }
 }
 
 TEST_F(ParallelBlocksTest, NestedLoopsInsideExecutorTasksFinish) {
