@@ -466,7 +466,8 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
         return status;
     }
     RefreshRegions();
-    CloudFitPlane::CloudFitPlaneResult fit;
+    fit_.ResetKeepingStorage();
+    CloudFitPlane::CloudFitPlaneResult& fit = fit_;
     CloudFlatness::CloudFlatnessResult flatness;
     CloudFlatness algorithm;
     algorithm.GetFlatness(*run.cloud, input_parm_, fit, flatness);
