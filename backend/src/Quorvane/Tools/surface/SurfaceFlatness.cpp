@@ -506,6 +506,11 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
     return status;
 }
 
+void SurfaceFlatness::ClearRealTimeResource() {
+    CommonPointCloudTool::ClearRealTimeResource();
+    fit_ = {};  // the kept lists' storage too
+}
+
 bool SurfaceFlatness::Holds(std::size_t output) const {
     return output < output_values_.size() && output_values_[output] &&
            output_values_[output]->GetValid() == 0;

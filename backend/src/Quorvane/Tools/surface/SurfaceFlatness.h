@@ -56,6 +56,7 @@ public:
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override;
     using CommonPointCloudTool::Vek;
     void PostConfluenceProcess() override;
+    void ClearRealTimeResource() override;
 
     // The local region count the outputs and features are sized to.
     std::uint32_t LocalCount() const;

@@ -426,6 +426,7 @@ void SurfacePlane::PreToolDestory() {
 void SurfacePlane::ClearRealTimeResource() {
     CommonPointCloudTool::ClearRealTimeResource();
     filtered_cloud_.reset();
+    result_ = {};  // the kept lists' storage too
 }
 
 bool SurfacePlane::OutputValid(std::uint32_t index) const {
