@@ -111,8 +111,12 @@ void BM_PlaneFitWithBand(benchmark::State& state) {
     lanes.Label();
     tools::CloudFitPlane fit;
     fit.SetFilter(0, 95.0, 5.0);
+    // Kept from frame to frame as a tool keeps it; the first frame, untimed,
+    // as the tool benchmarks run one before their loop.
+    tools::CloudFitPlane::CloudFitPlaneResult result;
+    Require(fit.getPlane(Cloud(), result), "plane fitted");
     for (auto _ : state) {
-        tools::CloudFitPlane::CloudFitPlaneResult result;
+        result.ResetKeepingStorage();
         Require(fit.getPlane(Cloud(), result), "plane fitted");
         benchmark::DoNotOptimize(result.normalZ);
     }

@@ -82,8 +82,15 @@ void BM_GridFlatness(benchmark::State& state) {
     input.gridArea = {0.0, 0.0, -10.0, kCells * kPitch, kCells * kPitch, 20.0, 0.0};
     input.cellWidth = input.cellLength = kCells * kPitch / 8.0;
     tools::CloudFlatness flatness;
+    // Kept from frame to frame as the surface flatness tool keeps it; the
+    // first frame, untimed, as the tool benchmarks run one before their loop.
+    tools::CloudFitPlane::CloudFitPlaneResult fit;
+    {
+        tools::CloudFlatness::CloudFlatnessResult result;
+        Require(flatness.GetFlatness(mesh, input, fit, result), "grid flatness failed");
+    }
     for (auto _ : state) {
-        tools::CloudFitPlane::CloudFitPlaneResult fit;
+        fit.ResetKeepingStorage();
         tools::CloudFlatness::CloudFlatnessResult result;
         Require(flatness.GetFlatness(mesh, input, fit, result), "grid flatness failed");
         benchmark::DoNotOptimize(result.overall);

@@ -3,7 +3,8 @@
 // of 5 cells, Percentile 90 / 10, MaskWithInput; its cloud offered), the
 // surface edge tool with 4 regions along the step and the surface dimension
 // tool between the two faces, each through its parameters as a job sets
-// them. "per_point" is the time per cell of the cloud.
+// them. "per_point" is the time per cell of the cloud; the filter tool's rows
+// run on 1, 4 and all cores.
 #include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
@@ -81,7 +82,10 @@ private:
     tools::testing::TestJobScope job_;
 };
 
+// range(0): the core count (0: all).
 void BM_FilterTool(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     BenchTool<tools::SurfaceFilter> bench("B4583EF5-DCC4-4237-93A2-DDEF8D7E7B20");
     auto& tool = *bench.tool;
     Choose(*tool.GetInputParameters().at(tools::SurfaceFilter::kFilterNumInput), 3, "three filters");
@@ -126,7 +130,7 @@ void BM_DimensionTool(benchmark::State& state) {
     bench.Run(state, tools::SurfaceDimension::Height);
 }
 
-BENCHMARK(BM_FilterTool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterTool)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeTool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DimensionTool)->Unit(benchmark::kMillisecond);
 

@@ -441,23 +441,23 @@ struct ZoneSpread {
     double least = std::numeric_limits<double>::infinity();
 };
 
-ZoneSpread SpreadAbout(const std::vector<double>& px, const std::vector<double>& py, double x, double y) {
+// Of the squared offsets of every point from (x, y), (px - x)^2 in dx2 and
+// (py - y)^2 in dy2, each product worked out once for a row of candidates.
+ZoneSpread SpreadOfSquares(const double* dx2, const double* dy2, std::size_t n) {
     constexpr std::size_t kLanes = 4;
     double most[kLanes] = {0.0, 0.0, 0.0, 0.0};
     double least[kLanes];
     std::fill(std::begin(least), std::end(least), std::numeric_limits<double>::infinity());
-    const std::size_t n = px.size(), whole = n - n % kLanes;
+    const std::size_t whole = n - n % kLanes;
     for (std::size_t i = 0; i < whole; i += kLanes) {
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            const double dx = px[i + lane] - x, dy = py[i + lane] - y;
-            const double d = dx * dx + dy * dy;
+            const double d = dx2[i + lane] + dy2[i + lane];
             most[lane] = std::max(most[lane], d);
             least[lane] = std::min(least[lane], d);
         }
     }
     for (std::size_t i = whole; i < n; ++i) {
-        const double dx = px[i] - x, dy = py[i] - y;
-        const double d = dx * dx + dy * dy;
+        const double d = dx2[i] + dy2[i];
         most[0] = std::max(most[0], d);
         least[0] = std::min(least[0], d);
     }
@@ -510,21 +510,43 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
         px[i] = points[i].x, py[i] = points[i].y;
     }
     std::vector<ZoneSpread> spreads;
+    // (py - ys[j])^2 of every point, row j, for every candidate y so far.
+    std::vector<double> dy2;
     for (std::int32_t pass = 0; pass < kZonePasses; ++pass) {
+        // The candidates only grow: those of the earlier passes stay in
+        // front, and a pair of two earlier ones was weighed before.
+        const std::size_t earlier = xs.size();
         for (std::int32_t i = -kZoneHalfSteps; i <= kZoneHalfSteps; ++i) {
             xs.push_back(cx + i * t);
             ys.push_back(cy + i * t);
         }
-        // Every candidate's spread on its own, side by side; the best is then
-        // chosen in the candidates' order, so the first of equal spreads wins
-        // as before.
+        dy2.resize(ys.size() * n);
+        ForEachBlock(ys.size() - earlier, [&](std::size_t j) {
+            double* row = dy2.data() + (earlier + j) * n;
+            for (std::size_t k = 0; k < n; ++k) {
+                const double dy = py[k] - ys[earlier + j];
+                row[k] = dy * dy;
+            }
+        });
+        // Every new candidate's spread on its own, side by side; the best is
+        // then chosen in the candidates' order, so the first of equal spreads
+        // wins as before. A pair weighed in an earlier pass is not weighed
+        // again: its spread is the same, and never below the best since.
         spreads.resize(xs.size() * ys.size());
         ForEachBlock(xs.size(), [&](std::size_t i) {
-            for (std::size_t j = 0; j < ys.size(); ++j) {
-                spreads[i * ys.size() + j] = SpreadAbout(px, py, xs[i], ys[j]);
+            std::vector<double> dx2(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const double dx = px[k] - xs[i];
+                dx2[k] = dx * dx;
+            }
+            for (std::size_t j = i < earlier ? earlier : 0; j < ys.size(); ++j) {
+                spreads[i * ys.size() + j] = SpreadOfSquares(dx2.data(), dy2.data() + j * n, n);
             }
         });
         for (std::size_t k = 0; k < spreads.size(); ++k) {
+            if (k / ys.size() < earlier && k % ys.size() < earlier) {
+                continue;
+            }
             const double most = std::sqrt(spreads[k].most), least = std::sqrt(spreads[k].least);
             if (most - least < best) {
                 best = most - least, bestOuter = most, bestInner = least;

@@ -306,22 +306,38 @@ void CloudCurvature::VisitFitted(const scan::ScanPointCloudMesh& cloud, const st
     std::vector<double> columnTerms;
     std::vector<double> rowTerms;
     TermTables(n, columnTerms, rowTerms);
+    // The column terms by degree, so a row's cells take each degree side by
+    // side; every cell's fitted height is still its own chain of products
+    // in degree order.
+    const auto columns = static_cast<std::size_t>(windowColumns);
+    std::vector<double> byDegree(stride * columns);
+    for (std::size_t k = 0; k < columns; ++k) {
+        for (std::size_t p = 0; p < stride; ++p) {
+            byDegree[p * columns + k] = columnTerms[k * stride + p];
+        }
+    }
+    std::vector<double> fitted(columns);
     double factors[kMaxOrder + 1];
     for (std::int32_t j = std::max(0, rowBegin); j < std::min(windowRows, rowEnd); ++j) {
         RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
-        for (std::int32_t k = 0; k < windowColumns; ++k) {
-            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
-                                  static_cast<std::size_t>(k);
-            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
-            if (h == kEmpty || mask[i] == 0) {
+        std::fill(fitted.begin(), fitted.end(), 0.0);
+        for (std::size_t p = 0; p < stride; ++p) {
+            const double factor = factors[p];
+            const double* tu = byDegree.data() + p * columns;
+            for (std::size_t k = 0; k < columns; ++k) {
+                fitted[k] -= factor * tu[k];
+            }
+        }
+        const std::size_t row = static_cast<std::size_t>(j) * columns;
+        const float* line = cloud.heights_.data() +
+                            static_cast<std::size_t>(firstRow + j) * static_cast<std::size_t>(cloud.width_) +
+                            static_cast<std::size_t>(firstColumn);
+        for (std::size_t k = 0; k < columns; ++k) {
+            const float h = line[k];
+            if (h == kEmpty || mask[row + k] == 0) {
                 continue;
             }
-            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
-            double f = 0.0;
-            for (int p = 0; p <= n; ++p) {
-                f -= factors[p] * tu[p];
-            }
-            visit(i, h, f);
+            visit(row + k, h, fitted[k]);
         }
     }
 }

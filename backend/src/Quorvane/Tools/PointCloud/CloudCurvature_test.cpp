@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 namespace Quorvane::tools {
@@ -267,6 +269,101 @@ TEST(CloudCurvatureTest, TheFitIsTheSameOnOneCoreAndOnAll) {
     TaskFlowManager::ShutDown();
     EXPECT_EQ(coefficients[0], coefficients[1]);
     EXPECT_EQ(residuals[0], residuals[1]);
+}
+
+// The fitted height of window cell (k, j) as it was worked out one cell at
+// a time: the row's sums per x degree, then f -= factor[p] T_p(u) in degree
+// order.
+double OldFittedHeight(const CloudCurvature& fit, const std::vector<double>& c, std::int32_t k, std::int32_t j) {
+    const int n = std::clamp(fit.order, 0, CloudCurvature::kMaxOrder);
+    const auto chebyshev = [n](double u, double* out) {
+        out[0] = 1.0;
+        if (n >= 1) {
+            out[1] = u;
+        }
+        for (int d = 2; d <= n; ++d) {
+            out[d] = 2.0 * u * out[d - 1] - out[d - 2];
+        }
+    };
+    const double xScale =
+        1.0 / std::max({1, fit.centreColumn, fit.windowColumns - 1 - fit.centreColumn});
+    const double yScale = 1.0 / std::max({1, fit.centreRow, fit.windowRows - 1 - fit.centreRow});
+    double tu[CloudCurvature::kMaxOrder + 1], tv[CloudCurvature::kMaxOrder + 1];
+    chebyshev((k - fit.centreColumn) * xScale, tu);
+    chebyshev((j - fit.centreRow) * yScale, tv);
+    double factors[CloudCurvature::kMaxOrder + 1] = {};
+    std::size_t t = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int q = 0; q <= d; ++q, ++t) {
+            if (t < c.size()) {
+                factors[d - q] += c[t] * tv[q];
+            }
+        }
+    }
+    double f = 0.0;
+    for (int p = 0; p <= n; ++p) {
+        f -= factors[p] * tu[p];
+    }
+    return f;
+}
+
+TEST(CloudCurvatureTest, TheFittedAndResidualCloudsAreTheCellByCellRoadsExactly) {
+    // Every order, windows of odd and even sides, empty cells, a region and
+    // rejection passes (whose masks come from the same fitted heights).
+    TaskFlowManager::StartUp();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(1, 90);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int order = 0; order <= CloudCurvature::kMaxOrder; ++order) {
+        SCOPED_TRACE(order);
+        const auto cloud = SurfaceGrid(side(random) + 30, side(random) + 20, 0.1, 0.1, 0.0, 0.0, [&](double x, double y) {
+            return unit(random) < 0.1 ? std::nan("") : 1.0 + 0.2 * std::sin(x) * std::cos(y) + 0.01 * unit(random);
+        });
+        for (const std::size_t lanes : {1u, 0u}) {
+            LimitParallelLanes(lanes);
+            CloudCurvature fit;
+            fit.order = order;
+            fit.rejectOutliers = order % 2 == 1;
+            fit.sharePasses = 2;
+            fit.positiveShare = fit.negativeShare = 0.05F;
+            if (order % 3 == 2) {
+                fit.useRegions = true;
+                fit.regionCount = 1;
+                fit.regions.resize(1);
+                fit.regions[0].SetRegionInform({0.7, 0.5, -10.0, 2.1, 1.6, 20.0, 0.0});
+            }
+            ASSERT_TRUE(fit.excute(cloud));
+            fit.compute_z_fit_and_z_diff(cloud, fit.coefficients);
+            LimitParallelLanes(0);
+            ASSERT_EQ(fit.fittedCloud->CellCount(), fit.regionMask.size());
+            double lowest = 1e9, highest = -1e9;
+            std::size_t fitted = 0;
+            for (std::int32_t j = 0; j < fit.windowRows; ++j) {
+                for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
+                    const std::size_t i = static_cast<std::size_t>(j) * fit.windowColumns + k;
+                    const float h = cloud.heights_[static_cast<std::size_t>(fit.firstRow + j) * cloud.width_ +
+                                                  static_cast<std::size_t>(fit.firstColumn + k)];
+                    if (h == 1e9F || fit.regionMask[i] == 0) {
+                        ASSERT_EQ(fit.fittedCloud->heights_[i], 1e9F);
+                        continue;
+                    }
+                    const double f = OldFittedHeight(fit, fit.coefficients, k, j);
+                    ASSERT_EQ(fit.fittedCloud->heights_[i], static_cast<float>(f)) << k << ", " << j;
+                    ASSERT_EQ(fit.residualCloud->heights_[i], static_cast<float>(h - f)) << k << ", " << j;
+                    lowest = std::min(lowest, f);
+                    highest = std::max(highest, f);
+                    ++fitted;
+                }
+            }
+            EXPECT_GT(fitted, 0u);
+            EXPECT_EQ(fit.fittedCloud->z_min_, lowest - 10.0);
+            EXPECT_EQ(fit.fittedCloud->z_max_, highest + 10.0);
+        }
+    }
 }
 
 }  // namespace

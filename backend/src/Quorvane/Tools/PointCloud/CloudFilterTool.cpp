@@ -391,6 +391,46 @@ bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStr
     return true;
 }
 
+// The summed-area tables of the mean filter: the rows' running sums side by
+// side, then the columns added down in strips side by side.
+void TablesSideBySide(const scan::ScanPointCloudMesh& grid, int h, int pw, int ph, std::vector<double>& sum,
+                      std::vector<std::int32_t>& count) {
+    const int w = grid.width_;
+    const int rows = grid.height_;
+    const auto at = [pw](int c, int r) { return static_cast<std::size_t>(r) * pw + c; };
+    ForEachBlock(BlockCount(static_cast<std::size_t>(ph - 1), kRowsPerBlock), [&](std::size_t block) {
+        const int first = 1 + static_cast<int>(block) * kRowsPerBlock;
+        for (int r = first; r < std::min(ph, first + kRowsPerBlock); ++r) {
+            const int gr = r - 1 - h;
+            if (gr < 0 || gr >= rows) {
+                continue;  // a padding row: its running sums stay 0
+            }
+            double lineSum = 0.0;
+            std::int32_t lineCount = 0;
+            const float* line = grid.heights_.data() + static_cast<std::size_t>(gr) * w;
+            for (int c = 1; c < pw; ++c) {
+                const int gc = c - 1 - h;
+                if (gc >= 0 && gc < w && Valid(line[gc])) {
+                    lineSum += line[gc];
+                    ++lineCount;
+                }
+                sum[at(c, r)] = lineSum;
+                count[at(c, r)] = lineCount;
+            }
+        }
+    });
+    ForEachBlock(BlockCount(static_cast<std::size_t>(pw - 1), kColumnsPerStrip), [&](std::size_t strip) {
+        const int first = 1 + static_cast<int>(strip) * kColumnsPerStrip;
+        const int end = std::min(pw, first + kColumnsPerStrip);
+        for (int r = 1; r < ph; ++r) {
+            for (int c = first; c < end; ++c) {
+                sum[at(c, r)] = sum[at(c, r - 1)] + sum[at(c, r)];
+                count[at(c, r)] = count[at(c, r - 1)] + count[at(c, r)];
+            }
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<unsigned> sort_indexes_e(const std::vector<float>& values) {
@@ -527,41 +567,52 @@ void CloudFilterTool::MeanFilter(scan::ScanPointCloudMesh& grid, std::uint8_t k)
     std::vector<double> sum(static_cast<std::size_t>(pw) * ph, 0.0);
     std::vector<std::int32_t> count(sum.size(), 0);
     const auto at = [pw](int c, int r) { return static_cast<std::size_t>(r) * pw + c; };
-    for (int r = 1; r < ph; ++r) {
-        double lineSum = 0.0;
-        std::int32_t lineCount = 0;
-        for (int c = 1; c < pw; ++c) {
-            const int gc = c - 1 - h;
+    // Each entry is its row's running sum plus the entry above. On one lane
+    // one walk over the table adds them; on more the rows' running sums go
+    // side by side, then the columns are added down in strips side by side:
+    // the very same additions either way.
+    if (ParallelLanes() <= 1) {
+        for (int r = 1; r < ph; ++r) {
+            double lineSum = 0.0;
+            std::int32_t lineCount = 0;
             const int gr = r - 1 - h;
-            if (gc >= 0 && gc < w && gr >= 0 && gr < rows) {
-                const float v = grid.heights_[static_cast<std::size_t>(gr) * w + gc];
-                if (Valid(v)) {
-                    lineSum += v;
-                    ++lineCount;
+            for (int c = 1; c < pw; ++c) {
+                const int gc = c - 1 - h;
+                if (gc >= 0 && gc < w && gr >= 0 && gr < rows) {
+                    const float v = grid.heights_[static_cast<std::size_t>(gr) * w + gc];
+                    if (Valid(v)) {
+                        lineSum += v;
+                        ++lineCount;
+                    }
                 }
+                sum[at(c, r)] = sum[at(c, r - 1)] + lineSum;
+                count[at(c, r)] = count[at(c, r - 1)] + lineCount;
             }
-            sum[at(c, r)] = sum[at(c, r - 1)] + lineSum;
-            count[at(c, r)] = count[at(c, r - 1)] + lineCount;
         }
+    } else {
+        TablesSideBySide(grid, h, pw, ph, sum, count);
     }
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < w; ++c) {
-            float& v = grid.heights_[static_cast<std::size_t>(r) * w + c];
-            if (!Valid(v)) {
-                continue;
+    ForEachBlock(BlockCount(static_cast<std::size_t>(rows), kRowsPerBlock), [&](std::size_t block) {
+        const int first = static_cast<int>(block) * kRowsPerBlock;
+        for (int r = first; r < std::min(rows, first + kRowsPerBlock); ++r) {
+            for (int c = 0; c < w; ++c) {
+                float& v = grid.heights_[static_cast<std::size_t>(r) * w + c];
+                if (!Valid(v)) {
+                    continue;
+                }
+                // Cell (c, r) sits at padded (c + h, r + h); the window spans
+                // padded c .. c + 2h, table index + 1.
+                const int x0 = c;
+                const int x1 = c + 2 * h + 1;
+                const int y0 = r;
+                const int y1 = r + 2 * h + 1;
+                const double s = sum[at(x1, y1)] - sum[at(x0, y1)] - sum[at(x1, y0)] + sum[at(x0, y0)];
+                const std::int32_t n =
+                    count[at(x1, y1)] - count[at(x0, y1)] - count[at(x1, y0)] + count[at(x0, y0)];
+                v = static_cast<float>(v - s / n);
             }
-            // Cell (c, r) sits at padded (c + h, r + h); the window spans
-            // padded c .. c + 2h, table index + 1.
-            const int x0 = c;
-            const int x1 = c + 2 * h + 1;
-            const int y0 = r;
-            const int y1 = r + 2 * h + 1;
-            const double s = sum[at(x1, y1)] - sum[at(x0, y1)] - sum[at(x1, y0)] + sum[at(x0, y0)];
-            const std::int32_t n =
-                count[at(x1, y1)] - count[at(x0, y1)] - count[at(x1, y0)] + count[at(x0, y0)];
-            v = static_cast<float>(v - s / n);
         }
-    }
+    });
 }
 
 void CloudFilterTool::MedianFilter(scan::ScanPointCloudMesh& grid, Level level) {

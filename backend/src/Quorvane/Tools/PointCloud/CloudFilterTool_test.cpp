@@ -1,6 +1,8 @@
 #include "Quorvane/Tools/PointCloud/CloudFilterTool.h"
 
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "Quorvane/core/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <tuple>
@@ -443,6 +446,74 @@ TEST(CloudFilterToolTest, BlockMorphologyMatchesTheQueueRoadExactly) {
             }
             ASSERT_EQ(filtered.heights_, QueueMorphology(grid, shape, k, maximum))
                 << grid.width_ << " x " << grid.height_ << ", kernel " << k << ", shape " << int(shape);
+        }
+    }
+}
+
+// The mean filter before it went by blocks: one walk over the tables, then
+// one over the cells.
+void OldMeanRoad(scan::ScanPointCloudMesh& grid, int k) {
+    const auto valid = [](float v) { return v != kFilterEmpty; };
+    const int h = k >> 1, w = grid.width_, rows = grid.height_;
+    const int pw = w + 2 * h + 1, ph = rows + 2 * h + 1;
+    std::vector<double> sum(static_cast<std::size_t>(pw) * ph, 0.0);
+    std::vector<std::int32_t> count(sum.size(), 0);
+    const auto at = [pw](int c, int r) { return static_cast<std::size_t>(r) * pw + c; };
+    for (int r = 1; r < ph; ++r) {
+        double lineSum = 0.0;
+        std::int32_t lineCount = 0;
+        for (int c = 1; c < pw; ++c) {
+            const int gc = c - 1 - h, gr = r - 1 - h;
+            if (gc >= 0 && gc < w && gr >= 0 && gr < rows) {
+                const float v = grid.heights_[static_cast<std::size_t>(gr) * w + gc];
+                if (valid(v)) {
+                    lineSum += v;
+                    ++lineCount;
+                }
+            }
+            sum[at(c, r)] = sum[at(c, r - 1)] + lineSum;
+            count[at(c, r)] = count[at(c, r - 1)] + lineCount;
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < w; ++c) {
+            float& v = grid.heights_[static_cast<std::size_t>(r) * w + c];
+            if (!valid(v)) {
+                continue;
+            }
+            const int x1 = c + 2 * h + 1, y1 = r + 2 * h + 1;
+            const double s = sum[at(x1, y1)] - sum[at(c, y1)] - sum[at(x1, r)] + sum[at(c, r)];
+            const std::int32_t n = count[at(x1, y1)] - count[at(c, y1)] - count[at(x1, r)] + count[at(c, r)];
+            v = static_cast<float>(v - s / n);
+        }
+    }
+}
+
+TEST(CloudFilterToolTest, BlockedMeanMatchesTheOneWalkRoadExactly) {
+    // Grids wider than a strip of columns and taller than a block of rows,
+    // kernels from 1 to past the grid's size, on one core and on all.
+    TaskFlowManager::StartUp();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> side(1, 400), kernel(1, 255);
+    std::uniform_real_distribution<double> share(0.0, 1.0), height(-50.0, 50.0);
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        const double empty = trial % 4 == 0 ? 0.9 : 0.05;
+        const auto grid = SurfaceGrid(side(random), side(random), 0.5, 0.5, 0.0, 0.0, [&](double, double) {
+            return share(random) < empty ? std::nan("") : height(random);
+        });
+        const int k = trial % 3 == 0 ? 1 + 2 * (trial % 4) : kernel(random);
+        scan::ScanPointCloudMesh old = grid;
+        OldMeanRoad(old, k);
+        for (const std::size_t lanes : {1u, 0u}) {
+            LimitParallelLanes(lanes);
+            scan::ScanPointCloudMesh filtered = grid;
+            CloudFilterTool::MeanFilter(filtered, static_cast<std::uint8_t>(k));
+            ASSERT_EQ(filtered.heights_, old.heights_) << grid.width_ << " x " << grid.height_ << ", kernel " << k;
         }
     }
 }

@@ -153,7 +153,7 @@ private:
 
 template <class Source>
 bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-             CloudFitPlane::Points& kept);
+             CloudFitPlane::Points& kept, std::vector<double>& distances, std::vector<std::uint8_t>& inBand);
 
 }  // namespace
 
@@ -272,16 +272,22 @@ bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums,
     return true;
 }
 
-bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const {
+bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
     if (mesh.CellCount() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
         mesh.heights_.size() != mesh.CellCount()) {
         return false;
     }
     planePar sums;
     const GridPoints grid(mesh, sums, 0);
+    // The band goes into the record's own (empty) list, so a record kept
+    // from frame to frame writes into storage it already has.
+    Points kept;
+    kept.swap(result.points);
     // Whatever fails leaves every point in the list, as the fit over the
     // list always did.
     const auto fail = [&] {
+        kept.clear();
+        result.points.swap(kept);
         grid.Fill(result.points);
         return false;
     };
@@ -291,8 +297,8 @@ bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitP
     }
     const std::int32_t high = BandIndex(upperPercent, grid.Size());
     const std::int32_t low = BandIndex(lowerPercent, grid.Size());
-    Points kept;
-    if (high - low <= 2 || !BandFit(grid, low, high, result, kept)) {
+    if (high - low <= 2 ||
+        !BandFit(grid, low, high, result, kept, workspace_.distances, workspace_.inBand)) {
         return fail();
     }
     result.points = std::move(kept);
@@ -503,106 +509,102 @@ constexpr std::size_t kSampled = 1 << 14;
 // strays by at most about 64 (one standard deviation) here.
 constexpr std::size_t kBracketSlack = 320;
 
-// Calls count(block, first, end) for every block of n points; returns the
-// blocks' results summed.
-template <class Count>
-std::size_t CountByBlocks(std::size_t n, Count&& count) {
-    std::vector<std::size_t> counts(BlockCount(n, kPointsPerBlock), 0);
-    ForEachBlock(counts.size(), [&](std::size_t block) {
-        counts[block] = count(block * kPointsPerBlock, std::min(n, (block + 1) * kPointsPerBlock));
-    });
-    std::size_t total = 0;
-    for (const std::size_t c : counts) {
-        total += c;
-    }
-    return total;
-}
-
-std::size_t CountBelow(const std::vector<double>& d, double value) {
-    return CountByBlocks(d.size(), [&](std::size_t first, std::size_t end) {
-        std::size_t count = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            count += d[i] < value ? 1 : 0;
-        }
-        return count;
-    });
-}
-
-// The value at rank `rank` of the distances, as nth_element would place
-// it: a bracket of values taken from an even sample holds the rank in
-// nearly every case, and only the bracket's values are selected among;
-// a bracket that misses, or a distance that is not a number, falls back
-// on one selection over a copy of all of them.
-double ValueAtRank(const std::vector<double>& d, std::size_t rank) {
+// The values at ranks rank[0] and rank[1] of the distances (each below
+// the count), as nth_element would place them: a bracket of values taken
+// from an even sample holds a rank in nearly every case, and only the
+// bracket's values are selected among; both brackets are counted in one
+// pass and copied in another. A bracket that misses, or a distance that is
+// not a number, falls back on one selection over a copy of all of them.
+std::array<double, 2> ValuesAtRanks(const std::vector<double>& d, const std::array<std::size_t, 2>& rank) {
     const std::size_t n = d.size();
-    const auto selectAll = [&] {
+    std::array<double, 2> values{};
+    const auto selectAll = [&](std::size_t k) {
         std::vector<double> copy(d);
-        std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank), copy.end());
-        return copy[rank];
+        std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank[k]), copy.end());
+        values[k] = copy[rank[k]];
     };
     if (n < kFewestBracketed) {
-        return selectAll();
+        selectAll(0);
+        selectAll(1);
+        return values;
     }
     std::vector<double> sample(kSampled);
     for (std::size_t i = 0; i < kSampled; ++i) {
         sample[i] = d[i * (n / kSampled)];
     }
     if (std::any_of(sample.begin(), sample.end(), [](double v) { return std::isnan(v); })) {
-        return selectAll();
+        selectAll(0);
+        selectAll(1);
+        return values;
     }
     std::sort(sample.begin(), sample.end());
-    const std::size_t at = static_cast<std::size_t>(static_cast<double>(rank) / static_cast<double>(n) *
-                                                    static_cast<double>(kSampled));
-    const double low =
-        at < kBracketSlack ? -std::numeric_limits<double>::infinity() : sample[at - kBracketSlack];
-    const double high = at + kBracketSlack >= kSampled ? std::numeric_limits<double>::infinity()
-                                                       : sample[at + kBracketSlack];
+    std::array<double, 2> low{}, high{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<double>(rank[k]) / static_cast<double>(n) *
+                                                        static_cast<double>(kSampled));
+        low[k] = at < kBracketSlack ? -std::numeric_limits<double>::infinity() : sample[at - kBracketSlack];
+        high[k] = at + kBracketSlack >= kSampled ? std::numeric_limits<double>::infinity()
+                                                 : sample[at + kBracketSlack];
+    }
     const std::size_t blocks = BlockCount(n, kPointsPerBlock);
-    // Per block: below the bracket, inside it, not a number.
-    std::vector<std::array<std::size_t, 3>> counts(blocks);
+    // Per block: below either bracket, inside either, not a number.
+    std::vector<std::array<std::size_t, 5>> counts(blocks);
     ForEachBlock(blocks, [&](std::size_t block) {
-        std::array<std::size_t, 3> c{};
+        std::array<std::size_t, 5> c{};
         for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock); ++i) {
             const double v = d[i];
-            c[0] += v < low ? 1 : 0;
-            c[1] += low <= v && v <= high ? 1 : 0;
-            c[2] += std::isnan(v) ? 1 : 0;
+            c[0] += v < low[0] ? 1 : 0;
+            c[1] += low[0] <= v && v <= high[0] ? 1 : 0;
+            c[2] += v < low[1] ? 1 : 0;
+            c[3] += low[1] <= v && v <= high[1] ? 1 : 0;
+            c[4] += std::isnan(v) ? 1 : 0;
         }
         counts[block] = c;
     });
-    std::size_t below = 0, inside = 0, notNumbers = 0;
-    std::vector<std::size_t> starts(blocks + 1, 0);
+    std::array<std::size_t, 2> below{}, inside{};
+    std::size_t notNumbers = 0;
+    std::vector<std::array<std::size_t, 2>> starts(blocks + 1, std::array<std::size_t, 2>{});
     for (std::size_t block = 0; block < blocks; ++block) {
-        below += counts[block][0];
-        inside += counts[block][1];
-        notNumbers += counts[block][2];
-        starts[block + 1] = inside;
-    }
-    if (notNumbers != 0 || rank < below || rank >= below + inside) {
-        return selectAll();
-    }
-    std::vector<double> bracket(inside);
-    ForEachBlock(blocks, [&](std::size_t block) {
-        std::size_t to = starts[block];
-        for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock); ++i) {
-            if (low <= d[i] && d[i] <= high) {
-                bracket[to++] = d[i];
-            }
+        for (std::size_t k = 0; k < 2; ++k) {
+            below[k] += counts[block][2 * k];
+            inside[k] += counts[block][2 * k + 1];
+            starts[block + 1][k] = inside[k];
         }
-    });
-    const std::size_t within = rank - below;
-    std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within), bracket.end());
-    return bracket[within];
-}
-
-RankCut CutAtRank(const std::vector<double>& d, std::size_t rank) {
-    RankCut cut;
-    if (rank >= d.size()) {
-        return cut;
+        notNumbers += counts[block][4];
     }
-    cut.value = ValueAtRank(d, rank);
-    cut.tiesBelow = rank - CountBelow(d, cut.value);
-    return cut;
+    std::array<bool, 2> bracketed{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        bracketed[k] = notNumbers == 0 && rank[k] >= below[k] && rank[k] < below[k] + inside[k];
+    }
+    std::array<std::vector<double>, 2> brackets;
+    for (std::size_t k = 0; k < 2; ++k) {
+        brackets[k].resize(bracketed[k] ? inside[k] : 0);
+    }
+    if (bracketed[0] || bracketed[1]) {
+        ForEachBlock(blocks, [&](std::size_t block) {
+            std::array<std::size_t, 2> to = starts[block];
+            for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock);
+                 ++i) {
+                const double v = d[i];
+                for (std::size_t k = 0; k < 2; ++k) {
+                    if (bracketed[k] && low[k] <= v && v <= high[k]) {
+                        brackets[k][to[k]++] = v;
+                    }
+                }
+            }
+        });
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!bracketed[k]) {
+            selectAll(k);
+            continue;
+        }
+        auto& bracket = brackets[k];
+        const std::size_t within = rank[k] - below[k];
+        std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within), bracket.end());
+        values[k] = bracket[within];
+    }
+    return values;
 }
 
 }  // namespace
@@ -628,9 +630,11 @@ struct ListPoints {
 // of the points ordered by distance, equal distances by index; two
 // selections find it without a sort. The kept points go in index order,
 // their sums one chain of additions in that order.
+// distances and inBand are work space, resized here; their storage may be
+// kept from one fit to the next.
 template <class Source>
 bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-             CloudFitPlane::Points& kept) {
+             CloudFitPlane::Points& kept, std::vector<double>& distances, std::vector<std::uint8_t>& inBand) {
     const std::int32_t n = static_cast<std::int32_t>(
         std::min<std::size_t>(source.Size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
@@ -640,7 +644,8 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFit
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    std::vector<double> distances(static_cast<std::size_t>(n));
+    // Every distance and flag below is written before it is read.
+    distances.resize(static_cast<std::size_t>(n));
     const std::size_t blocks = source.Blocks();
     ForEachBlock(blocks, [&](std::size_t block) {
         source.Each(block, [&](std::size_t i, double x, double y, double z) {
@@ -650,27 +655,51 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFit
             }
         });
     });
+    // The cut at a rank: the distance there and how many of that distance,
+    // in index order, rank below it. The band is never empty here, so only
+    // the upper cut may lie past the last point.
     const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
-    const RankCut lower =
-        first == 0 ? RankCut{-std::numeric_limits<double>::infinity(), 0} : CutAtRank(distances, first);
-    const RankCut upper = CutAtRank(distances, end);
+    RankCut lower{-std::numeric_limits<double>::infinity(), 0}, upper;
+    if (first != 0 || end < distances.size()) {
+        // A cut that is not wanted takes the other's rank: its value is then
+        // worked out twice but never used.
+        const std::size_t lowerRank = first != 0 ? first : end, upperRank = end < distances.size() ? end : first;
+        const auto values = ValuesAtRanks(distances, {lowerRank, upperRank});
+        if (first != 0) {
+            lower.value = values[0];
+        }
+        if (end < distances.size()) {
+            upper.value = values[1];
+        }
+    }
     // Which tie at either cut is in the band depends on the ties before it
-    // in index order: each block learns how many come before it first.
-    std::vector<std::array<std::size_t, 2>> ties(blocks + 1, std::array<std::size_t, 2>{});
+    // in index order: each block learns how many come before it. The same
+    // pass counts the distances below either cut.
+    std::vector<std::array<std::size_t, 4>> ties(blocks + 1, std::array<std::size_t, 4>{});
     ForEachBlock(blocks, [&](std::size_t block) {
         auto& t = ties[block + 1];
         source.Each(block, [&](std::size_t i, double, double, double) {
             if (i < distances.size()) {
-                t[0] += distances[i] == lower.value ? 1 : 0;
-                t[1] += distances[i] == upper.value ? 1 : 0;
+                const double v = distances[i];
+                t[0] += v == lower.value ? 1 : 0;
+                t[1] += v == upper.value ? 1 : 0;
+                t[2] += v < lower.value ? 1 : 0;
+                t[3] += v < upper.value ? 1 : 0;
             }
         });
     });
     for (std::size_t block = 0; block < blocks; ++block) {
-        ties[block + 1][0] += ties[block][0];
-        ties[block + 1][1] += ties[block][1];
+        for (std::size_t k = 0; k < 4; ++k) {
+            ties[block + 1][k] += ties[block][k];
+        }
     }
-    std::vector<std::uint8_t> inBand(distances.size(), 0);
+    if (first != 0) {
+        lower.tiesBelow = first - ties[blocks][2];
+    }
+    if (end < distances.size()) {
+        upper.tiesBelow = end - ties[blocks][3];
+    }
+    inBand.resize(distances.size());
     std::vector<std::size_t> starts(blocks + 1, 0);
     ForEachBlock(blocks, [&](std::size_t block) {
         std::size_t lowerTies = ties[block][0], upperTies = ties[block][1], count = 0;
@@ -718,7 +747,25 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFit
 
 bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
                    CloudFitPlane::Points& kept) {
-    return BandFit(ListPoints{result.points}, low, high, result, kept);
+    std::vector<double> distances;
+    std::vector<std::uint8_t> inBand;
+    return BandFit(ListPoints{result.points}, low, high, result, kept, distances, inBand);
+}
+
+void CloudFitPlane::CloudFitPlaneResult::ResetKeepingStorage() {
+    CloudFitPlaneResult fresh;
+    points.clear();
+    fresh.points.swap(points);
+    allPoints.second.clear();
+    fresh.allPoints.second.swap(allPoints.second);
+    // The lists stay in place, emptied and unflagged: a fit sizes the list
+    // of lists to its regions before it reads any.
+    for (auto& list : regionPoints) {
+        list.first = false;
+        list.second.clear();
+    }
+    fresh.regionPoints.swap(regionPoints);
+    *this = std::move(fresh);
 }
 
 namespace {

@@ -72,6 +72,11 @@ public:
         Point centroid{};
         std::vector<Plane> regionPlanes;
         Plane plane{};
+
+        // Back to a fresh record for the next frame's fit, its point lists
+        // emptied but keeping their storage (about 100 MB on a large cloud,
+        // which a new record would allocate and fault in again).
+        void ResetKeepingStorage();
     };
 
     void SetFitRegion(const std::pair<bool, std::vector<Box>>& regions);
@@ -126,13 +131,28 @@ public:
     std::int32_t filterMode = 0;
 
 private:
+    // Work space of the band fit kept from fit to fit; a copied fit starts
+    // with none of its own.
+    struct BandWorkspace {
+        std::vector<double> distances;
+        std::vector<std::uint8_t> inBand;
+        BandWorkspace() = default;
+        BandWorkspace(const BandWorkspace&) {}
+        BandWorkspace& operator=(const BandWorkspace&) { return *this; }
+        BandWorkspace(BandWorkspace&&) noexcept = default;
+        BandWorkspace& operator=(BandWorkspace&&) noexcept = default;
+        ~BandWorkspace() = default;
+    };
+
     bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
     bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
     // getPlane's band over the whole grid, into an empty point list.
-    bool BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) const;
+    bool BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result);
     // The least-squares plane of the sums with the band refit when filterMode
     // is 0; points becomes the band's unless keepAllPoints.
     bool SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const;
+
+    BandWorkspace workspace_;
 };
 
 void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points);

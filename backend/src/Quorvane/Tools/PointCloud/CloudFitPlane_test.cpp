@@ -440,6 +440,63 @@ TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
     }
 }
 
+TEST(CloudFitPlane, AKeptRecordFitsAsAFreshOne) {
+    // One fit and one record kept from frame to frame, reset between them,
+    // against a new fit into a new record: the band, the plain fit and the
+    // band too thin to fit (every point left in the list), on clouds of
+    // different sizes so the kept storage is both too small and too large.
+    TaskFlowManager::StartUp();
+    const std::shared_ptr<void> restore(nullptr, [](void*) { TaskFlowManager::ShutDown(); });
+    std::mt19937 random(126);
+    std::uniform_int_distribution<int> code(0, 60);
+    std::bernoulli_distribution hole(0.05);
+    struct Case {
+        std::int32_t columns, rows;
+        std::int32_t mode;
+        double upper, lower;
+    };
+    CloudFitPlane kept;
+    CloudFitPlane::CloudFitPlaneResult record;
+    for (const Case c : {Case{400, 300, 0, 95.0, 5.0}, Case{120, 90, 0, 95.0, 5.0}, Case{500, 330, 0, 80.0, 20.0},
+                         Case{300, 200, 1, 100.0, 0.0}, Case{200, 100, 0, 50.0, 49.999},
+                         Case{450, 300, 0, 95.0, 5.0}}) {
+        SCOPED_TRACE(c.columns);
+        const auto mesh = PlaneMesh(c.columns, c.rows, [&](std::int32_t col, std::int32_t row) {
+            return hole(random) ? 1e9 : 0.01 * col - 0.02 * row + 0.001 * code(random);
+        });
+        kept.SetFilter(c.mode, c.upper, c.lower);
+        record.ResetKeepingStorage();
+        const bool fitted = kept.getPlane(mesh, record);
+        CloudFitPlane fresh;
+        fresh.SetFilter(c.mode, c.upper, c.lower);
+        CloudFitPlane::CloudFitPlaneResult now;
+        ASSERT_EQ(fitted, fresh.getPlane(mesh, now));
+        EXPECT_EQ(record.normalX, now.normalX);
+        EXPECT_EQ(record.normalY, now.normalY);
+        EXPECT_EQ(record.normalZ, now.normalZ);
+        EXPECT_EQ(record.offset, now.offset);
+        ASSERT_EQ(record.points, now.points);
+        ASSERT_FALSE(record.points.empty());
+    }
+    // A reset record reads as a new one whatever it held.
+    record.allPoints = {true, record.points};
+    record.regionPoints = {{true, record.points}};
+    record.regionPlanes = {{1.0, 2.0, 3.0, 4.0}};
+    record.centroid = {1.0, 2.0, 3.0};
+    record.plane = {1.0, 2.0, 3.0, 4.0};
+    record.ResetKeepingStorage();
+    const CloudFitPlane::CloudFitPlaneResult fresh;
+    EXPECT_EQ(record.normalX, fresh.normalX);
+    EXPECT_EQ(record.offset, fresh.offset);
+    EXPECT_TRUE(record.points.empty());
+    EXPECT_EQ(record.allPoints, fresh.allPoints);
+    ASSERT_EQ(record.regionPoints.size(), 1u);
+    EXPECT_EQ(record.regionPoints[0], fresh.allPoints);
+    EXPECT_TRUE(record.regionPlanes.empty());
+    EXPECT_EQ(record.centroid, fresh.centroid);
+    EXPECT_EQ(record.plane, fresh.plane);
+}
+
 TEST(CloudFitPlane, AGridWithoutCellsFitsNothingWhateverItsRowCount) {
     // A negative column count with rows and no heights: nothing is read.
     scan::ScanPointCloudMesh mesh;

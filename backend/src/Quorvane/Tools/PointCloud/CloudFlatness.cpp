@@ -39,11 +39,16 @@ CloudFlatness::FlatnessValue Reported(const CloudFlatness::CloudFlatnessResult& 
 
 // Fits, band-refits when asked and evaluates one plane; false (the plane
 // invalid) when it cannot be fitted or the band leaves too few points.
+// fitted tells whether the fit's plane was written.
 bool MeasurePlane(const planePar& sums, CloudFlatness::PointList& list, const CloudFlatness::InputParm& input,
                   CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatness::Plane& plane,
-                  CloudFlatness::FlatnessValue& value, CloudFlatness::CloudFlatnessResult& result) {
+                  CloudFlatness::FlatnessValue& value, CloudFlatness::CloudFlatnessResult& result,
+                  bool* fitted = nullptr) {
     if (!CloudFlatness::computePlaneNormal(sums, fit)) {
         return false;
+    }
+    if (fitted != nullptr) {
+        *fitted = true;
     }
     if (input.filterMode == 2) {
         CloudFlatness::PointList kept;
@@ -76,10 +81,20 @@ void MeasureOverall(const planePar& sums, const CloudFlatness::InputParm& input,
 }
 
 // keepFlags: a region with too few points keeps its flags (grid cells).
+// The regions are measured side by side, each on a plane and working
+// values of its own; the shared ones are then left as the last region that
+// wrote them left them, as one region after the other would.
 void MeasureRegions(std::vector<planePar>& sums, const CloudFlatness::InputParm& input, std::size_t fewest,
                     bool keepFlags, CloudFitPlane::CloudFitPlaneResult& fit,
                     CloudFlatness::CloudFlatnessResult& result) {
-    for (std::size_t j = 0; j < sums.size(); ++j) {
+    struct Outcome {
+        bool fitted = false;
+        bool measured = false;
+        double normalX = 0.0, normalY = 0.0, normalZ = 0.0, offset = 0.0;
+        double maxDistance = 0.0, minDistance = 0.0, range = 0.0;
+    };
+    std::vector<Outcome> outcomes(sums.size());
+    ForEachBlock(sums.size(), [&](std::size_t j) {
         auto& list = fit.regionPoints[j];
         auto& value = result.regionValues[j];
         if (list.second.size() < fewest) {
@@ -87,16 +102,34 @@ void MeasureRegions(std::vector<planePar>& sums, const CloudFlatness::InputParm&
                 list.first = false;
                 value.first = false;
             }
-            continue;
+            return;
         }
         list.first = true;
+        CloudFitPlane::CloudFitPlaneResult own;
+        CloudFlatness::CloudFlatnessResult working;
         CloudFlatness::Plane plane{};
-        if (!MeasurePlane(sums[j], list, input, fit, plane, value, result)) {
+        Outcome& outcome = outcomes[j];
+        outcome.measured = MeasurePlane(sums[j], list, input, own, plane, value, working, &outcome.fitted);
+        outcome.normalX = own.normalX, outcome.normalY = own.normalY, outcome.normalZ = own.normalZ;
+        outcome.offset = own.offset;
+        outcome.maxDistance = working.maxDistance, outcome.minDistance = working.minDistance;
+        outcome.range = working.range;
+        if (!outcome.measured) {
             list.first = false;
             value.first = false;
-            continue;
+            return;
         }
         fit.regionPlanes[j] = plane;
+    });
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.fitted) {
+            fit.normalX = outcome.normalX, fit.normalY = outcome.normalY, fit.normalZ = outcome.normalZ;
+            fit.offset = outcome.offset;
+        }
+        if (outcome.measured) {
+            result.maxDistance = outcome.maxDistance, result.minDistance = outcome.minDistance;
+            result.range = outcome.range;
+        }
     }
 }
 
@@ -262,29 +295,29 @@ bool MeasureGrid(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::Inpu
             }
         }
     } else {
-        // The cells' lists are copied into the overall one side by side, each
-        // at its place in cell order; the overall sums stay one chain of
-        // additions in that order, added up by one job beside the copies.
-        std::vector<std::size_t> starts(n + 1, fit.allPoints.second.size());
+        // The cells' lists are appended to the overall one in cell order
+        // (each point written once, into storage a kept record already has);
+        // the overall sums stay one chain of additions in that order, added
+        // up by a second job beside the copy.
+        std::size_t total = fit.allPoints.second.size();
         for (std::size_t k = 0; k < n; ++k) {
-            starts[k + 1] = starts[k] + (scanned[k] != 0 ? fit.regionPoints[k].second.size() : 0);
+            total += scanned[k] != 0 ? fit.regionPoints[k].second.size() : 0;
         }
         auto& all = fit.allPoints.second;
-        all.resize(starts[n]);
-        ForEachBlock(n + 1, [&](std::size_t job) {
-            if (job == 0) {
-                CloudFitPlane::Points none;
-                for (std::size_t k = 0; k < n; ++k) {
-                    for (const auto& [x, y, z] : scanned[k] != 0 ? fit.regionPoints[k].second : none) {
-                        AddToPlaneSums(x, y, z, overall);
-                    }
+        all.reserve(total);
+        ForEachBlock(2, [&](std::size_t job) {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (scanned[k] == 0) {
+                    continue;
                 }
-                return;
-            }
-            const std::size_t k = job - 1;
-            if (scanned[k] != 0) {
-                std::copy(fit.regionPoints[k].second.begin(), fit.regionPoints[k].second.end(),
-                          all.begin() + static_cast<std::ptrdiff_t>(starts[k]));
+                const auto& cell = fit.regionPoints[k].second;
+                if (job == 1) {
+                    all.insert(all.end(), cell.begin(), cell.end());
+                    continue;
+                }
+                for (const auto& [x, y, z] : cell) {
+                    AddToPlaneSums(x, y, z, overall);
+                }
             }
         });
         for (std::size_t k = 0; k < n; ++k) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -341,6 +342,126 @@ TEST(CloudFlatness, AnAverageGridCellNeedsFivePoints) {
         flatness.GetFlatness(mesh, input, fit, result);
         ASSERT_EQ(fit.regionPoints[0].second.size(), 4u);
         EXPECT_EQ(result.regionValues[0].first, planeMode == 1) << planeMode;
+    }
+}
+
+// The road before the regions were measured side by side: one region after
+// the other on the shared fit and working values, as MeasureRegions did.
+void OldRegionsRoad(const CloudFlatness::InputParm& input, std::size_t fewest, bool keepFlags,
+                    CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatness::CloudFlatnessResult& result) {
+    for (std::size_t j = 0; j < fit.regionPoints.size(); ++j) {
+        auto& list = fit.regionPoints[j];
+        auto& value = result.regionValues[j];
+        if (list.second.size() < fewest) {
+            if (!keepFlags) {
+                list.first = value.first = false;
+            }
+            continue;
+        }
+        list.first = true;
+        planePar sums;
+        CloudFitPlane::Points unused;
+        for (const auto& [x, y, z] : list.second) {
+            computePlaneParm(x, y, z, sums, unused);
+        }
+        bool measured = CloudFlatness::computePlaneNormal(sums, fit);
+        if (measured && input.filterMode == 2) {
+            CloudFlatness::PointList kept;
+            measured = CloudFlatness::computePlaneDataFiltering(input, sums, fit, list.second, kept) != 0;
+            if (measured) {
+                list.second = std::move(kept.second);
+            }
+        }
+        if (!measured) {
+            list.first = value.first = false;
+            continue;
+        }
+        const CloudFlatness::Plane plane{fit.normalX, fit.normalY, fit.normalZ, fit.offset};
+        CloudFlatness::GetFlatnessResult(list, plane, result);
+        const double scale = input.unitMode == 2 ? 1.0 : 1000.0;
+        value = {true, {result.maxDistance * scale, result.minDistance * scale, result.range * scale}};
+        fit.regionPlanes[j] = plane;
+    }
+}
+
+TEST(CloudFlatness, RegionsMeasuredSideBySideAreTheOldRoadsExactly) {
+    // Every region's plane and values, and the fit and working values the
+    // last one leaves, on one core and on all, with and without the band;
+    // cells with a few points or none fail as they did. The same kept fit
+    // record serves every run, as the surface flatness tool keeps it.
+    TaskFlowManager::StartUp();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    CloudFitPlane::CloudFitPlaneResult kept;
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        const double holes = trial < 3 ? 0.05 : 0.9;
+        const auto mesh = FlatnessCloud([&](double x, double y) {
+            return unit(random) < holes ? std::nan("") : 0.01 * x - 0.02 * y + 0.05 * unit(random);
+        });
+        CloudFlatness::InputParm input;
+        input.areaMode = 2;
+        input.planeMode = 1;
+        input.filterMode = trial % 2 == 0 ? 2 : 1;
+        input.upperPercent = 90.0;
+        input.lowerPercent = 10.0;
+        input.gridArea = {0.5, 0.5, -10.0, 19.0, 18.0, 20.0, trial == 2 ? 15.0 : 0.0};
+        input.cellWidth = 1.5 + 0.5 * trial;
+        input.cellLength = 2.0;
+        for (const std::size_t lanes : {1u, 0u}) {
+            SCOPED_TRACE(lanes);
+            LimitParallelLanes(lanes);
+            kept.ResetKeepingStorage();
+            CloudFlatness::CloudFlatnessResult result;
+            CloudFlatness().GetFlatness(mesh, input, kept, result);
+            LimitParallelLanes(0);
+            // The old road from the same cells' lists, before the band took them.
+            CloudFitPlane::CloudFitPlaneResult fresh, old;
+            CloudFlatness::CloudFlatnessResult freshResult, oldResult;
+            CloudFlatness::InputParm unbanded = input;
+            unbanded.filterMode = 1;
+            CloudFlatness().GetFlatness(mesh, unbanded, old, oldResult);
+            CloudFlatness().GetFlatness(mesh, input, fresh, freshResult);
+            // The overall plane ran last: the cells' shared values as it found them.
+            old.normalX = old.normalY = old.normalZ = old.offset = 0.0;
+            for (auto& value : oldResult.regionValues) {
+                value = {};
+            }
+            for (auto& list : old.regionPoints) {
+                list.first = false;
+            }
+            OldRegionsRoad(input, 4, true, old, oldResult);
+            ASSERT_EQ(kept.regionPoints.size(), old.regionPoints.size());
+            std::size_t measured = 0;
+            for (std::size_t k = 0; k < old.regionPoints.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(kept.regionPoints[k], old.regionPoints[k]);
+                EXPECT_EQ(fresh.regionPoints[k], old.regionPoints[k]);
+                EXPECT_EQ(result.regionValues[k], oldResult.regionValues[k]);
+                EXPECT_EQ(result.regionValues[k], freshResult.regionValues[k]);
+                if (old.regionPoints[k].first) {
+                    EXPECT_EQ(kept.regionPlanes[k], old.regionPlanes[k]);
+                    ++measured;
+                }
+            }
+            EXPECT_GT(measured, 0u);
+            EXPECT_EQ(kept.allPoints, fresh.allPoints);
+            EXPECT_EQ(kept.plane, fresh.plane);
+            EXPECT_EQ(kept.normalX, fresh.normalX);
+            EXPECT_EQ(kept.offset, fresh.offset);
+            EXPECT_EQ(result.overall, freshResult.overall);
+            EXPECT_EQ(result.range, freshResult.range);
+            if (!fresh.allPoints.first) {
+                // No overall plane: the cells' last shared values stand.
+                EXPECT_EQ(kept.normalX, old.normalX);
+                EXPECT_EQ(kept.normalZ, old.normalZ);
+                EXPECT_EQ(result.maxDistance, oldResult.maxDistance);
+            }
+        }
     }
 }
 

@@ -468,7 +468,8 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
         return status;
     }
     RefreshRegions();
-    CloudFitPlane::CloudFitPlaneResult fit;
+    fit_.ResetKeepingStorage();
+    CloudFitPlane::CloudFitPlaneResult& fit = fit_;
     CloudFlatness::CloudFlatnessResult flatness;
     CloudFlatness algorithm;
     algorithm.GetFlatness(*run.cloud, input_parm_, fit, flatness);
@@ -505,6 +506,11 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
         WriteFeature(features_[0], fit.plane, global);
     }
     return status;
+}
+
+void SurfaceFlatness::ClearRealTimeResource() {
+    CommonPointCloudTool::ClearRealTimeResource();
+    fit_ = {};  // the kept lists' storage too
 }
 
 bool SurfaceFlatness::Holds(std::size_t output) const {

@@ -56,6 +56,7 @@ public:
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override;
     using CommonPointCloudTool::Vek;
     void PostConfluenceProcess() override;
+    void ClearRealTimeResource() override;
 
     // The local region count the outputs and features are sized to.
     std::uint32_t LocalCount() const;
@@ -111,6 +112,8 @@ private:
     std::vector<std::pair<bool, Plane>> local_planes_;
     bool grid_draw_on_ = false;
     std::vector<std::vector<CloudFlatness::Corner>> grid_cells_;
+    // The fit's record, reset each frame: its point lists keep their storage.
+    CloudFitPlane::CloudFitPlaneResult fit_;
     std::vector<std::shared_ptr<parameter::DoubleValueParameter>> output_values_;
     std::vector<std::string> output_guids_;
     std::vector<FeatureCache> features_;  // 0 the global plane, i local plane i

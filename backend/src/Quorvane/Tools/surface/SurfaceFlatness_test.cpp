@@ -202,6 +202,53 @@ TEST_F(SurfaceFlatnessTest, AnExactlyFlatSurfaceHasFlatnessZero) {
     EXPECT_FALSE(std::isnan(tool->GetGlobalPlane()[0]));
 }
 
+TEST_F(SurfaceFlatnessTest, ARunAfterOthersMeasuresAsAFirstRun) {
+    // The tool keeps its fit's lists from frame to frame: a frame after
+    // clouds of other sizes, with cells that fail and cells that measure,
+    // gives what a new tool's first frame gives.
+    const auto holed = [](double delta) {
+        auto mesh = Checkerboard(delta, 0.01, -0.02);
+        for (std::size_t i = 0; i < mesh->heights_.size(); ++i) {
+            if (i % 24 < 6 || i % 7 == 0) {
+                mesh->heights_[i] = 1e9F;
+            }
+        }
+        return mesh;
+    };
+    const std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> clouds{
+        Checkerboard(0.01), holed(0.02), Checkerboard(0.03, 0.02, 0.01), holed(0.01)};
+    const auto kept = AddFlatness();
+    MakeGrid(*kept, 12.0, 12.0, 3.0);
+    for (std::size_t frame = 0; frame < clouds.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        const auto fresh = AddFlatness();
+        MakeGrid(*fresh, 12.0, 12.0, 3.0);
+        ASSERT_EQ(Run(*kept, clouds[frame]), Run(*fresh, clouds[frame]));
+        ASSERT_EQ(kept->GetOutputParameters().size(), fresh->GetOutputParameters().size());
+        std::size_t valid = 0;
+        for (const auto& [key, output] : fresh->GetOutputParameters()) {
+            ASSERT_EQ(State(*kept, key), State(*fresh, key)) << key;
+            if (State(*fresh, key) == 0) {
+                EXPECT_EQ(Value(*kept, key), Value(*fresh, key)) << key;
+                ++valid;
+            }
+        }
+        EXPECT_GT(valid, 0u);
+        const auto& planes = kept->GetLocalPlanes();
+        ASSERT_EQ(planes.size(), fresh->GetLocalPlanes().size());
+        std::size_t invalid = 0;
+        for (std::size_t k = 0; k < planes.size(); ++k) {
+            const auto& [used, plane] = fresh->GetLocalPlanes()[k];
+            ASSERT_EQ(planes[k].first, used) << k;
+            invalid += used ? 0 : 1;
+            if (used) {
+                EXPECT_EQ(planes[k].second, plane) << k;
+            }
+        }
+        EXPECT_EQ(invalid > 0, frame % 2 == 1);
+    }
+}
+
 TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
     constexpr double kSx = 0.1, kSy = -0.05;
     const auto tool = AddFlatness();

@@ -339,7 +339,12 @@ std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         }
         SetFitRegions();
     }
-    SurfaceFitPlane::SurfacePlaneResult result;
+    // Fresh values each frame; only the point lists' storage is kept.
+    CloudFitPlane::CloudFitPlaneResult fit = std::move(result_.fit);
+    fit.ResetKeepingStorage();
+    result_ = {};
+    result_.fit = std::move(fit);
+    SurfaceFitPlane::SurfacePlaneResult& result = result_;
     const SurfaceFitPlane::Rectangle rectangle{filter_region_used_, filter_region_};
     if (!fit_plane_->GetPlaneMeasurement2(cloud, result, use_circle_region_, use_inner_circle_, radius_)) {
         if (plane_filter_used_) {
@@ -421,6 +426,7 @@ void SurfacePlane::PreToolDestory() {
 void SurfacePlane::ClearRealTimeResource() {
     CommonPointCloudTool::ClearRealTimeResource();
     filtered_cloud_.reset();
+    result_ = {};  // the kept lists' storage too
 }
 
 bool SurfacePlane::OutputValid(std::uint32_t index) const {

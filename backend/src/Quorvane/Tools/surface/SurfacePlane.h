@@ -115,6 +115,8 @@ private:
     bool feature_active_ = false;
     std::pair<std::shared_ptr<scan::ScanPointCloudMesh>, std::shared_ptr<std::string>> stream_cloud_;
     std::shared_ptr<scan::ScanPointCloudMesh> filtered_cloud_;
+    // The fit's record, fresh each frame but for the storage of its point lists.
+    SurfaceFitPlane::SurfacePlaneResult result_;
     bool default_region_read_ = false;
 };
 

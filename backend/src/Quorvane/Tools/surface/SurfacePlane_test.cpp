@@ -312,6 +312,48 @@ TEST_F(SurfacePlaneTest, DataFilteringComesBackAtItsDefaults) {
         95.0F);
 }
 
+TEST_F(SurfacePlaneTest, ARunAfterOthersMeasuresAsAFirstRun) {
+    // The tool keeps its fit's point list from frame to frame: with and
+    // without the band, after clouds of other sizes and a cloud with no
+    // plane, every value (the errors shown) is a new tool's first run's.
+    const auto wavy = [](double sx, std::int32_t side) {
+        return std::make_shared<scan::ScanPointCloudMesh>(
+            SurfaceGrid(side, side - 4, 0.5, 0.5, -10.0, -9.0,
+                        [&](double x, double y) { return sx * x - 0.05 * y + 0.2 * std::sin(3.0 * x + y); }));
+    };
+    const auto empty = std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(20, 20, 0.5, 0.5, -10.0, -9.0, [](double, double) { return std::nan(""); }));
+    const std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> clouds{wavy(0.1, 40), wavy(-0.2, 24), empty,
+                                                                        wavy(0.05, 36)};
+    const auto setUp = [&](bool band) {
+        auto tool = AddPlaneTool();
+        for (const std::uint32_t output : {SurfacePlane::StdOutput, SurfacePlane::MinErrorOutput,
+                                           SurfacePlane::MaxErrorOutput}) {
+            SetActive(*tool, output, true);
+        }
+        Group(*tool, SurfacePlane::DataFilteringInput)->SetChecked(band);
+        Refresh(*tool);
+        Refresh(*tool);
+        return tool;
+    };
+    for (const bool band : {false, true}) {
+        SCOPED_TRACE(band);
+        const auto kept = setUp(band);
+        for (std::size_t frame = 0; frame < clouds.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            const auto fresh = setUp(band);
+            ASSERT_EQ(Run(*kept, clouds[frame]), Run(*fresh, clouds[frame]));
+            for (const auto& [key, output] : fresh->GetOutputParameters()) {
+                ASSERT_EQ(State(*kept, key), State(*fresh, key)) << key;
+                if (State(*fresh, key) == 0) {
+                    EXPECT_EQ(Value(*kept, key), Value(*fresh, key)) << key;
+                }
+            }
+            EXPECT_EQ(State(*fresh, SurfacePlane::StdOutput) == 0, clouds[frame] != empty);
+        }
+    }
+}
+
 TEST_F(SurfacePlaneTest, CirclesAreDrawnOnlyForUsedRegions) {
     const auto tool = AddPlaneTool();
     const auto circle = Group(*tool, SurfacePlane::CircleInput);
