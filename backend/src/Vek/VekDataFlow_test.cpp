@@ -13,6 +13,7 @@
 #include "FrameDecoding.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceBlob.h"
+#include "Quorvane/core/MachineLoadTestSupport.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/BatchTestSupport.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
@@ -29,6 +30,7 @@
 #include <zmq.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -217,6 +219,7 @@ constexpr const char* kProgressGuid = "79E0F769-5B28-402C-9331-2ACBBC2274C6";
 constexpr const char* kToolOutputsGuid = "9DD69F4A-A81D-4010-904A-359CCB0F25F9";
 constexpr const char* kModelMatchingGuid = "DDC185D0-B107-41A6-956D-D9C7B4BB6947";
 constexpr const char* kModelMatchingResultGuid = "2498B304-50DC-4E34-AE6F-3B5983A1659E";
+constexpr const char* kSystemStatusGuid = "25CDE56B-D6E6-4E76-AB53-60A6C66D389B";
 
 // What a desktop program's MessagePack batches carried.
 struct PackBatchTally {
@@ -238,6 +241,10 @@ struct PackBatchTally {
     std::size_t matchingResultBatches = 0;
     Json::Value lastDrawing;
     Json::Value lastMatchingResult;
+    // The system status reports, and the largest processor load one carried.
+    std::size_t statusReports = 0;
+    Json::Value lastStatus;
+    double maxCpuUsage = 0.0;
 
     // For failure messages.
     std::string Describe() const {
@@ -248,6 +255,23 @@ struct PackBatchTally {
                std::to_string(outputsBesideCloud) + " of them beside a cloud, " +
                std::to_string(drawingBatches) + " with a model drawing, " +
                std::to_string(matchingResultBatches) + " with a matching result";
+    }
+
+    void NoteStatus(const Json::Value& command) {
+        if (command["guid"].asString() == kSystemStatusGuid) {
+            ++statusReports;
+            lastStatus = command;
+            maxCpuUsage = std::max(maxCpuUsage, command["cpu_usage"].asDouble());
+        }
+    }
+    // A JSON batch, sent in image and profile scan.
+    void AddJson(const std::string& text) {
+        Json::Value batch;
+        if (!Quorvane::utility::ParseJsonText(text, batch) || !batch.isObject() || !batch["cmds"].isArray())
+            return;
+        for (const Json::Value& command : batch["cmds"]) {
+            NoteStatus(command);
+        }
     }
 
     void Add(const std::string& bytes) {
@@ -292,6 +316,7 @@ struct PackBatchTally {
                 ++malformed;
                 continue;
             }
+            NoteStatus(value);
             if (value["guid"].asString() == kProgressGuid) {
                 progressRows = std::max<std::size_t>(progressRows, value["max_row"].asUInt());
                 progressBesideCloud += cloudsHere > 0 ? 1 : 0;
@@ -364,12 +389,19 @@ public:
                 if (counting_)
                     tally_.Add(std::string(data, size));
             });
+        const bool subscribedJson = node_->SubscribeRaw(
+            "/Quorvane/frontend/json",
+            [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (counting_)
+                    tally_.AddJson(std::string(data, size));
+            });
         const std::string ack =
             Request(*node_, "/Quorvane/frontend/json_req_rep",
                     R"({"guid":"08AC8F2C-C128-4DB7-B152-A86993B4CCC5","group":2,"name":"GetProjectInfo",)"
                     R"("description":"GetProjectInfo","language_info":1,"run_time_guid":"desktop-project"})");
         // The batches start once the project has reached the desktop program.
-        return served && subscribed && ack.find("SUCCESS") != std::string::npos &&
+        return served && subscribed && subscribedJson && ack.find("SUCCESS") != std::string::npos &&
                answers_->Wait("desktop-project", std::chrono::seconds(60));
     }
     // A request of the desktop program, answered without an error.
@@ -762,6 +794,57 @@ TEST(VekDataFlow, AnEmulatorPlaysTheProfilesItsSensorRecorded) {
     EXPECT_GE(static_cast<double>(played.matching), 0.98 * static_cast<double>(played.checked))
         << played.matching << " of " << played.checked << " points at the recorded heights";
     desktop.Leave();
+}
+
+// A backend reports the machine it runs on, as a sensor and in the emulator
+// role on a scene's folder (which has no camera): its uptime, its memory in
+// use and, under work, its processor load.
+TEST(VekDataFlow, TheSystemStatusReportsTheMachineInEveryDeviceRole) {
+    for (const char* role : {"sensor", "emulator"}) {
+        SCOPED_TRACE(role);
+        TestFolder root;
+        ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+        std::vector<std::string> environment;
+        if (std::string(role) == "emulator") {
+            const std::string info = root / "Data/Vek/DeviceInfo.json";
+            Json::Value device;
+            ASSERT_TRUE(Quorvane::utility::ParseJsonText(ReadAll(info), device));
+            device["device_type"] = "emulator";
+            std::ofstream(info) << Quorvane::utility::JsonToStdString(device);
+        } else {
+            environment.push_back("STRIPCAM_SCENE=" + (root / "scene.json"));
+        }
+        const std::uint64_t bootedBefore = MachineUptime();
+        ASSERT_GT(bootedBefore, 0u);
+        const std::string out = root / "stdout.txt";
+        VekProcess vek({"--root_dir", root.Path()}, out, environment);
+        PackBatchDesktop desktop;
+        ASSERT_TRUE(desktop.Join()) << ReadAll(out);
+        desktop.Count();
+        PackBatchTally tally;
+        {
+            BusyCore work;
+            const auto deadline = std::chrono::steady_clock::now() + 120s;
+            while (std::chrono::steady_clock::now() < deadline && vek.Running()) {
+                tally = desktop.Tally();
+                if (tally.statusReports > 1 && tally.maxCpuUsage > 0.0 &&
+                    tally.lastStatus["memory_usage"].asDouble() > 0.0)
+                    break;
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        desktop.Leave();
+        const Json::Value& status = tally.lastStatus;
+        ASSERT_GT(tally.statusReports, 1u) << tally.Describe() << "\n" << ReadAll(out);
+        EXPECT_GT(tally.maxCpuUsage, 0.0) << status.toStyledString();
+        EXPECT_LE(tally.maxCpuUsage, 1.0);
+        EXPECT_GT(status["memory_usage"].asDouble(), 0.0) << status.toStyledString();
+        EXPECT_LE(status["memory_usage"].asDouble(), 1.0);
+        EXPECT_GE(status["up_time"].asUInt64(), bootedBefore) << status.toStyledString();
+        EXPECT_LE(status["up_time"].asUInt64(), MachineUptime() + 1);
+        EXPECT_GT(status["storage_all"].asDouble(), 0.0) << status.toStyledString();
+        EXPECT_TRUE(vek.Running());
+    }
 }
 
 }  // namespace

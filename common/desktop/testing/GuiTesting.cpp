@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace Quorvane::testing {
 
@@ -98,6 +102,26 @@ std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tol
 
 std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount) {
     return LinesOfColour(image, colour, tolerance, minimumCount, true);
+}
+
+::testing::AssertionResult LabelReadsWhole(const QLabel* label, const QWidget* container) {
+    const QFontMetrics metrics(label->font());
+    int needed = 0;
+    for (QString line : label->text().split('\n')) {
+        // A space that ends a line draws nothing.
+        while (line.endsWith(' ')) {
+            line.chop(1);
+        }
+        needed = std::max(needed, metrics.horizontalAdvance(line));
+    }
+    const int room = label->contentsRect().width();
+    const int right = label->mapTo(container, QPoint(label->width(), 0)).x();
+    if (needed <= room && right <= container->width()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << '"' << label->text().toStdString() << "\" needs " << needed << " pixels, its label has " << room
+           << " and ends at " << right << " of " << container->width();
 }
 
 }  // namespace Quorvane::testing

@@ -4,6 +4,8 @@
 // event loop runs, screenshots and pixel probes (checked by meaning, never
 // against stored images).
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace Quorvane::testing {
@@ -36,5 +39,9 @@ QColor ColourAt(const QImage& image, const QPoint& point);
 std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount = 1);
 std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance,
                                  int minimumCount = 1);
+
+// Every line of the label's text fits the label in its font and the label
+// ends inside `container` (a list's viewport, a dialog), so none is cut.
+::testing::AssertionResult LabelReadsWhole(const QLabel* label, const QWidget* container);
 
 }  // namespace Quorvane::testing

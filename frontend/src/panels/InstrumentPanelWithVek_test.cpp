@@ -5,6 +5,7 @@
 // show the sensor's figures, and a profile choice goes out with the sync
 // state shown.
 
+#include "Quorvane/core/MachineLoadTestSupport.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
@@ -49,6 +50,8 @@ namespace Quorvane::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::BusyCore;
+using testing::MachineUptime;
 
 constexpr const char* kJobStateGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
 
@@ -197,34 +200,6 @@ TEST_F(StatisticsWithVek, DockSystemPageProfileChoiceAndSyncState) {
     QTest::qWait(500);
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_surface").isEmpty());
 }
-
-// The machine's seconds since boot, as its kernel counts them.
-std::uint64_t MachineUptime() {
-    std::ifstream file("/proc/uptime");
-    double seconds = 0;
-    file >> seconds;
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
-
-// Keeps one core busy until it goes.
-class BusyCore {
-public:
-    BusyCore()
-        : thread_([this] {
-              volatile std::uint64_t spin = 0;
-              while (!stop_.load(std::memory_order_relaxed)) {
-                  spin = spin + 1;
-              }
-          }) {}
-    ~BusyCore() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 TEST_F(StatisticsWithVek, TheSystemPageAndTheRibbonShowTheMachinesUptimeAndLoad) {
     ASSERT_TRUE(Run(command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid)))

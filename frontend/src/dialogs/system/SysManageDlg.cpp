@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -102,11 +104,12 @@ SysManageDlg::SysManageDlg(Flags flags, QWidget* parent) : QDialog(parent) {
     titleRow->setSpacing(0);
     auto* title = new QLabel(tr("Manager"), titleBar);
     title->setObjectName("title_label");
-    title->setFixedWidth(60);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(
         "#title_label{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #086343,stop:1 "
         "#76a24f);color:#FFFFFF;}");
+    // 60 pixels, or what the title needs in the font at hand.
+    title->setFixedWidth(std::max(60, title->sizeHint().width()));
     auto* close = new RibbonButton(":/window/Window/titleclose.png", QString(), QString(), false,
                                    Qt::ToolButtonIconOnly, titleBar);
     close->setObjectName("btnMenu_Close");
@@ -154,12 +157,19 @@ SysManageDlg::SysManageDlg(Flags flags, QWidget* parent) : QDialog(parent) {
         const bool offForAccelerator = row == kNetworking && flags.accelerator;
         pages[row]->setEnabled(!flags.emulator && !offForAccelerator);
     }
+    int rowWidth = 0;
     for (const RowText& text : kRows) {
         auto* item = new QListWidgetItem(list_);
         item->setSizeHint(QSize(57, 57));
-        list_->setItemWidget(item,
-                             new RibbonTitleListItem(list_, tr(text.title), tr(text.description), text.icon));
+        auto* row = new RibbonTitleListItem(list_, tr(text.title), tr(text.description), text.icon);
+        rowWidth = std::max(rowWidth, row->sizeHint().width());
+        list_->setItemWidget(item, row);
     }
+    // The pages would squeeze the list below what its rows' texts need; the
+    // dialog grows past 700 x 500 when the list and a page need more.
+    list_->setMinimumWidth(rowWidth + 2 * list_->frameWidth());
+    const QSize needed = outer->minimumSize();
+    setFixedSize(std::max(700, needed.width()), std::max(500, needed.height()));
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= kRowCount) {
             return;

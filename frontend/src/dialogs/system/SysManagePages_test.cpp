@@ -14,6 +14,7 @@
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonListItem.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ProgramLook.h"
 #include "dialogs/system/IpManage.h"
 #include "dialogs/system/JobManage.h"
 #include "dialogs/system/LaserSetup.h"
@@ -52,6 +53,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSize>
 #include <QSpinBox>
@@ -60,7 +62,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,7 @@ namespace Quorvane::ui {
 namespace {
 
 using testing::MadeCommands;
+using namespace std::chrono_literals;
 
 constexpr const char* kJobA = "JOB-A";
 constexpr const char* kJobB = "JOB-B";
@@ -764,7 +769,8 @@ TEST_F(SysMatrixPage, ASingleSensorReversesAndASecondApplySendsNothing) {
     EXPECT_EQ(page.Pages()->currentIndex(), 0);
     EXPECT_TRUE(page.NormalButton()->isChecked());
     for (RibbonButton* button : {page.NormalButton(), page.ReverseButton()}) {
-        EXPECT_GE(button->width(), button->sizeHint().width()) << "label cut: " << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width())
+            << "label cut: " << button->text().toStdString();
     }
     page.ApplyButton()->click();
     EXPECT_EQ(made_->Size(), 0u) << "unchanged";
@@ -928,6 +934,52 @@ TEST_F(SysDialog, OneCachedInstanceKeepsItsPageUntilTheLanguageChanges) {
     ShowSysManageDlg();
     EXPECT_NE(SysManageDlg::Cached(), nullptr);
     EXPECT_EQ(SysManageDlg::Cached()->PageStack()->currentIndex(), 0);
+}
+
+// The title and every row's title and description read whole, in the test
+// machine's own look and in the program's.
+TEST_F(SysDialog, TheTitleAndThePageListReadWholeInTheFontAtHand) {
+    LoadProject(JobsWithGaps());
+    for (const bool programLook : {false, true}) {
+        std::optional<testing::ProgramLook> look;
+        if (programLook) {
+            look.emplace();
+        }
+        const std::string where = programLook ? "the program's look" : "the test's look";
+        SysManageDlg dialog(SysManageDlg::Flags{});
+        dialog.show();
+        ASSERT_TRUE(testing::WaitFor([&] { return dialog.isVisible(); }, 10s));
+        auto* title = dialog.findChild<QLabel*>("title_label");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Manager");
+        EXPECT_TRUE(testing::LabelReadsWhole(title, &dialog)) << where;
+
+        QListWidget* list = dialog.PageList();
+        ASSERT_EQ(list->count(), SysManageDlg::kRowCount);
+        std::size_t texts = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            QWidget* item = list->itemWidget(list->item(row));
+            ASSERT_NE(item, nullptr) << row;
+            for (QLabel* label : item->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) {
+                    ++texts;
+                    EXPECT_TRUE(testing::LabelReadsWhole(label, list->viewport()))
+                        << "row " << row << " in " << where;
+                }
+            }
+        }
+        EXPECT_EQ(texts, 2u * SysManageDlg::kRowCount) << "a title and a description in every row";
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << where;
+        // Beside the list each page keeps the room it needs.
+        for (int row = 0; row < SysManageDlg::kRowCount; ++row) {
+            QWidget* page = dialog.Page(static_cast<SysManageDlg::Row>(row));
+            EXPECT_GE(dialog.PageStack()->width(), page->minimumSizeHint().width())
+                << "page " << row << " in " << where;
+        }
+        EXPECT_FALSE(
+            testing::SaveScreenshot(&dialog, programLook ? "manager_program_look" : "manager_test_look")
+                .isEmpty());
+    }
 }
 
 TEST_F(SysDialog, ReturnNeverAcceptsAndDraggingKeepsTheOffset) {
