@@ -11,6 +11,7 @@
 
 #include <json/value.h>
 
+#include <exception>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -22,11 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 bool ReadText(const fs::path& path, std::string& text) {
+    // The upload decides what is a file: a folder named like one opens, but
+    // its first read throws from inside the stream buffer.
+    std::error_code code;
+    if (!fs::is_regular_file(path, code)) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return false;
+    }
     return static_cast<bool>(in) || in.eof();
 }
 

@@ -288,6 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"MasterIdWithSeparator", {}, Layout("G7", "a/b", "")}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// An upload can make a folder of the name the layout is read from: the
+// export goes on without a layout instead of ending the program.
+TEST_F(SceneFolders, ASettingsFileThatIsAFolderIsReadAsNoLayout) {
+    Run run;
+    ASSERT_NO_THROW(run = Export({{"Vek/Settings.json/Settings.json", "{}"}}, "", "", true));
+    EXPECT_TRUE(run.packed) << run.error;
+    EXPECT_TRUE(table_.empty());
+}
+
 TEST(ScenePaths, TheLastElementLosesItsExtensionOnly) {
     EXPECT_EQ(EmulatorSceneWriter::ScenePathFromAnswer("C:/scenes/run1.zip"), "C:/scenes/run1");
     EXPECT_EQ(EmulatorSceneWriter::ScenePathFromAnswer("/home/u/a.b/run1"), "/home/u/a.b/run1");
