@@ -11,7 +11,6 @@
 
 #include <json/value.h>
 
-#include <exception>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -22,23 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Regular files only: the upload decides what is a file, and a folder named
+// like one would make a stream read throw.
 bool ReadText(const fs::path& path, std::string& text) {
-    // The upload decides what is a file: a folder named like one opens, but
-    // its first read throws from inside the stream buffer.
-    std::error_code code;
-    if (!fs::is_regular_file(path, code)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    try {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return false;
-    }
-    return static_cast<bool>(in) || in.eof();
+    return utility::filesystem::ReadTextFile(path.string(), text);
 }
 
 bool WriteBytes(const fs::path& path, const std::string& content, std::string& error) {
