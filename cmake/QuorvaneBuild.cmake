@@ -160,7 +160,7 @@ function(quorvane_add_test name)
   if(QUORVANE_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  target_compile_options(${name} PRIVATE ${QUORVANE_WARNINGS})
+  quorvane_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(ARG_NETNS)
     set_target_properties(${name} PROPERTIES
@@ -221,8 +221,10 @@ endfunction()
 # - The backend's libraries, the backend's tests, the camera library and the
 #   camera library's tests each share one precompiled header (ccache keeps
 #   caching them with CCACHE_SLOPPINESS from scripts/common.sh).
-# - Test files are optimised at -O1: a fifth less time for the assertion
-#   code, while the libraries they test keep -O2.
+# - Test files compile at -O0 and, in the build with libFuzzer's coverage,
+#   without it: no fuzz target links them, and the optimiser and the
+#   coverage's edges were over half of a test file's compile time. The
+#   libraries they test keep -O2 and the coverage.
 # - A target's files compile eight at a time (unity build), so the standard,
 #   framework and area headers are parsed, and their templates instantiated,
 #   once per eight files (batched libraries took a cold build from 5,203 to
@@ -232,6 +234,13 @@ endfunction()
 #   clash with another's compiles alone: cmake/QuorvaneUnityAlone.cmake.
 set(QUORVANE_DEBUG_LEVEL 1 CACHE STRING "Debug information level of RelWithDebInfo builds (-g<level>)")
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${QUORVANE_DEBUG_LEVEL}>)
+# Every test program's own files (quorvane_add_test, quorvane_add_gui_test).
+function(quorvane_test_compile_options target)
+  target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo>:-O0>)
+  if(QUORVANE_LIBFUZZER AND NOT QUORVANE_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
 option(QUORVANE_PRECOMPILED_HEADERS "Share precompiled headers between the targets of the tree" ON)
 option(QUORVANE_UNITY_TESTS "Compile a test target's files eight at a time (unity build)" ON)
 option(QUORVANE_UNITY_LIBRARIES "Compile a library's files eight at a time (unity build)" ON)
@@ -319,9 +328,6 @@ function(quorvane_share_precompiled_headers)
     endif()
     if(NOT group)
       continue()
-    endif()
-    if(test)
-      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     endif()
     if(DEFINED owner_${group})
       target_precompile_headers(${target} REUSE_FROM ${owner_${group}})

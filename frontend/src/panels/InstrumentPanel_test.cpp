@@ -277,6 +277,7 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
     const std::pair<float, QColor> loads[] = {{59.99f, QColor(144, 238, 144)},
                                               {60.0f, QColor("#FFBA02")},
                                               {79.99f, QColor("#FFBA02")},
+                                              {79.996f, QColor(255, 0, 0)},  // shown as 80.00
                                               {80.0f, QColor(255, 0, 0)}};
     for (const auto& [load, colour] : loads) {
         SCOPED_TRACE(load);

@@ -231,10 +231,12 @@ void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info
         if (display == nullptr) {
             continue;
         }
+        const QString shown = LoadText(value);
         display->setDigitCount(digits);
-        display->display(LoadText(value));
+        display->display(shown);
         if (std::isfinite(value)) {
-            display->setStyleSheet(LoadStyle(value));
+            // Coloured by the figure shown: 79.996 reads "80.00" and must be red, as the system page says.
+            display->setStyleSheet(LoadStyle(shown.toFloat()));
         }
     }
 }
