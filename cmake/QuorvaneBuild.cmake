@@ -150,6 +150,18 @@ function(quorvane_area target)
   endif()
 endfunction()
 
+# A run without earlier timings (a fresh clone) starts the tests in a private
+# network first: many of them run a backend for tens of seconds, and one
+# started last keeps the run going on one core after the others are done.
+# ctest's own timings take over from the second run on.
+function(quorvane_test_cost result netns)
+  if(netns)
+    set(${result} COST 10 PARENT_SCOPE)
+  else()
+    set(${result} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # quorvane_add_test(<name> SOURCES <files...> DEPS <targets...> [NETNS])
 # NETNS runs every test case in a private network namespace (loopback only,
 # multicast routed to lo), so socket tests never leave the machine and
@@ -173,7 +185,8 @@ function(quorvane_add_test name)
   else()
     get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${area})
+  quorvane_test_cost(cost ${ARG_NETNS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${area} ${cost})
   if(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
     # gtest_discover_tests flattens lists in PROPERTIES, so the environment
     # (several variables) is set from a ctest file read after the discovered
