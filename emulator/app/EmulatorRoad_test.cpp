@@ -283,6 +283,13 @@ TEST_F(EmulatorRoad,
     ASSERT_TRUE(playedView.driver.Act("click", "action_recordctrl_play"));
     ASSERT_TRUE(WaitUntil([&] { return ProfilesDrawn(playedView.driver, 3); }, 180s))
         << QJsonDocument(playedView.driver.Invoke("ProfilerVisualView", "PlotFrame")).toJson().toStdString();
+    // The ribbon shows the emulated machine's memory load; the emulator has
+    // no head temperature, which must not cost the other figures.
+    const auto memoryShown = [&] {
+        const auto memory = playedView.driver.First("action_sensor_memory");
+        return memory ? (*memory)["text"].toString().toDouble() : 0.0;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return memoryShown() > 0.0; }, 60s)) << memoryShown();
     ExpectViewAtSceneHeights(playedView.driver, Screenshots() + "/road_emulator_playing.png");
     // The record played through, one frame back holds still for the shot.
     const auto drawnFrames = [&] {

@@ -14,6 +14,7 @@
 #include <json/value.h>
 #include <msgpack.hpp>
 
+#include <cmath>
 #include <set>
 
 namespace Quorvane::command {
@@ -299,12 +300,22 @@ TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     EXPECT_EQ(systems_[1].cpu_usage, 0);
     EXPECT_TRUE(systems_[1].camera_sdk_version.empty());
 
+    // A figure the backend has not got comes as null: unknown, and the others still count.
+    ScanSystemStatusCmd withoutTemperature;
+    DeliverPublication(withoutTemperature,
+                       R"({"sensor_temperature": null, "cpu_usage": 0.25, "memory_usage": null, "up_time": 7})");
+    ASSERT_EQ(systems_.size(), 3u);
+    EXPECT_TRUE(std::isnan(systems_[2].sensor_temperature));
+    EXPECT_TRUE(std::isnan(systems_[2].memory_usage));
+    EXPECT_FLOAT_EQ(systems_[2].cpu_usage, 25);
+    EXPECT_EQ(systems_[2].up_time, 7u);
+
     for (const std::string& text : {std::string(R"({"cpu_usage": 0.5})"), std::string("x"),
                                     std::string(R"({"sensor_temperature": 1, "up_time": -1})")}) {
         ScanSystemStatusCmd ignored;
         DeliverPublication(ignored, text);
     }
-    EXPECT_EQ(systems_.size(), 2u);
+    EXPECT_EQ(systems_.size(), 3u);
 }
 
 TEST_F(PublishedSteps, PipelineCountersNeedTheEighteenRequiredKeys) {

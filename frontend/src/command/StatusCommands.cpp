@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace Quorvane::command {
@@ -106,6 +107,12 @@ void ScanSystemStatusCmd::UpdateUI() {
         bool ok = reader.OptString("camera_sdk_version", info.camera_sdk_version) &&
                   reader.OptString("main_program_version", info.main_program_version);
         for (const auto& entry : floats) {
+            // The backend writes a figure it has not got as null (an emulator has no head
+            // temperature): that figure is unknown, the others still stand.
+            if (root.isMember(entry.key) && root[entry.key].isNull()) {
+                *entry.field = std::numeric_limits<float>::quiet_NaN();
+                continue;
+            }
             ok = ok && reader.OptFloat(entry.key, *entry.field);
         }
         for (const auto& entry : counts) {

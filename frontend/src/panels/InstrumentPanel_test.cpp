@@ -293,8 +293,10 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
     EXPECT_EQ(page->RowText("Uptime"), "2 min");
     const QString redStyle = cpu->styleSheet();
     info.cpu_usage = std::numeric_limits<float>::quiet_NaN();
+    info.sensor_temperature = std::numeric_limits<float>::quiet_NaN();
     emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);
     EXPECT_EQ(page->RowText("CPU Usage"), "-- %");
+    EXPECT_EQ(page->RowText("Internal Temperature"), "-- \u00B0C");
     EXPECT_EQ(cpu->styleSheet(), redStyle);
     info.cpu_usage = 1e9f;
     emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);

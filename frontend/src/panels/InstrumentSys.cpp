@@ -175,8 +175,9 @@ QString InstrumentSys::RowText(const QString& label) const {
     return QString();
 }
 
-QString InstrumentSys::LoadText(float percent) {
-    return std::isfinite(percent) ? F2(percent) : QString("--");
+QString InstrumentSys::LoadText(float figure) {
+    // A figure the sensor has not got reads as not known, never as "nan".
+    return std::isfinite(figure) ? F2(figure) : QString("--");
 }
 
 QString InstrumentSys::LoadStyle(float percent) {
@@ -192,22 +193,22 @@ QString InstrumentSys::LoadStyle(float percent) {
 void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info) {
     const QString texts[] = {
         QString::number(info.up_time / 60) + " min",
-        F2(info.sensor_temperature) + QString(" \u00B0C"),
+        LoadText(info.sensor_temperature) + QString(" \u00B0C"),
         LoadText(info.memory_usage) + " %",
         LoadText(info.cpu_usage) + " %",
-        F2(info.storage_used) + " / " + F2(info.storage_all) + " MB",
+        LoadText(info.storage_used) + " / " + LoadText(info.storage_all) + " MB",
         QString::fromStdString(info.main_program_version),
         QString::fromStdString(info.camera_sdk_version),
-        F2(info.net_up_current) + " KByte/s",
-        F2(info.net_up_avg) + " KByte/s",
-        F2(info.net_up_max_speed) + " KByte/s",
-        F2(info.net_up_total) + " MByte",
+        LoadText(info.net_up_current) + " KByte/s",
+        LoadText(info.net_up_avg) + " KByte/s",
+        LoadText(info.net_up_max_speed) + " KByte/s",
+        LoadText(info.net_up_total) + " MByte",
         QString::number(info.net_up_error_total),
         QString::number(info.net_up_drop_total),
-        F2(info.net_dowm_current) + " KByte/s",
-        F2(info.net_dowm_avg) + " KByte/s",
-        F2(info.net_dowm_max_speed) + " KByte/s",
-        F2(info.net_dowm_total) + " MByte",
+        LoadText(info.net_dowm_current) + " KByte/s",
+        LoadText(info.net_dowm_avg) + " KByte/s",
+        LoadText(info.net_dowm_max_speed) + " KByte/s",
+        LoadText(info.net_dowm_total) + " MByte",
         QString::number(info.net_down_error_total),
         QString::number(info.net_down_drop_total),
     };

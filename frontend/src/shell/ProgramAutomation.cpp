@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -63,6 +64,9 @@ QString ShownText(const QWidget* widget) {
     }
     if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
         return spin->text();
+    }
+    if (const auto* lcd = qobject_cast<const QLCDNumber*>(widget)) {
+        return QString::number(lcd->value());
     }
     return {};
 }
