@@ -52,10 +52,11 @@ TEST(AccSvcInterfaceTest, AnsweredHeartbeatsComeOncePerPeriod) {
     service.SetDefaultReply(FakeAccSvc::Code(9));
     AccSvcInterface accSvc(Settings(milliseconds(700)));
     ASSERT_TRUE(accSvc.Connect("127.0.0.1", NoRuntime));
-    ASSERT_TRUE(service.WaitForRequestsOf(kHeartbeat, 1, milliseconds(10000)));
-    const auto first = std::chrono::steady_clock::now();
-    ASSERT_TRUE(service.WaitForRequestsOf(kHeartbeat, 3, milliseconds(20000)));
-    EXPECT_GE(std::chrono::steady_clock::now() - first, milliseconds(1400)) << "two waits of the period";
+    ASSERT_TRUE(service.WaitForRequestsOf(kHeartbeat, 3, milliseconds(30000)));
+    // Read off the service's own arrival times: the test thread may wake late for the first.
+    const auto arrivals = service.ArrivalsOf(kHeartbeat);
+    ASSERT_GE(arrivals.size(), 3u);
+    EXPECT_GE(arrivals[2] - arrivals[0], milliseconds(1400)) << "two waits of the period";
     accSvc.DisConnect();
 }
 

@@ -119,6 +119,17 @@ bool FakeAccSvc::WaitForRequestsOf(const std::string& guid, std::size_t count,
     return arrived_.wait_for(lock, timeout, [&] { return CountOfLocked(guid) >= count; });
 }
 
+std::vector<std::chrono::steady_clock::time_point> FakeAccSvc::ArrivalsOf(const std::string& guid) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (std::size_t i = 0; i < requests_.size(); ++i) {
+        if (GuidOf(requests_[i]) == guid) {
+            times.push_back(arrivals_[i]);
+        }
+    }
+    return times;
+}
+
 void FakeAccSvc::Publish(const std::vector<std::string>& parts) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
@@ -170,6 +181,7 @@ void FakeAccSvc::Answer(const std::string& identity, const std::string& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
+        arrivals_.push_back(std::chrono::steady_clock::now());
         const auto own = scripts_by_guid_.find(GuidOf(request));
         if (own != scripts_by_guid_.end() && !own->second.empty()) {
             reply = own->second.front();

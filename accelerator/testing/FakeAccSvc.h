@@ -61,6 +61,9 @@ public:
     std::size_t RequestCountOf(const std::string& guid) const;
     bool WaitForRequestsOf(const std::string& guid, std::size_t count,
                            std::chrono::milliseconds timeout) const;
+    // When the requests of one command class were read, in their order: taken
+    // before each is answered, so a client's pause after an answer lies between two.
+    std::vector<std::chrono::steady_clock::time_point> ArrivalsOf(const std::string& guid) const;
 
     // Publishes one message of these parts on the run-time port.
     void Publish(const std::vector<std::string>& parts);
@@ -100,6 +103,7 @@ private:
     std::map<std::string, std::deque<Reply>> scripts_by_guid_;  // guarded by mutex_
     Reply default_reply_;                                       // guarded by mutex_
     std::vector<std::string> requests_;                         // guarded by mutex_
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;  // guarded by mutex_, one a request
     bool stop_ = false;                                         // guarded by mutex_
     std::thread serve_thread_;
 };
