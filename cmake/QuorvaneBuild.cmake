@@ -234,7 +234,7 @@ endfunction()
 # - The backend's libraries, the backend's tests, the camera library and the
 #   camera library's tests each share one precompiled header (ccache keeps
 #   caching them with CCACHE_SLOPPINESS from scripts/common.sh).
-# - Test files compile at -O0 and, in the build with libFuzzer's coverage,
+# - Test files compile at -O0 (-O1 with GCC) and, in the build with libFuzzer's coverage,
 #   without it: no fuzz target links them, and the optimiser and the
 #   coverage's edges were over half of a test file's compile time. The
 #   libraries they test keep -O2 and the coverage.
@@ -248,8 +248,12 @@ endfunction()
 set(QUORVANE_DEBUG_LEVEL 1 CACHE STRING "Debug information level of RelWithDebInfo builds (-g<level>)")
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${QUORVANE_DEBUG_LEVEL}>)
 # Every test program's own files (quorvane_add_test, quorvane_add_gui_test).
+# GCC stays at -O1: at -O0 it rejects the SSE intrinsics' inline forms that a
+# precompiled header built with them brings along.
 function(quorvane_test_compile_options target)
-  target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo>:-O0>)
+  target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS}
+    $<$<AND:$<CONFIG:RelWithDebInfo>,$<CXX_COMPILER_ID:Clang>>:-O0>
+    $<$<AND:$<CONFIG:RelWithDebInfo>,$<NOT:$<CXX_COMPILER_ID:Clang>>>:-O1>)
   if(QUORVANE_LIBFUZZER AND NOT QUORVANE_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
