@@ -46,6 +46,10 @@ if(QUORVANE_SANITIZE STREQUAL "address")
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize-ignorelist=${QUORVANE_SANITIZER_DIR}/ubsan_ignorelist.txt)
   endif()
+  # Eigen stops trusting malloc's alignment under AddressSanitizer, while the
+  # point-cloud library, built without it, hands out vectors from plain malloc:
+  # a vector it sized and ours freed would go through the wrong free.
+  add_compile_definitions(EIGEN_MALLOC_ALREADY_ALIGNED=1)
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
     "LSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/lsan.supp"

@@ -28,6 +28,7 @@ namespace Quorvane::visual {
 namespace {
 
 using Quorvane::testing::RunToFinish;
+using Quorvane::testing::ExclusiveChannelFree;
 using Quorvane::testing::UntilChannelFreeAnd;
 
 constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
@@ -110,24 +111,36 @@ TEST_F(ProfileRectWithVek, ADraggedRegionComesBackAsTheSensorsJobAndIsDrawnWhere
     view.grabFramebuffer();
     view.grabFramebuffer();
     ASSERT_GT(unitsPerPixel, 0.0);
-    // Whatever the active tool's notice sent has finished: a drag let go on a
-    // busy channel is refused.
-    ASSERT_TRUE(UntilChannelFreeAnd([] { return true; }));
-    // The centre handle by the mouse: hover, press, move 40 pixels, let go.
+    // The centre handle by the mouse: hover, press, move 40 pixels, let go. A
+    // drag let go while the channel is busy is refused and leaves the region
+    // where it was; on a busy machine a command of the program's own may take
+    // the channel between the check and the release, so a refused drag is
+    // made again.
     const ImVec2 grab(std::floor(centre.x), std::floor(centre.y));
     const ImVec2 dropped(grab.x + 40.0f, grab.y);
-    Mouse(view, QEvent::MouseMove, grab, Qt::NoButton);
-    view.grabFramebuffer();
-    view.grabFramebuffer();
-    Mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    view.grabFramebuffer();
-    for (int step = 1; step <= 4; ++step) {
-        Mouse(view, QEvent::MouseMove, ImVec2(grab.x + 10.0f * step, grab.y), Qt::LeftButton);
-        view.grabFramebuffer();
-    }
-    Mouse(view, QEvent::MouseButtonRelease, dropped, Qt::NoButton);
-    view.grabFramebuffer();
     const double sentX = toolX + 40.0 * unitsPerPixel;
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        ASSERT_TRUE(UntilChannelFreeAnd([] { return true; }));
+        Mouse(view, QEvent::MouseMove, grab, Qt::NoButton);
+        view.grabFramebuffer();
+        view.grabFramebuffer();
+        Mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        view.grabFramebuffer();
+        for (int step = 1; step <= 4; ++step) {
+            Mouse(view, QEvent::MouseMove, ImVec2(grab.x + 10.0f * step, grab.y), Qt::LeftButton);
+            view.grabFramebuffer();
+        }
+        Mouse(view, QEvent::MouseButtonRelease, dropped, Qt::NoButton);
+        view.grabFramebuffer();
+        moved = Quorvane::testing::WaitFor(
+            [&] { return ExclusiveChannelFree() && std::abs(Number(tool, xGuid) - sentX) < 0.05; },
+            std::chrono::seconds(20));
+        // A refused drag leaves the value as it was; anything else is no retry's business.
+        if (!moved && std::abs(Number(tool, xGuid) - toolX) > 0.05) {
+            break;
+        }
+    }
 
     // The sensor's job comes back with the region's new place; the rebuilt
     // region is drawn there.
