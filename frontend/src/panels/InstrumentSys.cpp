@@ -175,7 +175,7 @@ QString InstrumentSys::RowText(const QString& label) const {
     return QString();
 }
 
-QString InstrumentSys::LoadText(float figure) {
+QString InstrumentSys::FigureText(float figure) {
     // A figure the sensor has not got reads as not known, never as "nan".
     return std::isfinite(figure) ? F2(figure) : QString("--");
 }
@@ -193,22 +193,22 @@ QString InstrumentSys::LoadStyle(float percent) {
 void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info) {
     const QString texts[] = {
         QString::number(info.up_time / 60) + " min",
-        LoadText(info.sensor_temperature) + QString(" \u00B0C"),
-        LoadText(info.memory_usage) + " %",
-        LoadText(info.cpu_usage) + " %",
-        LoadText(info.storage_used) + " / " + LoadText(info.storage_all) + " MB",
+        FigureText(info.sensor_temperature) + QString(" \u00B0C"),
+        FigureText(info.memory_usage) + " %",
+        FigureText(info.cpu_usage) + " %",
+        FigureText(info.storage_used) + " / " + FigureText(info.storage_all) + " MB",
         QString::fromStdString(info.main_program_version),
         QString::fromStdString(info.camera_sdk_version),
-        LoadText(info.net_up_current) + " KByte/s",
-        LoadText(info.net_up_avg) + " KByte/s",
-        LoadText(info.net_up_max_speed) + " KByte/s",
-        LoadText(info.net_up_total) + " MByte",
+        FigureText(info.net_up_current) + " KByte/s",
+        FigureText(info.net_up_avg) + " KByte/s",
+        FigureText(info.net_up_max_speed) + " KByte/s",
+        FigureText(info.net_up_total) + " MByte",
         QString::number(info.net_up_error_total),
         QString::number(info.net_up_drop_total),
-        LoadText(info.net_dowm_current) + " KByte/s",
-        LoadText(info.net_dowm_avg) + " KByte/s",
-        LoadText(info.net_dowm_max_speed) + " KByte/s",
-        LoadText(info.net_dowm_total) + " MByte",
+        FigureText(info.net_dowm_current) + " KByte/s",
+        FigureText(info.net_dowm_avg) + " KByte/s",
+        FigureText(info.net_dowm_max_speed) + " KByte/s",
+        FigureText(info.net_dowm_total) + " MByte",
         QString::number(info.net_down_error_total),
         QString::number(info.net_down_drop_total),
     };
@@ -224,15 +224,15 @@ void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info
     }
     auto* cpu = page->findChild<QLCDNumber*>("action_sensor_cpu");
     auto* memory = page->findChild<QLCDNumber*>("action_sensor_memory");
-    const QString cpuText = LoadText(info.cpu_usage);
-    const QString memoryText = LoadText(info.memory_usage);
+    const QString cpuText = FigureText(info.cpu_usage);
+    const QString memoryText = FigureText(info.memory_usage);
     const int digits = std::min(kMaxLcdDigits, static_cast<int>(std::max(cpuText.size(), memoryText.size())));
     const std::pair<QLCDNumber*, float> displays[] = {{cpu, info.cpu_usage}, {memory, info.memory_usage}};
     for (const auto& [display, value] : displays) {
         if (display == nullptr) {
             continue;
         }
-        const QString shown = LoadText(value);
+        const QString shown = FigureText(value);
         display->setDigitCount(digits);
         display->display(shown);
         if (std::isfinite(value)) {

@@ -35,7 +35,7 @@ public:
     // The shown text of the row with that (untranslated) label; empty when there is none.
     QString RowText(const QString& label) const;
     // The text and style sheet an LCD gets for a load in percent.
-    static QString LoadText(float figure);
+    static QString FigureText(float figure);
     static QString LoadStyle(float percent);
 
 private:
