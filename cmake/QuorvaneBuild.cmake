@@ -262,6 +262,15 @@ function(quorvane_test_compile_options target)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
+# Pixel loops that no fuzz target reaches go without libFuzzer's coverage: its
+# hooks on every pixel's comparisons made the tests that render or scan whole
+# images several times slower. The deep fuzz build keeps them.
+function(quorvane_without_fuzz_coverage)
+  if(QUORVANE_LIBFUZZER AND NOT QUORVANE_FUZZ)
+    set_source_files_properties(${ARGN} PROPERTIES
+      COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
 option(QUORVANE_PRECOMPILED_HEADERS "Share precompiled headers between the targets of the tree" ON)
 option(QUORVANE_UNITY_TESTS "Compile a test target's files eight at a time (unity build)" ON)
 option(QUORVANE_UNITY_LIBRARIES "Compile a library's files eight at a time (unity build)" ON)

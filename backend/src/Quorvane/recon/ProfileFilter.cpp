@@ -15,7 +15,7 @@ namespace {
 bool IsHeight(double height) { return height <= 999999999.0; }
 
 // The code of a height, or the no-point marker when it has none in range.
-std::int16_t CodeOf(const ProfileData& profile, double height) {
+std::int16_t HeightCode(const ProfileData& profile, double height) {
     if (!(profile.resolution_z > 0.0)) {
         return SInvalidValue16;
     }
@@ -34,7 +34,7 @@ bool HasCodes(const ProfileData& profile) {
 void SetHeight(ProfileData& profile, std::size_t i, double height, bool codes) {
     profile.profile_data_z32[i] = height;
     if (codes) {
-        profile.profile_data_z[i] = CodeOf(profile, height);
+        profile.profile_data_z[i] = HeightCode(profile, height);
     }
 }
 
@@ -54,7 +54,7 @@ void FillGap(ProfileData& profile, std::size_t left, std::size_t right, bool cod
                 profile.profile_data_z[left + j] =
                     std::fabs(code) <= CodeLimit16 ? static_cast<std::int16_t>(code) : SInvalidValue16;
             } else if (codes) {
-                profile.profile_data_z[left + j] = CodeOf(profile, z[left + j]);
+                profile.profile_data_z[left + j] = HeightCode(profile, z[left + j]);
             }
         }
         return;
@@ -102,7 +102,7 @@ void RunningMedian(ProfileData& profile, std::int32_t window, bool writeCodes) {
             const double median = MedianOf(sorted);
             profile.profile_data_z32[i] = median;
             if (codes) {
-                profile.profile_data_z[i] = CodeOf(profile, median);
+                profile.profile_data_z[i] = HeightCode(profile, median);
             }
         }
     }

@@ -38,26 +38,51 @@ void ReconstructionImgLightLine::ScanImageColumns(const cv::Mat& image, const De
     }
     const int t0 = thresholds.contrast_threshold;
     const float maxWidth = static_cast<float>(thresholds.max_peak_width);
-    const std::size_t stride = image.step[0];
-    const unsigned char* base = image.ptr<unsigned char>(0);
+    // Walking a column down the row-major image would miss the cache at every
+    // row: the columns are walked as the rows of a transposed copy.
+    thread_local cv::Mat transposed;
+    cv::transpose(image, transposed);
     for (int c = 0; c < columns; ++c) {
-        const unsigned char* p = base + c;
-        auto pixel = [p, stride](int row) { return static_cast<int>(p[row * stride]); };
+        const unsigned char* p = transposed.ptr<unsigned char>(c);
+        auto pixel = [p](int row) { return static_cast<int>(p[row]); };
         int threshold = t0;
         float level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f;
         int start = 0;
-        int window = 0;
-        for (int i = 0; i < 8; ++i) {
-            window += pixel(i);
-        }
+        // The sum of the eight rows k - 4 .. k + 3.
+        const auto windowAt = [&pixel](int k) {
+            int sum = 0;
+            for (int i = k - 4; i <= k + 3; ++i) {
+                sum += pixel(i);
+            }
+            return sum;
+        };
+        int window = windowAt(4);
+        bool windowCurrent = true;
         for (int k = 4; k <= rows - 4; ++k) {
-            if (k > 4) {
+            if (!windowCurrent) {
                 window += pixel(k + 3) - pixel(k - 5);
+            }
+            windowCurrent = false;
+            const bool open = threshold > t0;
+            // Outside a peak a row can only open one when its lower neighbour
+            // is brighter than the threshold (the rise adds a non-negative
+            // pixel to it): the dark rows between lines are passed over.
+            if (!open && t0 >= 0 && pixel(k + 3) <= t0) {
+                int next = k + 1;
+                while (next <= rows - 4 && pixel(next + 3) <= t0) {
+                    ++next;
+                }
+                if (next > rows - 4) {
+                    break;
+                }
+                window = windowAt(next);
+                windowCurrent = true;
+                k = next - 1;
+                continue;
             }
             const int vi = window / 8;
             const float v = static_cast<float>(vi);
             const bool rises = pixel(k + 3) > threshold + pixel(k - 4);
-            const bool open = threshold > t0;
             if (rises && v > level && level < 180.0f) {
                 start = k;
                 threshold = pixel(k + 3) - pixel(k - 4);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <tuple>
 
 namespace Quorvane::scan {
@@ -313,6 +314,102 @@ TEST(Extraction, ColumnScanFindsTheCentreOfAPeak) {
     points.clear();
     ReconstructionImgLightLine::ScanImageColumns(image.rowRange(0, 7), DetectLightLine{}, points);
     EXPECT_TRUE(points.empty());
+}
+
+// The column scan as it read every row, kept to check the scan that passes
+// over dark rows.
+void ScanEveryRow(const cv::Mat& image, const DetectLightLine& thresholds, ImgLightPointList& points) {
+    const int rows = image.rows;
+    const int t0 = thresholds.contrast_threshold;
+    const float maxWidth = static_cast<float>(thresholds.max_peak_width);
+    for (int c = 0; c < image.cols; ++c) {
+        const auto pixel = [&image, c](int row) { return static_cast<int>(image.at<std::uint8_t>(row, c)); };
+        int threshold = t0;
+        float level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f;
+        int start = 0;
+        int window = 0;
+        for (int i = 0; i < 8; ++i) {
+            window += pixel(i);
+        }
+        for (int k = 4; k <= rows - 4; ++k) {
+            if (k > 4) {
+                window += pixel(k + 3) - pixel(k - 5);
+            }
+            const float v = static_cast<float>(window / 8);
+            const bool rises = pixel(k + 3) > threshold + pixel(k - 4);
+            const bool open = threshold > t0;
+            if (rises && v > level && level < 180.0f) {
+                start = k;
+                threshold = pixel(k + 3) - pixel(k - 4);
+                level = v - 1.0f;
+                sum = v;
+                moment = 0.0f;
+                n = 1.0f;
+                continue;
+            }
+            if (v > level && ((rises && level >= 180.0f) || open)) {
+                sum += v;
+                moment += static_cast<float>(k - start) * (v - level);
+                n += 1.0f;
+                continue;
+            }
+            if (!open) {
+                continue;
+            }
+            if (n < maxWidth) {
+                ImgLightPoint point;
+                point.x = static_cast<float>(c);
+                point.y = static_cast<float>(start) + moment / (sum - level * n);
+                point.brightness = static_cast<std::uint8_t>(std::min(255.0f, sum / n));
+                point.width = static_cast<std::uint8_t>(std::min(255.0f, n));
+                points.push_back(point);
+            }
+            threshold = t0, level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f, start = 0;
+        }
+    }
+}
+
+// Dark images with lines and specks, noisy and bright ones, and lines that
+// reach the last rows, at thresholds below, at and above zero.
+TEST(Extraction, ColumnScanIsTheEveryRowScanOnAnyImage) {
+    std::mt19937 random(7);
+    const auto makeImage = [&random](int kind) {
+        cv::Mat image(kind == 3 ? 9 : 120, 37, CV_8UC1, cv::Scalar(0));
+        std::uniform_int_distribution<int> any(0, 255), row(0, image.rows - 1);
+        for (int c = 0; c < image.cols; ++c) {
+            const double centre = std::uniform_real_distribution<double>(-3.0, image.rows + 3.0)(random);
+            for (int r = 0; r < image.rows; ++r) {
+                const double d = (r - centre) / 1.5;
+                int value = kind == 1 ? any(random) : static_cast<int>(230.0 * std::exp(-0.5 * d * d));
+                if (kind == 2) value = std::min(255, value + any(random) % 30);
+                image.at<std::uint8_t>(r, c) = static_cast<std::uint8_t>(value);
+            }
+            if (kind == 0) image.at<std::uint8_t>(row(random), c) = static_cast<std::uint8_t>(any(random));
+        }
+        return image;
+    };
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int round = 0; round < 20; ++round) {
+            const cv::Mat image = makeImage(kind);
+            for (const int threshold : {-5, 0, 10, 40}) {
+                for (const int width : {3, 128}) {
+                    DetectLightLine thresholds;
+                    thresholds.contrast_threshold = threshold;
+                    thresholds.max_peak_width = width;
+                    ImgLightPointList expected, points;
+                    ScanEveryRow(image, thresholds, expected);
+                    ReconstructionImgLightLine::ScanImageColumns(image, thresholds, points);
+                    ASSERT_EQ(points.size(), expected.size()) << kind << " " << threshold << " " << width;
+                    for (std::size_t i = 0; i < points.size(); ++i) {
+                        const ImgLightPoint got = points[i], want = expected[i];
+                        ASSERT_TRUE(got.x == want.x && got.y == want.y && got.brightness == want.brightness &&
+                                    got.width == want.width)
+                            << kind << " " << threshold << " " << width << " point " << i;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // The reconstruction of the simulated head's geometry.
