@@ -80,6 +80,19 @@ bool SceneRenderer::Occluded(double x, double z, double belt) const {
     const auto& camera = geometry_.CameraPosition();
     const double steps = std::ceil(reach_ / kRayStep);
     const double ds = 1.0 / std::max(1.0, std::fabs(camera[1]) / kRayStep);
+    // Only a part across the ray's way over the belt can hide it: the probes'
+    // x lie between the first's and the last's (a little margin for rounding).
+    const double x_first = x + ds * (camera[0] - x);
+    const double x_last = x + steps * ds * (camera[0] - x);
+    const double margin = 1e-6 * (1.0 + std::fabs(x_first) + std::fabs(x_last));
+    const double x_low = std::fmin(x_first, x_last) - margin;
+    const double x_high = std::fmax(x_first, x_last) + margin;
+    const bool crossed = std::any_of(toward_camera_.begin(), toward_camera_.end(), [&](const ScenePart& part) {
+        return part.x <= x_high && part.x + part.width >= x_low;
+    });
+    if (!crossed) {
+        return false;
+    }
     for (double i = 1; i <= steps; ++i) {
         const double s = i * ds;
         const double ray_z = z + s * (camera[2] - z);
@@ -132,9 +145,14 @@ void SceneRenderer::RenderClean(double belt, const RenderWindow& window, double 
     for (size_t i = 0; i < sample_count_; ++i) {
         Sample& sample = samples_[i];
         const double x = x_begin_ + x_step_ * static_cast<double>(i);
-        sample.z = SimScene::HeightAmong(under_laser_, x, belt);
-        sample.reflectance = SimScene::ReflectanceAmong(under_laser_, scene_.reflectance, x, belt);
-        const auto pixel = geometry_.ToPixel(PlanePoint{x, sample.z});
+        const SimScene::Surface surface = SimScene::SurfaceAmong(under_laser_, scene_.reflectance, x, belt);
+        sample.z = surface.height;
+        sample.reflectance = surface.reflectance;
+        if (!(sample.projected_z == sample.z)) {
+            sample.pixel = geometry_.ToPixel(PlanePoint{x, sample.z});
+            sample.projected_z = sample.z;
+        }
+        const auto& pixel = sample.pixel;
         sample.visible = pixel.has_value() && !(scene_.occlusion && Occluded(x, sample.z, belt));
         if (pixel) {
             sample.u = pixel->u - window.left;

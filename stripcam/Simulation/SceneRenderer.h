@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "stripcam/Simulation/SensorGeometry.h"
@@ -49,6 +51,10 @@ private:
         double v;
         double reflectance;
         bool visible;
+        // The last projection of this sample's column of the plane: most
+        // samples keep their height from frame to frame.
+        double projected_z = std::numeric_limits<double>::quiet_NaN();
+        std::optional<Quorvane::geometry::Pixel> pixel;
     };
     bool Occluded(double x, double z, double belt) const;
     void RenderClean(double belt, const RenderWindow& window, double brightness);

@@ -182,6 +182,23 @@ double SimScene::ReflectanceAmong(const std::vector<ScenePart>& parts, double be
     return result;
 }
 
+SimScene::Surface SimScene::SurfaceAmong(const std::vector<ScenePart>& parts, double belt_reflectance, double x,
+                                         double y) {
+    Surface surface{0.0, belt_reflectance};
+    double reflecting = 0.0;  // the height the reflectance was taken at
+    for (const ScenePart& part : parts) {
+        if (Covers(part, x, y)) {
+            const double h = PartHeight(part, x, y);
+            surface.height = std::fmax(surface.height, h);
+            if (h >= reflecting) {
+                reflecting = h;
+                surface.reflectance = part.reflectance < 0 ? belt_reflectance : part.reflectance;
+            }
+        }
+    }
+    return surface;
+}
+
 double SimScene::MaxHeight() const {
     double top = 0.0;
     for (const ScenePart& part : parts) {

@@ -59,6 +59,12 @@ struct SimScene {
     static double HeightAmong(const std::vector<ScenePart>& parts, double x, double y);
     static double ReflectanceAmong(const std::vector<ScenePart>& parts, double belt_reflectance, double x,
                                    double y);
+    // Both at once, as HeightAmong and ReflectanceAmong give them.
+    struct Surface {
+        double height;
+        double reflectance;
+    };
+    static Surface SurfaceAmong(const std::vector<ScenePart>& parts, double belt_reflectance, double x, double y);
     // The tallest point of the scene.
     double MaxHeight() const;
     // The tallest point of one part.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "stripcam/Simulation/SceneRenderer.h"
 
@@ -127,6 +130,93 @@ TEST(SceneRenderer, ATallPartHidesTheLowLineBehindIt) {
     EXPECT_GT(visible_columns(false, 155), 1000);
     EXPECT_LT(visible_columns(true, 155), visible_columns(false, 155) / 4);
     EXPECT_GT(visible_columns(true, 300), 1000);
+}
+
+// The line as the renderer drew it when it projected and probed every
+// sample of every frame anew: kept to check the renderer's shortcuts.
+LineImage RenderEverySample(const SimScene& scene, const Quorvane::geometry::SensorGeometry& geometry,
+                            double belt, const RenderWindow& window) {
+    const auto& area = geometry.GetMeasuringArea();
+    const double span = area.x_max - area.x_min;
+    const double x_begin = area.x_min - 0.25 * span;
+    const size_t count = static_cast<size_t>(1.5 * scene.layout.image_width * 2.0) + 1;
+    const double x_step = 1.5 * span / static_cast<double>(count - 1);
+    const auto& camera = geometry.CameraPosition();
+    const double top = scene.MaxHeight();
+    const double reach = camera[2] > top ? std::fabs(camera[1]) * top / (camera[2] - top) + 1.0 : 0.0;
+    const auto occluded = [&](double x, double z) {
+        const double steps = std::ceil(reach);
+        const double ds = 1.0 / std::max(1.0, std::fabs(camera[1]));
+        for (double i = 1; i <= steps; ++i) {
+            const double s = i * ds;
+            const double ray_z = z + s * (camera[2] - z);
+            double y = belt + s * camera[1];
+            if (y < 0) y += scene.conveyor_length;
+            if (scene.HeightAt(x + s * (camera[0] - x), y) > ray_z) return true;
+        }
+        return false;
+    };
+    struct Sample {
+        double z, u, v, reflectance;
+        bool visible;
+    };
+    std::vector<Sample> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double x = x_begin + x_step * static_cast<double>(i);
+        Sample& sample = samples[i];
+        sample.z = scene.HeightAt(x, belt);
+        sample.reflectance = scene.ReflectanceAt(x, belt);
+        const auto pixel = geometry.ToPixel({x, sample.z});
+        sample.visible = pixel.has_value() && !(scene.occlusion && occluded(x, sample.z));
+        if (pixel) sample.u = pixel->u - window.left, sample.v = pixel->v - window.top;
+    }
+    LineImage line;
+    line.rows.assign(window.width, std::numeric_limits<float>::quiet_NaN());
+    line.intensity.assign(window.width, 0);
+    std::vector<float> best(window.width, -std::numeric_limits<float>::infinity());
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const Sample* a = &samples[i];
+        const Sample* b = &samples[i + 1];
+        if (!a->visible || !b->visible) continue;
+        if (a->u > b->u) std::swap(a, b);
+        for (double c = std::max(0.0, std::ceil(a->u)); c < std::min(static_cast<double>(window.width), b->u); ++c) {
+            const double t = (c - a->u) / (b->u - a->u);
+            const double v = a->v + t * (b->v - a->v);
+            const float z = static_cast<float>(a->z + t * (b->z - a->z));
+            const size_t column = static_cast<size_t>(c);
+            if (v < 0 || v > window.height - 1.0 || z <= best[column]) continue;
+            best[column] = z;
+            line.rows[column] = static_cast<float>(v);
+            line.intensity[column] = static_cast<uint8_t>(
+                std::lround(255.0 * std::clamp(t < 0.5 ? a->reflectance : b->reflectance, 0.0, 1.0)));
+        }
+    }
+    return line;
+}
+
+// Frames along the whole belt, one renderer for all of them, as a head
+// renders them: every part kind, a tall part's shadow and the belt's wrap.
+TEST(SceneRenderer, EachFrameIsTheLineOfEverySampleProjectedAndProbedAnew) {
+    SimScene scene = SimScene::Default();
+    scene.parts.push_back({ScenePart::Kind::kPlate, 20, 25, 520, 40, 45, 0, 0, 0, 0.5, 12});
+    scene.noise = 0;
+    const auto geometry = *Quorvane::geometry::SensorGeometry::FromLayout(scene.layout);
+    const RenderWindow window{2048, 1536, 3, 5};
+    SceneRenderer renderer(scene, geometry);
+    size_t lit = 0;
+    for (double belt = 0.25; belt < scene.conveyor_length; belt += 3.7) {
+        const LineImage expected = RenderEverySample(scene, geometry, belt, window);
+        const LineImage& line = renderer.Render(belt, window, 1.0, 1);
+        ASSERT_EQ(line.rows.size(), expected.rows.size());
+        for (size_t c = 0; c < line.rows.size(); ++c) {
+            const bool same = (std::isnan(line.rows[c]) && std::isnan(expected.rows[c])) ||
+                              line.rows[c] == expected.rows[c];
+            ASSERT_TRUE(same && line.intensity[c] == expected.intensity[c])
+                << "belt " << belt << " column " << c << ": " << line.rows[c] << " / " << expected.rows[c];
+            lit += std::isnan(line.rows[c]) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 100000u);
 }
 
 TEST(SceneRenderer, DrawsAGaussianAcrossEachColumn) {
