@@ -344,10 +344,14 @@ bool ReconstructionImgLightLine::SetStaticCalibration(const double& angleX, cons
     if (camera_model_) {
         const TitlCameraParamater& model = *camera_model_;
         std::pair<float, float>* entry = pixel_map_.data();
+        const std::size_t width = image_width_ > 0 ? static_cast<std::size_t>(image_width_) : 0;
+        std::vector<float> rowX(width), rowY(width);
         for (std::int32_t i = 0; i < image_height_; ++i) {
-            for (std::int32_t j = 0; j < image_width_; ++j, ++entry) {
-                float x = 0.0f, y = 0.0f;
-                model.undistort(static_cast<float>(j) + roiLeft, static_cast<float>(i) + roiTop, x, y);
+            std::fill(rowX.begin(), rowX.end(), 0.0f);
+            std::fill(rowY.begin(), rowY.end(), 0.0f);
+            model.UndistortRow(roiLeft, static_cast<float>(i) + roiTop, image_width_, rowX.data(), rowY.data());
+            for (std::size_t j = 0; j < width; ++j, ++entry) {
+                const float x = rowX[j], y = rowY[j];
                 const float inverseW = 1.0f / (a[6] * x + a[7] * y + a[8]);
                 entry->first = (a[0] * x + a[1] * y + a[2]) * inverseW;
                 entry->second = (a[3] * x + a[4] * y + a[5]) * inverseW;

@@ -115,36 +115,66 @@ bool TitlCameraParamater::K() {
     return true;
 }
 
-void TitlCameraParamater::undistort(float u, float v, float& x, float& y) const {
-    if (!valid_) {
-        return;
-    }
-    const Matrix& m = inverse_;
+// One pixel's undistorted coordinates by the method given at compile time,
+// so a row of them chooses the method once.
+template <int Method>
+void TitlCameraParamater::UndistortBy(float u, float v, float& x, float& y) const {
+    const std::array<float, 9>& m = inverse_;
     const float w = m[6] * u + m[7] * v + m[8];
     const float xn = (m[0] * u + m[1] * v + m[2]) / w;
     const float yn = (m[3] * u + m[4] * v + m[5]) / w;
     const float r2 = xn * xn + yn * yn;
+    if constexpr (Method == 1) {
+        const float f = 1.0f + (k1 + k2 * r2) * r2;
+        x = xn * f, y = yn * f;
+    } else if constexpr (Method == 4) {
+        const float f = 1.0f / (1.0f + (k1 + k2 * v) * r2);
+        x = xn * f, y = yn * f;
+    } else if constexpr (Method == 0) {
+        const float divisor = (1.0f + k * r2) * s;
+        x = xn / divisor, y = yn / divisor;
+    } else {
+        const float divisor = 1.0f + k * r2;
+        x = xn / divisor, y = yn / divisor;
+    }
+}
+
+template <int Method>
+void TitlCameraParamater::UndistortRowBy(float uOffset, float v, std::int32_t count, float* x, float* y) const {
+    for (std::int32_t j = 0; j < count; ++j) {
+        UndistortBy<Method>(static_cast<float>(j) + uOffset, v, x[j], y[j]);
+    }
+}
+
+void TitlCameraParamater::undistort(float u, float v, float& x, float& y) const {
+    if (!valid_) {
+        return;
+    }
     switch (method) {
-        case 1: {
-            const float f = 1.0f + (k1 + k2 * r2) * r2;
-            x = xn * f, y = yn * f;
-            break;
-        }
-        case 4: {
-            const float f = 1.0f / (1.0f + (k1 + k2 * v) * r2);
-            x = xn * f, y = yn * f;
-            break;
-        }
-        case 0: {
-            const float divisor = (1.0f + k * r2) * s;
-            x = xn / divisor, y = yn / divisor;
-            break;
-        }
-        default: {
-            const float divisor = 1.0f + k * r2;
-            x = xn / divisor, y = yn / divisor;
-            break;
-        }
+        case 1:
+            return UndistortBy<1>(u, v, x, y);
+        case 4:
+            return UndistortBy<4>(u, v, x, y);
+        case 0:
+            return UndistortBy<0>(u, v, x, y);
+        default:
+            return UndistortBy<2>(u, v, x, y);
+    }
+}
+
+void TitlCameraParamater::UndistortRow(float uOffset, float v, std::int32_t count, float* x, float* y) const {
+    if (!valid_) {
+        return;
+    }
+    switch (method) {
+        case 1:
+            return UndistortRowBy<1>(uOffset, v, count, x, y);
+        case 4:
+            return UndistortRowBy<4>(uOffset, v, count, x, y);
+        case 0:
+            return UndistortRowBy<0>(uOffset, v, count, x, y);
+        default:
+            return UndistortRowBy<2>(uOffset, v, count, x, y);
     }
 }
 

@@ -26,6 +26,9 @@ public:
     // Pixel -> undistorted normalised coordinates; outputs untouched while
     // the model is unusable.
     void undistort(float u, float v, float& x, float& y) const;
+    // undistort of the pixels (uOffset + j, v), j = 0 .. count - 1, into x[j]
+    // and y[j]: the same values, the method chosen once for the row.
+    void UndistortRow(float uOffset, float v, std::int32_t count, float* x, float* y) const;
     // Undistorted normalised coordinates -> pixel; NaN outside the model's
     // valid radius.
     void distort(float x, float y, float& u, float& v) const;
@@ -49,6 +52,11 @@ public:
     std::array<float, 8> h{};
 
 private:
+    template <int Method>
+    void UndistortBy(float u, float v, float& x, float& y) const;
+    template <int Method>
+    void UndistortRowBy(float uOffset, float v, std::int32_t count, float* x, float* y) const;
+
     std::array<float, 9> inverse_{};
     std::array<float, 9> forward_{};
     bool valid_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Quorvane::scan {
@@ -35,6 +36,27 @@ TEST_P(DistortionRoundTrip, UndistortInvertsDistortInsideTheValidRadius) {
         model.undistort(u, v, bx, by);
         EXPECT_NEAR(bx, x, c.tolerance) << c.method;
         EXPECT_NEAR(by, y, c.tolerance) << c.method;
+    }
+}
+
+// A row at a time gives each pixel's own undistort, bit for bit, also from
+// a fractional first column (a region of interest's offset).
+TEST_P(DistortionRoundTrip, ARowIsEachPixelsUndistort) {
+    const MethodCase& c = GetParam();
+    TitlCameraParamater model;
+    ASSERT_TRUE(model.setparameter(cv::Mat(c.values), c.method));
+    constexpr int kColumns = 2048;
+    for (const float offset : {0.0f, 24.0f, 0.5f}) {
+        for (const float v : {0.0f, 511.0f, 1535.0f}) {
+            std::vector<float> x(kColumns, 0.0f), y(kColumns, 0.0f);
+            model.UndistortRow(offset, v, kColumns, x.data(), y.data());
+            for (int j = 0; j < kColumns; ++j) {
+                float px = 0.0f, py = 0.0f;
+                model.undistort(static_cast<float>(j) + offset, v, px, py);
+                ASSERT_TRUE(std::memcmp(&px, &x[j], sizeof px) == 0 && std::memcmp(&py, &y[j], sizeof py) == 0)
+                    << "method " << c.method << " column " << j << " row " << v;
+            }
+        }
     }
 }
 
