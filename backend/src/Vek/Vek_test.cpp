@@ -50,7 +50,8 @@ TEST(VekPhases, StandaloneMainSensorReachesRunTimeWithItsWorkers) {
     PrepareMainSensorFolder(root.Path());
     const std::string out = root / "stdout.txt";
     VekProcess vek({"--root_dir", root.Path()}, out);
-    for (const char* line : {"CoreModule::BeginMainLoop", "BatchCmdModule::BeginMainLoop"}) {
+    for (const char* line : {"CoreModule::BeginMainLoop", "BatchCmdModule::BeginMainLoop",
+                             "PointCloudGenModule::OnStartUp", "PointCloudGenModule::BeginMainLoop"}) {
         EXPECT_TRUE(WaitFor(vek, [&] { return ReadAll(out).find(line) != std::string::npos; },
                             std::chrono::seconds(30)))
             << line << "\n" << ReadAll(out);

@@ -24,15 +24,25 @@ protected:
         ToolFactory::StartUp();
     }
     void TearDown() override { ToolFactory::ShutDown(); }
+    // A flat cloud for the runs, and a tool of the type as the factory makes it.
+    static std::shared_ptr<scan::ScanPointCloudMesh> Cloud() {
+        return testing::MakeFlatMesh(8, 8, 1.0, 1.0, -4.0, -4.0, 2.0F);
+    }
+    static std::shared_ptr<Tool> Made(Tool::ToolType type) {
+        auto made = ToolFactory::Instance().CreateToolFromType(type, Tool::ClassifyPointCloud);
+        if (made) {
+            made->InitTool();
+        }
+        return made;
+    }
 };
 
 TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
-    const auto mesh = testing::MakeFlatMesh(8, 8, 1.0, 1.0, -4.0, -4.0, 2.0F);
+    const auto mesh = Cloud();
     for (const Tool::ToolType type : kFeatureToolTypes) {
         SCOPED_TRACE(static_cast<int>(type));
-        const auto made = ToolFactory::Instance().CreateToolFromType(type, Tool::ClassifyPointCloud);
+        const auto made = Made(type);
         ASSERT_TRUE(made);
-        made->InitTool();
         Refresh(*made);
         Json::Value stored;
         ASSERT_TRUE(made->ConvertToJsonValue(stored));
@@ -69,6 +79,28 @@ TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
         EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
         job_.RemoveTool(read);
         read->PreToolDestory();
+    }
+}
+
+TEST_F(PointCloudToolKindsTest, FailedAnchoringLeavesEveryOutputWithoutAValue) {
+    for (const Tool::ToolType type : kFeatureToolTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        auto tool = std::dynamic_pointer_cast<CommonPointCloudTool>(Made(type));
+        ASSERT_TRUE(tool);
+        job_.AppendTool(tool);
+        Refresh(*tool);
+        FailAnchoring(*tool);
+
+        EXPECT_EQ(Run(*tool, Cloud()), kPointCloudStatusAnchoringFailed);
+        for (const auto& output : tool->GetOutputParameters()) {
+            const auto value = ParameterUtility::GetOutputValueParameter(output.second);
+            ASSERT_TRUE(value);
+            EXPECT_EQ(value->GetValid(), 1) << output.first;
+            EXPECT_TRUE(std::isnan(testing::RawValueOf(*value))) << output.first;
+        }
+        EXPECT_EQ(testing::NonFiniteDrawn(*tool), "");
+        job_.RemoveTool(tool);
+        tool->PreToolDestory();
     }
 }
 

@@ -49,6 +49,10 @@ PointCloudGenModule::~PointCloudGenModule() {
     utility::LogInfo("PointCloudGenModule::~PointCloudGenModule");
 }
 
+void PointCloudGenModule::OnStartUp() {
+    utility::LogInfo("PointCloudGenModule::OnStartUp");
+}
+
 void PointCloudGenModule::BeginMainLoop() {
     PersistentRunModule::BeginMainLoop();
     SetFPSLimit(kIdleFrameRate);

@@ -46,6 +46,7 @@ public:
     explicit PointCloudGenModule(SensorLayoutInfoType layout);
     ~PointCloudGenModule() override;
 
+    void OnStartUp() override;
     void BeginMainLoop() override;
     void EndMainLoop() override;
     void FixedUpdate() override;
