@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.request_in_progress = [] { return false; };
     hooks.request_play = [](bool) {};
     hooks.request_switch_job = [](std::uint32_t) {};
-    AsciiCommandBuffer buffer;
+    // A serial line's buffer ignores echoed answers; bit 5 picks it.
+    AsciiCommandBuffer buffer((data[0] & 0x20) != 0 ? AsciiCommandBuffer::Echo::Ignored
+                                                    : AsciiCommandBuffer::Echo::Answered);
     for (std::size_t offset = 0; offset < text.size(); offset += chunk) {
         const std::size_t length = std::min(chunk, text.size() - offset);
         for (const std::string& reply : buffer.Receive(text.data() + offset, length, hooks)) {

@@ -61,6 +61,24 @@ std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const 
     return reply;
 }
 
+bool AsciiCommandBuffer::IsEchoedAnswer(const std::string& command) {
+    for (std::size_t at = command.find(' '); at != std::string::npos; at = command.find(' ', at + 1)) {
+        if (at + 2 < command.size() && std::tolower(static_cast<unsigned char>(command[at + 1])) == 'o' &&
+            std::tolower(static_cast<unsigned char>(command[at + 2])) == 'k') {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string AsciiCommandBuffer::Answer(const std::string& command, const AsciiOutputProtocol& protocol,
+                                       const AsciiCommandHooks& hooks) {
+    if (echo_ == Echo::Ignored && IsEchoedAnswer(command)) {
+        return {};
+    }
+    return HandleCommand(command, protocol, hooks, &refused_job_);
+}
+
 std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size_t size,
                                                      const AsciiCommandHooks& hooks) {
     std::vector<std::string> replies;
@@ -79,7 +97,7 @@ std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size
         std::string command;
         command.swap(pending_);
         discarding_ = false;
-        if (auto reply = HandleCommand(command, *protocol, hooks, &refused_job_); !reply.empty()) {
+        if (auto reply = Answer(command, *protocol, hooks); !reply.empty()) {
             replies.push_back(std::move(reply));
         }
         return replies;
@@ -97,7 +115,7 @@ std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size
             continue;
         }
         try {
-            if (auto reply = HandleCommand(command, *protocol, hooks, &refused_job_); !reply.empty()) {
+            if (auto reply = Answer(command, *protocol, hooks); !reply.empty()) {
                 replies.push_back(std::move(reply));
             }
         } catch (const std::exception& error) {

@@ -32,6 +32,13 @@ class AsciiCommandBuffer {
 public:
     static constexpr std::size_t kCapacity = 1024;
 
+    // A serial line may echo what it is sent: there a command holding " ok"
+    // (any case) is one of our own answers coming back and gets neither a
+    // reply nor a request, or "switchjob,3 OK" would switch again and again.
+    enum class Echo { Answered, Ignored };
+
+    explicit AsciiCommandBuffer(Echo echo = Echo::Answered) : echo_(echo) {}
+
     // Takes received bytes; returns the non-empty replies due, in order.
     std::vector<std::string> Receive(const char* data, std::size_t size, const AsciiCommandHooks& hooks);
 
@@ -47,7 +54,15 @@ public:
     // True while the text of an unfinished command is held (or being dropped).
     bool HasUnfinishedCommand() const { return !pending_.empty() || discarding_; }
 
+    // Whether the command holds " ok" in any case.
+    static bool IsEchoedAnswer(const std::string& command);
+
 private:
+    // The reply to one received command, after the echo rule.
+    std::string Answer(const std::string& command, const AsciiOutputProtocol& protocol,
+                       const AsciiCommandHooks& hooks);
+
+    Echo echo_;
     std::string pending_;
     bool discarding_ = false;
     std::optional<std::uint32_t> refused_job_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,33 @@ TEST(AsciiCommandBufferTest, BusyHubAndMissingProtocolPostNothing) {
 
     requests.protocol.reset();
     EXPECT_TRUE(buffer.Receive(start.data(), start.size(), requests.Hooks()).empty());
+}
+
+// A serial line that echoes: our own answers come back and must not act
+// again, while a network client's text is answered whatever it holds.
+TEST(AsciiCommandBufferTest, ASerialLineIgnoresItsEchoedAnswers) {
+    const struct {
+        const char* read;
+        std::vector<std::string> network;
+        std::vector<std::string> serial;
+        std::vector<std::string> serialPosted;
+    } cases[] = {
+        {"switchjob,3 OK \r\n", {"switchjob,3 ok  OK \r\n"}, {}, {}},
+        {"Start OK\r\n", {"Error,Invalid command."}, {}, {}},
+        {"stop oK\r\n", {"Error,Invalid command."}, {}, {}},
+        {"Start OK\r\nstop\r\n", {"Error,Invalid command.", "Stop OK\r\n"}, {"Stop OK\r\n"}, {"stop"}},
+        {"switchjob,3\r\n", {"switchjob,3 OK \r\n"}, {"switchjob,3 OK \r\n"}, {"job 3"}},
+        {"start,okay\r\n", {"Start OK\r\n"}, {"Start OK\r\n"}, {"play"}},
+    };
+    for (const auto& c : cases) {
+        BufferRequests network;
+        AsciiCommandBuffer networkBuffer;
+        EXPECT_EQ(networkBuffer.Receive(c.read, std::strlen(c.read), network.Hooks()), c.network) << c.read;
+        BufferRequests serial;
+        AsciiCommandBuffer serialBuffer(AsciiCommandBuffer::Echo::Ignored);
+        EXPECT_EQ(serialBuffer.Receive(c.read, std::strlen(c.read), serial.Hooks()), c.serial) << c.read;
+        EXPECT_EQ(serial.posted, c.serialPosted) << c.read;
+    }
 }
 
 }  // namespace

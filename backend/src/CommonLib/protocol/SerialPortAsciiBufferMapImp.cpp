@@ -86,7 +86,7 @@ void SerialPortAsciiBufferMapImp::Run() {
         return;
     }
     open_state_.store(1);
-    outpro::AsciiCommandBuffer commands;
+    outpro::AsciiCommandBuffer commands(outpro::AsciiCommandBuffer::Echo::Ignored);
     while (!stop_.load()) {
         try {
             bool busy = false;

@@ -80,6 +80,35 @@ protected:
     int master_ = -1;
 };
 
+// The requests a worker posts from its thread, in order: "play", "stop",
+// "job <n>", against a protocol of the defaults.
+class PostedRequests {
+public:
+    outpro::AsciiCommandHooks Hooks() {
+        outpro::AsciiCommandHooks hooks;
+        hooks.protocol = [protocol = protocol_] { return protocol; };
+        hooks.request_in_progress = [] { return false; };
+        hooks.request_play = [this](bool play) { Post(play ? "play" : "stop"); };
+        hooks.request_switch_job = [this](std::uint32_t job) { Post("job " + std::to_string(job)); };
+        return hooks;
+    }
+    std::vector<std::string> Posted() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return posted_;
+    }
+
+private:
+    void Post(std::string request) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(request));
+    }
+
+    std::shared_ptr<outpro::SerialPortAsciiProtocol> protocol_ =
+        std::make_shared<outpro::SerialPortAsciiProtocol>();
+    std::mutex mutex_;
+    std::vector<std::string> posted_;
+};
+
 TEST(SerialPortTable, RefusedOpensAndPortNames) {
     const struct {
         int port;
@@ -134,21 +163,8 @@ TEST_F(PseudoLine, OpensRawLockedAndNonBlocking) {
 }
 
 TEST_F(PseudoLine, WorkerWritesLinesAndAnswersCommands) {
-    auto protocol = std::make_shared<outpro::SerialPortAsciiProtocol>();
-    std::mutex mutex;
-    std::vector<std::string> posted;
-    outpro::AsciiCommandHooks hooks;
-    hooks.protocol = [protocol] { return protocol; };
-    hooks.request_in_progress = [] { return false; };
-    hooks.request_play = [&](bool play) {
-        std::lock_guard<std::mutex> lock(mutex);
-        posted.push_back(play ? "play" : "stop");
-    };
-    hooks.request_switch_job = [&](std::uint32_t job) {
-        std::lock_guard<std::mutex> lock(mutex);
-        posted.push_back("job " + std::to_string(job));
-    };
-    SerialPortAsciiBufferMapImp worker(115200, hooks);
+    PostedRequests requests;
+    SerialPortAsciiBufferMapImp worker(115200, requests.Hooks());
     ASSERT_TRUE(worker.WaitOpened());
     EXPECT_TRUE(worker.Queue(std::make_shared<std::string>("M1,V1000,D1\r\n")));
     EXPECT_TRUE(worker.Queue(std::make_shared<std::string>("M1,V2000,D1\r\n")));
@@ -159,8 +175,23 @@ TEST_F(PseudoLine, WorkerWritesLinesAndAnswersCommands) {
     WriteMaster("switch");
     WriteMaster("job,2\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,2 OK \r\n");
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(posted, (std::vector<std::string>{"stop", "play", "job 2"}));
+    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2"}));
+}
+
+// A device that echoes every byte sends our answers back: they are neither
+// answered nor taken as new requests.
+TEST_F(PseudoLine, AnEchoingDeviceGetsNoAnswerToItsEcho) {
+    PostedRequests requests;
+    SerialPortAsciiBufferMapImp worker(115200, requests.Hooks());
+    ASSERT_TRUE(worker.WaitOpened());
+    WriteMaster("switchjob,3\r\n");
+    const std::string answer = ReadMaster(17);
+    ASSERT_EQ(answer, "switchjob,3 OK \r\n");
+    WriteMaster(answer);
+    WriteMaster("stop\r\n");
+    // The next bytes out answer the stop: the echo got nothing.
+    EXPECT_EQ(ReadMaster(9), "Stop OK\r\n");
+    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"job 3", "stop"}));
 }
 
 TEST_F(PseudoLine, LockedPortLeavesTheWorkerClosed) {

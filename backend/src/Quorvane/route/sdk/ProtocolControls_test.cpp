@@ -2,6 +2,7 @@
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "CommonLib/protocol/ProtocolTestSupport.h"
+#include "CommonLib/protocol/ProtocolUtility.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/project/AppProject.h"
@@ -22,6 +23,11 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace Quorvane::route {
 namespace {
@@ -336,6 +342,68 @@ TEST_F(ProtocolClientControls, OnOneSensorTheJobSwitchEndsAfterTheModulesFollow)
     Restored(mixture);
     EXPECT_TRUE(Released(mixture));
     EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
+}
+
+// A protocol worker's request goes to the hub as a notification of its own,
+// interactive, holding the very record the call returns, with the argument
+// whole; calls from two threads make two notifications.
+TEST(ProtocolClientRecords, EachRequestReachesTheHubAsItsOwnRecord) {
+    testing::RouteTestHub hub;
+    const auto next = [&hub]() -> std::shared_ptr<ProtocolClientRequstNotify> {
+        return std::dynamic_pointer_cast<ProtocolClientRequstNotify>(
+            hub.NextNotify("D857F796-4066-4AEA-8BB6-DF24323A20D7"));
+    };
+    const std::string longName(240, 'n');
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<IProtocolControlInfo>()> make;
+        const char* controlId;
+        std::function<bool(const IProtocolControlInfo&)> holds;
+    } cases[] = {
+        {"stop", [] { return ProtocolUtility::MakeProtocolPlayStateControlInfo(false); },
+         "8D28F952-B56D-41D1-8940-EAFB8973E2A4",
+         [](const IProtocolControlInfo& r) {
+             const auto* play = dynamic_cast<const ProtocolPlayStateControlInfo*>(&r);
+             return play != nullptr && !play->play;
+         }},
+        {"job 4294967295", [] { return ProtocolUtility::MakeProtocolSwitchJobControlInfo(4294967295U); },
+         "C3B80598-D401-43CD-8623-E94D8FD324DF",
+         [](const IProtocolControlInfo& r) {
+             const auto* job = dynamic_cast<const ProtocolSwitchJobControlInfo*>(&r);
+             return job != nullptr && job->job_index == 4294967295U;
+         }},
+        {"a 240-character name",
+         [&] { return ProtocolUtility::MakeProtocolPnetSetNameControlInfo(longName); },
+         "5D37B788-2E48-4B82-906F-1CD34384F8DA",
+         [&](const IProtocolControlInfo& r) {
+             const auto* name = dynamic_cast<const ProtocolPnetSetNameControlInfo*>(&r);
+             return name != nullptr && name->station_name == longName;
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto record = c.make();
+        const auto notify = next();
+        ASSERT_TRUE(notify) << c.what;
+        EXPECT_TRUE(notify->interactive) << c.what;
+        EXPECT_EQ(notify->control_info, record) << c.what;
+        ASSERT_TRUE(record) << c.what;
+        EXPECT_EQ(record->control_id, c.controlId) << c.what;
+        EXPECT_TRUE(c.holds(*record)) << c.what;
+    }
+
+    std::shared_ptr<IProtocolControlInfo> first;
+    std::shared_ptr<IProtocolControlInfo> second;
+    std::thread one([&] { first = ProtocolUtility::MakeProtocolPlayStateControlInfo(true); });
+    std::thread two([&] { second = ProtocolUtility::MakeProtocolPlayStateControlInfo(true); });
+    one.join();
+    two.join();
+    const auto a = next();
+    const auto b = next();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->control_info, b->control_info);
+    EXPECT_TRUE((a->control_info == first && b->control_info == second) ||
+                (a->control_info == second && b->control_info == first));
 }
 
 }  // namespace
