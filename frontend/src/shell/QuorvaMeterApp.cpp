@@ -1,5 +1,6 @@
 #include "shell/QuorvaMeterApp.h"
 
+#include "Quorvane/core/FileSystem.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
@@ -403,13 +404,11 @@ void QuorvaMeterApp::SlotLanguageChanged(QString strLanguage) {
     // Written before the translator goes in: installing it ends the run.
     const QString path = LanguageFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        QJsonObject object;
-        object.insert("language", name);
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-        file.close();
-    }
+    QJsonObject object;
+    object.insert("language", name);
+    // Best effort: a failed save leaves the earlier choice whole.
+    utility::filesystem::WriteFileAtomically(
+        path.toStdString(), QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString());
     translator_ = translator;
     QApplication::installTranslator(translator_);
 }
