@@ -401,6 +401,64 @@ TEST_F(Drawers, DegenerateShapesDrawNothingAndDoNotHang) {
     Draw(many, [] {});  // clamped to 512 chords
 }
 
+// Qt's mouse reaches ImGui in device pixels: a press keeps the fraction, a
+// move is whole pixels, half a wheel notch is no step, and a button ImGui has
+// no slot for counts as the left one.
+TEST(ViewInput, MouseAndWheelReachImguiInDevicePixels) {
+    InFontFolder fonts;
+    PlotHarness view;
+    EXPECT_FALSE(view.IsInitialized());
+    EXPECT_EQ(view.GetViewSize(), std::make_pair(800, 600));
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Grab(view);
+    ASSERT_TRUE(view.IsInitialized());
+    ASSERT_NE(view.GetImguiContext(), nullptr);
+    const double r = view.devicePixelRatioF();
+    EXPECT_EQ(view.GetViewSize(), std::make_pair(static_cast<int>(400 * r), static_cast<int>(300 * r)));
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    ImGuiIO& io = ImGui::GetIO();
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10.5, 20.25), Qt::BackButton, Qt::BackButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_FLOAT_EQ(io.MousePos.x, static_cast<float>(10.5 * r));
+    EXPECT_FLOAT_EQ(io.MousePos.y, static_cast<float>(20.25 * r));
+    Grab(view);
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    EXPECT_TRUE(io.MouseDown[0]) << "the back button is ImGui's left";
+    EXPECT_FALSE(io.MouseDown[1]);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10.5, 20.25), Qt::BackButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+    Grab(view);
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    EXPECT_FALSE(io.MouseDown[0]);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(10.5, 20.75), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_FLOAT_EQ(io.MousePos.x, static_cast<float>(std::trunc(10.5 * r)));
+    EXPECT_FLOAT_EQ(io.MousePos.y, static_cast<float>(std::trunc(20.75 * r)));
+
+    // No frame runs between the events, so the wheel sums stay with ImGui.
+    const float wheel = io.MouseWheel, wheelH = io.MouseWheelH;
+    const QPointF at(50, 50);
+    QWheelEvent half(at, at, QPoint(0, 0), QPoint(0, 60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QCoreApplication::sendEvent(&view, &half);
+    EXPECT_FLOAT_EQ(io.MouseWheel, wheel) << "integer notches";
+    QWheelEvent notch(at, at, QPoint(0, 0), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&view, &notch);
+    EXPECT_FLOAT_EQ(io.MouseWheel, wheel + static_cast<float>(r));
+    EXPECT_FLOAT_EQ(io.MouseWheelH, wheelH);
+    QWheelEvent pixels(at, at, QPoint(3, 0), QPoint(120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                       false);
+    QCoreApplication::sendEvent(&view, &pixels);
+    EXPECT_FLOAT_EQ(io.MouseWheelH, wheelH + static_cast<float>(3 * r)) << "pixel deltas come first";
+}
+
 // The page itself.
 class Page : public ::testing::Test {
 protected:
