@@ -6,6 +6,7 @@
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "Visual/ImageProcess.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
@@ -13,6 +14,7 @@
 #include "Visual/VisualWithImPlot.h"
 #include "Visual/plot/Plot.h"
 #include "command/FrameProfileDataInfo.h"
+#include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
@@ -33,6 +35,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -738,6 +742,21 @@ TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame);
     view.SetDisplayMode(2);
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame) << "kept for the way back";
+
+    // A camera image reaches the image process in mode 2 only.
+    command::ImageBufferObject image;
+    image.width = 4;
+    image.height = 2;
+    image.bytes_per_pixel = 1;
+    image.image_bytes = std::make_shared<std::vector<std::uint8_t>>(8, 100);
+    for (const std::uint8_t mode : {0, 1}) {
+        view.SetDisplayMode(mode);
+        emit ui::UISignalsAndSlots::Instance().UpdateScanImage(image);
+        EXPECT_EQ(view.GetImageProcess()->GetImage().image_bytes, nullptr) << int(mode);
+    }
+    view.SetDisplayMode(2);
+    emit ui::UISignalsAndSlots::Instance().UpdateScanImage(image);
+    EXPECT_EQ(view.GetImageProcess()->GetImage().image_bytes, image.image_bytes);
 }
 
 // A page with the project image of the desktop's project contract.
