@@ -828,6 +828,46 @@ TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
     EXPECT_FALSE(ProfilerProcess::GetMeasurementAreaRecord().valid);
 }
 
+// Frames with the same area keep the user's zoom; a reset snaps the plot back to the area.
+TEST_F(PageWithProject, FramesKeepTheUsersZoomAndAResetSnapsBackToTheArea) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    plot::PlotLimits limits;
+    ImVec2 centre;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        limits = plot::GetPlotLimits();
+        centre = plot::PlotToPixels(0, 0);
+    });
+    Grab(view);
+    const plot::PlotLimits area = limits;
+    ASSERT_NEAR(area.y_min, -5.0, 1e-3);
+
+    const double ratio = view.devicePixelRatioF();
+    const QPointF at(centre.x / ratio, centre.y / ratio);
+    QWheelEvent wheel(at, at, QPoint(0, 0), QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    Grab(view);
+    const plot::PlotLimits zoomed = limits;
+    ASSERT_GT(std::fabs((zoomed.x_max - zoomed.x_min) - (area.x_max - area.x_min)), 0.1) << "the wheel zooms";
+
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    Grab(view);
+    EXPECT_NEAR(limits.x_min, zoomed.x_min, 1e-6) << "a frame of the same area keeps the zoom";
+    EXPECT_NEAR(limits.x_max, zoomed.x_max, 1e-6);
+    EXPECT_NEAR(limits.y_min, zoomed.y_min, 1e-6);
+
+    emit ui::UISignalsAndSlots::Instance().Reset3DView();
+    Grab(view);
+    EXPECT_NEAR(limits.x_min, area.x_min, 1e-3) << "the reset snaps back";
+    EXPECT_NEAR(limits.x_max, area.x_max, 1e-3);
+    EXPECT_NEAR(limits.y_min, area.y_min, 1e-3);
+    EXPECT_NEAR(limits.y_max, area.y_max, 1e-3);
+}
+
 // The primitive manipulator's rectangle of the active tool (the hub names
 // it) is drawn in the plot as its 1-pixel outline where the tool has it.
 TEST_F(PageWithProject, TheActiveToolsRegionIsDrawnWhereItsToolHasIt) {
