@@ -198,6 +198,55 @@ TEST_F(Drawers, LinesPutTheirPixelsBetweenTheirMappedEnds) {
     EXPECT_TRUE(ColourNear(image, s, kMagentaPx));
 }
 
+// Each arrowhead's base lies inside the segment, whichever way the line runs on screen.
+TEST_F(Drawers, ArrowheadsPointOutwardsWhicheverWayTheLineRuns) {
+    for (const bool downwards : {true, false}) {
+        SCOPED_TRACE(downwards);
+        prim::LinePrimitive line("l");
+        line.start_point = downwards ? prim::Point2d{-6, 6} : prim::Point2d{6, -6};
+        line.end_point = downwards ? prim::Point2d{6, -6} : prim::Point2d{-6, 6};
+        line.start_arrow_visible = line.end_arrow_visible = true;
+        line.arrow_pix_size = 30;
+        line.line_width = 1;
+        line.color = kMagenta;
+        ImVec2 s, e;
+        const QImage image = Draw(line, [&] {
+            s = Px(line.start_point[0], line.start_point[1]);
+            e = Px(line.end_point[0], line.end_point[1]);
+        });
+        const float length = std::hypot(e.x - s.x, e.y - s.y);
+        const ImVec2 d((e.x - s.x) / length, (e.y - s.y) / length), n(-d.y, d.x);
+        // 20 pixels from a tip, 7 to the side: inside a 30-pixel head of 60 degrees.
+        const auto at = [&](ImVec2 tip, float along, float side) {
+            return ImVec2(tip.x + along * d.x + side * n.x, tip.y + along * d.y + side * n.y);
+        };
+        for (const float side : {7.0f, -7.0f}) {
+            EXPECT_TRUE(ColourNear(image, at(s, 20, side), kMagentaPx, 1)) << "start head, side " << side;
+            EXPECT_TRUE(ColourNear(image, at(e, -20, side), kMagentaPx, 1)) << "end head, side " << side;
+            EXPECT_FALSE(ColourNear(image, at(s, -20, side), kMagentaPx, 1)) << "nothing beyond the start";
+            EXPECT_FALSE(ColourNear(image, at(e, 20, side), kMagentaPx, 1)) << "nothing beyond the end";
+        }
+    }
+}
+
+// An arc whose radius is a pixel measure keeps its size on screen.
+TEST_F(Drawers, AnArcWithAPixelRadiusLiesThatManyPixelsOut) {
+    prim::ArcPrimitive arc("a");
+    arc.center = {0, 0};
+    arc.radius = 60;
+    arc.pix_uinit_raduis = true;
+    arc.start_end_degree = {0, 180};
+    arc.num_segments = 64;
+    arc.color = kMagenta;
+    arc.line_width = 3;
+    ImVec2 c;
+    const QImage image = Draw(arc, [&] { c = Px(0, 0); });
+    EXPECT_TRUE(ColourNear(image, ImVec2(c.x, c.y - 60), kMagentaPx, 2));
+    EXPECT_TRUE(ColourNear(image, ImVec2(c.x + 60, c.y), kMagentaPx, 2));
+    EXPECT_FALSE(ColourNear(image, ImVec2(c.x, c.y - 30), kMagentaPx, 3));
+    EXPECT_FALSE(ColourNear(image, ImVec2(c.x, c.y + 60), kMagentaPx, 3)) << "the lower half is not drawn";
+}
+
 TEST_F(Drawers, RoundShapesPutTheirRingsAtTheirRadius) {
     ImVec2 c, ring, inside;
     prim::CirclePrimitive circle("c");
