@@ -28,6 +28,9 @@ struct Overlay {
     void Draw(vtkObject*, unsigned long, void*) {
         ++frames;
         ImGuiIO& io = ImGui::GetIO();
+        if (frames == 1) {
+            first_step = io.DeltaTime;
+        }
         for (ImWchar c : io.InputQueueCharacters) {
             typed.push_back(static_cast<char>(c));
         }
@@ -44,6 +47,7 @@ struct Overlay {
     vtkNew<vtkDearImGuiInjector> injector;
     int frames = 0;
     int clicks = 0;
+    float first_step = 0;
     std::string typed;
 };
 
@@ -52,6 +56,7 @@ TEST(vtkDearImGuiInjector, TheOverlayLiesOverTheSceneAndTakesClicksAndText) {
     o.Frames(3);
     ASSERT_TRUE(o.injector->GetSetupFinished());
     EXPECT_GT(o.frames, 0);
+    EXPECT_FLOAT_EQ(o.first_step, 1.0f / 60.0f) << "no frame before the first";
     Quorvane::testing::WaitFor([] { return false; }, std::chrono::milliseconds(300));
     const QString path = Quorvane::testing::SaveScreenshot(&o.view.Widget(), "overlay");
     EXPECT_FALSE(path.isEmpty());
