@@ -835,6 +835,14 @@ protected:
         FrontendProject::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
     }
+    // The page shown with a flat top profile at height 0.
+    static std::shared_ptr<FrameInfo> ShowWithFlatFrame(ProfilerVisualView& view) {
+        ShowPage(view, 900, 700);
+        auto frame = std::make_shared<FrameInfo>();
+        frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+        return frame;
+    }
     InFontFolder fonts_;
     std::shared_ptr<scan::AlignmentParameterModel> alignment_;
     std::shared_ptr<scan::MeasurementAreaModel> area_;
@@ -842,10 +850,7 @@ protected:
 
 TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
     ProfilerVisualView view;
-    ShowPage(view, 900, 700);
-    auto frame = std::make_shared<FrameInfo>();
-    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
-    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ShowWithFlatFrame(view);
     ImVec2 edge;
     plot::PlotLimits limits;
     ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
@@ -880,10 +885,7 @@ TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
 // Frames with the same area keep the user's zoom; a reset snaps the plot back to the area.
 TEST_F(PageWithProject, FramesKeepTheUsersZoomAndAResetSnapsBackToTheArea) {
     ProfilerVisualView view;
-    ShowPage(view, 900, 700);
-    auto frame = std::make_shared<FrameInfo>();
-    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
-    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    const auto frame = ShowWithFlatFrame(view);
     plot::PlotLimits limits;
     ImVec2 centre;
     ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
