@@ -31,6 +31,7 @@ struct Overlay {
         if (frames == 1) {
             first_step = io.DeltaTime;
         }
+        mouse = io.MousePos;
         for (ImWchar c : io.InputQueueCharacters) {
             typed.push_back(static_cast<char>(c));
         }
@@ -48,6 +49,7 @@ struct Overlay {
     int frames = 0;
     int clicks = 0;
     float first_step = 0;
+    ImVec2 mouse;
     std::string typed;
 };
 
@@ -72,6 +74,21 @@ TEST(vtkDearImGuiInjector, TheOverlayLiesOverTheSceneAndTakesClicksAndText) {
     o.view.Type('a');
     o.Frames(2);
     EXPECT_EQ(o.typed, "+a");
+
+    // Outside the window ImGui keeps the last position; back inside it follows again.
+    vtkRenderWindowInteractor* interactor = o.view.Interactor();
+    const ImVec2 before = o.mouse;
+    // Twice, so the event position and the one before it are both there.
+    interactor->SetEventPosition(10, 10);
+    interactor->SetEventPosition(10, 10);
+    interactor->InvokeEvent(vtkCommand::LeaveEvent);
+    o.Frames(1);
+    EXPECT_EQ(o.mouse.x, before.x);
+    EXPECT_EQ(o.mouse.y, before.y);
+    interactor->InvokeEvent(vtkCommand::EnterEvent);
+    o.Frames(1);
+    EXPECT_EQ(o.mouse.x, 10.0f);
+    EXPECT_EQ(o.mouse.y, ImGui::GetIO().DisplaySize.y - 10.0f) << "VTK counts rows from the bottom";
 }
 
 // Keys reach ImGui by the key table's codes (else by the interactor's key
