@@ -14,6 +14,7 @@
 #include "command/CommandModels.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
+#include "shell/LogicModule.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace image_view_vek_tests {
 namespace {
@@ -166,6 +168,30 @@ TEST_F(ImagePageWithVek, TheHeadsImageShowsWithItsLinePointsAndIsSaved) {
         }
     }
     EXPECT_GT(compared, static_cast<int>(image.width / 4));
+
+    // A series-24 head's line points lie half a row lower: the offset follows
+    // the connected model each time valid points are switched on.
+    logic::LogicModule& logic = logic::LogicModule::Instance();
+    const std::string model = logic.GetSensorModel(), info = logic.GetSensorInfo();
+    const bool announced = logic.GetAnnouncementFlag(), readOnly = logic.IsReadOnly();
+    const auto rowsWith = [&](const std::string& withModel) {
+        logic.SetConnectionProperties(withModel, info, announced, readOnly);
+        view.ShowImageValidPoint(true);
+        std::vector<float> rows;
+        for (const visual::ColumnPoint& p : process.GetValidPoints()) {
+            rows.push_back(p.row);
+        }
+        return rows;
+    };
+    const std::vector<float> plain = rowsWith("");
+    const std::vector<float> lower = rowsWith("QV-Q24-0160");
+    ASSERT_EQ(lower.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_FLOAT_EQ(lower[i], plain[i] + 0.5f) << "point " << i;
+    }
+    EXPECT_EQ(rowsWith("QV-Q21-0160"), plain);
+    logic.SetConnectionProperties(model, info, announced, readOnly);
+    view.ShowImageValidPoint(true);
 
     // The screen: a pixel of the image shows its grey value, the points their colour.
     std::vector<std::pair<ImVec2, visual::ColumnPoint>> marks;

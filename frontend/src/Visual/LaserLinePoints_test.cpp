@@ -77,6 +77,24 @@ TEST(LaserLineSpots, ColumnValuesMatchTheBoxFilter) {
     EXPECT_TRUE(a.empty());
 }
 
+// On a bright background the peak's baseline starts at 180 or more: a steeper
+// step further up extends the peak instead of starting it again (a restart
+// would give mean 226, width 4, row 13.27).
+TEST(LaserLineSpots, OnABrightBaselineASteeperStepExtendsThePeak) {
+    std::vector<std::uint8_t> column(10, 190);
+    for (const int v : {195, 205, 220, 240, 255, 255, 255, 255}) {
+        column.push_back(static_cast<std::uint8_t>(v));
+    }
+    column.resize(30, 0);
+    std::vector<ColumnSpot> spots;
+    DetectColumnSpots({1, 30}, column.data(), column.size(), spots, Settings(0, 20, 30));
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].intensity, 217);
+    EXPECT_EQ(spots[0].width, 7);
+    EXPECT_NEAR(spots[0].row, 12 + 19.0 / 21.0, 1e-4);
+    EXPECT_EQ(spots[0].column, 0);
+}
+
 TEST(LaserLineSpots, SpotsAsWideAsTheMaximumAreDropped) {
     constexpr int kWidth = 4, kHeight = 80;
     const auto bytes = LineImage(

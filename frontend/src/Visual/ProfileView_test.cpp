@@ -6,6 +6,7 @@
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "Visual/ImageProcess.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
@@ -13,6 +14,7 @@
 #include "Visual/VisualWithImPlot.h"
 #include "Visual/plot/Plot.h"
 #include "command/FrameProfileDataInfo.h"
+#include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
@@ -33,6 +35,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -192,6 +196,55 @@ TEST_F(Drawers, LinesPutTheirPixelsBetweenTheirMappedEnds) {
     bezier.line_width = 3;
     image = Draw(bezier, [&] { s = Px(0, 0); });
     EXPECT_TRUE(ColourNear(image, s, kMagentaPx));
+}
+
+// Each arrowhead's base lies inside the segment, whichever way the line runs on screen.
+TEST_F(Drawers, ArrowheadsPointOutwardsWhicheverWayTheLineRuns) {
+    for (const bool downwards : {true, false}) {
+        SCOPED_TRACE(downwards);
+        prim::LinePrimitive line("l");
+        line.start_point = downwards ? prim::Point2d{-6, 6} : prim::Point2d{6, -6};
+        line.end_point = downwards ? prim::Point2d{6, -6} : prim::Point2d{-6, 6};
+        line.start_arrow_visible = line.end_arrow_visible = true;
+        line.arrow_pix_size = 30;
+        line.line_width = 1;
+        line.color = kMagenta;
+        ImVec2 s, e;
+        const QImage image = Draw(line, [&] {
+            s = Px(line.start_point[0], line.start_point[1]);
+            e = Px(line.end_point[0], line.end_point[1]);
+        });
+        const float length = std::hypot(e.x - s.x, e.y - s.y);
+        const ImVec2 d((e.x - s.x) / length, (e.y - s.y) / length), n(-d.y, d.x);
+        // 20 pixels from a tip, 7 to the side: inside a 30-pixel head of 60 degrees.
+        const auto at = [&](ImVec2 tip, float along, float side) {
+            return ImVec2(tip.x + along * d.x + side * n.x, tip.y + along * d.y + side * n.y);
+        };
+        for (const float side : {7.0f, -7.0f}) {
+            EXPECT_TRUE(ColourNear(image, at(s, 20, side), kMagentaPx, 1)) << "start head, side " << side;
+            EXPECT_TRUE(ColourNear(image, at(e, -20, side), kMagentaPx, 1)) << "end head, side " << side;
+            EXPECT_FALSE(ColourNear(image, at(s, -20, side), kMagentaPx, 1)) << "nothing beyond the start";
+            EXPECT_FALSE(ColourNear(image, at(e, 20, side), kMagentaPx, 1)) << "nothing beyond the end";
+        }
+    }
+}
+
+// An arc whose radius is a pixel measure keeps its size on screen.
+TEST_F(Drawers, AnArcWithAPixelRadiusLiesThatManyPixelsOut) {
+    prim::ArcPrimitive arc("a");
+    arc.center = {0, 0};
+    arc.radius = 60;
+    arc.pix_uinit_raduis = true;
+    arc.start_end_degree = {0, 180};
+    arc.num_segments = 64;
+    arc.color = kMagenta;
+    arc.line_width = 3;
+    ImVec2 c;
+    const QImage image = Draw(arc, [&] { c = Px(0, 0); });
+    EXPECT_TRUE(ColourNear(image, ImVec2(c.x, c.y - 60), kMagentaPx, 2));
+    EXPECT_TRUE(ColourNear(image, ImVec2(c.x + 60, c.y), kMagentaPx, 2));
+    EXPECT_FALSE(ColourNear(image, ImVec2(c.x, c.y - 30), kMagentaPx, 3));
+    EXPECT_FALSE(ColourNear(image, ImVec2(c.x, c.y + 60), kMagentaPx, 3)) << "the lower half is not drawn";
 }
 
 TEST_F(Drawers, RoundShapesPutTheirRingsAtTheirRadius) {
@@ -399,6 +452,64 @@ TEST_F(Drawers, DegenerateShapesDrawNothingAndDoNotHang) {
         EXPECT_FALSE(ColourNear(image, ImVec2(350, 330), kMagentaPx, 200)) << int(p->GetType());
     }
     Draw(many, [] {});  // clamped to 512 chords
+}
+
+// Qt's mouse reaches ImGui in device pixels: a press keeps the fraction, a
+// move is whole pixels, half a wheel notch is no step, and a button ImGui has
+// no slot for counts as the left one.
+TEST(ViewInput, MouseAndWheelReachImguiInDevicePixels) {
+    InFontFolder fonts;
+    PlotHarness view;
+    EXPECT_FALSE(view.IsInitialized());
+    EXPECT_EQ(view.GetViewSize(), std::make_pair(800, 600));
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Grab(view);
+    ASSERT_TRUE(view.IsInitialized());
+    ASSERT_NE(view.GetImguiContext(), nullptr);
+    const double r = view.devicePixelRatioF();
+    EXPECT_EQ(view.GetViewSize(), std::make_pair(static_cast<int>(400 * r), static_cast<int>(300 * r)));
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    ImGuiIO& io = ImGui::GetIO();
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10.5, 20.25), Qt::BackButton, Qt::BackButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_FLOAT_EQ(io.MousePos.x, static_cast<float>(10.5 * r));
+    EXPECT_FLOAT_EQ(io.MousePos.y, static_cast<float>(20.25 * r));
+    Grab(view);
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    EXPECT_TRUE(io.MouseDown[0]) << "the back button is ImGui's left";
+    EXPECT_FALSE(io.MouseDown[1]);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10.5, 20.25), Qt::BackButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+    Grab(view);
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    EXPECT_FALSE(io.MouseDown[0]);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(10.5, 20.75), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_FLOAT_EQ(io.MousePos.x, static_cast<float>(std::trunc(10.5 * r)));
+    EXPECT_FLOAT_EQ(io.MousePos.y, static_cast<float>(std::trunc(20.75 * r)));
+
+    // No frame runs between the events, so the wheel sums stay with ImGui.
+    const float wheel = io.MouseWheel, wheelH = io.MouseWheelH;
+    const QPointF at(50, 50);
+    QWheelEvent half(at, at, QPoint(0, 0), QPoint(0, 60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QCoreApplication::sendEvent(&view, &half);
+    EXPECT_FLOAT_EQ(io.MouseWheel, wheel) << "integer notches";
+    QWheelEvent notch(at, at, QPoint(0, 0), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&view, &notch);
+    EXPECT_FLOAT_EQ(io.MouseWheel, wheel + static_cast<float>(r));
+    EXPECT_FLOAT_EQ(io.MouseWheelH, wheelH);
+    QWheelEvent pixels(at, at, QPoint(3, 0), QPoint(120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                       false);
+    QCoreApplication::sendEvent(&view, &pixels);
+    EXPECT_FLOAT_EQ(io.MouseWheelH, wheelH + static_cast<float>(3 * r)) << "pixel deltas come first";
 }
 
 // The page itself.
@@ -680,6 +791,21 @@ TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame);
     view.SetDisplayMode(2);
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame) << "kept for the way back";
+
+    // A camera image reaches the image process in mode 2 only.
+    command::ImageBufferObject image;
+    image.width = 4;
+    image.height = 2;
+    image.bytes_per_pixel = 1;
+    image.image_bytes = std::make_shared<std::vector<std::uint8_t>>(8, 100);
+    for (const std::uint8_t mode : {0, 1}) {
+        view.SetDisplayMode(mode);
+        emit ui::UISignalsAndSlots::Instance().UpdateScanImage(image);
+        EXPECT_EQ(view.GetImageProcess()->GetImage().image_bytes, nullptr) << int(mode);
+    }
+    view.SetDisplayMode(2);
+    emit ui::UISignalsAndSlots::Instance().UpdateScanImage(image);
+    EXPECT_EQ(view.GetImageProcess()->GetImage().image_bytes, image.image_bytes);
 }
 
 // A page with the project image of the desktop's project contract.
@@ -709,6 +835,14 @@ protected:
         FrontendProject::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
     }
+    // The page shown with a flat top profile at height 0.
+    static std::shared_ptr<FrameInfo> ShowWithFlatFrame(ProfilerVisualView& view) {
+        ShowPage(view, 900, 700);
+        auto frame = std::make_shared<FrameInfo>();
+        frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+        return frame;
+    }
     InFontFolder fonts_;
     std::shared_ptr<scan::AlignmentParameterModel> alignment_;
     std::shared_ptr<scan::MeasurementAreaModel> area_;
@@ -716,10 +850,7 @@ protected:
 
 TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
     ProfilerVisualView view;
-    ShowPage(view, 900, 700);
-    auto frame = std::make_shared<FrameInfo>();
-    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
-    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ShowWithFlatFrame(view);
     ImVec2 edge;
     plot::PlotLimits limits;
     ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
@@ -749,6 +880,43 @@ TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
     EXPECT_NEAR(limits.y_min, before.y_min, 1e-3);
     EXPECT_NEAR(limits.x_min, before.x_min, 1e-3);
     EXPECT_FALSE(ProfilerProcess::GetMeasurementAreaRecord().valid);
+}
+
+// Frames with the same area keep the user's zoom; a reset snaps the plot back to the area.
+TEST_F(PageWithProject, FramesKeepTheUsersZoomAndAResetSnapsBackToTheArea) {
+    ProfilerVisualView view;
+    const auto frame = ShowWithFlatFrame(view);
+    plot::PlotLimits limits;
+    ImVec2 centre;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        limits = plot::GetPlotLimits();
+        centre = plot::PlotToPixels(0, 0);
+    });
+    Grab(view);
+    const plot::PlotLimits area = limits;
+    ASSERT_NEAR(area.y_min, -5.0, 1e-3);
+
+    const double ratio = view.devicePixelRatioF();
+    const QPointF at(centre.x / ratio, centre.y / ratio);
+    QWheelEvent wheel(at, at, QPoint(0, 0), QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    Grab(view);
+    const plot::PlotLimits zoomed = limits;
+    ASSERT_GT(std::fabs((zoomed.x_max - zoomed.x_min) - (area.x_max - area.x_min)), 0.1) << "the wheel zooms";
+
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    Grab(view);
+    EXPECT_NEAR(limits.x_min, zoomed.x_min, 1e-6) << "a frame of the same area keeps the zoom";
+    EXPECT_NEAR(limits.x_max, zoomed.x_max, 1e-6);
+    EXPECT_NEAR(limits.y_min, zoomed.y_min, 1e-6);
+
+    emit ui::UISignalsAndSlots::Instance().Reset3DView();
+    Grab(view);
+    EXPECT_NEAR(limits.x_min, area.x_min, 1e-3) << "the reset snaps back";
+    EXPECT_NEAR(limits.x_max, area.x_max, 1e-3);
+    EXPECT_NEAR(limits.y_min, area.y_min, 1e-3);
+    EXPECT_NEAR(limits.y_max, area.y_max, 1e-3);
 }
 
 // The primitive manipulator's rectangle of the active tool (the hub names

@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -306,7 +307,13 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
     EXPECT_NE(window.GetProfileView(), nullptr);
     emit Hub().UpdateJobInfoToUI();
     EXPECT_EQ(window.GetProfileView(), nullptr);
-    EXPECT_NE(window.GetPointCloudView(), nullptr);
+    const QPointer<QWidget> page = window.GetPointCloudView();
+    EXPECT_FALSE(page.isNull());
+    // The surface mode reported again keeps the page it has (a new one could
+    // take the old one's address, so the guard tells).
+    emit Hub().UpdateScanSetting(scanMode);
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(window.GetPointCloudView(), page.data());
 }
 
 TEST_F(MainWindow, CustomInfoExtendsTheFrameTitleEachTimeItIsNotEmpty) {

@@ -389,6 +389,33 @@ TEST_F(View3D, BatchesDrawByJobStateAndActiveToolAndMissingJobStateShowsPinnedOn
     EXPECT_FALSE(Scene().contains("pinned"));
 }
 
+TEST_F(View3D, InJobStateFourThePartMatchingModelDecidesWhetherPrimitivesShow) {
+    GiveRawFrame();
+    auto pinned = Make<prim::PointMarker3DPrimitive>("pinned", "X", true);
+    emit Hub().UpdateToolPrimitivs(Batch({pinned}));
+    ASSERT_TRUE(Scene().contains("pinned"));
+    const QString partMatching = QString::fromStdString(Guid::PartMatchingSettingGuid_);
+    const QString jobState = QString::fromStdString(Guid::JobStateModeGuid_);
+
+    // Another job state: the scan settings leave the primitives alone.
+    emit Hub().UpdateScanSetting(partMatching);
+    EXPECT_TRUE(view_->GetShowToolPrimitives());
+
+    SetJobState(4);
+    emit Hub().UpdateScanSetting(QString::fromStdString(Guid::PointCloudMeasureRange_));
+    EXPECT_TRUE(view_->GetShowToolPrimitives()) << "the measure area is no part-matching change";
+    emit Hub().UpdateScanSetting(jobState);
+    EXPECT_FALSE(view_->GetShowToolPrimitives()) << "no part-matching model";
+    EXPECT_FALSE(Scene().contains("pinned"));
+
+    auto model = scan::ScanParameterManager::CreateModelByGuid(Guid::PartMatchingSettingGuid_);
+    ASSERT_TRUE(model);
+    scan::ScanParameterManager::Instance().job_models[Guid::PartMatchingSettingGuid_] = model;
+    emit Hub().UpdateScanSetting(partMatching);
+    EXPECT_TRUE(view_->GetShowToolPrimitives());
+    EXPECT_TRUE(Scene().contains("pinned"));
+}
+
 TEST_F(View3D, MarkerPrimitiveAppearsWhereTheCameraProjectsItsExchangedPosition) {
     GiveRawFrame();
     auto marker = Make<prim::PointMarker3DPrimitive>("m", "", true);
