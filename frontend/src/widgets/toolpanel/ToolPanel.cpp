@@ -227,6 +227,7 @@ void ToolPanel::InitWidgets() {
     p.parameter_tabs = new TabWidgetOverrideScroll;
     p.output_tabs = new TabWidgetOverrideScroll;
     p.output_tab = new TabWidgetOverrideScroll;
+    p.output_tab->setObjectName("output_tab");
     p.parameters_page = new QWidget;
     p.reference_page = new QWidget;
     p.output_page = new QWidget;
@@ -1094,6 +1095,11 @@ void ToolPanel::SlotMeasureListIndexChanged(int index) {
     p.output_group->ClearSubProperties();
     p.output_group->setExpanded(false);
     selected_measurement_row_ = index;
+    ShowFilterValue(index);
+}
+
+void ToolPanel::ShowFilterValue(int index) {
+    ToolPanelParts& p = *parts_;
     if (index < 0) {
         p.output_tab->setVisible(false);
         return;

@@ -85,6 +85,9 @@ public slots:
     void SlotUpdateFeatureList();
     void SlotUpdateBlockDataList();
     void SlotMeasureListIndexChanged(int index);
+    // What selecting a measurement row shows, with the output group and the
+    // recorded selection left as they are.
+    void ShowFilterValue(int index);
     void SlotDataListIndexChanged(int index);
     void SlotBlockDataItemNameChanged(::OutputListWidget* listItem, QString name);
     void SlotBlockDataItemChecked(::OutputListWidget* listItem, bool checked);

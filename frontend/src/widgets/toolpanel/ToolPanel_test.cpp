@@ -9,6 +9,7 @@
 #include "propertybrowser/QtPropertyManagers.h"
 #include "propertybrowser/QtTreePropertyBrowser.h"
 #include "widgets/MeasureToolsListItem.h"
+#include "widgets/OutputListWidget.h"
 #include "widgets/QToolListWidget.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,47 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTh
     EXPECT_EQ(Sent(command::UpdateToolOutputFeature::kGuid).size(), 1u);
     EXPECT_FALSE(panel_->BoolManager()->value(third));
     features.clear();
+}
+
+// Showing a measurement's outputs asks for its primitives and shows the
+// output tab for an enabled, editable row; it selects nothing.
+TEST_F(ToolPanelTest, ShowFilterValueShowsARowsOutputsWithoutSelectingIt) {
+    QToolListWidget* list = panel_->MeasurementList();
+    struct RowSetting {
+        const char* key;
+        bool enabled, read_only;
+    };
+    for (const RowSetting& setting : {RowSetting{"editable", true, false}, RowSetting{"read-only", true, true},
+                                      RowSetting{"off", false, false}}) {
+        auto* item = new QListWidgetItem(QString(), list);
+        auto* row = new OutputListWidget(list, setting.key);
+        row->InitUi(0);
+        list->setItemWidget(item, row);
+        row->SetOutputEnabled(setting.enabled);
+        row->SetReadOnly(setting.read_only);
+        row->item_key = setting.key;
+    }
+    panel_->OutputTabs()->setCurrentIndex(0);
+    QStringList asked;
+    const auto connection = QObject::connect(&UISignalsAndSlots::Instance(),
+                                             &UISignalsAndSlots::FlushDynamicShowPrimitiveRunTimeGuid,
+                                             [&asked](const QString& key) { asked << key; });
+    QWidget* outputTab = panel_->findChild<QWidget*>("output_tab");
+    ASSERT_NE(outputTab, nullptr);
+    struct Case {
+        int index;
+        bool tab_shown;
+        QStringList asked;
+    };
+    for (const Case& c : {Case{0, true, {"editable"}}, Case{1, false, {"read-only"}}, Case{2, false, {}},
+                          Case{-1, false, {}}}) {
+        asked.clear();
+        panel_->ShowFilterValue(c.index);
+        EXPECT_EQ(asked, c.asked) << c.index;
+        EXPECT_EQ(outputTab->isVisibleTo(panel_.get()), c.tab_shown) << c.index;
+        EXPECT_EQ(list->currentRow(), -1) << c.index;
+    }
+    QObject::disconnect(connection);
 }
 
 // What a row and its entry show, to compare a panel with one that built its list from nothing.
