@@ -345,10 +345,9 @@ bool ReconstructionImgLightLine::SetStaticCalibration(const double& angleX, cons
         const TitlCameraParamater& model = *camera_model_;
         std::pair<float, float>* entry = pixel_map_.data();
         const std::size_t width = image_width_ > 0 ? static_cast<std::size_t>(image_width_) : 0;
+        // An unusable model writes nothing: its pixels keep (0, 0), as pixel by pixel.
         std::vector<float> rowX(width), rowY(width);
         for (std::int32_t i = 0; i < image_height_; ++i) {
-            std::fill(rowX.begin(), rowX.end(), 0.0f);
-            std::fill(rowY.begin(), rowY.end(), 0.0f);
             model.UndistortRow(roiLeft, static_cast<float>(i) + roiTop, image_width_, rowX.data(), rowY.data());
             for (std::size_t j = 0; j < width; ++j, ++entry) {
                 const float x = rowX[j], y = rowY[j];
