@@ -237,7 +237,10 @@ void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info
         display->display(shown);
         if (std::isfinite(value)) {
             // Coloured by the figure shown: 79.996 reads "80.00" and must be red, as the system page says.
-            display->setStyleSheet(LoadStyle(shown.toFloat()));
+            const QString style = LoadStyle(shown.toFloat());
+            if (display->styleSheet() != style) {  // set again, it repaints the window
+                display->setStyleSheet(style);
+            }
         }
     }
 }

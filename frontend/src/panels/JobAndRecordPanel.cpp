@@ -162,7 +162,7 @@ void JobAndRecordPanel::BuildWidgets() {
         "url(:/app/app/medium/playback_.png);}QCheckBox::indicator:enabled:checked{image: "
         "url(:/app/app/medium/playback.png);}");
 
-    play_button_ = MakeRoundButton("", tr("Play"), "border-radius:23px;", 48, container);
+    play_button_ = MakeRoundButton(":/app/app/large/play.png", tr("Play"), "border-radius:23px;", 48, container);
     play_button_->setObjectName("action_recordctrl_play");
     front_button_ =
         MakeRoundButton(":/app/app/large/front.png", tr("Front"), "border-radius:20px;", 38, container);
@@ -572,12 +572,12 @@ void JobAndRecordPanel::UpdatePlayStateUI() {
         playback_box_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         playback_box_->setFocusPolicy(Qt::NoFocus);
     }
-    if (model->play_state != 0) {
-        play_button_->setIcon(QIcon(":/app/app/large/stop.png"));
-        play_button_->setToolTip(tr("Stop"));
-    } else {
-        play_button_->setIcon(QIcon(":/app/app/large/play.png"));
-        play_button_->setToolTip(tr("Play"));
+    // The state comes several times a second; an icon set again repaints.
+    const QString playTip = model->play_state != 0 ? tr("Stop") : tr("Play");
+    if (play_button_->toolTip() != playTip) {
+        play_button_->setIcon(QIcon(model->play_state != 0 ? ":/app/app/large/stop.png"
+                                                           : ":/app/app/large/play.png"));
+        play_button_->setToolTip(playTip);
     }
     if (model->record_state < 2) {
         back_button_->setToolTip(tr("Back"));

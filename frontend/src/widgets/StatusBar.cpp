@@ -278,12 +278,13 @@ void StatusBar::DestroyAllCommands() {
 }
 
 void StatusBar::ShowCmdQueueSize(std::size_t size) {
-    if (size > 10) {
-        queue_size_label_->setStyleSheet("border:0px;color:red;");
-    } else if (size >= 6) {
-        queue_size_label_->setStyleSheet("border:0px;color:#76a24f;");
-    } else {
-        queue_size_label_->setStyleSheet("border:0px;color:#00FF00;");
+    const QString style = size > 10  ? QStringLiteral("border:0px;color:red;")
+                          : size >= 6 ? QStringLiteral("border:0px;color:#76a24f;")
+                                      : QStringLiteral("border:0px;color:#00FF00;");
+    // Asked 20 times a second: a style sheet set again repolishes and
+    // repaints the label, and with it the whole window, each time.
+    if (queue_size_label_->styleSheet() != style) {
+        queue_size_label_->setStyleSheet(style);
     }
     queue_size_label_->setText(QString::number(size));
 }

@@ -107,6 +107,40 @@ TEST_F(StatusBarTest, QueueSizeColours) {
     }
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The size is sent 20 times a second; the label, and the window with it,
+// repaints only when its figure or colour changes.
+TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
+    QLabel* label = bar_->GetQueueSizeLabel();
+    PaintCounter counter(label);
+    const auto paintsAfter = [&](std::size_t size) {
+        counter.paints = 0;
+        emit Hub().UpdateCmdQueueSize(size);
+        QTest::qWait(100);  // the repaint a change asks for comes in a later event
+        return counter.paints;
+    };
+    ASSERT_GT(paintsAfter(3), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(paintsAfter(3), 0) << "the same figure and colour repainted";
+    }
+    EXPECT_GT(paintsAfter(4), 0);
+    EXPECT_GT(paintsAfter(12), 0);
+    EXPECT_TRUE(LabelShows(label, QColor(255, 0, 0)));
+    EXPECT_EQ(paintsAfter(12), 0);
+}
+
 TEST_F(StatusBarTest, SyncSequence) {
     QLabel* label = bar_->GetSyncLabel();
     Sync(command::CommandObjectType::SYNCHRONIZING, "Synchronizing...");
