@@ -13,7 +13,7 @@ endmacro()
 # A desktop test program: its main (common/desktop/testing) owns the
 # QApplication and gives the run a private HOME and runtime folder. Widgets
 # run on the offscreen platform (an 800 x 600 screen); XVFB runs the program
-# on a private Xvfb of 2560 x 1440 with Mesa's software OpenGL instead, for
+# on a private Xvfb of 1920 x 1080 with Mesa's software OpenGL instead, for
 # real windows, OpenGL views and screen grabs. NETNS runs it in a private
 # network namespace as quorvane_add_test does. LABEL replaces the area label
 # "desktop" (the thread-sanitizer run picks tests by label). TIMEOUT (seconds,

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs a desktop test program on a private X server: Xvfb with a 2560 x 1440
+# Runs a desktop test program on a private X server: Xvfb with a 1920 x 1080
 # screen and Mesa's software OpenGL (llvmpipe), so real windows, OpenGL views
 # and screen grabs work without a display. Listing the tests needs no server.
+# llvmpipe draws with two threads unless LP_NUM_THREADS says otherwise: one
+# per core (its default) spends a quarter more processor time per frame, and
+# the tests run side by side.
 set -u
 for argument in "$@"; do
   case "$argument" in
@@ -19,7 +22,7 @@ folder=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-xvfb-XXXXXX")
 display=
 for attempt in 1 2 3; do
   : >"$folder/display"
-  Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension GLX -noreset \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX -noreset \
     3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
   server=$!
   for _ in $(seq 1 300); do
@@ -39,7 +42,8 @@ if [ -z "$display" ]; then
   rm -rf "$folder"
   exit 1
 fi
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe "$@"
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+  LP_NUM_THREADS="${LP_NUM_THREADS:-2}" "$@"
 status=$?
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
