@@ -54,7 +54,7 @@ TEST(TaskFlowManager, StartsOneWorkerPerHardwareThreadAsFarAsTheLibraryAllows) {
     const std::size_t parallelism =
         tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     const std::size_t allowed = std::max<std::size_t>(parallelism - 1, 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     Manager::StartUp();
     const std::size_t workers = Manager::Instance().GetExecutor().NumWorkers();
     std::atomic<int> done{0};
@@ -63,7 +63,7 @@ TEST(TaskFlowManager, StartsOneWorkerPerHardwareThreadAsFarAsTheLibraryAllows) {
     }
     Manager::Instance().GetExecutor().WaitForAll();
     Manager::ShutDown();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(workers, std::min<std::size_t>(std::thread::hardware_concurrency(), allowed));
     EXPECT_EQ(done, static_cast<int>(2 * workers));
     // A request beyond the limit would be answered with a warning and ignored.

@@ -20,7 +20,7 @@ using Quorvane::testing::ReadWholeFile;
 using Quorvane::testing::TestFolder;
 namespace filesystem = Quorvane::utility::filesystem;
 
-constexpr Language kDefault = StringTable::DEFAULT_LANGUAGE;
+constexpr Language kTableDefault = StringTable::DEFAULT_LANGUAGE;
 
 // Writes a localisation file below a fresh working folder, then starts the
 // manager on it.
@@ -48,7 +48,7 @@ protected:
 TEST_F(LocalizationFile, MissingFileStartsWithoutTables) {
     auto& manager = Start();
     EXPECT_FALSE(manager.ParseFromFile());
-    EXPECT_EQ(manager.GetActiveLanguage(), kDefault);
+    EXPECT_EQ(manager.GetActiveLanguage(), kTableDefault);
     HString handle("Offset");
     EXPECT_EQ(handle.GetValue(), "Offset");
     EXPECT_TRUE(manager.GetTable(0)->Contains("Offset"));
@@ -67,7 +67,7 @@ TEST_F(LocalizationFile, ReadsLanguagesTablesAndActiveLanguage) {
     EXPECT_EQ(HString("Width").GetValue(), "Breite");
     EXPECT_EQ(HString("Height").GetValue(), "Height");
     EXPECT_EQ(HString("Only3", 3).GetValue(), "three");
-    EXPECT_EQ(manager.GetTable(0)->GetString("Only3", kDefault), "Only3");
+    EXPECT_EQ(manager.GetTable(0)->GetString("Only3", kTableDefault), "Only3");
 }
 
 TEST_F(LocalizationFile, BrokenInputIsReportedNeverFatal) {
@@ -81,14 +81,14 @@ TEST_F(LocalizationFile, BrokenInputIsReportedNeverFatal) {
         Language active;
     };
     const Case cases[] = {
-        {"not JSON", "{\"active_language\":", false, false, kDefault},
-        {"not an object", "[1,2]", false, false, kDefault},
-        {"nested too deep", std::string(20000, '[') + std::string(20000, ']'), false, false, kDefault},
+        {"not JSON", "{\"active_language\":", false, false, kTableDefault},
+        {"not an object", "[1,2]", false, false, kTableDefault},
+        {"nested too deep", std::string(20000, '[') + std::string(20000, ']'), false, false, kTableDefault},
         {"no active language", R"({"languages":[]})", true, false, Language{0}},
         {"active language outside the list", R"({"active_language":900,"languages":[)" + tableZero + "]}",
-         true, true, kDefault},
+         true, true, kTableDefault},
         {"active language beyond 64 bits", R"({"active_language":1e19,"languages":[)" + tableZero + "]}", true,
-         true, kDefault},
+         true, kTableDefault},
         {"second table not a list",
          R"({"active_language":2,"languages":[)" + tableZero + R"(,{"index":1,"value":5}]})", false, true,
          Language{2}},
@@ -103,7 +103,7 @@ TEST_F(LocalizationFile, BrokenInputIsReportedNeverFatal) {
         Write(c.content);
         auto& manager = Start();
         EXPECT_EQ(manager.GetActiveLanguage(), c.active);
-        EXPECT_EQ(manager.GetTable(0)->GetString("a", kDefault), c.tableZeroEntered ? "A" : "a");
+        EXPECT_EQ(manager.GetTable(0)->GetString("a", kTableDefault), c.tableZeroEntered ? "A" : "a");
         StringTableManager::ShutDown();
         auto& again = Start();
         for (std::uint32_t table = 0; table < 2; ++table) {
@@ -119,10 +119,10 @@ TEST_F(LocalizationFile, SaveAndParseRoundTrip) {
     {
         auto& manager = Start();
         auto table = manager.GetTable(0);
-        table->SetString("Angle {0}", kDefault, "Angle {0}");
+        table->SetString("Angle {0}", kTableDefault, "Angle {0}");
         table->SetString("Angle {0}", Language{4}, "Winkel {0} Grad");
-        manager.GetTable(2)->SetString("x", kDefault, "y");
-        manager.GetTable(5)->SetString("gone", kDefault, "gone");
+        manager.GetTable(2)->SetString("x", kTableDefault, "y");
+        manager.GetTable(5)->SetString("gone", kTableDefault, "gone");
         manager.GetTable(5)->RemoveString("gone");
         manager.SetActiveLanguage(Language{4});
         ASSERT_TRUE(manager.SaveToFile());
@@ -135,8 +135,8 @@ TEST_F(LocalizationFile, SaveAndParseRoundTrip) {
     EXPECT_EQ(data->GetString(), "Winkel  Grad");
     EXPECT_EQ(data->GetParameterCount(), 1u);
     EXPECT_EQ(data->GetParamOffsets()[0]->location, 7u);
-    EXPECT_EQ(reread.GetTable(0)->GetString("Angle {0}", kDefault), "Angle ");
-    EXPECT_EQ(reread.GetTable(2)->GetString("x", kDefault), "y");
+    EXPECT_EQ(reread.GetTable(0)->GetString("Angle {0}", kTableDefault), "Angle ");
+    EXPECT_EQ(reread.GetTable(2)->GetString("x", kTableDefault), "y");
     HString angle("Angle {0}");
     angle.SetParameter(0, "30");
     EXPECT_EQ(angle.GetValue(), "Winkel 30 Grad");
@@ -157,7 +157,7 @@ TEST_F(LocalizationFile, SaveWithoutTablesWritesTheActiveLanguageOnly) {
 TEST_F(LocalizationFile, FailedSaveKeepsThePreviousFile) {
     Write(R"({"active_language":183})");
     auto& manager = Start();
-    manager.GetTable(0)->SetString("long", kDefault, std::string(4096, 'x'));
+    manager.GetTable(0)->SetString("long", kTableDefault, std::string(4096, 'x'));
     {
         FileSizeLimit limit(64);
         EXPECT_FALSE(manager.SaveToFile());

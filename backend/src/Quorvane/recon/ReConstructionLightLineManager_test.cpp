@@ -17,13 +17,13 @@ namespace {
 using Manager = ReConstructionLightLineManager;
 
 // The manager started on a parameter file, shut down with the test.
-class StartedManager {
+class StartedLineManager {
 public:
-    explicit StartedManager(const std::string& exparam, std::int32_t method = 1, bool write = true)
+    explicit StartedLineManager(const std::string& exparam, std::int32_t method = 1, bool write = true)
         : folder_(exparam, write) {
         Manager::StartUp(2064u, 1544u, method);
     }
-    ~StartedManager() {
+    ~StartedLineManager() {
         if (Manager::IsStartedUp()) {
             Manager::ShutDown();
         }
@@ -37,7 +37,7 @@ private:
 
 std::string StartUpError(const std::string& exparam, bool write = true) {
     try {
-        StartedManager manager(exparam, 1, write);
+        StartedLineManager manager(exparam, 1, write);
     } catch (const std::runtime_error& error) {
         // The template marked the module started before OnStartUp raised.
         if (Manager::IsStartedUp()) {
@@ -73,14 +73,14 @@ TEST(ReConstructionLightLineManager, ShortLinesKeepTheirDefaults) {
     const std::size_t secondEnd = text.find('\n', firstEnd + 1);
     std::string line2 = text.substr(firstEnd + 1, secondEnd - firstEnd - 1);
     line2 = line2.substr(0, line2.rfind(' '));
-    StartedManager manager(line1 + "\n" + line2 + " junk 7\n" + text.substr(secondEnd + 1));
+    StartedLineManager manager(line1 + "\n" + line2 + " junk 7\n" + text.substr(secondEnd + 1));
     EXPECT_EQ(manager->GetCameraParams()[9], 0.0);
     EXPECT_NE(manager->GetReconstruction(), nullptr);
 }
 
 TEST(ReConstructionLightLineManager, FixedPointCameraValuesClampOnBothSides) {
     // A focal length of 100 px: entries of 0.01 x 2^32 and -10.24 x 2^21.
-    StartedManager manager("0 -110 95 -150 0 0\n100 0 0 0 100 0 1024 768 0.5 -2\n-40 -10 40 -10 -40 90 40 90\n");
+    StartedLineManager manager("0 -110 95 -150 0 0\n100 0 0 0 100 0 1024 768 0.5 -2\n-40 -10 40 -10 -40 90 40 90\n");
     const auto& fixed = manager->GetCameraFixedPoint();
     EXPECT_EQ(fixed[0], 8388608);
     EXPECT_EQ(fixed[2], -4194304);
@@ -90,7 +90,7 @@ TEST(ReConstructionLightLineManager, FixedPointCameraValuesClampOnBothSides) {
 }
 
 TEST(ReConstructionLightLineManager, SettingsAndAlignmentOrder) {
-    StartedManager manager(testing::DefaultHeadGeometry().ExparamText());
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
     manager->SetAdvanceMaterialSetting(0, 12, 100, 8);
     EXPECT_EQ(manager->GetAdvanceMaterialSetting(), std::make_tuple(12, 100, 0));
     manager->SetAdvanceMaterialSetting(1, 12, 100, 8);
@@ -111,7 +111,7 @@ TEST(ReConstructionLightLineManager, SettingsAndAlignmentOrder) {
 }
 
 TEST(ReConstructionLightLineManager, ImageRoiIsMirroredAgainstTheSensor) {
-    StartedManager manager(testing::DefaultHeadGeometry().ExparamText());
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
     ReconstructionImgLightLine& r = *manager->GetReconstruction();
     r.roi_left_ = 10, r.roi_width_ = 1000, r.roi_top_ = 4, r.roi_height_ = 800;
     EXPECT_DOUBLE_EQ(std::get<0>(manager->GetImageROIValues(true, false).second), 1054.0);
@@ -122,7 +122,7 @@ TEST(ReConstructionLightLineManager, ImageRoiIsMirroredAgainstTheSensor) {
 // Camera-processor line centres of a flat surface come back at its height.
 TEST(ReConstructionLightLineManager, LineCentresOfAFlatSurfaceGiveItsHeight) {
     const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
-    StartedManager manager(geometry.ExparamText());
+    StartedLineManager manager(geometry.ExparamText());
     manager->current_image_width_ = 2048;
     const auto points = testing::LinePoints(geometry, [](double) { return 10.0; }, 2048);
     ASSERT_GT(points.size(), 1200u);
@@ -189,7 +189,7 @@ void ExpectPublishedAreaIsAligned(Manager& manager) {
 // or not a number.
 TEST(ReConstructionLightLineManager, PointsOffTheCellGridAreRefusedOnBothRoads) {
     const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
-    StartedManager manager(geometry.ExparamText());
+    StartedLineManager manager(geometry.ExparamText());
     manager->current_image_width_ = 2048;
     std::vector<ImgLightPoint> points = testing::LinePoints(geometry, [](double) { return 10.0; }, 2048);
     ASSERT_GT(points.size(), 1200u);
@@ -234,7 +234,7 @@ TEST(ReConstructionLightLineManager, PointsOffTheCellGridAreRefusedOnBothRoads) 
 
 TEST(ReConstructionLightLineManager, AutoCalibrationFromAnImageLevelsTheSurface) {
     const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
-    StartedManager manager(geometry.ExparamText());
+    StartedLineManager manager(geometry.ExparamText());
     manager->current_image_width_ = 2048;
     ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
     for (const auto& [tilt, height] : {std::pair{0.0, 10.0}, std::pair{4.0, 30.0}, std::pair{-6.0, 45.0}}) {
@@ -286,7 +286,7 @@ std::vector<FpgaLinePointPacket> PlateFrames(double tiltDegrees, double height,
 }
 
 TEST(ReConstructionLightLineManager, AutoCalibrationFromFpgaFramesLevelsThePlate) {
-    StartedManager manager(testing::DefaultHeadGeometry().ExparamText());
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
     double angle = 99, xShift = 99, zShift = 99;
     ASSERT_TRUE(manager->CalAutoStaticCalibration(PlateFrames(5.0, 20.0), 2048, angle, xShift, zShift));
     ExpectLevelling(5.0, 20.0, angle, xShift, zShift, 0.001, 0.01);
@@ -306,7 +306,7 @@ TEST(ReConstructionLightLineManager, AutoCalibrationFromFpgaFramesLevelsThePlate
 // leave the calibration cleared and keep the published measuring area.
 TEST(ReConstructionLightLineManager, AutoCalibrationWithoutAUsableLineFails) {
     const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
-    StartedManager manager(geometry.ExparamText());
+    StartedLineManager manager(geometry.ExparamText());
     manager->current_image_width_ = 2048;
     const auto flat = testing::LinePoints(geometry, Plane(0, 10), 2048);
     const double nan = std::numeric_limits<double>::quiet_NaN();

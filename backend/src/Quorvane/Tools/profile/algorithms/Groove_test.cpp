@@ -11,17 +11,17 @@ namespace Quorvane::tools {
 namespace {
 
 // A pitch that is exact in binary, so widths compare exactly.
-constexpr double kGroovePitch = 0.125;
+constexpr double kRectGroovePitch = 0.125;
 constexpr double kGrooveThreshold = 0.2;
 
 bool GrooveWithin(double x, double from, double to) {
-    return x > from - kGroovePitch / 4.0 && x < to + kGroovePitch / 4.0;
+    return x > from - kRectGroovePitch / 4.0 && x < to + kRectGroovePitch / 4.0;
 }
 
 // Level z = 0 over X 0 .. 30 with rectangular dips: [5, 7] depth 1; [12, 15]
 // depth 1 up to 13.5 and 2 from there; [20, 21] depth 1.5.
 scan::ProfileData GrooveThreeDips() {
-    return testing::UniformProfile(0.0, kGroovePitch, 241, [](double x) {
+    return testing::UniformProfile(0.0, kRectGroovePitch, 241, [](double x) {
         if (GrooveWithin(x, 5.0, 7.0)) {
             return -1.0;
         }
@@ -45,20 +45,20 @@ Par SamePlaneGroove() {
     return settings;
 }
 
-struct GrooveRun {
+struct RectGrooveRun {
     std::vector<tool_result> grooves;
     line_result lines;
 };
 
-GrooveRun GrooveExecute(const scan::ProfileData& profile, const Par& settings) {
-    GrooveRun run;
+RectGrooveRun GrooveExecute(const scan::ProfileData& profile, const Par& settings) {
+    RectGrooveRun run;
     Groove::execute(std::make_shared<FitLine>(), std::make_shared<FitLine>(), std::make_shared<FitLine>(),
                     profile, settings, run.grooves, run.lines);
     return run;
 }
 
 TEST(GrooveSearch, LevelLineWithDipsGivesEdgesWidthDepthAreaAndWeightedX) {
-    const GrooveRun run = GrooveExecute(GrooveThreeDips(), SamePlaneGroove());
+    const RectGrooveRun run = GrooveExecute(GrooveThreeDips(), SamePlaneGroove());
     ASSERT_TRUE(run.lines.same_plane_valid);
     EXPECT_NEAR(run.lines.same_plane_slope, 0.0, 1e-12);
     EXPECT_NEAR(run.lines.same_plane_intercept, 0.0, 1e-12);
@@ -75,9 +75,9 @@ TEST(GrooveSearch, LevelLineWithDipsGivesEdgesWidthDepthAreaAndWeightedX) {
     // The middle dip's weights are its depths beyond the threshold: 0.8 for
     // the 12 points from 12 (X sum 152.25), 1.8 for the 13 from 13.5 (X sum 185.25).
     const Expected expected[] = {
-        {5.0, 7.0, 1.0, kGroovePitch * 17 * 1.0, 6.0, -1.0},
-        {12.0, 15.0, 38.0 / 25.0, kGroovePitch * 38.0, (0.8 * 152.25 + 1.8 * 185.25) / 33.0, -1.0},
-        {20.0, 21.0, 1.5, kGroovePitch * 9 * 1.5, 20.5, -1.5},
+        {5.0, 7.0, 1.0, kRectGroovePitch * 17 * 1.0, 6.0, -1.0},
+        {12.0, 15.0, 38.0 / 25.0, kRectGroovePitch * 38.0, (0.8 * 152.25 + 1.8 * 185.25) / 33.0, -1.0},
+        {20.0, 21.0, 1.5, kRectGroovePitch * 9 * 1.5, 20.5, -1.5},
     };
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -95,7 +95,7 @@ TEST(GrooveSearch, LevelLineWithDipsGivesEdgesWidthDepthAreaAndWeightedX) {
         EXPECT_NEAR(groove.area, e.area, 1e-12);
         EXPECT_NEAR(groove.weighted_x, e.weightedX, 1e-9);
         EXPECT_EQ(groove.points.size(),
-                  static_cast<std::size_t>(std::lround((e.right - e.left) / kGroovePitch)) + 1);
+                  static_cast<std::size_t>(std::lround((e.right - e.left) / kRectGroovePitch)) + 1);
     }
 }
 
@@ -116,7 +116,7 @@ TEST(GrooveSearch, DepthAndWidthLimitsAreStrictInSamePlane) {
         Par settings = SamePlaneGroove();
         settings.min_height = c.minDepth;
         settings.min_width = c.minWidth;
-        const GrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
+        const RectGrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
         ASSERT_EQ(run.grooves.size(), c.lefts.size());
         for (std::size_t i = 0; i < c.lefts.size(); ++i) {
             EXPECT_DOUBLE_EQ(run.grooves[i].left_point[0], c.lefts[i]);
@@ -126,12 +126,12 @@ TEST(GrooveSearch, DepthAndWidthLimitsAreStrictInSamePlane) {
 
 TEST(GrooveSearch, GroovesOpenAtEitherEndAreClosedByTheEndPoints) {
     // Deep from X 0 to 2 and from 28 to the end; the base fitted in the middle.
-    const auto profile = testing::UniformProfile(0.0, kGroovePitch, 241, [](double x) {
-        return x < 2.0 + kGroovePitch / 4.0 || x > 28.0 - kGroovePitch / 4.0 ? -1.0 : 0.0;
+    const auto profile = testing::UniformProfile(0.0, kRectGroovePitch, 241, [](double x) {
+        return x < 2.0 + kRectGroovePitch / 4.0 || x > 28.0 - kRectGroovePitch / 4.0 ? -1.0 : 0.0;
     });
     Par settings = SamePlaneGroove();
     settings.same_plane_regions = {true, {{8.0, -5.0, 14.0, 10.0}}};
-    const GrooveRun run = GrooveExecute(profile, settings);
+    const RectGrooveRun run = GrooveExecute(profile, settings);
     ASSERT_EQ(run.grooves.size(), 2U);
     EXPECT_DOUBLE_EQ(run.grooves[0].left_point[0], 0.0);
     EXPECT_DOUBLE_EQ(run.grooves[0].right_point[0], 2.0);
@@ -143,20 +143,20 @@ TEST(GrooveSearch, GroovesOpenAtEitherEndAreClosedByTheEndPoints) {
     for (std::size_t i = 236; i < cut.profile_data_z32.size(); ++i) {
         cut.profile_data_z32[i] = scan::InvalidValue;
     }
-    const GrooveRun shortened = GrooveExecute(cut, settings);
+    const RectGrooveRun shortened = GrooveExecute(cut, settings);
     ASSERT_EQ(shortened.grooves.size(), 2U);
-    EXPECT_DOUBLE_EQ(shortened.grooves[1].right_point[0], 235 * kGroovePitch);
+    EXPECT_DOUBLE_EQ(shortened.grooves[1].right_point[0], 235 * kRectGroovePitch);
 }
 
 TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
     // One dip [10, 16], its points from 12.5 to 13.5 missing (a run of 7).
-    auto profile = testing::UniformProfile(0.0, kGroovePitch, 241,
+    auto profile = testing::UniformProfile(0.0, kRectGroovePitch, 241,
                                            [](double x) { return GrooveWithin(x, 10.0, 16.0) ? -1.0 : 0.0; });
     for (std::size_t i = 101; i <= 107; ++i) {
         profile.profile_data_z32[i] = scan::InvalidValue;
     }
     Par settings = SamePlaneGroove();
-    const GrooveRun split = GrooveExecute(profile, settings);
+    const RectGrooveRun split = GrooveExecute(profile, settings);
     ASSERT_EQ(split.grooves.size(), 2U);
     EXPECT_DOUBLE_EQ(split.grooves[0].left_point[0], 10.0);
     EXPECT_DOUBLE_EQ(split.grooves[0].right_point[0], 12.5);
@@ -164,7 +164,7 @@ TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
     EXPECT_DOUBLE_EQ(split.grooves[1].right_point[0], 16.0);
 
     settings.max_gap = 1.0;  // 8 steps bridge the run
-    const GrooveRun bridged = GrooveExecute(profile, settings);
+    const RectGrooveRun bridged = GrooveExecute(profile, settings);
     ASSERT_EQ(bridged.grooves.size(), 1U);
     EXPECT_DOUBLE_EQ(bridged.grooves[0].left_point[0], 10.0);
     EXPECT_DOUBLE_EQ(bridged.grooves[0].right_point[0], 16.0);
@@ -174,7 +174,7 @@ TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
 TEST(GrooveSearch, FailedBaseFitGivesNaNLineAndNoGroove) {
     Par settings = SamePlaneGroove();
     settings.same_plane_regions = {true, {{100.0, -5.0, 4.0, 10.0}}};
-    const GrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
+    const RectGrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
     EXPECT_FALSE(run.lines.same_plane_valid);
     EXPECT_TRUE(std::isnan(run.lines.same_plane_slope));
     EXPECT_TRUE(std::isnan(run.lines.same_plane_intercept));
@@ -196,7 +196,7 @@ TEST(GrooveSearch, FailedBaseFitGivesNaNLineAndNoGroove) {
 // Left plane z = 0 up to X 10, a floor at -2 over [10, 14], the right plane
 // at 0.5 from 14 on.
 scan::ProfileData GrooveTwoPlanes() {
-    return testing::UniformProfile(0.0, kGroovePitch, 241, [](double x) {
+    return testing::UniformProfile(0.0, kRectGroovePitch, 241, [](double x) {
         if (GrooveWithin(x, 10.0, 14.0)) {
             return -2.0;
         }
@@ -226,7 +226,7 @@ TEST(GrooveSearch, DifferencePlanesMeasureFromTheChosenBaseLine) {
     };
     double joinSum = 0.0;
     for (int i = 0; i <= 32; ++i) {
-        joinSum += 2.0 + joinSlope * i * kGroovePitch;
+        joinSum += 2.0 + joinSlope * i * kRectGroovePitch;
     }
     const Case cases[] = {
         {area_type::left_line, 2.0, 10.0, 33 * 2.0},
@@ -235,7 +235,7 @@ TEST(GrooveSearch, DifferencePlanesMeasureFromTheChosenBaseLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.base));
-        const GrooveRun run = GrooveExecute(GrooveTwoPlanes(), GrooveDifferencePlanes(c.base));
+        const RectGrooveRun run = GrooveExecute(GrooveTwoPlanes(), GrooveDifferencePlanes(c.base));
         ASSERT_TRUE(run.lines.left_valid && run.lines.right_valid);
         EXPECT_NEAR(run.lines.right_intercept, 0.5, 1e-12);
         ASSERT_EQ(run.grooves.size(), 1U);
@@ -244,7 +244,7 @@ TEST(GrooveSearch, DifferencePlanesMeasureFromTheChosenBaseLine) {
         EXPECT_DOUBLE_EQ(groove.right_point[0], 14.0);
         EXPECT_NEAR(groove.height, c.depth, 1e-12);
         EXPECT_DOUBLE_EQ(groove.centre_point[0], c.bottomX);
-        EXPECT_NEAR(groove.area, kGroovePitch * c.vertical, 1e-9);
+        EXPECT_NEAR(groove.area, kRectGroovePitch * c.vertical, 1e-9);
         EXPECT_EQ(groove.points.size(), 33U);
         EXPECT_DOUBLE_EQ(groove.middle_point[0], 12.0);
         EXPECT_DOUBLE_EQ(groove.middle_point[1], -2.0);
@@ -260,7 +260,7 @@ TEST(GrooveSearch, WidthExactlyAtTheLimitPassesBetweenPlanesOnly) {
     EXPECT_TRUE(GrooveExecute(GrooveTwoPlanes(), between).grooves.empty());
 
     const auto level = testing::UniformProfile(
-        0.0, kGroovePitch, 241, [](double x) { return GrooveWithin(x, 10.0, 14.0) ? -2.0 : 0.0; });
+        0.0, kRectGroovePitch, 241, [](double x) { return GrooveWithin(x, 10.0, 14.0) ? -2.0 : 0.0; });
     Par same = SamePlaneGroove();
     same.min_width = 4.0;
     EXPECT_TRUE(GrooveExecute(level, same).grooves.empty());
@@ -269,7 +269,7 @@ TEST(GrooveSearch, WidthExactlyAtTheLimitPassesBetweenPlanesOnly) {
 TEST(GrooveSearch, EmptyRightFitRegionsInvalidateBothLines) {
     Par settings = GrooveDifferencePlanes(area_type::left_line);
     settings.right_line_regions = {true, {}};
-    const GrooveRun run = GrooveExecute(GrooveTwoPlanes(), settings);
+    const RectGrooveRun run = GrooveExecute(GrooveTwoPlanes(), settings);
     EXPECT_FALSE(run.lines.left_valid);
     EXPECT_FALSE(run.lines.right_valid);
     for (double value :
