@@ -177,23 +177,34 @@ inline bool ProfileColour(QRgb c) {
            (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60);
 }
 
-// The middle of the profile's pixels in the plot's column at x; none without any.
+// The row of the profile's line in the plot's column at x; none without any.
 inline std::optional<double> ProfileRowAt(const Shot& shot, const PlotOnScreen& plot, double x) {
-    std::vector<int> rows;
     const int column = static_cast<int>(std::lround(plot.ScreenX(x))) - shot.area.x();
-    const int top = static_cast<int>(plot.area.top()) - shot.area.y() + 1;
-    const int bottom = static_cast<int>(plot.area.bottom()) - shot.area.y() - 1;
-    for (int c = column - 2; c <= column + 2; ++c) {
-        for (int y = std::max(top, 0); y <= std::min(bottom, shot.image.height() - 1); ++y) {
-            if (c >= 0 && c < shot.image.width() && ProfileColour(shot.image.pixel(c, y))) {
-                rows.push_back(y);
-            }
-        }
-    }
-    if (rows.empty()) {
+    const int top = std::max(static_cast<int>(plot.area.top()) - shot.area.y() + 1, 0);
+    const int bottom =
+        std::min(static_cast<int>(plot.area.bottom()) - shot.area.y() - 1, shot.image.height() - 1);
+    if (bottom < top) {
         return std::nullopt;
     }
-    std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
+    // Profile-coloured pixels a row across fifteen columns: the level line
+    // fills its rows in every column, while a glyph of the same colour nearby
+    // (a tool result's cross) crosses a row in a few.
+    std::vector<int> hits(static_cast<std::size_t>(bottom - top + 1), 0);
+    for (int c = std::max(column - 7, 0); c <= std::min(column + 7, shot.image.width() - 1); ++c) {
+        for (int y = top; y <= bottom; ++y) {
+            hits[static_cast<std::size_t>(y - top)] += ProfileColour(shot.image.pixel(c, y)) ? 1 : 0;
+        }
+    }
+    const int most = *std::max_element(hits.begin(), hits.end());
+    if (most == 0) {
+        return std::nullopt;
+    }
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (hits[i] == most) {
+            rows.push_back(top + static_cast<int>(i));
+        }
+    }
     return rows[rows.size() / 2] + shot.area.y();
 }
 
