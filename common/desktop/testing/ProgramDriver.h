@@ -180,9 +180,10 @@ inline bool ProfileColour(QRgb c) {
 // The row of the profile's line in the plot's column at x; none without any.
 inline std::optional<double> ProfileRowAt(const Shot& shot, const PlotOnScreen& plot, double x) {
     const int column = static_cast<int>(std::lround(plot.ScreenX(x))) - shot.area.x();
-    const int top = std::max(static_cast<int>(plot.area.top()) - shot.area.y() + 1, 0);
+    // The measuring area's red frame may run along the plot's edges.
+    const int top = std::max(static_cast<int>(plot.area.top()) - shot.area.y() + 4, 0);
     const int bottom =
-        std::min(static_cast<int>(plot.area.bottom()) - shot.area.y() - 1, shot.image.height() - 1);
+        std::min(static_cast<int>(plot.area.bottom()) - shot.area.y() - 4, shot.image.height() - 1);
     if (bottom < top) {
         return std::nullopt;
     }

@@ -11,8 +11,9 @@ namespace Quorvane::testing {
 namespace {
 
 // A 41 x 200 plot, one pixel a unit, z 0 at the bottom, with the profile's
-// red line two pixels thick at `lineRow` and, optionally, a red cross (a
-// tool result's label) in the columns around x = 20 below it.
+// red line one pixel thick at `lineRow`, the measuring area's red frame along
+// the plot's bottom edge and, optionally, a red cross (a tool result's label)
+// in the columns around x = 20 below the line.
 Shot PlotShot(int lineRow, bool cross) {
     Shot shot;
     shot.area = QRect(100, 50, 41, 200);
@@ -21,7 +22,7 @@ Shot PlotShot(int lineRow, bool cross) {
     const QRgb red = qRgb(230, 20, 20);
     for (int x = 0; x < shot.image.width(); ++x) {
         shot.image.setPixel(x, lineRow, red);
-        shot.image.setPixel(x, lineRow + 1, red);
+        shot.image.setPixel(x, shot.image.height() - 2, red);
     }
     if (cross) {
         for (int i = 0; i < 24; ++i) {
@@ -41,7 +42,7 @@ PlotOnScreen PlotOf(const Shot& shot) {
     return plot;
 }
 
-TEST(ProfileRowAt, IsTheLinesRowEvenWithAResultsCrossBelowIt) {
+TEST(ProfileRowAt, IsTheLinesRowEvenWithAResultsCrossBelowItAndTheFrameAtTheEdge) {
     for (const bool cross : {false, true}) {
         SCOPED_TRACE(cross);
         const Shot shot = PlotShot(60, cross);
@@ -49,7 +50,7 @@ TEST(ProfileRowAt, IsTheLinesRowEvenWithAResultsCrossBelowIt) {
         for (const double x : {5.0, 20.0, 35.0}) {
             const auto row = ProfileRowAt(shot, plot, x);
             ASSERT_TRUE(row) << x;
-            EXPECT_NEAR(plot.PlotZ(*row), plot.PlotZ(shot.area.y() + 60.5), 1.0) << x;
+            EXPECT_NEAR(plot.PlotZ(*row), plot.PlotZ(shot.area.y() + 60), 1.0) << x;
         }
     }
 }
