@@ -838,9 +838,12 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     std::lock_guard<std::mutex> lock(mutex_);
     ASSERT_EQ(exports_.size(), 3u);
     EXPECT_EQ(exports_[0].second, ".ply");
-    EXPECT_EQ(exports_[1].second, "depth.tiff-32");
-    EXPECT_EQ(exports_[2],
+    // The two images save side by side: either may finish first.
+    std::sort(exports_.begin() + 1, exports_.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(exports_[1],
               std::make_pair(out_.filePath("b.tiff").toStdString(), std::string("brightness.tiff")));
+    EXPECT_EQ(exports_[2].second, "depth.tiff-32");
 }
 
 TEST_F(SaveDialogs, WithoutUniformSpacingOnlyPlyAndPcd) {
