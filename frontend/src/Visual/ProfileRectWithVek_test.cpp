@@ -100,7 +100,11 @@ TEST_F(ProfileRectWithVek, ADraggedRegionComesBackAsTheSensorsJobAndIsDrawnWhere
         profile->z_values.push_back(static_cast<float>(centreZ));
     }
     frame->top_profile = {{profile}, "Top"};
-    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    // The sensor's own frames may reach the view whenever the channel is
+    // waited on (late, on a busy machine), and one without a top profile
+    // draws no regions: the test's frame is shown again before every drag.
+    const auto showFrame = [&] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); };
+    showFrame();
 
     ImVec2 centre;
     double unitsPerPixel = 0.0;
@@ -122,6 +126,7 @@ TEST_F(ProfileRectWithVek, ADraggedRegionComesBackAsTheSensorsJobAndIsDrawnWhere
     bool moved = false;
     for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
         ASSERT_TRUE(UntilChannelFreeAnd([] { return true; }));
+        showFrame();
         Mouse(view, QEvent::MouseMove, grab, Qt::NoButton);
         view.grabFramebuffer();
         view.grabFramebuffer();
