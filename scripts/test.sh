@@ -23,9 +23,9 @@ timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 # Most of the suite's long tests wait on a backend at 100 frames a second, on
 # a protocol's timers or on an X server rather than compute: on two cores
-# three times as many run at once, on up to four twice as many
+# four times as many run at once, on up to four twice as many
 # (QUORVANE_TEST_JOBS sets the number).
-test_jobs=${QUORVANE_TEST_JOBS:-$((JOBS <= 2 ? JOBS * 3 : (JOBS <= 4 ? JOBS * 2 : JOBS)))}
+test_jobs=${QUORVANE_TEST_JOBS:-$((JOBS <= 2 ? JOBS * 4 : (JOBS <= 4 ? JOBS * 2 : JOBS)))}
 timed "test" ctest -j"$test_jobs" --output-on-failure
 
 # The configure step found libFuzzer (clang with its runtime) and linked the targets with it.
