@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <thread>
 
 namespace Quorvane::ui {
@@ -24,24 +27,26 @@ constexpr const char* kNotProtected =
 ServiceOutcome Success() {
     return {ServiceOutcome::Box::Information,
             QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
-            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Executed successfully.")};
+            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Executed successfully."),
+            {}};
 }
 
-ServiceOutcome Failure() {
+ServiceOutcome Failure(std::string detail) {
     return {ServiceOutcome::Box::Error, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Error"),
-            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Executed failed!")};
+            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Executed failed!"), std::move(detail)};
 }
 
-ServiceOutcome Warning(const char* text) {
+ServiceOutcome Warning(const char* text, std::string detail = {}) {
     return {ServiceOutcome::Box::Warning, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Warning"),
-            text};
+            text, std::move(detail)};
 }
 
 bool ProtectedEntry(const std::string& path, std::string* why) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         if (why != nullptr) {
-            *why = path + " cannot be read";
+            *why = path + (errno == ENOENT ? std::string(" does not exist")
+                                           : " cannot be read: " + std::string(std::strerror(errno)));
         }
         return false;
     }
@@ -54,14 +59,28 @@ bool ProtectedEntry(const std::string& path, std::string* why) {
     return true;
 }
 
-// What the action meant the service to be once it ends.
-bool ReachedGoal(ServiceAction action, LocalServiceControl& service) {
+// What the action meant the service to be once it ends; when it is not
+// there, why, in the words of the step that failed or of the state found.
+bool ReachedGoal(ServiceAction action, LocalServiceControl& service, std::string* why) {
     try {
+        const bool registered = service.IsRegistered();
+        const bool running = service.IsRunning();
         if (action == ServiceAction::Unregister) {
-            return !service.IsRegistered() && !service.IsRunning();
+            if (registered) {
+                *why = "the service is still registered";
+            } else if (running) {
+                *why = "the service still runs";
+            }
+            return !registered && !running;
         }
-        return service.IsRegistered() && service.IsRunning();
-    } catch (const ServiceError&) {
+        if (!registered) {
+            *why = "the service is not registered";
+        } else if (!running) {
+            *why = "the service is registered but not running";
+        }
+        return registered && running;
+    } catch (const ServiceError& error) {
+        *why = error.what();
         return false;
     }
 }
@@ -143,6 +162,7 @@ bool RunServiceOnce(LocalServiceControl& service, const ServiceTimings& timings)
 
 ServiceOutcome RunServiceAction(ServiceAction action, LocalServiceControl& service,
                                 const ServiceActionSettings& settings) {
+    std::string failedStep;
     try {
         switch (action) {
             case ServiceAction::Register:
@@ -152,8 +172,8 @@ ServiceOutcome RunServiceAction(ServiceAction action, LocalServiceControl& servi
                 if (settings.program.empty()) {
                     return {};
                 }
-                if (!IsProtectedProgram(settings.program, settings.trusted_above)) {
-                    return Warning(kNotProtected);
+                if (std::string why; !IsProtectedProgram(settings.program, settings.trusted_above, &why)) {
+                    return Warning(kNotProtected, why);
                 }
                 service.Register(settings.program, settings.service_name);
                 service.SetAutomaticStart();
@@ -189,17 +209,26 @@ ServiceOutcome RunServiceAction(ServiceAction action, LocalServiceControl& servi
                 service.Start();
                 break;
         }
-    } catch (const ServiceError&) {
+    } catch (const ServiceError& error) {
         // The state decides below: a start refused because the service
         // already runs still leaves it where it should be.
+        failedStep = error.what();
     }
-    return ReachedGoal(action, service) ? Success() : Failure();
+    std::string state;
+    if (ReachedGoal(action, service, &state)) {
+        return Success();
+    }
+    if (failedStep.empty() || failedStep == state) {
+        return Failure(state);
+    }
+    return Failure(state.empty() ? failedStep : failedStep + "; " + state);
 }
 
 ServiceOutcome CancelledOutcome() {
     return {ServiceOutcome::Box::Information,
             QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
-            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Cancel the execution.")};
+            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Cancel the execution."),
+            {}};
 }
 
 }  // namespace Quorvane::ui

@@ -22,6 +22,9 @@ struct ServiceOutcome {
     // Untranslated; the window translates them in its own context.
     const char* title = "";
     const char* text = "";
+    // What happened, in the system's words (a path, a failed call), shown
+    // below the text; empty when the text says it all.
+    std::string detail;
 };
 
 struct ServiceActionSettings {

@@ -121,6 +121,7 @@ TEST_F(ServiceActionTest, AServiceThatIgnoresItsStopIsNotReportedAsRemoved) {
     const ServiceOutcome outcome = Run(ServiceAction::Unregister);
     EXPECT_EQ(Text(outcome), "Executed failed!");
     EXPECT_STREQ(outcome.title, "Error");
+    EXPECT_EQ(outcome.detail, "the service still runs");
     EXPECT_FALSE(service_.Registered());
     EXPECT_TRUE(service_.Running());
 }
@@ -129,7 +130,9 @@ TEST_F(ServiceActionTest, AFailingStartLeavesTheServiceRegisteredAndSaysSo) {
     FakeServiceControl::Behaviour behaviour;
     behaviour.start_fails = true;
     service_.SetBehaviour(behaviour);
-    EXPECT_EQ(Text(Run(ServiceAction::Register)), "Executed failed!");
+    const ServiceOutcome outcome = Run(ServiceAction::Register);
+    EXPECT_EQ(Text(outcome), "Executed failed!");
+    EXPECT_NE(outcome.detail.find("registered but not running"), std::string::npos) << outcome.detail;
     EXPECT_TRUE(service_.Registered());
     EXPECT_FALSE(service_.Running());
     EXPECT_EQ(service_.Flags(), (std::vector<int>{0, 2}));
@@ -160,6 +163,28 @@ TEST_F(ServiceActionTest, AServiceProgramOthersMayChangeIsRefused) {
     EXPECT_TRUE(Quorvane::ui::IsProtectedProgram(program, settings_.trusted_above));
     EXPECT_FALSE(Quorvane::ui::IsProtectedProgram("Server/DravelAccSvc", "/"));
     EXPECT_FALSE(Quorvane::ui::IsProtectedProgram(program, "/")) << "the temporary folder is open to all";
+}
+
+TEST_F(ServiceActionTest, ARefusedProgramSaysWhichPathAndWhy) {
+    const QString open = folder_.filePath("Open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ::chmod(open.toLocal8Bit().constData(), 0777);
+    const struct {
+        std::string program;
+        std::string why;
+    } cases[] = {
+        // The manager unpacked without its "Server" folder.
+        {folder_.filePath("Missing/DravelAccSvc").toStdString(),
+         folder_.filePath("Missing").toStdString() + " does not exist"},
+        {(open + "/DravelAccSvc").toStdString(), open.toStdString() + " is not root's alone"},
+    };
+    for (const auto& c : cases) {
+        settings_.program = c.program;
+        const ServiceOutcome outcome = Run(ServiceAction::Register);
+        EXPECT_EQ(outcome.box, ServiceOutcome::Box::Warning) << c.program;
+        EXPECT_EQ(outcome.detail, c.why);
+        EXPECT_TRUE(service_.Calls().empty());
+    }
 }
 
 TEST_F(ServiceActionTest, NoProgramPathEndsRegistrationSilently) {
@@ -211,6 +236,16 @@ protected:
         }
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
+    // The service program's settings, its folder made as root's alone.
+    Quorvane::ui::ServiceActionSettings ProgramInAProtectedFolder() {
+        Quorvane::ui::ServiceActionSettings action;
+        action.program = folder_.filePath("Server/DravelAccSvc").toStdString();
+        QDir().mkpath(folder_.filePath("Server"));
+        ::chmod(folder_.filePath("Server").toLocal8Bit().constData(), 0755);
+        action.trusted_above = folder_.path().toStdString();
+        action.timings = QuickTimings();
+        return action;
+    }
     QString Read(const std::string& path) {
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<absent>");
@@ -258,14 +293,20 @@ TEST_F(SystemdFormTest, TheUnitTheFlagAndTheArgumentLists) {
 TEST_F(SystemdFormTest, RegistrationThroughTheUnitEndsWithTheServiceRunning) {
     Quorvane::ui::SystemdServiceControl service(settings_);
     SetState("active");
-    Quorvane::ui::ServiceActionSettings action;
-    action.program = folder_.filePath("Server/DravelAccSvc").toStdString();
-    QDir().mkpath(folder_.filePath("Server"));
-    ::chmod(folder_.filePath("Server").toLocal8Bit().constData(), 0755);
-    action.trusted_above = folder_.path().toStdString();
-    action.timings = QuickTimings();
+    const Quorvane::ui::ServiceActionSettings action = ProgramInAProtectedFolder();
     EXPECT_STREQ(RunServiceAction(ServiceAction::Register, service, action).text, "Executed successfully.");
     EXPECT_EQ(Read(settings_.flag_file), "InstallFlag=2\n");
+}
+
+TEST_F(SystemdFormTest, WithoutSystemctlARegistrationLeavesNoUnitAndSaysWhy) {
+    Quorvane::ui::SystemdServiceControl service(settings_);
+    qputenv("PATH", folder_.filePath("nothing").toLocal8Bit());
+    const Quorvane::ui::ServiceActionSettings action = ProgramInAProtectedFolder();
+    const ServiceOutcome registered = RunServiceAction(ServiceAction::Register, service, action);
+    EXPECT_STREQ(registered.text, "Executed failed!");
+    EXPECT_NE(registered.detail.find("systemctl cannot be run"), std::string::npos) << registered.detail;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(service.UnitPath())));
+    EXPECT_FALSE(service.IsRegistered());
 }
 
 TEST_F(SystemdFormTest, AMissingSystemctlIsAFailedQueryNotAState) {

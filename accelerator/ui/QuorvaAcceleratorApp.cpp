@@ -50,7 +50,10 @@ bool AskQuestion(QWidget* parent) {
 
 void ShowOutcome(QWidget* parent, const ServiceOutcome& outcome) {
     const QString title = QCoreApplication::translate("Quorvane::ui::QuorvaAcceleratorApp", outcome.title);
-    const QString text = QCoreApplication::translate("Quorvane::ui::QuorvaAcceleratorApp", outcome.text);
+    QString text = QCoreApplication::translate("Quorvane::ui::QuorvaAcceleratorApp", outcome.text);
+    if (!outcome.detail.empty()) {
+        text += "\n\n" + QString::fromStdString(outcome.detail);
+    }
     switch (outcome.box) {
         case ServiceOutcome::Box::Information:
             QMessageBox::information(parent, title, text, QMessageBox::Ok);

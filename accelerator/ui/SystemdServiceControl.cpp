@@ -157,7 +157,14 @@ void SystemdServiceControl::Register(const std::string& program, const std::stri
     if (!utility::filesystem::WriteFileAtomically(UnitPath(), UnitText(program, displayName), &error)) {
         throw ServiceError("the unit cannot be written: " + error);
     }
-    CallChecked({"daemon-reload"});
+    try {
+        CallChecked({"daemon-reload"});
+    } catch (const ServiceError&) {
+        // A unit the system never took is no registration, and left behind
+        // it could not be removed without that system either.
+        std::remove(UnitPath().c_str());
+        throw;
+    }
 }
 
 void SystemdServiceControl::Unregister() {
