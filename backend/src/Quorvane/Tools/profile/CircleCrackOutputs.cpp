@@ -42,6 +42,12 @@ void CircleCrackOutputs::Fail() {
     }
 }
 
+void CircleCrackOutputs::MarkInvalid() {
+    for (const auto& output : outputs_) {
+        edge::MarkInvalid(output);
+    }
+}
+
 void CircleCrackOutputs::Report(const TrimmedCircleFit::CircleValues& circle,
                                 const primitive::Point2d& middle, const primitive::Point2d& left,
                                 const primitive::Point2d& right) {

@@ -43,6 +43,8 @@ public:
     void Cache(const Tool& tool);
     // No result this frame: every output NaN with state 1.
     void Fail();
+    // Every output state 1, its value as it was.
+    void MarkInvalid();
     // A result on the circle; edges and middle as seen from its centre.
     void Report(const TrimmedCircleFit::CircleValues& circle, const primitive::Point2d& middle,
                 const primitive::Point2d& left, const primitive::Point2d& right);

@@ -136,7 +136,11 @@ std::int32_t CircleCrackTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     if (region_.enabled && IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed) {
+        results_.MarkInvalid();
+        return status;
+    }
+    if (profiles.size() != 1 || !profiles.front()) {
         results_.Fail();
         return status;
     }

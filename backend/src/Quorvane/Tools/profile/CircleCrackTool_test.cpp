@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleCrackTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/CircleToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -111,6 +113,24 @@ TEST_F(CircleCrackToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
             EXPECT_EQ(Valid(index), 1) << item.what << " output " << index;
             EXPECT_TRUE(std::isnan(Value(index))) << item.what << " output " << index;
         }
+    }
+}
+
+// A frame whose anchoring fails: the outputs turn invalid and keep the last
+// crack's values.
+TEST_F(CircleCrackToolTest, AFailedAnchoringKeepsTheValuesAndMarksThemInvalid) {
+    SetFloat(CircleCrackTool::OutlierThresholdInput, 10.0F);
+    testing::XAnchoredTool anchored(job_, *tool_);
+    ASSERT_EQ(anchored.Frame(0.0, CrackedArc(false)), kStatusOk);
+    ASSERT_EQ(Valid(CircleCrackTool::MiddleX), 0);
+    std::array<double, CircleCrackTool::OutputCount> good{};
+    for (std::uint32_t index = 0; index < CircleCrackTool::OutputCount; ++index) {
+        good[index] = Value(index);
+    }
+    EXPECT_EQ(anchored.Frame(std::nan(""), CrackedArc(false)), kStatusAnchoringFailed);
+    for (std::uint32_t index = 0; index < CircleCrackTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+        EXPECT_EQ(Value(index), good[index]) << index;
     }
 }
 

@@ -225,40 +225,41 @@ bool CircleFitTool::GroupWanted(std::uint32_t first, std::uint32_t second, std::
 }
 
 void CircleFitTool::WriteFailure() {
-    for (const auto& output : outputs_) {
-        edge::Write(output, kCircleNone, 1);
-    }
-    kept_ = Kept{};
+    // The outputs a result would have written, and the kept values with them.
+    const Circle::CircleResult none{kCircleNone, kCircleNone, kCircleNone, kCircleNone,
+                                    kCircleNone, kCircleNone, kCircleNone, kCircleNone,
+                                    kCircleNone, kCircleNone, kCircleNone, kCircleNone};
+    WriteResult(none, 1);
 }
 
-void CircleFitTool::WriteResult(const Circle::CircleResult& result) {
+void CircleFitTool::WriteResult(const Circle::CircleResult& result, std::uint8_t valid) {
     kept_.center_x = result.center_x;
     kept_.center_z = result.center_z;
     kept_.radius = result.radius;
     kept_.end_x = result.end_x;
     kept_.end_z = result.end_z;
-    edge::Write(outputs_[X], result.center_x, 0);
-    edge::Write(outputs_[Z], result.center_z, 0);
-    edge::Write(outputs_[Radius], result.radius, 0);
+    edge::Write(outputs_[X], result.center_x, valid);
+    edge::Write(outputs_[Z], result.center_z, valid);
+    edge::Write(outputs_[Radius], result.radius, valid);
     if (views_[StandardDeviation].active) {
         kept_.std_dev = result.std_dev;
-        edge::Write(outputs_[StandardDeviation], result.std_dev, 0);
+        edge::Write(outputs_[StandardDeviation], result.std_dev, valid);
     }
     if (GroupWanted(MinError, MinErrorX, MinErrorZ)) {
         kept_.min_error = result.min_error;
         kept_.min_error_x = result.min_error_x;
         kept_.min_error_z = result.min_error_z;
-        edge::Write(outputs_[MinError], result.min_error, 0);
-        edge::Write(outputs_[MinErrorX], result.min_error_x, 0);
-        edge::Write(outputs_[MinErrorZ], result.min_error_z, 0);
+        edge::Write(outputs_[MinError], result.min_error, valid);
+        edge::Write(outputs_[MinErrorX], result.min_error_x, valid);
+        edge::Write(outputs_[MinErrorZ], result.min_error_z, valid);
     }
     if (GroupWanted(MaxError, MaxErrorX, MaxErrorZ)) {
         kept_.max_error = result.max_error;
         kept_.max_error_x = result.max_error_x;
         kept_.max_error_z = result.max_error_z;
-        edge::Write(outputs_[MaxError], result.max_error, 0);
-        edge::Write(outputs_[MaxErrorX], result.max_error_x, 0);
-        edge::Write(outputs_[MaxErrorZ], result.max_error_z, 0);
+        edge::Write(outputs_[MaxError], result.max_error, valid);
+        edge::Write(outputs_[MaxErrorX], result.max_error_x, valid);
+        edge::Write(outputs_[MaxErrorZ], result.max_error_z, valid);
     }
 }
 
@@ -279,19 +280,41 @@ void CircleFitTool::WriteFeatures() {
     copy(point_z_, kept_.center_z, outputs_[Z]);
 }
 
+void CircleFitTool::WriteFeaturesFromOutputs() {
+    const auto copy = [](const DoubleValueHandle& target, const DoubleValueHandle& source) {
+        auto* record = target.Get();
+        if (record == nullptr) {
+            return;
+        }
+        std::get<1>(*record) = edge::ValueOf(source);
+        *std::get<0>(*record) = edge::ValidOf(source);
+        *std::get<2>(*record) = edge::QualifiedOf(source);
+    };
+    copy(circle_x_, outputs_[X]);
+    copy(circle_z_, outputs_[Z]);
+    copy(circle_radius_, outputs_[Radius]);
+    copy(point_x_, outputs_[X]);
+    copy(point_z_, outputs_[Z]);
+}
+
 std::int32_t CircleFitTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
-    for (const auto& output : outputs_) {
-        edge::Write(output, kCircleNone, 1);
+    if (ClearsOutputsEachRun()) {
+        for (const auto& output : outputs_) {
+            edge::Write(output, kCircleNone, 1);
+        }
     }
     if (region_count_ != 0 && regions_in_use_ && IsAnchoringValid()) {
         HandRegionsToFitter(true);
     }
     if (status == kStatusAnchoringFailed) {
-        // Later tools must not take an old circle for this frame's.
-        WriteFailure();
-        WriteFeatures();
+        for (const auto& output : outputs_) {
+            edge::MarkInvalid(output);
+        }
+        // The display keeps the last circle; later tools must not take it
+        // for this frame's, so the features carry the outputs' state.
+        WriteFeaturesFromOutputs();
         return status;
     }
     profiles.erase(std::remove(profiles.begin(), profiles.end(), nullptr), profiles.end());
@@ -300,7 +323,7 @@ std::int32_t CircleFitTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     fitted = fitted && std::isfinite(result.center_x) && std::isfinite(result.center_z) &&
              std::isfinite(result.radius);
     if (fitted) {
-        WriteResult(result);
+        WriteResult(result, 0);
     } else {
         WriteFailure();
     }

@@ -78,6 +78,9 @@ protected:
     virtual bool Fit(const Circle::ProfileList& profiles, Circle::CircleResult& result) = 0;
     // Errors are distance minus radius (true) or radius minus distance.
     virtual bool ErrorsOutward() const { return true; }
+    // Every run begins with every output invalid and not a number (true),
+    // or an output holds its value until a run writes it.
+    virtual bool ClearsOutputsEachRun() const { return true; }
 
     void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
     Circle& FitterInUse() { return *circle_; }
@@ -89,8 +92,10 @@ private:
     void BindRegion(std::uint32_t region, const std::shared_ptr<parameter::GroupParameter>& group);
     void HandRegionsToFitter(bool takeDraggers);
     void WriteFailure();
-    void WriteResult(const Circle::CircleResult& result);
+    // The outputs asked for, and the kept values, from the result.
+    void WriteResult(const Circle::CircleResult& result, std::uint8_t valid);
     void WriteFeatures();
+    void WriteFeaturesFromOutputs();
     bool GroupWanted(std::uint32_t first, std::uint32_t second, std::uint32_t third) const;
 
     std::int32_t region_count_ = 0;

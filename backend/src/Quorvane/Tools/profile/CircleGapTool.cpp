@@ -140,7 +140,11 @@ std::int32_t CircleGapTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     if (region_.enabled && IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed) {
+        results_.MarkInvalid();
+        return status;
+    }
+    if (profiles.size() != 1 || !profiles.front()) {
         results_.Fail();
         return status;
     }
@@ -159,7 +163,7 @@ std::int32_t CircleGapTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     Point right;
     if (!fit_circle(profile, {outlier_percent_, gap, height_threshold_}, region_.Pair(), circle, middle, left,
                     right)) {
-        results_.Fail();
+        results_.MarkInvalid();
         return status;
     }
     results_.Report(circle, {middle.first, middle.second}, {left.first, left.second},

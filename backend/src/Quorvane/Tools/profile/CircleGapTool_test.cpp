@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace Quorvane::tools {
 namespace {
@@ -85,7 +88,9 @@ TEST_F(CircleGapToolTest, OutwardBumpsAboveAndBelowTheCentreGiveMiddleBoundsWidt
     }
 }
 
-TEST_F(CircleGapToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
+// Input the tool cannot measure leaves the outputs without value; a frame
+// without a gap marks them invalid and leaves their values as they were.
+TEST_F(CircleGapToolTest, NoResultCasesLeaveTheOutputsInvalid) {
     auto notUniform = ShiftedArc(false, 260, 270, 0.5);
     notUniform->uniform_sampling = false;
     struct Case {
@@ -93,34 +98,44 @@ TEST_F(CircleGapToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
         float outlier;
         std::vector<std::shared_ptr<scan::ProfileData>> profiles;
         std::int32_t status;
+        bool kept;
     };
     const Case cases[] = {
-        {"no profile", 10.0F, {}, kStatusOk},
+        {"no profile", 10.0F, {}, kStatusOk, false},
         {"two profiles",
          10.0F,
          {ShiftedArc(false, 260, 270, 0.5), ShiftedArc(false, 260, 270, 0.5)},
-         kStatusOk},
-        {"not uniform", 10.0F, {notUniform}, kStatusNotUniform},
-        {"nothing dropped", 0.0F, {ShiftedArc(false, 260, 270, 0.5)}, kStatusOk},
-        {"clean arc", 10.0F, {testing::CircleArc()}, kStatusOk},
-        {"dent inside the circle", 10.0F, {ShiftedArc(false, 260, 270, -0.5)}, kStatusOk},
-        {"one point off", 10.0F, {ShiftedArc(false, 265, 265, 0.5)}, kStatusOk},
+         kStatusOk,
+         false},
+        {"not uniform", 10.0F, {notUniform}, kStatusNotUniform, false},
+        {"nothing dropped", 0.0F, {ShiftedArc(false, 260, 270, 0.5)}, kStatusOk, true},
+        {"clean arc", 10.0F, {testing::CircleArc()}, kStatusOk, true},
+        {"dent inside the circle", 10.0F, {ShiftedArc(false, 260, 270, -0.5)}, kStatusOk, true},
+        {"one point off", 10.0F, {ShiftedArc(false, 265, 265, 0.5)}, kStatusOk, true},
         // Bounds 2W (22 positions) or more from the seed are not looked for.
-        {"bump wider than the reach", 30.0F, {ShiftedArc(false, 240, 290, 0.5)}, kStatusOk},
+        {"bump wider than the reach", 30.0F, {ShiftedArc(false, 240, 290, 0.5)}, kStatusOk, true},
         // The first collected position (X 10.05) is never a bound.
-        {"bump next to the first point", 10.0F, {ShiftedArc(false, 202, 206, 3.0)}, kStatusOk},
+        {"bump next to the first point", 10.0F, {ShiftedArc(false, 202, 206, 3.0)}, kStatusOk, true},
     };
     for (const Case& item : cases) {
         SetFloat(CircleGapTool::OutlierInput, 10.0F);
         job_.Frame(ShiftedArc(false, 260, 270, 0.5));
         ASSERT_EQ(Valid(CircleGapTool::MiddleX), 0) << item.what;
+        std::array<double, CircleGapTool::OutputCount> good{};
+        for (std::uint32_t index = 0; index < CircleGapTool::OutputCount; ++index) {
+            good[index] = Value(index);
+        }
         SetFloat(CircleGapTool::OutlierInput, item.outlier);
         tool_->PreVek();
         EXPECT_EQ(tool_->Vek({true, item.profiles}, {}), item.status) << item.what;
         tool_->PostVek();
         for (std::uint32_t index = 0; index < CircleGapTool::OutputCount; ++index) {
             EXPECT_EQ(Valid(index), 1) << item.what << " output " << index;
-            EXPECT_TRUE(std::isnan(Value(index))) << item.what << " output " << index;
+            if (item.kept) {
+                EXPECT_EQ(Value(index), good[index]) << item.what << " output " << index;
+            } else {
+                EXPECT_TRUE(std::isnan(Value(index))) << item.what << " output " << index;
+            }
         }
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_)) << item.what;
     }
@@ -171,8 +186,9 @@ TEST_F(CircleGapToolTest, DrawsTheMiddleBoundsAndCentreOnlyWhileAGapIsFound) {
 }
 
 // Tools anchored in X to the middle of a gap tool that found nothing:
-// status 4, and every output without value.
-TEST_F(CircleGapToolTest, AnchorWithoutValueGivesStatusFourAndNoValue) {
+// status 4 and every output invalid; the gap tool keeps its outputs' values,
+// the radii tool has none.
+TEST_F(CircleGapToolTest, AnchorWithoutValueGivesStatusFourAndInvalidOutputs) {
     const std::pair<const char*, std::shared_ptr<Tool>> anchoredTools[] = {
         {"gap", job_.Add<CircleGapTool>(kGapToolGuid)},
         {"radii", job_.Add<CircleRadiiTool>("7170BA46-06CE-4AC2-A88B-486EEB746020")},
@@ -191,13 +207,22 @@ TEST_F(CircleGapToolTest, AnchorWithoutValueGivesStatusFourAndNoValue) {
         EXPECT_EQ(tool_->Vek({true, {profile}}, {}), kStatusOk) << what;
         tool_->PostVek();
         ASSERT_EQ(Valid(CircleGapTool::MiddleX), 1) << what;
+        std::map<std::uint32_t, double> before;
+        for (const auto& [index, output] : anchored->GetOutputParameters()) {
+            before[index] = testing::RawValueOf(testing::OutputValue(*anchored, index));
+        }
         anchored->PreVek();
         EXPECT_EQ(anchored->Vek({true, {profile}}, {}), kStatusAnchoringFailed) << what;
         anchored->PostVek();
+        const bool kept = std::string(what) == "gap";
         for (const auto& [index, output] : anchored->GetOutputParameters()) {
             EXPECT_EQ(testing::OutputValue(*anchored, index).GetValid(), 1) << what << " output " << index;
-            EXPECT_TRUE(std::isnan(testing::RawValueOf(testing::OutputValue(*anchored, index))))
-                << what << " output " << index;
+            const double value = testing::RawValueOf(testing::OutputValue(*anchored, index));
+            if (kept) {
+                EXPECT_EQ(value, before[index]) << what << " output " << index;
+            } else {
+                EXPECT_TRUE(std::isnan(value)) << what << " output " << index;
+            }
         }
     }
 }

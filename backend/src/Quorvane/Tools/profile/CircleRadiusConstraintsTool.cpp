@@ -2,8 +2,6 @@
 
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 
-#include <cmath>
-
 namespace Quorvane::tools {
 
 CircleRadiusConstraintsTool::CircleRadiusConstraintsTool(const std::string& typeGuid,
@@ -19,10 +17,6 @@ void CircleRadiusConstraintsTool::CacheFitInputs() {
 }
 
 bool CircleRadiusConstraintsTool::Fit(const Circle::ProfileList& profiles, Circle::CircleResult& result) {
-    // No circle has a radius that is zero, negative or not a number.
-    if (!std::isfinite(fixed_radius_) || !(fixed_radius_ > 0.0F)) {
-        return false;
-    }
     return FitterInUse().fitCircleResult2(profiles, static_cast<double>(fixed_radius_), result);
 }
 

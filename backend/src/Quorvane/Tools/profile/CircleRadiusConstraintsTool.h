@@ -22,6 +22,7 @@ protected:
     void CacheFitInputs() override;
     bool Fit(const Circle::ProfileList& profiles, Circle::CircleResult& result) override;
     bool ErrorsOutward() const override { return false; }
+    bool ClearsOutputsEachRun() const override { return false; }
 
 private:
     float fixed_radius_ = 5.0F;

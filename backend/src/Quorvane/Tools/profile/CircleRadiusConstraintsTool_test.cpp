@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleRadiusConstraintsTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
@@ -49,6 +50,10 @@ std::array<double, 2> GaussNewtonCentre(const scan::ProfileData& profile, double
     return centre;
 }
 
+bool SameValue(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
 class CircleRadiusConstraintsToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +92,8 @@ TEST_F(CircleRadiusConstraintsToolTest, RadiusOfTheArcGivesItsCentreAnotherTheLe
     }
     SetRadius(6.0F);
     const auto arc = testing::CircleArc();
+    const int minValid = Valid(CircleFitTool::MinError);
+    const double minX = Value(CircleFitTool::MinErrorX);
     job_.Frame(arc);
     ASSERT_EQ(Valid(CircleFitTool::X), 0);
     const auto expected = GaussNewtonCentre(*arc, 6.0, {testing::kArcX, testing::kArcZ});
@@ -96,9 +103,9 @@ TEST_F(CircleRadiusConstraintsToolTest, RadiusOfTheArcGivesItsCentreAnotherTheLe
     EXPECT_DOUBLE_EQ(Value(CircleFitTool::Radius), 6.0);
     EXPECT_GT(Value(CircleFitTool::MaxError), 0.0);
     EXPECT_GT(Value(CircleFitTool::StandardDeviation), 0.0);
-    // The minimum group was not asked for: no value, not last frame's.
-    EXPECT_EQ(Valid(CircleFitTool::MinError), 1);
-    EXPECT_TRUE(std::isnan(Value(CircleFitTool::MinErrorX)));
+    // The minimum group was not asked for: the tool does not write it.
+    EXPECT_EQ(Valid(CircleFitTool::MinError), minValid);
+    EXPECT_TRUE(SameValue(Value(CircleFitTool::MinErrorX), minX));
 
     // Its error circle runs through the point of largest deviation.
     const double centreX = Value(CircleFitTool::X);
@@ -121,27 +128,98 @@ TEST_F(CircleRadiusConstraintsToolTest, RadiusOfTheArcGivesItsCentreAnotherTheLe
     EXPECT_TRUE(dashedFound);
 }
 
-TEST_F(CircleRadiusConstraintsToolTest, RadiusThatIsNoRadiusOrTooFewPointsGiveNoResult) {
-    const float radii[] = {0.0F, -1.0F, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity()};
-    for (float radius : radii) {
+// The radius is the input's single-precision value, handed to the fit as it
+// is: zero and negative radii are fitted too; one that is not a finite number
+// gives no circle.
+TEST_F(CircleRadiusConstraintsToolTest, TheRadiusInputGoesToTheFitAsItIs) {
+    const auto arc = testing::CircleArc();
+    double centroidX = 0.0;
+    double centroidZ = 0.0;
+    int points = 0;
+    for (std::size_t i = 0; i < arc->profile_data_z32.size(); ++i) {
+        if (arc->profile_data_z32[i] != scan::InvalidValue) {
+            centroidX += arc->profile_data_x32[i];
+            centroidZ += arc->profile_data_z32[i];
+            ++points;
+        }
+    }
+    centroidX /= points;
+    centroidZ /= points;
+    struct Case {
+        float radius;
+        bool fitted;
+        double reported;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {0.1F, true, 0.10000000149011612},
+        {0.0F, true, 0.0},
+        {-1.0F, true, -1.0},
+        {std::numeric_limits<float>::quiet_NaN(), false, nan},
+        {std::numeric_limits<float>::infinity(), false, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
         SetRadius(5.0F);
-        job_.Frame(testing::CircleArc());
+        job_.Frame(arc);
         ASSERT_EQ(Valid(CircleFitTool::X), 0);
-        SetRadius(radius);
-        job_.Frame(testing::CircleArc());
-        for (std::uint32_t index = 0; index < CircleFitTool::OutputCount; ++index) {
-            EXPECT_EQ(Valid(index), 1) << radius << " output " << index;
-            EXPECT_TRUE(std::isnan(Value(index))) << radius << " output " << index;
+        SetRadius(c.radius);
+        job_.Frame(arc);
+        for (std::uint32_t index : {CircleFitTool::X, CircleFitTool::Z, CircleFitTool::Radius}) {
+            EXPECT_EQ(Valid(index), c.fitted ? 0 : 1) << index;
         }
         const auto circle = std::dynamic_pointer_cast<CircleFeature>(tool_->GetOutputFeatures().at(0));
-        EXPECT_TRUE(std::isnan(std::get<1>(*circle->GetRadiusValue().Get()))) << radius;
-        EXPECT_EQ(*std::get<0>(*circle->GetRadiusValue().Get()), 1) << radius;
+        EXPECT_EQ(*std::get<0>(*circle->GetRadiusValue().Get()), c.fitted ? 0 : 1);
+        if (!c.fitted) {
+            EXPECT_TRUE(std::isnan(Value(CircleFitTool::X)));
+            EXPECT_TRUE(std::isnan(Value(CircleFitTool::Radius)));
+            EXPECT_TRUE(std::isnan(std::get<1>(*circle->GetRadiusValue().Get())));
+            continue;
+        }
+        EXPECT_EQ(Value(CircleFitTool::Radius), c.reported);
+        EXPECT_TRUE(std::isfinite(Value(CircleFitTool::X)));
+        EXPECT_TRUE(std::isfinite(Value(CircleFitTool::Z)));
+        if (c.radius == 0.0F) {
+            // Held at radius 0 the centre moves onto the points' mean.
+            EXPECT_NEAR(Value(CircleFitTool::X), centroidX, 1e-6);
+            EXPECT_NEAR(Value(CircleFitTool::Z), centroidZ, 1e-6);
+        }
     }
-    SetRadius(5.0F);
+}
+
+TEST_F(CircleRadiusConstraintsToolTest, TooFewPointsGiveNoCircle) {
     job_.Frame(std::make_shared<scan::ProfileData>(testing::PointProfile({1.0, 2.0, 3.0}, {0.0, 1.0, 0.0})));
-    EXPECT_EQ(Valid(CircleFitTool::X), 1);
-    EXPECT_TRUE(std::isnan(Value(CircleFitTool::Radius)));
+    for (std::uint32_t index : {CircleFitTool::X, CircleFitTool::Z, CircleFitTool::Radius}) {
+        EXPECT_EQ(Valid(index), 1) << index;
+        EXPECT_TRUE(std::isnan(Value(index))) << index;
+    }
+}
+
+// A frame whose anchoring fails after a good one: every output invalid but
+// holding the good frame's value, and the features invalid too, so that no
+// later tool takes the old circle for this frame's.
+TEST_F(CircleRadiusConstraintsToolTest, AFailedAnchoringKeepsTheValuesAndMarksEverythingInvalid) {
+    testing::ActivateFeature(*tool_, 1);
+    testing::OutputValue(*tool_, CircleFitTool::StandardDeviation).SetActive(true);
+    testing::XAnchoredTool anchored(job_, *tool_);
+    const auto arc = testing::CircleArc();
+    ASSERT_EQ(anchored.Frame(0.0, arc), kStatusOk);
+    ASSERT_EQ(Valid(CircleFitTool::X), 0);
+    std::array<double, CircleFitTool::OutputCount> good{};
+    for (std::uint32_t index = 0; index < CircleFitTool::OutputCount; ++index) {
+        good[index] = Value(index);
+    }
+    EXPECT_EQ(anchored.Frame(std::nan(""), arc), kStatusAnchoringFailed);
+    for (std::uint32_t index = 0; index < CircleFitTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+        EXPECT_TRUE(SameValue(Value(index), good[index])) << index;
+    }
+    EXPECT_NEAR(Value(CircleFitTool::X), testing::kArcX, 1e-6);
+    const auto circle = std::dynamic_pointer_cast<CircleFeature>(tool_->GetOutputFeatures().at(0));
+    EXPECT_EQ(*std::get<0>(*circle->GetCenterxValue().Get()), 1);
+    EXPECT_EQ(*std::get<0>(*circle->GetRadiusValue().Get()), 1);
+    EXPECT_DOUBLE_EQ(std::get<1>(*circle->GetRadiusValue().Get()), 5.0);
+    EXPECT_EQ(testing::PointFeatureX(*tool_, 1).second, 1);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
 // What the circle tool tests share: an arc of a known circle on a profile,
-// and a job around a crack or gap tool.
+// a tool anchored to a value the test sets, and a job around a crack or gap
+// tool.
 
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
 
@@ -33,6 +36,39 @@ inline std::shared_ptr<scan::ProfileData> CircleArc(double pitch = 0.05, double 
         return kArcZ + std::sqrt(kArcR * kArcR - d * d) + (x >= 18.0 && x <= 19.0 ? spike : 0.0);
     }));
 }
+
+// A tool anchored in X to a test tool whose value the test sets; a value
+// that is not a number makes the tool's anchoring fail (status 4).
+class XAnchoredTool {
+public:
+    XAnchoredTool(EdgeToolJob& job, Tool& tool) : job_(job), tool_(tool), anchor_(MakeTestTool()) {
+        anchor_->OutputValue()->SetTag(1);
+        job_.job.AppendTool(anchor_);
+        job_.Edited(tool_);
+        const auto references =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(tool_.GetReferenceParameters().at(0));
+        const auto xAnchors = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            references->GetParameter(0));
+        EXPECT_TRUE(xAnchors->ActiveListItemByKey(anchor_->OutputValue()->GetRunTimeGuid()));
+        job_.Edited(tool_);
+    }
+    // One frame as the job runs it: the anchor first, then the tool.
+    std::int32_t Frame(double anchorValue, const std::shared_ptr<scan::ProfileData>& profile) {
+        anchor_->SetFixedValue(anchorValue);
+        anchor_->PreVek();
+        anchor_->Vek({}, {});
+        anchor_->PostVek();
+        tool_.PreVek();
+        const std::int32_t status = tool_.Vek({true, {profile}}, {});
+        tool_.PostVek();
+        return status;
+    }
+
+private:
+    EdgeToolJob& job_;
+    Tool& tool_;
+    std::shared_ptr<TestTool> anchor_;
+};
 
 // A crack or gap tool in a job, every output shown and its region off.
 template <class ToolClass>

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
@@ -88,6 +89,27 @@ TEST_F(CircleToolTest, LeastSquaresArcGivesCentreRadiusAndFeatures) {
     EXPECT_NEAR(CircleFeatureValue(2).first, kArcR, 1e-6);
     EXPECT_EQ(CircleFeatureValue(2).second, 0);
     EXPECT_NEAR(testing::PointFeatureX(*tool_, 1).first, kArcX, 1e-6);
+}
+
+// A frame whose anchoring fails: every output and feature without value,
+// while the display keeps showing the last circle of the features.
+TEST_F(CircleToolTest, AFailedAnchoringLeavesNoValueButTheLastCircleOnDisplay) {
+    testing::XAnchoredTool anchored(job_, *tool_);
+    ASSERT_EQ(anchored.Frame(0.0, CircleArc()), kStatusOk);
+    ASSERT_EQ(Valid(CircleTool::X), 0);
+    EXPECT_EQ(anchored.Frame(std::nan(""), CircleArc()), kStatusAnchoringFailed);
+    ExpectNoResult("failed anchoring");
+    const std::string circleGuid = tool_->GetOutputFeatures().at(0)->GetRunTimeGuid();
+    bool shown = false;
+    const auto batch = testing::DrawnBatch(*tool_);
+    for (const auto& item : batch->GetPrimitives()) {
+        const auto circle = std::dynamic_pointer_cast<primitive::CirclePrimitive>(item);
+        if (circle && item->GetTargetRunTimeGuid() == circleGuid) {
+            shown = true;
+            EXPECT_NEAR(circle->radius, kArcR, 1e-5);
+        }
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(CircleToolTest, OneOutputOfAnErrorGroupComputesItsWholeGroup) {

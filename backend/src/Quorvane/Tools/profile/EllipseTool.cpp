@@ -85,9 +85,10 @@ std::int32_t EllipseTool::Vek(const ProfileGroup& top, const ProfileGroup& botto
     if (IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    // No road without a fit keeps last frame's values for later tools.
     if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
-        Fail();
+        for (const auto& output : outputs_) {
+            edge::MarkInvalid(output);
+        }
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();

@@ -1,8 +1,10 @@
 #include "Quorvane/Tools/profile/EllipseTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
+#include "Quorvane/Tools/profile/CircleToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -117,7 +120,9 @@ TEST_F(EllipseToolTest, OutlierShareIsDroppedAndDrawnAndClampedToAllOrNone) {
     }
 }
 
-TEST_F(EllipseToolTest, NoResultCasesLeaveOutputsWithoutValueAndDrawNothing) {
+// No single profile, or a failed anchoring: the outputs turn invalid and keep
+// their values; a profile the tool cannot measure leaves them without value.
+TEST_F(EllipseToolTest, NoResultCasesLeaveOutputsInvalidAndDrawNothing) {
     auto notUniform = UpperEllipse(10.0, 4.0, 0.0);
     notUniform->uniform_sampling = false;
     const auto fine = std::make_shared<scan::ProfileData>(testing::UniformProfile(
@@ -128,23 +133,39 @@ TEST_F(EllipseToolTest, NoResultCasesLeaveOutputsWithoutValueAndDrawNothing) {
         const char* what;
         std::vector<std::shared_ptr<scan::ProfileData>> profiles;
         std::int32_t status;
+        bool kept;
+        bool anchorFails = false;
     };
     const Case cases[] = {
-        {"no profile", {}, kStatusOk},
-        {"two profiles", {UpperEllipse(10.0, 4.0, 0.0), UpperEllipse(10.0, 4.0, 0.0)}, kStatusOk},
-        {"not uniform", {notUniform}, kStatusNotUniform},
-        {"grid finer than a thousandth", {fine}, kStatusNotUniform},
-        {"four points", {few}, kStatusOk},
+        {"no profile", {}, kStatusOk, true},
+        {"two profiles", {UpperEllipse(10.0, 4.0, 0.0), UpperEllipse(10.0, 4.0, 0.0)}, kStatusOk, true},
+        {"failed anchoring", {UpperEllipse(10.0, 4.0, 0.0)}, kStatusAnchoringFailed, true, true},
+        {"not uniform", {notUniform}, kStatusNotUniform, false},
+        {"grid finer than a thousandth", {fine}, kStatusNotUniform, false},
+        {"four points", {few}, kStatusOk, false},
     };
+    testing::XAnchoredTool anchored(job_, *tool_);
     for (const Case& item : cases) {
-        job_.Frame(UpperEllipse(10.0, 4.0, 0.0));
+        ASSERT_EQ(anchored.Frame(0.0, UpperEllipse(10.0, 4.0, 0.0)), kStatusOk) << item.what;
         ASSERT_EQ(Valid(EllipseTool::EllipseX), 0) << item.what;
-        tool_->PreVek();
-        EXPECT_EQ(tool_->Vek({true, item.profiles}, {}), item.status) << item.what;
-        tool_->PostVek();
+        std::array<double, EllipseTool::OutputCount> good{};
+        for (std::uint32_t index = 0; index < EllipseTool::OutputCount; ++index) {
+            good[index] = Value(index);
+        }
+        if (item.anchorFails) {
+            EXPECT_EQ(anchored.Frame(std::nan(""), item.profiles.front()), item.status) << item.what;
+        } else {
+            tool_->PreVek();
+            EXPECT_EQ(tool_->Vek({true, item.profiles}, {}), item.status) << item.what;
+            tool_->PostVek();
+        }
         for (std::uint32_t index = 0; index < EllipseTool::OutputCount; ++index) {
             EXPECT_EQ(Valid(index), 1) << item.what << " output " << index;
-            EXPECT_TRUE(std::isnan(Value(index))) << item.what << " output " << index;
+            if (item.kept) {
+                EXPECT_EQ(Value(index), good[index]) << item.what << " output " << index;
+            } else {
+                EXPECT_TRUE(std::isnan(Value(index))) << item.what << " output " << index;
+            }
         }
         const auto batch = testing::DrawnBatch(*tool_);
         for (const auto& primitive : batch->GetPrimitives()) {

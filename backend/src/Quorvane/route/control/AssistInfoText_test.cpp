@@ -117,8 +117,9 @@ TEST(JobControlUtility, TheMainAreaTakesTheValueOfLargestMagnitude) {
     EXPECT_EQ(combined[2], 5) << "of equal magnitudes the first counted stays";
 }
 
-// After a new job the main area counts only the enabled members of the
-// matrix, and every device shows this sensor's point spacing.
+// After a new job every device works on its whole area again, the main area
+// counts only the enabled members of the matrix, and every device shows this
+// sensor's point spacing.
 TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
     testing::RouteTestHub hub;
     APPSettingManager::StartUp();
@@ -137,15 +138,24 @@ TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
         settings.MatrixEditTable["M"].enabled = true;
         settings.MatrixEditTable["S1"].enabled = true;
         settings.MatrixEditTable["S2"].enabled = false;
-        settings.MeasurementAreaTable["M"] = Area{0, 0};
-        settings.MeasurementAreaTable["S1"] = Area{1, -5};
+        // The sensors' whole areas; M and S1 work on a smaller area, S3 has
+        // no whole area.
+        settings.FullAreaTable["M"] = Area{0, 0};
+        settings.FullAreaTable["S1"] = Area{1, -5};
+        settings.FullAreaTable["S2"] = Area{-30, 20};
+        settings.MeasurementAreaTable["M"] = Area{0.5, 0.5};
+        settings.MeasurementAreaTable["S1"] = Area{0.5, -2};
         settings.MeasurementAreaTable["S2"] = Area{-30, 20};
+        settings.MeasurementAreaTable["S3"] = Area{7, 7};
         settings.PointSpacingTable["S1"].spacing = 0.3;
     }
     JobControlUtility::PostProcessAfterNewJobInCoreModule();
     {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
+        EXPECT_EQ(settings.MeasurementAreaTable.at("M"), (Area{0, 0}));
+        EXPECT_EQ(settings.MeasurementAreaTable.at("S1"), (Area{1, -5}));
+        EXPECT_EQ(settings.MeasurementAreaTable.at("S3"), (Area{7, 7})) << "without a whole area it stays";
         EXPECT_TRUE(settings.MainMeasurementArea.first);
         EXPECT_EQ(settings.MainMeasurementArea.second[0], 1) << "the disabled S2 does not count";
         EXPECT_EQ(settings.MainMeasurementArea.second[1], -5);

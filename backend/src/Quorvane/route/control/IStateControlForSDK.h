@@ -22,6 +22,7 @@ public:
 
     // Set once, before VekControl.
     void SetControlInfo(std::shared_ptr<ISDkControlInfo> info) { control_info = std::move(info); }
+    const std::shared_ptr<ISDkControlInfo>& ControlInfo() const { return control_info; }
     void SendResultMsgToTarget() override { SendResultToSDKClient(); }
     void SendErrorToTarget(const std::string& reason) override;
     virtual void SendResultToSDKClient();

@@ -2,7 +2,6 @@
 
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
@@ -30,19 +29,22 @@ JobControlUtility::Area JobControlUtility::CombineMainMeasurementArea(const std:
 }
 
 void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
-    std::string ownId;
     setting::PointSpacingSetting ownSpacing;
     if (auto* app = route::RunningModule<APPSettingManager>()) {
         const auto lock = app->Lock();
-        ownId = app->device_id_;
         ownSpacing.spacing = app->point_space_value_;
         ownSpacing.limits = {app->point_space_min_, app->point_space_max_};
     }
     auto& settings = setting::CoreSettingManager::Instance();
     {
         const auto lock = settings.Lock();
-        if (auto* recon = route::RunningModule<scan::ReConstructionLightLineManager>()) {
-            settings.MeasurementAreaTable[ownId] = recon->GetFactoryMeasuringArea();
+        // Every device starts again from its whole area; one without it
+        // keeps the area it has.
+        for (auto& [deviceId, area] : settings.MeasurementAreaTable) {
+            if (const auto full = settings.FullAreaTable.find(deviceId);
+                full != settings.FullAreaTable.end()) {
+                area = full->second;
+            }
         }
         // Every device's camera window starts again from its whole area.
         for (auto& [deviceId, image] : settings.CameraImageTable) {

@@ -358,7 +358,8 @@ void MotionCalibrationControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
 void MotionCalibrationControl::Forward(const MotionCalibrationVekNotify& applied) {
     constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
     const setting::TriggerSourceSetting& trigger = applied.trigger;
-    Json::Value masterCommands(Json::arrayValue);
+    // Null until a command is appended: the other backends then get a null.
+    Json::Value masterCommands;
     auto append = [&](command::Command& master) {
         master.run_time_guid = control_run_time_guid;
         Json::Value value;
@@ -417,12 +418,11 @@ void MotionCalibrationControl::Forward(const MotionCalibrationVekNotify& applied
         FailControl("the motion calibration cannot be handed to the assist sensors");
         return;
     }
-    // Only trigger values the master must change are sent to it.
-    const bool masterNeeded = !masterCommands.empty() && ControlAnswerCollector::LayoutHasMaster();
+    // The master answers only when it has trigger values to change; a
+    // layout without a master has nobody to answer.
+    const bool masterNeeded = !masterCommands.isNull() && ControlAnswerCollector::LayoutHasMaster();
     answers_.Begin(control_run_time_guid, layout, true, masterNeeded);
-    if (masterNeeded) {
-        answers_.Send(utility::JsonToStdString(masterCommands));
-    }
+    answers_.Send(utility::JsonToStdString(masterCommands));
     answers_.Send(assistText);
     if (answers_.Complete()) {
         answers_.Stop();

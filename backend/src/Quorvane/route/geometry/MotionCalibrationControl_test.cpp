@@ -302,8 +302,11 @@ TEST_F(MotionCalibrationWithAssistsTest, TheMasterTakesTheTriggerValuesOfTheSour
         std::vector<std::string> master;
         std::uint32_t lastMasterValue = 0;
         const Json::Value* assist = nullptr;
+        int nulls = 0;
         for (const Json::Value& sent : peers.Published()) {
-            if (sent.isArray()) {
+            if (sent.isNull()) {
+                ++nulls;
+            } else if (sent.isArray()) {
                 for (const Json::Value& command : sent) {
                     master.push_back(command["name"].asString());
                     for (const char* key : {"reverse_distance", "ext_trig_delay"}) {
@@ -317,6 +320,8 @@ TEST_F(MotionCalibrationWithAssistsTest, TheMasterTakesTheTriggerValuesOfTheSour
             }
         }
         EXPECT_EQ(master, c.master);
+        // Without trigger values for the master its text is a null.
+        EXPECT_EQ(nulls, c.master.empty() ? 1 : 0);
         EXPECT_EQ(lastMasterValue, c.lastMasterValue);
         ASSERT_NE(assist, nullptr);
         EXPECT_DOUBLE_EQ((*assist)["encoder_resolution"].asDouble(), 0.001) << *assist;

@@ -156,6 +156,12 @@ void ScanTransformVekVisitor::CoreFirstStep() {
         return;
     }
     action_ = results.action;
+    // Answers that name neither step would leave the run without its
+    // master frame or single frame and still end it as done.
+    if (action_ != kApply && action_ != kSingleFrame) {
+        Finish("the assist sensors' answers name no step of the transform; the transform was not completed");
+        return;
+    }
     if (action_ != kApply) {
         return;
     }
@@ -191,6 +197,11 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
         Json::Value value;
         if (answer.second.empty() || assists.count(device) == 0 ||
             !utility::ParseJsonText(answer.second, value) || !value.isObject()) {
+            // The answers after it go unread: without them the master's frame
+            // or this sensor's single frame would be skipped, so the run must
+            // not end as done.
+            results.failure = "the answer of sensor " + device +
+                              " to the transform cannot be read; the transform was not completed";
             break;
         }
         const Json::Value& action = value[route::AssistAnswerKeys::kActionType];

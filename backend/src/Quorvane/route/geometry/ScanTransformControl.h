@@ -54,8 +54,9 @@ public:
     void OnDropped() override;
 
     // What the assists' answers say of the active device; reading stops at
-    // an empty, unknown or unparsable answer. An apply answer of the active
-    // device without "vek_result" true gives no measures and a failure.
+    // an empty, unknown or unparsable answer, with a failure. An apply answer
+    // of the active device without "vek_result" true gives no measures and a
+    // failure.
     struct AssistResults {
         std::uint8_t action = 0;
         std::optional<setting::MeasurementAreaSetting> measurement_area;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace Quorvane::route {
 namespace {
 
@@ -178,26 +180,52 @@ TEST_F(ScanTransformControlTest, ASilentAssistEndsTheRequestWithAnError) {
     EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
 }
 
-TEST_F(ScanTransformControlTest, AnEditedAssistThatMeasuredNothingKeepsItsRangeAndTheRequestFails) {
-    SetActive("A");
-    FakePeers peers;
-    AnswerWithMeasures(peers, "A");
-    ControlDriver driver(hub_, layout_, peers);
-    WalkTransform(driver);
-    driver.Request(TransformRequest("REQ-T3"));
-    ASSERT_TRUE(driver.RunUntilReplied());
-    driver.Settle();
-    ASSERT_EQ(driver.Replies().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
-    EXPECT_EQ(testing::PublishedSteps(peers, kTransformForAssist), (std::vector<std::string>{"1"}));
-    {
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
-        EXPECT_EQ(settings.MeasurementAreaTable.at("A"), setting::MeasurementAreaSetting{});
+// An edited assist that measured nothing keeps its range. An answer that
+// cannot be read, or answers that name no step, would have skipped the
+// master's frame and the single frame and still answered the desktop program
+// with success.
+TEST_F(ScanTransformControlTest, AnAssistAnswerThatCannotBeUsedEndsTheRequestWithAnError) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> extension;
+    };
+    const std::string measured = TransformAnswer(1, "A", Numbers({1, 2, 3, 4, 5, 6, 7, 8}), 0.75);
+    const Case cases[] = {
+        {"the edited assist did not measure",
+         [&](const std::string& device) {
+             return TransformAnswer(1, device, Numbers({1, 2, 3, 4, 5, 6, 7, 8}), 0.75, device != "A");
+         }},
+        {"an empty answer", [&](const std::string& device) { return device == "B" ? "" : measured; }},
+        {"an answer that is no JSON",
+         [&](const std::string& device) { return device == "B" ? "[1," : measured; }},
+        {"answers without an action",
+         [](const std::string&) { return std::string(R"({"cur_device_id":"A"})"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetActive("A");
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        peers.SetAssistExtension(c.extension);
+        ControlDriver driver(hub_, layout_, peers);
+        visitors_ = 0;
+        WalkTransform(driver);
+        driver.Request(TransformRequest("REQ-T4"));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(testing::PublishedSteps(peers, kTransformForAssist), (std::vector<std::string>{"1"}));
+        EXPECT_EQ(visitors_, 2);
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            EXPECT_EQ(settings.MeasurementAreaTable.at("A"), setting::MeasurementAreaSetting{});
+            EXPECT_DOUBLE_EQ(settings.YOffsetTable.at("A"), 0.0);
+        }
+        clock_.Expire();
     }
-    auto& camera = setting::CoreSettingManager::Instance();
-    auto lock = camera.Lock();
-    EXPECT_DOUBLE_EQ(camera.YOffsetTable.at("A"), 0.0);
 }
 
 class ScanTransformStandaloneTest : public ScanTransformControlTest {
@@ -299,9 +327,10 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
          false},
         {"another device's measures", {{"B", {true, TransformAnswer(1, "B", Numbers({1}), 1.0)}}}, 1, false},
         {"a single-frame answer", {{"A", {true, TransformAnswer(2, "A", Numbers({1}), 1.0)}}}, 2, false},
-        {"an empty answer stops the walk", {{"A", {true, ""}}}, 0, false},
-        {"a device outside the layout stops it", {{"C", {true, measured}}}, 0, false},
-        {"an answer that is no JSON stops it", {{"A", {true, "[1,"}}}, 0, false},
+        // The walk stops there, and the answers after it go unread: the run fails.
+        {"an empty answer stops the walk", {{"A", {true, ""}}}, 0, false, true},
+        {"a device outside the layout stops it", {{"C", {true, measured}}}, 0, false, true},
+        {"an answer that is no JSON stops it", {{"A", {true, "[1,"}}}, 0, false, true},
         // Whole numbers past the signed 64-bit range made the reader throw.
         {"an action past 64 bits is no action",
          {{"A", {true, R"({"action_type":18446744073709551615})"}}},

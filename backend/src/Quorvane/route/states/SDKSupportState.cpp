@@ -3,6 +3,8 @@
 #include "Quorvane/route/sdk/SDKRequestControls.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 
+#include <spdlog/spdlog.h>
+
 namespace Quorvane::route {
 
 void SDKSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
@@ -15,11 +17,16 @@ void SDKSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         if (request == nullptr || !request->control_info_) {
             return;
         }
-        current_control_ = MakeSDKControl(request->control_info_->control_guid_, layout_);
-        if (current_control_) {
-            current_control_->SetControlInfo(request->control_info_);
-            current_control_->VekControl();
+        auto control = MakeSDKControl(request->control_info_->control_guid_, layout_);
+        if (!control) {
+            // The running control, if any, goes on: an unknown request is no reason to drop it.
+            spdlog::warn("SDK request {} is not served by this backend",
+                         request->control_info_->control_guid_);
+            return;
         }
+        current_control_ = std::move(control);
+        current_control_->SetControlInfo(request->control_info_);
+        current_control_->VekControl();
         return;
     }
     if (name == CommonNotifyName::reset_state_control_ptr_) {
