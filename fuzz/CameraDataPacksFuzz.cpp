@@ -1,10 +1,14 @@
 // One message of the camera data channel as an accelerator's receivers take
 // it: the same bytes go through the image, DA and pulse packs' readers and
 // the profile split, then through each receiver's step, which must drop
-// what it cannot use (counted by the caller) without throwing.
+// what it cannot use (counted by the caller) without throwing. The readers
+// report bad bytes only with msgpack's decoding errors: any other exception
+// leaves the target and is a finding.
 
 #include "Quorvane/accelerator/CameraDataChannel.h"
 #include "Quorvane/accelerator/CameraSDKPacks.h"
+
+#include <msgpack.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +39,8 @@ template <class Read>
 void ReadQuietly(Read read) {
     try {
         read();
-    } catch (const std::exception&) {
-        // msgpack's decoding errors are what the pack readers report.
+    } catch (const msgpack::unpack_error&) {
+    } catch (const msgpack::type_error&) {
     }
 }
 

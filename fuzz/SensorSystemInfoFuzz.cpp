@@ -1,6 +1,9 @@
 // A sensor head's reply to "GetSensorSystemInfo", as the accelerator's
 // collector reads it: the bytes as a reply body and as a bare record. A
-// record that decodes must pack and decode again to the same figures.
+// record that decodes must pack and decode again to the same figures. Bad
+// bytes are reported only as the readers say (a mismatch for a reply body,
+// msgpack's decoding error for a bare record): any other exception leaves
+// the target and is a finding.
 
 #include "Quorvane/accelerator/RpcArgs.h"
 #include "Quorvane/system/SensorSystemInfoPack.h"
@@ -32,10 +35,18 @@ void CheckRecord(const msgpack::object& object) {
     } catch (const rpc::ArgsMismatch&) {
         return;
     }
-    const std::string again = rpc::PackSuccess(info);
-    const rpc::DecodedReply reply = rpc::DecodeReply(again);
+    // Our own packing must read back: a mismatch here is a finding, not bad
+    // input.
     SensorSystemInfo read;
-    rpc::ArgConverter<SensorSystemInfo>::Convert(*reply.value, read);
+    try {
+        const rpc::DecodedReply reply = rpc::DecodeReply(rpc::PackSuccess(info));
+        if (!reply.value) {
+            std::abort();
+        }
+        rpc::ArgConverter<SensorSystemInfo>::Convert(*reply.value, read);
+    } catch (const rpc::ArgsMismatch&) {
+        std::abort();
+    }
     if (!SameRecord(info, read)) {
         std::abort();
     }
@@ -50,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reply.code == 0 && reply.value) {
             CheckRecord(*reply.value);
         }
-    } catch (const std::exception&) {
+    } catch (const rpc::ArgsMismatch&) {
     }
     try {
         const msgpack::object_handle handle = rpc::UnpackBounded(body.data(), body.size());
         CheckRecord(handle.get());
-    } catch (const std::exception&) {
+    } catch (const msgpack::unpack_error&) {
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tree with a sanitizer and runs the tests under it:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor, camera-library and desktop logic tests
+#   scripts/sanitize.sh thread    ThreadSanitizer, the tests of the areas whose threads meet (below)
 # QUORVANE_BUILD_DIR names the build folder (default build-<sanitizer>).
 set -euo pipefail
 kind=${1:-}
@@ -9,8 +9,11 @@ case "$kind" in
   address) tests=() ;;
   # The areas whose threads meet: the transport, the actors (the backend
   # program, core, modules, route), the point-cloud generation with its
-  # resample thread, the desktop logic and the camera library's threads.
-  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic|generation)$') ;;
+  # resample thread, the camera access with its capture threads, the SDK
+  # servers and the SDK client, the accelerator link, the output protocols'
+  # workers, the system services, the desktop logic and the camera
+  # library's threads.
+  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic|generation|camera|sdk_server|sdk|accelerator|protocol|system)$') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}

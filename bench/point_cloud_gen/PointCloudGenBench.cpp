@@ -3,10 +3,17 @@
 // row, fixed length 100 mm (1000 rows a buffer), part detection off and on
 // (bars along the travel, so parts stay open until the buffer is full), with
 // profiles in millimetres (encoded on the way) or, as the reconstruction
-// hands them over, already in 16-bit codes.
+// hands them over, already in 16-bit codes. The clock of a batch runs until
+// its clouds are out (the resample thread idle and the consumer holding
+// every cloud it emitted), and the rates count what the consumer got: the
+// points of the delivered meshes, and as profiles a profile's width of
+// them (with part detection only the bars are parts, about half of each
+// profile).
 
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
@@ -25,6 +32,12 @@ namespace {
 using namespace Quorvane;
 
 constexpr std::size_t kBatch = 1000;
+
+// Clouds the resample thread has emitted and not dropped at its queue.
+std::uint64_t CloudsSent() {
+    return point_cloud_count_value_.load() -
+           TrackStatisManager::Instance().point_cloud_enq_job_drop_trigger.load();
+}
 
 void GenerateClouds(benchmark::State& state) {
     const double width = static_cast<double>(state.range(0)) * 0.05;
@@ -73,10 +86,18 @@ void GenerateClouds(benchmark::State& state) {
     auto& memory = modules.Memory();
     std::atomic<bool> draining{true};
     std::atomic<std::size_t> clouds{0};
+    std::atomic<std::size_t> points{0};
     std::thread consumer([&] {
         std::shared_ptr<FrameMemoryManager::PointCloudFrame> cloud;
         while (draining.load()) {
             if (memory.sampled_point_cloud_queue_->try_dequeue(cloud)) {
+                std::size_t cells = 0;
+                for (const auto& [key, mesh] : std::get<1>(*cloud)) {
+                    if (const auto& grid = std::get<2>(mesh)) {
+                        cells += grid->CellCount();
+                    }
+                }
+                points.fetch_add(cells);
                 clouds.fetch_add(1);
                 cloud.reset();
             } else {
@@ -84,6 +105,8 @@ void GenerateClouds(benchmark::State& state) {
             }
         }
     });
+    PointCloudResampleThread& resample = *PointCloudResampleThread::GetIns();
+    const std::uint64_t sentBefore = CloudsSent();
     std::uint64_t number = 0;
     std::int64_t dropped = 0;
     std::size_t allocations = 0;
@@ -98,18 +121,25 @@ void GenerateClouds(benchmark::State& state) {
         }
         allocations += quorvane_bench::Allocations() - before;
         dropped += module.GetCurFramePeriodInfo().droped_profile;
+        // An entry leaves the thread's list only after it is counted, so an
+        // empty list and every counted cloud taken mean the clouds are out.
+        while (resample.GetListSize() != 0 || clouds.load() != CloudsSent() - sentBefore) {
+            std::this_thread::yield();
+        }
     }
     draining.store(false);
     consumer.join();
     module.EndMainLoop();
-    const auto profiles = static_cast<double>(state.iterations() * kBatch);
-    state.SetItemsProcessed(static_cast<std::int64_t>(profiles));
-    state.counters["points_per_s"] =
-        benchmark::Counter(profiles * static_cast<double>(columns), benchmark::Counter::kIsRate);
+    const auto fed = static_cast<double>(state.iterations() * kBatch);
+    const auto delivered = static_cast<double>(points.load());
+    state.SetItemsProcessed(static_cast<std::int64_t>(delivered / static_cast<double>(columns)));
+    state.counters["points_per_s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
     state.counters["columns"] = static_cast<double>(columns);
     state.counters["dropped_rows"] = static_cast<double>(dropped);
     state.counters["clouds"] = static_cast<double>(clouds.load());
-    state.counters["allocs_per_profile"] = static_cast<double>(allocations) / profiles;
+    state.counters["clouds_per_batch"] =
+        static_cast<double>(clouds.load()) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_profile"] = static_cast<double>(allocations) / fed;
 }
 
 BENCHMARK(GenerateClouds)

@@ -39,11 +39,6 @@ const char* const kImageType = "EBAFC1D4-94A1-4CBF-9E8D-517081FBB581";
 const char* const kPointCloudType = "DD5DDA31-A4BA-47E1-AC40-13C76C0C030B";
 const char* const kBlockDataType = "4612934F-F5D0-44DA-8360-7EE3DB6C2DCB";
 
-// The addresses of the sanitizer's hand-off marks only: fixed, so a task
-// reads them before it reads anything of its own.
-char g_submitted;
-char g_finished;
-
 // The process's point-cloud workers; waited for before the library goes.
 class SharedTaskExecutor {
 public:
@@ -54,20 +49,20 @@ public:
     ~SharedTaskExecutor() { Wait(); }
 
     // The threading library is not built with the thread sanitizer, so the
-    // hand-off of a task to a worker and the end of the wait are marked. The
-    // task is made whole before the hand-off mark and only then queued.
+    // hand-off of a task to a worker and the end of the wait are marked: a
+    // task on its own record, its end on the task group, which the wait
+    // waits for as a whole.
     void Submit(std::function<void()> task) {
-        tbb::task_handle handle = group_.defer([task = std::move(task)] {
-            Quorvane::utility::MarkTakenOver(&g_submitted);
-            task();
-            Quorvane::utility::MarkHandedOver(&g_finished);
-        });
-        Quorvane::utility::MarkHandedOver(&g_submitted);
+        tbb::task_handle handle =
+            group_.defer(Quorvane::utility::HandedOverTask([task = std::move(task), this] {
+                task();
+                Quorvane::utility::MarkHandedOver(&group_);
+            }));
         arena_.enqueue(std::move(handle));
     }
     void Wait() {
         arena_.execute([&] { group_.wait(); });
-        Quorvane::utility::MarkTakenOver(&g_finished);
+        Quorvane::utility::MarkTakenOver(&group_);
     }
 
 private:

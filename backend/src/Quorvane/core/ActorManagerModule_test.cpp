@@ -2,13 +2,17 @@
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/HandOffActor.h"
+#include "Quorvane/core/ParallelBlocks.h"
 #include "Quorvane/core/TaskFlowManager.h"
 
-#include <caf/all.hpp>
 #include <gtest/gtest.h>
+#include <caf/all.hpp>
 
+#include <atomic>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +41,9 @@ TEST(ActorManagerModule, RoutesToTheHubAndOwnsTheExecutor) {
     ActorManagerModule::SetRouteManagerFactory([&](caf::actor_system& sys, ActorSystemConfig&) {
         return sys.spawn<Quorvane::FunctionHandOffActor>([&](caf::event_based_actor* self) -> caf::behavior {
             return {
-                [&, self](Quorvane::try_init_state) { fromItself.set_value(self->current_sender() == self->ctrl()); },
+                [&, self](Quorvane::try_init_state) {
+                    fromItself.set_value(self->current_sender() == self->ctrl());
+                },
                 [](std::uint32_t, Quorvane::try_init_state) {},  // the wake-up after start
             };
         });
@@ -56,6 +62,64 @@ TEST(ActorManagerModule, RoutesToTheHubAndOwnsTheExecutor) {
 
     Module<ActorManagerModule>::ShutDown();
     EXPECT_FALSE(Module<Quorvane::TaskFlowManager>::IsStartedUp());
+    ActorManagerModule::SetRouteManagerFactory({});
+}
+
+// The hub starts the workers, and a worker's first frame splits its rows over
+// the executor on the worker's own thread: the executor must be whole before
+// the hub exists. The hub's factory looks at the moment it is called, so the
+// order is checked however fast either thread runs.
+TEST(ActorManagerModule, TheExecutorRunsBeforeTheHubAndCarriesItsFirstBlocks) {
+    ActorSystemConfig config;
+    caf::actor_system system{config};
+
+    std::string atSpawn = "the factory was not called";
+    struct FirstLoop {
+        std::size_t lanes = 0;
+        std::vector<int> runs;
+    };
+    std::promise<FirstLoop> firstLoop;
+    ActorManagerModule::SetRouteManagerFactory([&](caf::actor_system& sys, ActorSystemConfig&) {
+        try {
+            atSpawn =
+                std::to_string(Module<Quorvane::TaskFlowManager>::Instance().GetExecutor().NumWorkers()) +
+                " workers";
+        } catch (const std::logic_error& error) {
+            atSpawn = error.what();
+        }
+        return sys.spawn<Quorvane::FunctionHandOffActor>([&](caf::event_based_actor*) -> caf::behavior {
+            return {
+                // The wake-up after start: the hub's first handler, on a
+                // scheduler thread.
+                [&](std::uint32_t, Quorvane::try_init_state) {
+                    FirstLoop loop;
+                    std::vector<std::atomic<int>> runs(64);
+                    try {
+                        loop.lanes = Quorvane::ParallelLanes();
+                        Quorvane::ForEachBlock(runs.size(),
+                                               [&](std::size_t block) { runs[block].fetch_add(1); });
+                        for (const auto& run : runs) {
+                            loop.runs.push_back(run.load());
+                        }
+                    } catch (const std::logic_error&) {
+                        loop.runs.clear();
+                    }
+                    firstLoop.set_value(std::move(loop));
+                },
+            };
+        });
+    });
+    Module<ActorManagerModule>::StartUp(system, config);
+    const std::size_t workers = Module<Quorvane::TaskFlowManager>::Instance().GetExecutor().NumWorkers();
+    EXPECT_EQ(atSpawn, std::to_string(workers) + " workers");
+
+    auto result = firstLoop.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const FirstLoop loop = result.get();
+    EXPECT_EQ(loop.lanes, workers) << "the hub's first loop has the executor's workers";
+    EXPECT_EQ(loop.runs, std::vector<int>(64, 1)) << "every block of the hub's first loop runs once";
+
+    Module<ActorManagerModule>::ShutDown();
     ActorManagerModule::SetRouteManagerFactory({});
 }
 

@@ -34,21 +34,14 @@ namespace {
 
 // The threading library is not built with the thread sanitizer, so the
 // hand-off of a task to a worker and of its results back to WaitForAll is
-// invisible to it. These mark the two hand-offs. Fixed addresses: a task
-// reads them before it may read anything of its own.
-char g_task_submitted;
-char g_task_finished;
-void MarkTaskSubmitted() {
-    utility::MarkHandedOver(&g_task_submitted);
+// invisible to it. A task is marked on its own record (HandedOverTask), so
+// only its own submission orders it; every task's end is marked on the task
+// group, which WaitForAll waits for as a whole.
+void MarkTaskFinished(const tbb::task_group& group) {
+    utility::MarkHandedOver(&group);
 }
-void MarkTaskStarted() {
-    utility::MarkTakenOver(&g_task_submitted);
-}
-void MarkTaskFinished() {
-    utility::MarkHandedOver(&g_task_finished);
-}
-void MarkTasksJoined() {
-    utility::MarkTakenOver(&g_task_finished);
+void MarkTasksJoined(const tbb::task_group& group) {
+    utility::MarkTakenOver(&group);
 }
 
 std::size_t CheckedWorkerCount(std::size_t workerCount) {
@@ -84,8 +77,8 @@ void TaskExecutor::SilentAsync(std::function<void()> task) {
     if (!task) {
         throw std::invalid_argument("empty task given to the task executor");
     }
-    tbb::task_handle handle = pool_->group.defer([task = std::move(task)] {
-        MarkTaskStarted();
+    const tbb::task_group& group = pool_->group;
+    tbb::task_handle handle = pool_->group.defer(utility::HandedOverTask([task = std::move(task), &group] {
         try {
             task();
         } catch (const std::exception& error) {
@@ -93,9 +86,8 @@ void TaskExecutor::SilentAsync(std::function<void()> task) {
         } catch (...) {
             spdlog::error("task executor: a task failed with an unknown exception");
         }
-        MarkTaskFinished();
-    });
-    MarkTaskSubmitted();
+        MarkTaskFinished(group);
+    }));
     // Enqueue never blocks the caller, even when every worker is busy.
     pool_->arena.enqueue(std::move(handle));
 }
@@ -104,14 +96,12 @@ void TaskExecutor::WaitForAll() {
     Pool& pool = *pool_;
     // The arena keeps no slot for outside threads, so a worker runs this wait
     // for us: it is one more hand-off each way.
-    const auto wait = [&pool] {
-        MarkTaskStarted();
+    const utility::HandedOverTask wait([&pool] {
         pool.group.wait();
-        MarkTaskFinished();
-    };
-    MarkTaskSubmitted();
+        MarkTaskFinished(pool.group);
+    });
     pool.arena.execute(wait);
-    MarkTasksJoined();
+    MarkTasksJoined(pool.group);
 }
 
 TaskFlowManager::~TaskFlowManager() = default;
