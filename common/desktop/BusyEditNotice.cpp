@@ -29,7 +29,7 @@ void ShowBusyEditNotice(QWidget* control) {
 }
 
 QString RefusedEditNoticeText(const QString& reason) {
-    return QCoreApplication::translate("BusyEditNotice", "Not changed: %1").arg(reason);
+    return QCoreApplication::translate("BusyEditNotice", "The sensor refused: %1").arg(reason);
 }
 
 void ShowRefusedEditNotice(QWidget* control, const QString& reason) {

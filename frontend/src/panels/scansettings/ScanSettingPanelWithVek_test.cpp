@@ -58,6 +58,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -133,6 +134,9 @@ TEST_F(ScanPanelWithVek, ARefusedIntensityShowsTheStoredValueWithTheReason) {
     EXPECT_TRUE(refused.front().contains("does not allow this setting")) << refused.front().toStdString();
     EXPECT_FALSE(model()->enable);
     EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(QToolTip::text().contains("does not allow this setting")) << QToolTip::text().toStdString();
+    testing::WaitFor([] { return false; }, 300ms);
+    testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "refused_intensity");
 }
 
 TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
