@@ -77,8 +77,8 @@ public:
         return temporary;
     }
     // Writes one staged file through write, which gets the temporary name.
-    template <class Write>
-    bool Write(const std::string& name, std::string& problem, Write write) {
+    template <class Writer>
+    bool Write(const std::string& name, std::string& problem, Writer write) {
         const std::string temporary = Stage(name, problem);
         if (temporary.empty()) {
             return false;
