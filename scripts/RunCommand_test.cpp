@@ -158,6 +158,10 @@ TEST_F(RunCommand, WithADisplayTheDesktopProgramConnectsToTheBackendAndCtrlCEnds
     }
     EXPECT_NE(ReadFile(backendLog).find("shut down (SIGINT)"), std::string::npos) << ReadFile(backendLog);
     EXPECT_NE(Output().find("Stopping the desktop program, then Vek"), std::string::npos) << Context();
+    // Each program's own end: the desktop program closes as its window's
+    // close does, the backend shuts down, both with status 0.
+    EXPECT_NE(Output().find("The desktop program ended (status 0)"), std::string::npos) << Context();
+    EXPECT_NE(Output().find("Vek ended (status 0)"), std::string::npos) << Context();
 }
 
 }  // namespace

@@ -94,10 +94,13 @@ end_of() {
   return $status
 }
 
+# The desktop program closes on SIGTERM as its window's close does, with status 0.
 stop_desktop() {
   if [ -n "$desktop_pid" ]; then
+    local status=0
     kill -TERM "$desktop_pid" 2>/dev/null || true
-    end_of "$desktop_pid" 10 || true
+    end_of "$desktop_pid" 10 || status=$?
+    echo "The desktop program ended (status $status)"
     desktop_pid=
   fi
 }
@@ -109,6 +112,7 @@ stop_all() {
   local status=0
   kill -INT "$vek" 2>/dev/null || true
   end_of "$vek" 60 || status=$?
+  echo "Vek ended (status $status)"
   exit $status
 }
 trap stop_all INT TERM
@@ -116,9 +120,10 @@ trap stop_all INT TERM
 while kill -0 "$vek" 2>/dev/null; do
   wait -n || true
   if [ -n "$desktop_pid" ] && ! kill -0 "$desktop_pid" 2>/dev/null; then
-    wait "$desktop_pid" 2>/dev/null || true
+    desktop_status=0
+    wait "$desktop_pid" 2>/dev/null || desktop_status=$?
     desktop_pid=
-    echo "The desktop program ended; Vek goes on (Ctrl-C stops it)"
+    echo "The desktop program ended (status $desktop_status); Vek goes on (Ctrl-C stops it)"
   fi
 done
 status=0

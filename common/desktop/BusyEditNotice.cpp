@@ -9,14 +9,31 @@ namespace Quorvane::ui {
 
 QString BusyEditNoticeText() {
     return QCoreApplication::translate(
-        "BusyEditNotice", "Not sent: another command is still in progress. Please try again when it has finished.");
+        "BusyEditNotice",
+        "Not sent: another command is still in progress. Please try again when it has finished.");
 }
 
-void ShowBusyEditNotice(QWidget* control) {
+namespace {
+
+void ShowNotice(QWidget* control, const QString& text) {
     if (control == nullptr) {
         return;
     }
-    QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), BusyEditNoticeText(), control);
+    QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), text, control);
+}
+
+}  // namespace
+
+void ShowBusyEditNotice(QWidget* control) {
+    ShowNotice(control, BusyEditNoticeText());
+}
+
+QString RefusedEditNoticeText(const QString& reason) {
+    return QCoreApplication::translate("BusyEditNotice", "The sensor refused: %1").arg(reason);
+}
+
+void ShowRefusedEditNotice(QWidget* control, const QString& reason) {
+    ShowNotice(control, RefusedEditNoticeText(reason));
 }
 
 }  // namespace Quorvane::ui

@@ -18,7 +18,8 @@ struct EmulatorOptions {
     QString camera_lib_dir;
 };
 
-// Empty fields take the launcher's folder and its programs there.
+// Empty fields take the launcher's folder and its programs there; relative
+// paths are read from the launcher's folder.
 EmulatorOptions& LauncherOptions();
 EmulatorOptions ResolvedLauncherOptions();
 

@@ -105,6 +105,13 @@ Management::Management(QWidget* parent) : QWidget(parent) {
             [this](QTreeWidgetItem* item, int) { ShowSceneDescription(item); });
     connect(import_button_, &QPushButton::clicked, this, &Management::on_btnImport_clicked);
     connect(remove_button_, &QPushButton::clicked, this, &Management::on_btnRemove_clicked);
+    // Queued: the warning waits while the runner goes on with the others.
+    connect(
+        &SceneManager::Instance().Runner(), &emulator::SceneRunner::ProgramFailed, this,
+        [](const QString& name, const QString& reason) {
+            Dialogs().warn(tr("%1 could not be started: %2").arg(name, reason));
+        },
+        Qt::QueuedConnection);
 }
 
 Management::~Management() {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -214,6 +216,39 @@ TEST_F(ManagementPanel, ADoubleClickUnpacksAndStartsTheProgramsAndBadScenesStart
     EXPECT_NE(StubLog().find("start Vek"), std::string::npos);
     SceneManager::ShutDown();
     EXPECT_NE(StubLog().find("stop Vek"), std::string::npos) << "the manager's end stops the run";
+}
+
+// The options' relative form (as the build tree's command line gives them)
+// is read from the launcher's own folder, whatever folder it was started
+// from; a program that cannot start is shown with its path and reason.
+TEST_F(ManagementPanel, RelativeProgramPathsStartFromTheLaunchersFolderAndAFailureIsShown) {
+    AddScene("Good", "X7", "S.txt", "good");
+    const QDir launcherFolder(QCoreApplication::applicationDirPath());
+    const QString relativeBackend =
+        launcherFolder.relativeFilePath(QString::fromStdString((Base() / "Vek").string()));
+    ASSERT_TRUE(QDir::isRelativePath(relativeBackend));
+    const QString missing =
+        launcherFolder.relativeFilePath(QString::fromStdString((Base() / "no_frontend").string()));
+    LauncherOptions().backend = relativeBackend;
+    LauncherOptions().frontend = missing;
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Base().string())));
+    Panel();
+    QDir::setCurrent(startedIn);
+    QSignalSpy requested(&Panel(), &Management::RunRequested);
+    ClickRow("Good", true);
+    ASSERT_TRUE(testing::WaitFor([&] { return requested.count() == 1; }, 30s));
+    EXPECT_TRUE(requested.at(0).at(0).toBool());
+    ASSERT_TRUE(testing::WaitFor([&] { return StubLog().find("start Vek") != std::string::npos; }, 30s))
+        << StubLog();
+    ASSERT_TRUE(testing::WaitFor([&] { return !warnings_.empty(); }, 30s));
+    const QString shown = warnings_.front();
+    EXPECT_TRUE(shown.contains(QString::fromStdString((Base() / "no_frontend").string())))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("No such file")) << shown.toStdString();
+    std::ifstream log(Base() / "Logs" / "no_frontend.log");
+    const std::string logText(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(logText.find("no_frontend"), std::string::npos) << "the log says why it is empty";
 }
 
 // A second run replaces the data folder only after the first run's programs

@@ -3,6 +3,7 @@
 #include "emulator/run/ProgramRecord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -149,19 +150,28 @@ void SceneRunner::StartNext(Run* run) {
         ++run->next;
         QTimer::singleShot(0, run, [this, run] { StartNext(run); });
     });
-    connect(process, &QProcess::errorOccurred, this, [this, run, name](QProcess::ProcessError error) {
-        if (run->abandoned || error != QProcess::FailedToStart) {
-            return;
-        }
-        emit ProgramFailed(name, "cannot start");
-        if (run->stopping) {
-            FinishIfIdle(run);
-            return;
-        }
-        // The others start all the same.
-        ++run->next;
-        QTimer::singleShot(0, run, [this, run] { StartNext(run); });
-    });
+    const QString path = spec.program;
+    const QString logFile = spec.log_file;
+    connect(process, &QProcess::errorOccurred, this,
+            [this, run, name, path, logFile, process](QProcess::ProcessError error) {
+                if (run->abandoned || error != QProcess::FailedToStart) {
+                    return;
+                }
+                const QString reason = path + ": " + process->errorString();
+                // The log says why it stays empty.
+                QFile log(logFile);
+                if (log.open(QIODevice::Append | QIODevice::Text)) {
+                    log.write(("cannot start " + reason + "\n").toUtf8());
+                }
+                emit ProgramFailed(name, reason);
+                if (run->stopping) {
+                    FinishIfIdle(run);
+                    return;
+                }
+                // The others start all the same.
+                ++run->next;
+                QTimer::singleShot(0, run, [this, run] { StartNext(run); });
+            });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, run, role](int, QProcess::ExitStatus) {
                 if (!run->abandoned) {

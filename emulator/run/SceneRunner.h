@@ -43,6 +43,7 @@ public:
 
 signals:
     void ProgramStarted(const QString& name);
+    // reason: the program's path and why the system did not start it.
     void ProgramFailed(const QString& name, const QString& reason);
     // Every program of the plan was handed to the system.
     void RunStarted();

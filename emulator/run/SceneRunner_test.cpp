@@ -224,6 +224,11 @@ TEST_F(SceneRunnerStubs, AProgramThatCannotStartIsReportedAndTheOthersStart) {
         [&] { return started.count() == 1 && LinesStartingWith("start").size() == 3; }, 30s));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Master");
+    // The reason names the program's path and what the system said.
+    const QString reason = failed.at(0).at(1).toString();
+    EXPECT_TRUE(reason.contains(QString::fromStdString((Base() / "Data/master/Master").string())))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains("No such file")) << reason.toStdString();
     EXPECT_EQ(LinesStartingWith("start").size(), 3u);
 }
 

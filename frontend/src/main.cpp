@@ -13,12 +13,14 @@
 #include "shell/ProgramAutomation.h"
 #include "shell/QuorvaApplication.h"
 #include "shell/QuorvaMeterApp.h"
+#include "shell/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QIcon>
 #include <QStyle>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
+    // Ctrl-C or a stop request: the program ends as its window's close does, with status 0.
+    ui::TerminationSignals termination([](int signal) {
+        qInfo("Closing on %s", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        QCoreApplication::exit(0);
+    });
     ui::ProgramAutomation::StartFromEnvironment();
     // The data files (string tables) lie beside the program, wherever it is started from.
     utility::filesystem::SetWorkingDirectory(QCoreApplication::applicationDirPath().toStdString());

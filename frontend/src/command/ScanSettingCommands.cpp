@@ -56,36 +56,56 @@ void ScanSettingCommand::RunLogic() {
 }
 
 void ScanSettingCommand::UpdateUI() {
-    ApplyModelsReply();
+    ShowSenderModelAgain(ApplyModelsReply());
     FinishUI();
+}
+
+void ScanSettingCommand::ShowSenderModelAgain(std::size_t applied) {
+    if (!IsFailed() || applied != 0 || sender_model_guid_.empty()) {
+        return;
+    }
+    // The edit wrote the model's fields before it was sent; its tree still
+    // holds what the sensor last answered.
+    const auto models = CommandModels::ScanModels();
+    const auto model = models ? models->GetParameterModelByGuid(sender_model_guid_, std::string()) : nullptr;
+    if (!model) {
+        return;
+    }
+    model->UpdateParameterToModel();
+    if (auto* hub = Hub()) {
+        const QString guid = QString::fromStdString(sender_model_guid_);
+        emit hub->UpdateScanSetting(guid);
+        emit hub->ScanSettingRefused(guid, QString::fromStdString(GetFailureText()));
+    }
 }
 
 void ScanSettingCommand::BeforeWalk(const Json::Value& /*text*/) {}
 
 void ScanSettingCommand::AfterWalk(const Json::Value& /*text*/) {}
 
-void ScanSettingCommand::ApplyModelsReply() {
+std::size_t ScanSettingCommand::ApplyModelsReply() {
     const auto reply = GetReplyText();
     Json::Value root;
     if (!ParseReply(reply.get(), root)) {
-        return;
+        return 0;
     }
     Json::Value text;
     if (!ParseTextMember(GetName(), root, form_.reply_key, text)) {
-        return;
+        return 0;
     }
     const Json::Value* models = FindMember(text, "models");
     if (models == nullptr || !models->isArray()) {
         LogCommandProblem(GetName(), "reply has no \"models\" array; nothing of the reply applied");
-        return;
+        return 0;
     }
     BeforeWalk(text);
-    WalkScanModels(GetName(), *models, form_.walk);
+    const std::size_t applied = WalkScanModels(GetName(), *models, form_.walk);
     // A refusal answers the unchanged models: shown again, nothing changed.
     if (form_.marks_changed && !IsFailed()) {
         MarkSensorParamChanged();
     }
     AfterWalk(text);
+    return applied;
 }
 
 ParameterTextCommand::ParameterTextCommand(std::string guid, std::int32_t group, std::string name,
@@ -122,6 +142,7 @@ void ScanUniformCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 void ScanUniformCmd::UpdateUI() {
+    std::size_t applied = 0;
     const auto reply = GetReplyText();
     Json::Value root;
     Json::Value showSetting;
@@ -130,9 +151,10 @@ void ScanUniformCmd::UpdateUI() {
         ParseTextMember(GetName(), root, "show_setting_serialize_string", showSetting, false)) {
         ApplyProfileShowControl(showSetting);
         if (FindMember(root, "parameter_serialize_string") != nullptr) {
-            ApplyModelsReply();
+            applied = ApplyModelsReply();
         }
     }
+    ShowSenderModelAgain(applied);
     FinishUI();
 }
 

@@ -25,6 +25,9 @@ public:
     // The current job's GUID the sender names; kept beside the request, not written into it.
     void SetJobGuid(std::string guid) { job_guid_ = std::move(guid); }
     const std::string& GetJobGuid() const { return job_guid_; }
+    // The model whose edit this sends: a refusal that brings no models back
+    // shows that model's stored values again, with the reason.
+    void SetSenderModelGuid(std::string guid) { sender_model_guid_ = std::move(guid); }
 
     // How the GUI step reads the reply.
     struct Form {
@@ -42,11 +45,16 @@ protected:
     // Around the walk, with the parsed text of the reply key.
     virtual void BeforeWalk(const Json::Value& text);
     virtual void AfterWalk(const Json::Value& text);
-    // The common step: the reply key's text, its "models" walked, the hooks.
-    void ApplyModelsReply();
+    // The common step: the reply key's text, its "models" walked, the hooks;
+    // the number of models applied.
+    std::size_t ApplyModelsReply();
+    // After a refusal that applied no model: the sender's model shows its
+    // stored values again (UpdateScanSetting) and the hub names the reason.
+    void ShowSenderModelAgain(std::size_t applied);
 
     Form form_;
     std::string job_guid_;
+    std::string sender_model_guid_;
 };
 
 // The commands that carry a scan model's JSON text under one request key.

@@ -111,6 +111,28 @@ TEST_F(ProgramProcess, ASecondInstanceEndsWithMinusOneAndAKilledOneLeavesTheLock
     EXPECT_EQ(third.state(), QProcess::Running);
 }
 
+// Ctrl-C or a stop request closes the program as its window's close does:
+// status 0, and the lock is free for the next start.
+TEST_F(ProgramProcess, SigintAndSigtermCloseTheProgramWithStatusZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess& program = NewProcess();
+        Start(program, {});
+        ASSERT_TRUE(testing::WaitFor([&] { return LockHolder() == program.processId(); }, 60s))
+            << program.readAll().data();
+        // The start page is up once its event loop runs.
+        testing::WaitFor([] { return false; }, 2s);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray output = program.readAll();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.data();
+        EXPECT_EQ(program.exitCode(), 0) << output.data();
+        EXPECT_TRUE(output.contains(signal == SIGINT ? "Closing on SIGINT" : "Closing on SIGTERM"))
+            << output.data();
+        EXPECT_FALSE(Alive(LockHolder())) << "the lock is given up";
+    }
+}
+
 // The maximised main window, as the screen shows it: the frame's grey title
 // bar across the screen and the ribbon's dark rows under it.
 bool MainWindowOnScreen(QImage* shot) {
@@ -141,14 +163,16 @@ TEST_F(ProgramProcess, ConnectsShowsTheMainWindowAndRestartsAtTheStartPageWhenVe
     };
     // The start-up page connects to the preset address and hands over to the main window.
     QImage shot;
-    ASSERT_TRUE(testing::WaitFor([&] { return MainWindowOnScreen(&shot); }, 120s)) << read().data() << vek.Log();
+    ASSERT_TRUE(testing::WaitFor([&] { return MainWindowOnScreen(&shot); }, 120s))
+        << read().data() << vek.Log();
     const QString folder = QString(QUORVANE_SCREENSHOT_DIR) + "/ProgramProcess";
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/main_window_connected.png", "PNG"));
     const qint64 firstPid = program.processId();
     EXPECT_EQ(LockHolder(), firstPid);
 
-    EXPECT_FALSE(read().contains("cannot read")) << "the string tables lie beside the program\n" << output.data();
+    EXPECT_FALSE(read().contains("cannot read")) << "the string tables lie beside the program\n"
+                                                 << output.data();
 
     vek.Stop(SIGKILL);
     ASSERT_TRUE(program.waitForFinished(120000)) << read().data();

@@ -11,8 +11,8 @@
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
 #include "command/PrimitiveObject.h"
-#include "command/SystemRealTimeInfo.h"
 #include "command/StatusStaticsObject.h"
+#include "command/SystemRealTimeInfo.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
@@ -101,9 +101,9 @@ signals:
     void UpdateFeatureList();
     void UpdateBlockDataList();
     void FeatureListIndexChanged(QtBrowserItem* item);
-    void UpdateToolsResultState(std::vector<std::pair<std::string, size_t> > tools_result_state);
+    void UpdateToolsResultState(std::vector<std::pair<std::string, size_t>> tools_result_state);
     void UpdateTemplateMatchingOutputParameter(
-        std::map<size_t, std::shared_ptr<Quorvane::parameter::Parameter> > params);
+        std::map<size_t, std::shared_ptr<Quorvane::parameter::Parameter>> params);
     void UpdateProjectListAndCurrentProject(std::vector<uint64_t> records, uint64_t current);
     void UpdateTrackStatisRealTimeInfo(Quorvane::staticstics::TrackStaticsObject track_statis);
     void UpdateStatusSatics(Quorvane::staticstics::StatusStaticsObject status_object);
@@ -164,6 +164,8 @@ signals:
     // Scan settings.
     void UpdateProjectSetting(QString guid);
     void UpdateScanSetting(QString guid);
+    // The sensor refused the edit of that model; it shows its stored values again.
+    void ScanSettingRefused(QString guid, QString reason);
     void UpdataFilterDataSetting(QString guid);
     void SensorParamChanged();
     void ScanModeChanged(size_t scanMode);
@@ -193,14 +195,14 @@ signals:
     void UpdataStartupRuningState(bool state);
     void RequestMainSensorChangeToAssist(
         std::string group_id,
-        std::vector<std::tuple<std::string, bool, std::tuple<size_t, size_t, size_t> > > assist_sensors,
+        std::vector<std::tuple<std::string, bool, std::tuple<size_t, size_t, size_t>>> assist_sensors,
         size_t to_process_index);
     void SystemLayoutChangeNotify(QString notify);
     void ApplyLayoutRequestNotify(bool succeed);
     void UpdateNetWorkSetting(Quorvane::NetWork::NetWorkObject network);
     void MasterIpModifyNotify(QString notify);
     void MasterIpModifyRequestNotify(bool succeed);
-    void SdkServerEnableStateNotify(std::pair<bool, std::tuple<bool, bool> > state,
+    void SdkServerEnableStateNotify(std::pair<bool, std::tuple<bool, bool>> state,
                                     std::tuple<uint32_t, uint32_t, uint32_t> port);
     void SdkServiceConnClients(std::set<std::string> control_conn_clients,
                                std::set<std::string> data_conn_clients,

@@ -1,5 +1,6 @@
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
 
+#include "Quorvane/core/FileSystem.h"
 #include "Visual/PointCloundVisualView/CloudImageWriters.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
 
@@ -11,11 +12,16 @@
 #include <vtkPolyData.h>
 #include <vtkSTLWriter.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace Quorvane::visual {
 namespace {
@@ -46,26 +52,85 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Writes through a temporary name beside the target, renamed over it only
-// when the writer reports success.
-template <class Write>
-bool WriteThroughTemporary(const std::string& name, std::string& problem, Write write) {
-    const std::string temporary = name + ".part";
-    bool ok = false;
-    try {
-        ok = write(temporary);
-    } catch (const std::exception& e) {
-        problem = name + ": " + e.what();
+// The files of one export, each written under a temporary name beside its
+// target; Commit renames them over their targets once all are written, and
+// whatever is not committed is removed again.
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    ~StagedFiles() { Discard(); }
+
+    // A fresh empty file beside name (never one that exists); empty with the
+    // reason in problem when the folder takes none.
+    std::string Stage(const std::string& name, std::string& problem) {
+        std::string temporary = name + ".partXXXXXX";
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) {
+            problem = "cannot create " + name + ": " + utility::filesystem::GetIOErrorString(errno);
+            return {};
+        }
+        ::fchmod(fd, 0644);
+        ::close(fd);
+        files_.push_back({temporary, name});
+        return temporary;
     }
-    if (ok && std::rename(temporary.c_str(), name.c_str()) == 0) {
-        return true;
+    // Writes one staged file through write, which gets the temporary name.
+    template <class Writer>
+    bool Write(const std::string& name, std::string& problem, Writer write) {
+        const std::string temporary = Stage(name, problem);
+        if (temporary.empty()) {
+            return false;
+        }
+        bool ok = false;
+        try {
+            ok = write(temporary);
+        } catch (const std::exception& e) {
+            problem = name + ": " + e.what();
+            return false;
+        }
+        if (!ok) {
+            problem = name + " could not be written";
+        }
+        return ok;
     }
-    std::remove(temporary.c_str());
-    if (problem.empty()) {
-        problem = name + " could not be written";
+    // The targets replaced, in order; those renamed before a failed rename stay.
+    std::vector<std::string> Commit(std::string& problem) {
+        std::vector<std::string> committed;
+        // A folder in a target's place would fail its rename after earlier targets were replaced.
+        for (const auto& [temporary, name] : files_) {
+            struct stat status {};
+            if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+                problem = "cannot replace " + name + ": a folder has that name";
+                Discard();
+                return committed;
+            }
+        }
+        for (auto& [temporary, name] : files_) {
+            if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+                problem = "cannot replace " + name + ": " + utility::filesystem::GetIOErrorString(errno);
+                break;
+            }
+            temporary.clear();
+            committed.push_back(name);
+        }
+        Discard();
+        return committed;
     }
-    return false;
-}
+    void Discard() {
+        for (const auto& [temporary, name] : files_) {
+            if (!temporary.empty()) {
+                std::remove(temporary.c_str());
+            }
+        }
+        files_.clear();
+    }
+
+private:
+    // (temporary, target); the temporary is empty once renamed.
+    std::vector<std::pair<std::string, std::string>> files_;
+};
 
 template <class Point>
 void Fill(const FramePointCloud& source, pcl::PointCloud<Point>& cloud) {
@@ -114,22 +179,84 @@ bool WriteKind(Kind kind, const std::string& name, const pcl::PointCloud<Point>&
     return false;
 }
 
-PointCloudExportOutcome WriteStl(const std::string& path, const FrameMulitPointCloud& frame,
-                                 const PointCloudExportOptions& options) {
+// The decoded frame, the kind's row (none for the mesh) and the files an
+// export writes; problem says why it writes none.
+struct PreparedExport {
+    std::shared_ptr<FrameMulitPointCloud> clouds;
+    const KindRow* row = nullptr;
+    bool coloured = false;
+    std::vector<std::string> names;
+    std::string problem;
+};
+
+PreparedExport PrepareExport(const std::string& path, const std::shared_ptr<const std::string>& frame,
+                             const std::string& kind) {
+    PreparedExport prepared;
+    if (!frame || frame->empty()) {
+        prepared.problem = "there is no frame to export";
+        return prepared;
+    }
+    std::string error;
+    const auto [decoded, clouds] = PointCloudFrameDecoder::DecodeRawFrame(frame, &error);
+    if (!decoded || !clouds || clouds->clouds.empty()) {
+        prepared.problem = decoded ? "the frame holds no cloud" : "the frame does not decode: " + error;
+        return prepared;
+    }
+    const std::string wanted = Lower(kind);
+    const bool mesh = wanted == ".stl";
+    for (const KindRow& k : kKinds) {
+        if (wanted == k.text) {
+            prepared.row = &k;
+        }
+    }
+    if (!mesh && prepared.row == nullptr) {
+        prepared.problem = "no export writes files of the kind \"" + kind + "\"";
+        return prepared;
+    }
+    prepared.coloured = clouds->clouds.back()->has_intensity;
+    if (!mesh && prepared.row->needs_intensity && !prepared.coloured) {
+        prepared.problem = "the frame carries no intensity for a brightness image";
+        return prepared;
+    }
+    // All clouds of a frame share their form; a point list has no grid to write.
+    for (std::size_t k = 0; k < clouds->clouds.size(); ++k) {
+        if (!clouds->clouds[k]->is_grid) {
+            prepared.problem = "cloud " + std::to_string(k) +
+                               " is a point list, not a grid (uniform spacing is off): nothing was written";
+            return prepared;
+        }
+    }
+    for (const auto& cloud : clouds->clouds) {
+        PointCloudFrameDecoder::ConvertRawValues(*cloud);
+    }
+    prepared.clouds = clouds;
+    if (mesh) {
+        prepared.names.push_back(path);
+        return prepared;
+    }
+    const std::size_t cut = prepared.row->cut;
+    const std::string base = path.size() >= cut ? path.substr(0, path.size() - cut) : path;
+    for (std::size_t k = 0; k < clouds->clouds.size(); ++k) {
+        prepared.names.push_back(base + CloudSuffix(k) + prepared.row->ending);
+    }
+    return prepared;
+}
+
+bool Cancelled(const PointCloudExportOptions& options) {
+    return options.cancel != nullptr && options.cancel->load();
+}
+
+PointCloudExportOutcome WriteStl(const PreparedExport& prepared, const PointCloudExportOptions& options) {
     PointCloudExportOutcome outcome;
     std::vector<std::array<float, 3>> vertices;
     std::vector<std::array<std::uint32_t, 3>> triangles;
-    const std::size_t total = frame.clouds.size();
+    const std::size_t total = prepared.clouds->clouds.size();
     for (std::size_t k = 0; k < total; ++k) {
-        if (options.cancel != nullptr && options.cancel->load()) {
+        if (Cancelled(options)) {
             outcome.cancelled = true;
             return outcome;
         }
-        FramePointCloud& cloud = *frame.clouds[k];
-        if (!cloud.is_grid) {
-            outcome.problem = "cloud " + std::to_string(k) + " is a point list, not a grid: no mesh";
-            return outcome;
-        }
+        FramePointCloud& cloud = *prepared.clouds->clouds[k];
         cloud.BuildGridMesh();
         const auto base = static_cast<std::uint32_t>(vertices.size());
         for (const auto& t : cloud.mesh_triangles) {
@@ -143,10 +270,11 @@ PointCloudExportOutcome WriteStl(const std::string& path, const FrameMulitPointC
             options.progress(k + 1, total);
         }
     }
-    if (WriteThroughTemporary(path, outcome.problem, [&](const std::string& name) {
-            return WriteStlFile(name, vertices, triangles);
-        })) {
-        outcome.written.push_back(path);
+    StagedFiles staged;
+    const std::string& path = prepared.names.front();
+    if (staged.Write(path, outcome.problem,
+                     [&](const std::string& name) { return WriteStlFile(name, vertices, triangles); })) {
+        outcome.written = staged.Commit(outcome.problem);
     }
     return outcome;
 }
@@ -183,91 +311,69 @@ bool WriteStlFile(const std::string& path, const std::vector<std::array<float, 3
     return writer->Write() == 1 && writer->GetErrorCode() == 0;
 }
 
+PointCloudExportPlan PlanPointCloudExport(const std::string& path,
+                                          const std::shared_ptr<const std::string>& frame,
+                                          const std::string& kind) {
+    PreparedExport prepared = PrepareExport(path, frame, kind);
+    return {std::move(prepared.names), std::move(prepared.problem)};
+}
+
 PointCloudExportOutcome SavePointCloudData(const std::string& path,
                                            const std::shared_ptr<const std::string>& frame,
                                            const std::string& kind, const PointCloudExportOptions& options) {
     PointCloudExportOutcome outcome;
-    if (!frame || frame->empty()) {
-        outcome.problem = "there is no frame to export";
+    const PreparedExport prepared = PrepareExport(path, frame, kind);
+    if (!prepared.problem.empty()) {
+        outcome.problem = prepared.problem;
         return outcome;
     }
-    std::string error;
-    const auto [decoded, clouds] = PointCloudFrameDecoder::DecodeRawFrame(frame, &error);
-    if (!decoded || !clouds || clouds->clouds.empty()) {
-        outcome.problem = decoded ? "the frame holds no cloud" : "the frame does not decode: " + error;
-        return outcome;
+    if (prepared.row == nullptr) {
+        return WriteStl(prepared, options);
     }
-    for (const auto& cloud : clouds->clouds) {
-        PointCloudFrameDecoder::ConvertRawValues(*cloud);
-    }
-    const bool coloured = clouds->clouds.back()->has_intensity;
-    const std::string wanted = Lower(kind);
-    if (wanted == ".stl") {
-        return WriteStl(path, *clouds, options);
-    }
-    const KindRow* row = nullptr;
-    for (const KindRow& k : kKinds) {
-        if (wanted == k.text) {
-            row = &k;
-        }
-    }
-    if (row == nullptr) {
-        outcome.problem = "no export writes files of the kind \"" + kind + "\"";
-        return outcome;
-    }
-    if (row->needs_intensity && !coloured) {
-        outcome.problem = "the frame carries no intensity for a brightness image";
-        return outcome;
-    }
-    const std::string base = path.size() >= row->cut ? path.substr(0, path.size() - row->cut) : path;
-    const std::size_t total = clouds->clouds.size();
+    StagedFiles staged;
+    const std::size_t total = prepared.clouds->clouds.size();
     for (std::size_t k = 0; k < total; ++k) {
-        if (options.cancel != nullptr && options.cancel->load()) {
+        if (Cancelled(options)) {
             outcome.cancelled = true;
             return outcome;
         }
-        FramePointCloud& cloud = *clouds->clouds[k];
-        if (!cloud.is_grid) {
-            outcome.problem = "cloud " + std::to_string(k) +
-                              " is a point list, not a grid: it and later clouds "
-                              "were not written";
-            return outcome;
-        }
+        FramePointCloud& cloud = *prepared.clouds->clouds[k];
         PointCloudFrameDecoder::ExpandToPoints(cloud);
         const std::size_t cells = std::size_t{cloud.columns} * cloud.rows;
-        const std::string name = base + CloudSuffix(k) + row->ending;
-        std::string problem;
+        const std::string& name = prepared.names[k];
         if (cells == 0 || cloud.points.size() != cells) {
-            problem = name + ": the cloud holds " + std::to_string(cloud.points.size()) +
-                      " points for a grid of " + std::to_string(cloud.columns) + " x " +
-                      std::to_string(cloud.rows);
-        } else {
-            const auto write = [&](const auto& organised) {
-                return WriteThroughTemporary(name, problem, [&](const std::string& temporary) {
-                    return WriteKind(row->kind, temporary, organised, options);
-                });
-            };
-            bool ok = false;
-            if (coloured) {
-                pcl::PointCloud<pcl::PointXYZRGB> organised;
-                Fill(cloud, organised);
-                ok = write(organised);
-            } else {
-                pcl::PointCloud<pcl::PointXYZ> organised;
-                Fill(cloud, organised);
-                ok = write(organised);
-            }
-            if (ok) {
-                outcome.written.push_back(name);
-            }
+            outcome.problem = name + ": the cloud holds " + std::to_string(cloud.points.size()) +
+                              " points for a grid of " + std::to_string(cloud.columns) + " x " +
+                              std::to_string(cloud.rows);
+            return outcome;
         }
-        if (!problem.empty() && outcome.problem.empty()) {
-            outcome.problem = problem;
+        const auto write = [&](const auto& organised) {
+            return staged.Write(name, outcome.problem, [&](const std::string& temporary) {
+                return WriteKind(prepared.row->kind, temporary, organised, options);
+            });
+        };
+        bool ok = false;
+        if (prepared.coloured) {
+            pcl::PointCloud<pcl::PointXYZRGB> organised;
+            Fill(cloud, organised);
+            ok = write(organised);
+        } else {
+            pcl::PointCloud<pcl::PointXYZ> organised;
+            Fill(cloud, organised);
+            ok = write(organised);
+        }
+        if (!ok) {
+            return outcome;
         }
         if (options.progress) {
             options.progress(k + 1, total);
         }
     }
+    if (Cancelled(options)) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.written = staged.Commit(outcome.problem);
     return outcome;
 }
 

@@ -3,9 +3,11 @@
 // Writes the point-cloud frame the 3-D view shows to files of the chosen
 // kind: one binary STL mesh of all clouds, or per cloud a coordinate, depth
 // or brightness image or a PCD or PLY point list. It decodes its own copy of
-// the frame message and runs on a worker of the task executor; each file
-// goes to a temporary name first, so a failed or cancelled export leaves no
-// partial file. Paths are UTF-8 bytes (what QFile::encodeName gives on Linux).
+// the frame message and runs on a worker of the task executor. Every file
+// goes to a temporary name beside its target first; the targets are replaced
+// only once all files are written, so a failed or cancelled export leaves
+// none of its files and every file it would have replaced as it was. Paths
+// are UTF-8 bytes (what QFile::encodeName gives on Linux).
 
 #include <array>
 #include <atomic>
@@ -35,6 +37,16 @@ struct PointCloudExportOutcome {
     bool cancelled = false;
     bool Succeeded() const { return problem.empty() && !cancelled; }
 };
+
+// The files an export of this frame as this kind would write, in order; none,
+// with the reason, when it would write nothing. Writes nothing itself.
+struct PointCloudExportPlan {
+    std::vector<std::string> names;
+    std::string problem;
+};
+PointCloudExportPlan PlanPointCloudExport(const std::string& path,
+                                          const std::shared_ptr<const std::string>& frame,
+                                          const std::string& kind);
 
 // kind: ".stl", ".tiff", "brightness.bmp", "brightness.tiff", "depth.tiff-16",
 // "depth.tiff-32", ".pcd" or ".ply", in any letter case.

@@ -333,11 +333,58 @@ TEST(PointCloudExport, ProgressPerCloudAndCancelBetweenClouds) {
         steps.emplace_back(done, total);
         cancel = done == 2;
     };
+    // An earlier export's first file: a cancelled export leaves it as it was.
+    std::ofstream(folder / "c-Top.pcd") << "earlier";
     const auto outcome = SavePointCloudData(folder / "c.pcd", frame, ".pcd", options);
     EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(outcome.written.size(), 2u);
+    EXPECT_TRUE(outcome.written.empty());
     EXPECT_EQ(steps, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 4}, {2, 4}}));
-    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c-Bottom.pcd", "c-Top.pcd"}));
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c-Top.pcd"}));
+    std::ifstream earlier(folder / "c-Top.pcd");
+    std::string word;
+    earlier >> word;
+    EXPECT_EQ(word, "earlier");
+}
+
+// The plan names exactly the files the export then writes, and refuses what it refuses.
+TEST(PointCloudExport, ThePlanNamesTheFilesTheExportWrites) {
+    Folder folder;
+    const auto frame = Frame({kCloudA, kCloudB}, 2, 3, true);
+    for (const std::string kind : {".ply", ".pcd", ".tiff", "depth.tiff-32", "brightness.bmp", ".stl"}) {
+        const std::string path = folder / ("pc_2025_01_02_03_04_05_006_x" + kind);
+        const PointCloudExportPlan plan = PlanPointCloudExport(path, frame, kind);
+        EXPECT_TRUE(plan.problem.empty()) << kind << ": " << plan.problem;
+        EXPECT_TRUE(folder.Files().empty()) << "planning writes nothing";
+        const auto outcome = SavePointCloudData(path, frame, kind);
+        EXPECT_EQ(plan.names, outcome.written) << kind;
+        for (const std::string& name : outcome.written) {
+            fs::remove(name);
+        }
+    }
+    EXPECT_EQ(PlanPointCloudExport(folder / "x.ply", frame, ".ply").names,
+              (std::vector<std::string>{folder / "x-Top.ply", folder / "x-Bottom.ply"}));
+    const PointCloudExportPlan refused =
+        PlanPointCloudExport(folder / "x.ply", Frame({kCloudA}, 2, 3, false, false), ".ply");
+    EXPECT_TRUE(refused.names.empty());
+    EXPECT_NE(refused.problem.find("point list"), std::string::npos) << refused.problem;
+}
+
+// A writer that fails part-way leaves none of the export's files and the earlier ones as they were.
+TEST(PointCloudExport, AFailureLeavesNoneOfItsFiles) {
+    Folder folder;
+    const auto frame = Frame({kCloudA, kCloudB}, 2, 3, false);
+    std::ofstream(folder / "d-Top.ply") << "earlier";
+    // The second cloud's name is taken by a folder: its file cannot replace it.
+    fs::create_directory(folder / "d-Bottom.ply");
+    fs::create_directory(folder / "d-Bottom.ply/inside");
+    const auto outcome = SavePointCloudData(folder / "d.ply", frame, ".ply");
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_NE(outcome.problem.find("d-Bottom.ply"), std::string::npos) << outcome.problem;
+    std::ifstream earlier(folder / "d-Top.ply");
+    std::string word;
+    earlier >> word;
+    EXPECT_EQ(word, "earlier");
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"d-Bottom.ply", "d-Top.ply"}));
 }
 
 }  // namespace

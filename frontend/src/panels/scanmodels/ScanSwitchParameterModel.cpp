@@ -28,6 +28,7 @@ bool ScanSwitchParameterModel::SendModelToBackend(Done done) {
         return false;
     }
     command->SetJobGuid(CurrentJobGuid());
+    command->SetSenderModelGuid(GetGuid());
     return Queue(command, done);
 }
 

@@ -56,6 +56,9 @@ public:
     bool threshold_active = true;
     std::int32_t threshold = 1;
     RangeRecord<std::int32_t> threshold_range;
+    // The material list's "active" flag: the spot settings may be edited
+    // (the panel enables its spot frame by it) and each changed spot value
+    // takes it as its own flag.
     bool material_active = false;
     std::map<std::int32_t, std::string> material_names;
     std::map<std::int32_t, std::int32_t> material_keys;

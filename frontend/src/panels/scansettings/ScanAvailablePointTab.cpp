@@ -134,21 +134,34 @@ void ScanAvailablePointTab::SendSensorAdvanced() {
     if (material_->currentIndex() >= 0) {
         model->material = material_->currentIndex();
     }
-    // The values' enabled flags stay as the sensor gave them.
-    const std::pair<QSpinBox*, std::int32_t Model::*> integers[] = {
-        {spot_threshold_, &Model::spot_threshold}, {width_max_, &Model::spot_width_max},
-        {width_min_, &Model::spot_width_min},      {analog_, &Model::analog},
-        {sensitivity_, &Model::sensitivity},       {threshold_, &Model::threshold}};
-    for (const auto& [box, field] : integers) {
-        (*model).*field = box->value();
+    // A changed value takes the spot-settings flag as its enabled flag; the
+    // others keep theirs as the sensor gave them.
+    const bool spotSettings = model->material_active;
+    const struct {
+        QSpinBox* box;
+        std::int32_t Model::*value;
+        bool Model::*active;
+    } integers[] = {{spot_threshold_, &Model::spot_threshold, &Model::spot_threshold_active},
+                    {width_max_, &Model::spot_width_max, &Model::spot_width_max_active},
+                    {width_min_, &Model::spot_width_min, &Model::spot_width_min_active},
+                    {analog_, &Model::analog, &Model::analog_active},
+                    {sensitivity_, &Model::sensitivity, &Model::sensitivity_active},
+                    {threshold_, &Model::threshold, &Model::threshold_active}};
+    for (const auto& integer : integers) {
+        if (integer.box->value() != (*model).*integer.value) {
+            (*model).*integer.value = integer.box->value();
+            (*model).*integer.active = spotSettings;
+        }
     }
     if (std::fabs(digital_->value() - model->digital) > 0.0001) {
         model->digital = static_cast<float>(digital_->value());
+        model->digital_active = spotSettings;
     }
     // An empty combo chooses nothing.
     const int selection = spot_selection_->currentIndex();
     if (selection >= 0 && model->spot_selection_keys.count(selection) != 0) {
         model->spot_selection = selection;
+        model->spot_selection_active = spotSettings;
     }
     model->SendModelToBackend(nullptr);
 }
@@ -159,6 +172,7 @@ void ScanAvailablePointTab::UpdateSensorAdvancedToUI() {
         return;
     }
     FillCombo(material_, model->material_names, model->material);
+    spot_frame_->setEnabled(model->material_active);
     ShowValue(spot_threshold_, model->spot_threshold_range, model->spot_threshold_active,
               model->spot_threshold);
     ShowValue(analog_, model->analog_range, model->analog_active, model->analog);

@@ -9,6 +9,7 @@
 #include "panels/scansettings/ScanAvailablePointTab.h"
 #include "panels/scansettings/ScanPanelTesting.h"
 
+#include <QFrame>
 #include <QTabWidget>
 
 namespace Quorvane::ui {
@@ -146,6 +147,39 @@ TEST_F(ScanSpotAndHdr, SpotEditsAlwaysSendAndAnEmptySelectionChoosesNothing) {
     emit spot_->GetSpotThreshold()->editingFinished();
     EXPECT_EQ(SentSinceHold(), 0u);
     EXPECT_EQ(spot_->GetSpotThreshold()->value(), 40) << "restored from the model";
+}
+
+// The material list's flag enables the spot frame and is the flag each
+// changed value takes; an unchanged value keeps its own.
+TEST_F(ScanSpotAndHdr, TheSpotSettingsFlagEnablesTheFrameAndMarksChangedValues) {
+    auto model = Advanced();
+    model->spot_selection_names = {{0, "Best"}, {1, "Top"}, {2, "Bottom"}};
+    model->spot_selection_keys = {{0, 0}, {1, 1}, {2, 2}};
+    for (const bool flag : {false, true}) {
+        model->material_active = flag;
+        Report(ScanAvailablePointTab::kAdvancedGuid);
+        EXPECT_EQ(spot_->GetSpotFrame()->isEnabled(), flag) << flag;
+    }
+    model->material_active = false;
+    model->spot_threshold = 10;
+    model->spot_threshold_active = true;
+    model->spot_width_max = 31;
+    model->spot_width_max_active = true;
+    model->spot_selection = 0;
+    model->spot_selection_active = true;
+    Report(ScanAvailablePointTab::kAdvancedGuid);
+    FreeChannel();
+    spot_->GetSpotThreshold()->setValue(12);
+    emit spot_->GetSpotThreshold()->editingFinished();
+    EXPECT_EQ(model->spot_threshold, 12);
+    EXPECT_FALSE(model->spot_threshold_active) << "a changed value takes the spot-settings flag";
+    EXPECT_TRUE(model->spot_width_max_active) << "an unchanged value keeps its flag";
+    model->material_active = true;
+    FreeChannel();
+    spot_->GetSpotSelection()->setCurrentIndex(2);
+    EXPECT_EQ(model->spot_selection, 2);
+    EXPECT_TRUE(model->spot_selection_active);
+    EXPECT_EQ(made_->Last()->command->GetGuid(), command::ScanAdvanceCmd::kGuid);
 }
 
 TEST_F(ScanSpotAndHdr, ProfileModeHidesTheFifthSpotSelection) {

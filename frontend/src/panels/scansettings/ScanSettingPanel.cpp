@@ -1,5 +1,7 @@
 #include "panels/scansettings/ScanSettingPanel.h"
 
+#include "common/desktop/BusyEditNotice.h"
+
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
@@ -93,6 +95,7 @@ void SendOption(const char* guid, QCheckBox* box, bool checked) {
     } else {
         const QSignalBlocker block(box);
         box->setChecked(model->enable);
+        ShowBusyEditNotice(box);
     }
 }
 
@@ -270,6 +273,14 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
                 &ScanSettingPanel::UpdateScanSettingParametersToUI);
         connect(&hub, &UISignalsAndSlots::CloseAppWindow, this, &ScanSettingPanel::SlotCloseAppWindow,
                 Qt::DirectConnection);
+        // The refused option already shows the stored value again (UpdateScanSetting came first).
+        connect(&hub, &UISignalsAndSlots::ScanSettingRefused, this, [this](QString guid, QString reason) {
+            if (guid == kCollectIntensityGuid) {
+                ShowRefusedEditNotice(intensity_box_, reason);
+            } else if (guid == kUniformSpacingGuid) {
+                ShowRefusedEditNotice(uniform_box_, reason);
+            }
+        });
     }
 
     refresh_[kScanModeGuid] = [this] { UpdateScanModeToUI(); };

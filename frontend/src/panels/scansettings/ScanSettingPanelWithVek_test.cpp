@@ -22,6 +22,7 @@
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/ScanSwitchParameterModel.h"
 #include "panels/scanmodels/SensorAdvancedParameterModel.h"
 #include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
@@ -57,6 +58,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -79,9 +81,7 @@ protected:
         panel_ = QuorvaMeterApp::Instance().findChild<ScanSettingPanel*>("SCAN_CONTROL");
         ASSERT_NE(panel_, nullptr);
     }
-    void TearDown() override {
-        testing::StopDesktopWithVek();
-    }
+    void TearDown() override { testing::StopDesktopWithVek(); }
     static bool Idle() { return command::IsExclusiveChannelIdle(); }
     static bool Until(const std::function<bool()>& condition) {
         return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
@@ -102,6 +102,42 @@ protected:
     std::string log_;
     ScanSettingPanel* panel_ = nullptr;
 };
+
+// Acquire Intensity on the simulated head, whose series does not allow it:
+// the sensor refuses, and the box shows the stored value again, off, with
+// the sensor's reason.
+TEST_F(ScanPanelWithVek, ARefusedIntensityShowsTheStoredValueWithTheReason) {
+    ASSERT_TRUE(Run(std::dynamic_pointer_cast<command::ProjectGetCmd>(
+        command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid))))
+        << vek_->Log();
+    emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
+    if (ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode != 2) {
+        ModeButton(2)->click();
+        ASSERT_TRUE(Until([&] {
+            return ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode == 2;
+        })) << log_;
+    }
+    const auto model = [] { return ModelOf<scan::ScanCollectIntensityModel>(kCollectIntensityGuid); };
+    ASSERT_TRUE(model()) << log_;
+    ASSERT_FALSE(model()->enable) << "the simulated head starts without intensity";
+    QCheckBox* box = nullptr;
+    for (auto* candidate : panel_->findChildren<QCheckBox*>()) {
+        box = candidate->text() == "Acquire Intensity" ? candidate : box;
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    std::vector<QString> refused;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ScanSettingRefused, panel_,
+                     [&](QString, QString reason) { refused.push_back(reason); });
+    box->click();
+    ASSERT_TRUE(Until([&] { return !refused.empty(); })) << log_ << vek_->Log();
+    EXPECT_TRUE(refused.front().contains("does not allow this setting")) << refused.front().toStdString();
+    EXPECT_FALSE(model()->enable);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(QToolTip::text().contains("does not allow this setting")) << QToolTip::text().toStdString();
+    testing::WaitFor([] { return false; }, 300ms);
+    testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "refused_intensity");
+}
 
 TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     ASSERT_TRUE(Run(std::dynamic_pointer_cast<command::ProjectGetCmd>(
@@ -386,7 +422,9 @@ TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendi
 
     // Sub-sampling: the simulated series offers none, so the sensor refuses
     // switching it on and the box shows its answer, off, with the reason.
-    const auto subSampling = [] { return ModelOf<scan::SubSamplingModel>(ScanSensorLayout::kSubSamplingGuid); };
+    const auto subSampling = [] {
+        return ModelOf<scan::SubSamplingModel>(ScanSensorLayout::kSubSamplingGuid);
+    };
     ASSERT_TRUE(subSampling()) << log_;
     ASSERT_FALSE(subSampling()->sub_sampling_state);
     QCheckBox* box = sensor->GetSubSampling();
@@ -394,7 +432,8 @@ TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendi
     box->click();
     ASSERT_TRUE(Until([&] { return log_.find("offers no sub-sampling") != std::string::npos; }))
         << log_ << vek_->Log();
-    EXPECT_TRUE(testing::WaitFor([&] { return !subSampling()->sub_sampling_state && !box->isChecked(); }, 30s))
+    EXPECT_TRUE(
+        testing::WaitFor([&] { return !subSampling()->sub_sampling_state && !box->isChecked(); }, 30s))
         << "the box stays as clicked";
 }
 

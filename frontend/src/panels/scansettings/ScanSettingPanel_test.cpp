@@ -4,6 +4,11 @@
 
 #include "panels/scansettings/ScanPanelTesting.h"
 
+#include "command/RecordingCommandModels.h"
+#include "common/utility/JsonText.h"
+
+#include <QToolTip>
+
 namespace Quorvane::ui {
 namespace {
 
@@ -59,6 +64,50 @@ TEST_F(ScanPanel, OptionsSendTheirStateWhenIdleAndKeepTheModelWhenBusy) {
         box->click();  // busy
         EXPECT_EQ(made_->Size(), before + 1);
         EXPECT_EQ(box->isChecked(), model->enable);
+    }
+}
+
+// The sensor refuses a switch and answers the request alone, without its
+// models: the box and the model show the stored value again, the reason is
+// at the box, and the 3-D view's brightness save follows the stored value.
+TEST_F(ScanPanel, ARefusedOptionShowsTheStoredValueAgainWithTheReason) {
+    SetMode(2, true);
+    const std::string reason = "the sensor series does not allow this setting; nothing changed";
+    std::vector<bool> intensity;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::CollectIntensityChanged, panel_,
+                     [&](bool on) { intensity.push_back(on); });
+    for (const auto& [text, guid] :
+         {std::pair<QString, const char*>{"Acquire Intensity", kCollectIntensityGuid},
+          std::pair<QString, const char*>{"Uniform Spacing ", kUniformSpacingGuid}}) {
+        SCOPED_TRACE(text.toStdString());
+        FreeChannel();
+        auto model = std::dynamic_pointer_cast<scan::ScanSwitchParameterModel>(
+            scan::ScanParameterManager::Instance().job_models[guid]);
+        model->enable = false;
+        model->UpdateSettingToParameter();
+        Report(guid);
+        RibbonCheckBox* box = Option(text);
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isChecked());
+        box->click();
+        ASSERT_TRUE(model->enable) << "the edit is sent";
+        const auto command = made_->All().back();
+        Json::Value reply(Json::objectValue);
+        ASSERT_TRUE(command->ConvertToJsonValue(reply));
+        reply["error"]["error_level"] = 2;
+        reply["error"]["error_code"] = 1;
+        reply["error"]["error_msg"] = reason;
+        intensity.clear();
+        testing::AnswerCommand(*command, utility::JsonToStdString(reply));
+        EXPECT_TRUE(command->IsFailed());
+        EXPECT_FALSE(model->enable) << "the model shows what the sensor last answered";
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_TRUE(QToolTip::text().contains(QString::fromStdString(reason)))
+            << QToolTip::text().toStdString();
+        if (guid == std::string(kCollectIntensityGuid)) {
+            EXPECT_EQ(intensity, std::vector<bool>{false}) << "the brightness save follows";
+        }
+        QToolTip::hideText();
     }
 }
 

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
@@ -61,6 +63,36 @@ std::shared_ptr<std::string> PlateFrame(std::uint64_t frame) {
     return writer.Bytes();
 }
 
+// A file the user has beside the export's names: what a failed export must leave alone.
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+std::string ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<missing>");
+}
+
+// One grid cloud of 4 x 3 cells without intensity, or the same as a point list
+// (the form the sensor sends with uniform spacing off).
+std::shared_ptr<std::string> OneCloudFrame(bool grid) {
+    const std::vector<std::int16_t> heights(4 * 3, 100);
+    MessageWriter writer;
+    writer.Envelope().Key("seq", 16, 7, 1, grid, true, false, 0);
+    if (grid) {
+        writer.GridBody(4, 3, heights);
+    } else {
+        std::vector<std::vector<std::int16_t>> points;
+        for (std::int16_t h : heights) {
+            points.push_back({1, 2, h});
+        }
+        writer.XyzBody(4, 3, points);
+    }
+    return writer.Bytes();
+}
+
 class SurfacePage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +106,7 @@ protected:
     }
     void TearDown() override {
         visual::PointCloudVisualWidget::SetSaveDialog({});
+        visual::PointCloudVisualWidget::SetOverwriteQuestion({});
         page_.reset();
         TaskFlowManager::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
@@ -201,6 +234,13 @@ TEST_F(SurfacePage, ACancelledSaveLeavesNoneOfItsClouds) {
         [&](QWidget*, const QString&, const QString&, const QString&) {
             return visual::SaveAnswer{out.filePath("scan.ply"), "PLY(*.ply)"};
         });
+    // The first cloud's file of an earlier export: replaced only if this export completes.
+    WriteText(out.filePath("scan-Top.ply"), "an earlier export");
+    QStringList asked;
+    visual::PointCloudVisualWidget::SetOverwriteQuestion([&](QWidget*, const QStringList& existing) {
+        asked = existing;
+        return true;
+    });
     std::optional<std::pair<bool, QString>> finished;
     View().SetExportFinished([&](bool ok, QString text) { finished = std::make_pair(ok, text); });
     auto& hub = ui::UISignalsAndSlots::Instance();
@@ -224,8 +264,95 @@ TEST_F(SurfacePage, ACancelledSaveLeavesNoneOfItsClouds) {
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished.has_value(); }, 30s));
     EXPECT_FALSE(finished->first);
     EXPECT_TRUE(finished->second.contains("cancelled")) << finished->second.toStdString();
-    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty())
-        << QDir(out.path()).entryList(QDir::Files).join(" ").toStdString();
+    EXPECT_EQ(asked, QStringList{out.filePath("scan-Top.ply")});
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"scan-Top.ply"});
+    EXPECT_EQ(ReadText(out.filePath("scan-Top.ply")), "an earlier export");
+}
+
+// Exports the page refuses: the file the user named (never one the export
+// writes) and the one the export would have written keep their contents.
+TEST_F(SurfacePage, ARefusedSaveLeavesTheUsersFilesAlone) {
+    struct Case {
+        bool grid;
+        const char* chosen;
+        const char* filter;
+        const char* written;
+        void (ui::UISignalsAndSlots::*save)();
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, "keep.ply", "PLY(*.ply)", "keep-Top.ply", &ui::UISignalsAndSlots::SaveCurrentFrameData,
+         "point list"},
+        {false, "keep.pcd", "PCD(*.pcd)", "keep-Top.pcd", &ui::UISignalsAndSlots::SaveCurrentFrameData,
+         "point list"},
+        {false, "keep.stl", "STL(*.stl)", "keep.stl", &ui::UISignalsAndSlots::SaveCurrentFrameData,
+         "point list"},
+        {true, "keep.bmp", "BMP(*.bmp)", "keep-Top.bmp", &ui::UISignalsAndSlots::SaveCurrentBrightnessImage,
+         "intensity"},
+    };
+    int asked = 0;
+    visual::PointCloudVisualWidget::SetOverwriteQuestion([&](QWidget*, const QStringList&) {
+        ++asked;
+        return true;
+    });
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    for (const Case& c : cases) {
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        WriteText(out.filePath(c.chosen), "the user's own file");
+        if (QString(c.written) != c.chosen) {
+            WriteText(out.filePath(c.written), "an earlier export");
+        }
+        visual::PointCloudVisualWidget::SetSaveDialog(
+            [&](QWidget*, const QString&, const QString&, const QString&) {
+                return visual::SaveAnswer{out.filePath(c.chosen), c.filter};
+            });
+        std::optional<std::pair<bool, QString>> finished;
+        View().SetExportFinished([&](bool ok, QString text) { finished = std::make_pair(ok, text); });
+        emit hub.UpdatePointCloudRawInfo(OneCloudFrame(c.grid));
+        emit(hub.*c.save)();
+        ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished.has_value(); }, 30s)) << c.chosen;
+        EXPECT_FALSE(finished->first) << c.chosen;
+        EXPECT_EQ(ReadText(out.filePath(c.chosen)), "the user's own file") << c.chosen;
+        if (QString(c.written) != c.chosen) {
+            EXPECT_EQ(ReadText(out.filePath(c.written)), "an earlier export") << c.chosen;
+        }
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), QString(c.written) != c.chosen ? 2 : 1)
+            << QDir(out.path()).entryList(QDir::Files).join(" ").toStdString();
+        // Said at the page, with the reason.
+        auto* notice = qobject_cast<QMessageBox*>(View().GetExportProblemNotice());
+        ASSERT_NE(notice, nullptr) << c.chosen;
+        EXPECT_TRUE(notice->text().contains(c.reason)) << notice->text().toStdString();
+        if (c.grid) {
+            Quorvane::testing::SaveScreenshot(page_.get(), "refused_export_notice");
+        }
+        notice->close();
+        EXPECT_EQ(asked, 0) << "nothing to replace when nothing is written";
+    }
+}
+
+// A folder the export cannot write into: nothing is written, and the page says which file and why.
+TEST_F(SurfacePage, ASaveIntoAnUnwritableFolderSaysWhy) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    WriteText(out.filePath("not_a_folder"), "a file");
+    visual::PointCloudVisualWidget::SetSaveDialog(
+        [&](QWidget*, const QString&, const QString&, const QString&) {
+            return visual::SaveAnswer{out.filePath("not_a_folder/scan.ply"), "PLY(*.ply)"};
+        });
+    std::optional<std::pair<bool, QString>> finished;
+    View().SetExportFinished([&](bool ok, QString text) { finished = std::make_pair(ok, text); });
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    emit hub.UpdatePointCloudRawInfo(OneCloudFrame(true));
+    emit hub.SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished.has_value(); }, 30s));
+    EXPECT_FALSE(finished->first);
+    auto* notice = qobject_cast<QMessageBox*>(View().GetExportProblemNotice());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains("not_a_folder/scan-Top.ply")) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains("cannot create")) << notice->text().toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"not_a_folder"});
+    notice->close();
 }
 
 }  // namespace

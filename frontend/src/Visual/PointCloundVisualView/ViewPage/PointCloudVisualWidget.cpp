@@ -51,6 +51,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMetaType>
 #include <QPointer>
 #include <QSettings>
@@ -88,6 +89,24 @@ PointCloudVisualWidget::SaveDialog& SaveDialogHook() {
 PointCloudVisualWidget::Exporter& ExporterHook() {
     static PointCloudVisualWidget::Exporter exporter;
     return exporter;
+}
+
+PointCloudVisualWidget::OverwriteQuestion& OverwriteQuestionHook() {
+    static PointCloudVisualWidget::OverwriteQuestion question;
+    return question;
+}
+
+bool AskOverwrite(QWidget* parent, const QStringList& existing) {
+    if (OverwriteQuestionHook()) {
+        return OverwriteQuestionHook()(parent, existing);
+    }
+    QMessageBox box(QMessageBox::Warning, PointCloudVisualWidget::tr("Save Surface"),
+                    PointCloudVisualWidget::tr("These files exist already:\n%1\nDo you want to replace them?")
+                        .arg(existing.join("\n")),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // The measure area last taken from its model and the depth range of depth
@@ -224,6 +243,10 @@ void PointCloudVisualWidget::SetSaveDialog(SaveDialog dialog) {
 
 void PointCloudVisualWidget::SetExporter(Exporter exporter) {
     ExporterHook() = std::move(exporter);
+}
+
+void PointCloudVisualWidget::SetOverwriteQuestion(OverwriteQuestion question) {
+    OverwriteQuestionHook() = std::move(question);
 }
 
 std::array<float, 2> PointCloudVisualWidget::GetDepthRange() {
@@ -1084,6 +1107,15 @@ void PointCloudVisualWidget::CancelExport() {
     }
 }
 
+// One export's copies: the worker steps never touch the widget.
+struct PointCloudVisualWidget::ExportJob {
+    std::string path;
+    std::string kind;
+    std::shared_ptr<std::string> frame;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    Exporter exporter;
+};
+
 void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::string extension) {
     if (!last_raw_) {
         return;
@@ -1103,7 +1135,9 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
         answer = SaveDialogHook()(this, tr("Save Surface"), proposed, filter);
     } else {
         QString chosen = filter.split(";;").front();
-        answer.path = QFileDialog::getSaveFileName(this, tr("Save Surface"), proposed, filter, &chosen);
+        // The export writes other names than the one typed: it asks about those itself.
+        answer.path = QFileDialog::getSaveFileName(this, tr("Save Surface"), proposed, filter, &chosen,
+                                                   QFileDialog::DontConfirmOverwrite);
         answer.filter = chosen;
     }
     if (answer.path.isEmpty()) {
@@ -1115,51 +1149,120 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
     settings.setValue("LastFilePath", answer.path.left(answer.path.lastIndexOf('/')));
     settings.sync();
     const SaveTarget target = ResolveSaveTarget(answer, extension);
-    auto frame = std::make_shared<std::string>(*last_raw_);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    export_cancel_ = cancel;
+    auto job = std::make_shared<ExportJob>();
+    job->path = QFile::encodeName(target.path).toStdString();
+    job->kind = target.kind;
+    job->frame = std::make_shared<std::string>(*last_raw_);
+    job->cancel = std::make_shared<std::atomic<bool>>(false);
+    job->exporter = ExporterHook();
+    export_cancel_ = job->cancel;
     QPointer<PointCloudVisualWidget> self(this);
-    const std::string path = QFile::encodeName(target.path).toStdString();
-    const std::string kind = target.kind;
-    Exporter exporter = ExporterHook();
-    TaskFlowManager::Instance().GetExecutor().SilentAsync([self, frame, path, kind, cancel, exporter] {
-        auto& hub = ui::UISignalsAndSlots::Instance();
-        emit hub.AsyncTaskProgress(false, QObject::tr("Begin export point cloud data."));
+    TaskFlowManager::Instance().GetExecutor().SilentAsync([self, job] {
+        emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(
+            false, QObject::tr("Begin export point cloud data."));
         std::string error;
-        bool ok = false;
-        ExportControl control;
-        control.cancel = cancel.get();
-        control.progress = [&hub](std::size_t done, std::size_t all) {
-            emit hub.AsyncTaskProgress(false, QObject::tr("Exported %1 of %2 clouds.").arg(done).arg(all));
-        };
-        if (!exporter) {
+        std::vector<std::string> names;
+        if (!job->exporter.plan || !job->exporter.write) {
             error = "no exporter is installed";
-        } else if (!cancel->load()) {
-            ok = exporter(path, frame, kind, control, &error);
+        } else {
+            names = job->exporter.plan(job->path, job->frame, job->kind, &error);
+            if (names.empty() && error.empty()) {
+                error = "the export would write no file";
+            }
         }
-        if (ok && cancel->load()) {
-            ok = false;
-            error = "cancelled";
-        }
-        if (!ok && cancel->load()) {
-            error = "cancelled";
-        }
-        QString text = ok ? QObject::tr("Finished.")
-                          : QObject::tr("Export failed: %1").arg(QString::fromStdString(error));
-        if (!ok) {
-            // Nothing half written stays behind.
-            QFile::remove(QFile::decodeName(path.c_str()));
-        }
-        emit hub.AsyncTaskProgress(true, text);
+        const QString problem = QString::fromStdString(error);
         QMetaObject::invokeMethod(
             qApp,
-            [self, ok, text] {
-                if (self && self->export_finished_) {
-                    self->export_finished_(ok, text);
+            [self, job, names, problem] {
+                if (self) {
+                    self->OnExportPlanned(job, names, problem);
+                } else if (Running<ui::UISignalsAndSlots>()) {
+                    emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(true, problem);
                 }
             },
             Qt::QueuedConnection);
     });
+}
+
+void PointCloudVisualWidget::OnExportPlanned(const std::shared_ptr<ExportJob>& job,
+                                             const std::vector<std::string>& names, const QString& problem) {
+    if (names.empty()) {
+        FinishExport(false, false, tr("Export failed: %1").arg(problem));
+        return;
+    }
+    QStringList existing;
+    for (const std::string& name : names) {
+        const QString file = QFile::decodeName(name.c_str());
+        if (QFileInfo::exists(file)) {
+            existing.push_back(file);
+        }
+    }
+    if (!existing.isEmpty() && !AskOverwrite(this, existing)) {
+        FinishExport(false, true, tr("Export cancelled: the files stay as they were."));
+        return;
+    }
+    RunExport(job);
+}
+
+void PointCloudVisualWidget::RunExport(const std::shared_ptr<ExportJob>& job) {
+    QPointer<PointCloudVisualWidget> self(this);
+    TaskFlowManager::Instance().GetExecutor().SilentAsync([self, job] {
+        auto& hub = ui::UISignalsAndSlots::Instance();
+        std::string error;
+        bool ok = false;
+        ExportControl control;
+        control.cancel = job->cancel.get();
+        control.progress = [&hub](std::size_t done, std::size_t all) {
+            emit hub.AsyncTaskProgress(false, QObject::tr("Exported %1 of %2 clouds.").arg(done).arg(all));
+        };
+        if (!job->cancel->load()) {
+            ok = job->exporter.write(job->path, job->frame, job->kind, control, &error);
+        }
+        // A cancel that came too late for the exporter still counts; the
+        // exporter leaves no file of a failed or cancelled export.
+        const bool cancelled = job->cancel->load();
+        if (cancelled) {
+            ok = false;
+            error = "cancelled";
+        }
+        const QString text = ok ? QObject::tr("Finished.")
+                                : QObject::tr("Export failed: %1").arg(QString::fromStdString(error));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ok, cancelled, text] {
+                if (self) {
+                    self->FinishExport(ok, cancelled, text);
+                } else if (Running<ui::UISignalsAndSlots>()) {
+                    emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(true, text);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PointCloudVisualWidget::FinishExport(bool ok, bool cancelled, const QString& text) {
+    emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(true, text);
+    if (!ok && !cancelled) {
+        // The status bar drops its text at the end: the reason stays at the view until read.
+        auto* notice = qobject_cast<QMessageBox*>(export_problem_.data());
+        if (notice == nullptr) {
+            notice =
+                new QMessageBox(QMessageBox::Warning, tr("Save Surface"), QString(), QMessageBox::Ok, this);
+            notice->setObjectName("export_problem");
+            notice->setAttribute(Qt::WA_DeleteOnClose);
+            notice->setWindowModality(Qt::NonModal);
+            export_problem_ = notice;
+        }
+        notice->setText(text);
+        notice->show();
+    }
+    if (export_finished_) {
+        export_finished_(ok, text);
+    }
+}
+
+QWidget* PointCloudVisualWidget::GetExportProblemNotice() const {
+    return export_problem_ && export_problem_->isVisible() ? export_problem_.data() : nullptr;
 }
 
 QVariantMap PointCloudVisualWidget::CloudFrame() const {

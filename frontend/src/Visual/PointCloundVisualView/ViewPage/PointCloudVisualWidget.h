@@ -13,7 +13,9 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "command/PrimitiveObject.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -75,10 +77,20 @@ public:
         const std::atomic<bool>* cancel = nullptr;
         std::function<void(std::size_t done, std::size_t all)> progress;
     };
-    // Writes one export; false with a reason when nothing was written.
-    using Exporter =
+    // An export in two steps, both on a worker: plan names the files it will
+    // write (none, with the reason, when it writes nothing); write writes
+    // them all or, false with the reason, none of them.
+    struct Exporter {
+        std::function<std::vector<std::string>(const std::string& path,
+                                               const std::shared_ptr<std::string>& frame,
+                                               const std::string& kind, std::string* error)>
+            plan;
         std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
-                           const std::string& kind, const ExportControl& control, std::string* error)>;
+                           const std::string& kind, const ExportControl& control, std::string* error)>
+            write;
+    };
+    // Asked on the GUI thread before files that exist are replaced; true to replace them.
+    using OverwriteQuestion = std::function<bool(QWidget* parent, const QStringList& existing)>;
 
     // Connects itself to the hub, which must be running.
     explicit PointCloudVisualWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -94,6 +106,8 @@ public:
     // The save dialog (a native file dialog unless replaced, e.g. by a test).
     static void SetSaveDialog(SaveDialog dialog);
     static void SetExporter(Exporter exporter);
+    // The question before an export replaces files (a message box unless replaced).
+    static void SetOverwriteQuestion(OverwriteQuestion question);
     // The depth range that depth-image exports are scaled between.
     static std::array<float, 2> GetDepthRange();
 
@@ -134,8 +148,10 @@ public:
     void LoadMeasureRange(const QString& file, const std::string& serial);
     // Runs once the export started by the last save ended (GUI thread).
     void SetExportFinished(std::function<void(bool ok, QString text)> finished);
-    // Asks a running export to stop; its partial file is removed.
+    // Asks a running export to stop; none of its files stays.
     void CancelExport();
+    // The notice of the last failed export while it is shown, else null.
+    QWidget* GetExportProblemNotice() const;
     // What the view shows, for a check from outside the program: the frames
     // shown so far and the shown frame's id and point count; with a cloud in
     // the scene, the rectangle its bounds project to ("left", "top",
@@ -197,6 +213,13 @@ private:
     void LoadOverlayFonts();
     void OnImGuiDraw();
     void resizeEvent(QResizeEvent* event) override;
+    struct ExportJob;
+    // GUI thread: the plan's files that exist are replaced only when the user agrees.
+    void OnExportPlanned(const std::shared_ptr<ExportJob>& job, const std::vector<std::string>& names,
+                         const QString& problem);
+    void RunExport(const std::shared_ptr<ExportJob>& job);
+    // GUI thread: the end of an export; a failure is told at the view.
+    void FinishExport(bool ok, bool cancelled, const QString& text);
 
     QtVTKOpenGLNativeWidget* render_widget_ = nullptr;
     std::string primitive_tool_id_;
@@ -236,6 +259,7 @@ private:
     std::uint64_t overlay_frames_ = 0;
     std::function<void(bool, QString)> export_finished_;
     std::shared_ptr<std::atomic<bool>> export_cancel_;
+    QPointer<QWidget> export_problem_;
 };
 
 }  // namespace Quorvane::visual

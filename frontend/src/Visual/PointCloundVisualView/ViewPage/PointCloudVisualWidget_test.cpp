@@ -9,6 +9,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/PointCloudExport.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
@@ -144,6 +146,7 @@ protected:
         view_.reset();
         PointCloudVisualWidget::SetSaveDialog({});
         PointCloudVisualWidget::SetExporter({});
+        PointCloudVisualWidget::SetOverwriteQuestion({});
         scan::ScanParameterManager::ShutDown();
         TaskFlowManager::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
@@ -761,23 +764,39 @@ protected:
                 asked_.push_back({caption, proposed, filter});
                 return answer_;
             });
+        // Names its files as the page's exporter does and, like it, leaves
+        // none of them when it fails.
         PointCloudVisualWidget::SetExporter(
-            [this](const std::string& path, const std::shared_ptr<std::string>& frame,
-                   const std::string& kind, const PointCloudVisualWidget::ExportControl& control,
-                   std::string* error) {
-                if (control.progress) {
-                    control.progress(1, 2);
-                    control.progress(2, 2);
-                }
-                std::lock_guard<std::mutex> lock(mutex_);
-                exports_.push_back({path, kind});
-                std::ofstream(path) << "partial";
-                if (fail_) {
-                    *error = "disk full";
-                    return false;
-                }
-                return frame && !frame->empty();
-            });
+            {[this](const std::string& path, const std::shared_ptr<std::string>& frame,
+                    const std::string& kind, std::string* error) {
+                 {
+                     std::lock_guard<std::mutex> lock(mutex_);
+                     exports_.push_back({path, kind});
+                 }
+                 PointCloudExportPlan plan = PlanPointCloudExport(path, frame, kind);
+                 *error = plan.problem;
+                 return plan.names;
+             },
+             [this](const std::string& path, const std::shared_ptr<std::string>& frame,
+                    const std::string& kind, const PointCloudVisualWidget::ExportControl& control,
+                    std::string* error) {
+                 if (control.progress) {
+                     control.progress(1, 2);
+                     control.progress(2, 2);
+                 }
+                 if (fail_) {
+                     *error = "disk full";
+                     return false;
+                 }
+                 for (const std::string& name : PlanPointCloudExport(path, frame, kind).names) {
+                     std::ofstream(name) << "exported";
+                 }
+                 return true;
+             }});
+        PointCloudVisualWidget::SetOverwriteQuestion([this](QWidget*, const QStringList& existing) {
+            overwrite_asked_.push_back(existing);
+            return overwrite_;
+        });
         view_->SetExportFinished([this](bool ok, QString text) { finished_.push_back({ok, text}); });
     }
     void TearDown() override {
@@ -800,6 +819,8 @@ protected:
     std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> exports_;
     std::vector<std::pair<bool, QString>> finished_;
+    std::vector<QStringList> overwrite_asked_;
+    bool overwrite_ = true;
     bool fail_ = false;
 };
 
@@ -825,7 +846,7 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     EXPECT_EQ(finished_[0].second, "Finished.");
     EXPECT_EQ(LastFilePath(), out_.path());
 
-    answer_ = {out_.filePath("x.tiff"), "TIFF(*.tiff-32)"};
+    answer_ = {out_.filePath("x.tiff-32"), "TIFF(*.tiff-32)"};
     emit Hub().SaveCurrentDepthImage();
     // The next dialog starts in the folder of the last save.
     EXPECT_TRUE(asked_.back().proposed.startsWith(out_.path() + "/pc_"))
@@ -857,7 +878,9 @@ TEST_F(SaveDialogs, WithoutUniformSpacingOnlyPlyAndPcd) {
     EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd)");
 }
 
-TEST_F(SaveDialogs, AFailedExportSaysSoAndLeavesNoFile) {
+// The file the user named is not one the export writes: a failure leaves it
+// as it was and says why at the view.
+TEST_F(SaveDialogs, AFailedExportSaysSoAtTheViewAndLeavesTheUsersFile) {
     emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
     std::vector<QString> progress;
     QObject::connect(&Hub(), qOverload<bool, QString>(&ui::UISignalsAndSlots::AsyncTaskProgress), view_.get(),
@@ -866,33 +889,80 @@ TEST_F(SaveDialogs, AFailedExportSaysSoAndLeavesNoFile) {
                              progress.push_back(text);
                          }
                      });
+    std::ofstream(out_.filePath("scan.pcd").toStdString()) << "mine";
     fail_ = true;
     answer_ = {out_.filePath("scan.pcd"), "PCD(*.pcd)"};
     emit Hub().SaveCurrentFrameData();
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
     EXPECT_FALSE(finished_[0].first);
     EXPECT_TRUE(finished_[0].second.contains("disk full")) << finished_[0].second.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.pcd")));
+    EXPECT_TRUE(QFileInfo::exists(out_.filePath("scan.pcd")));
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{"scan.pcd"});
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !progress.empty(); }, 30s));
     EXPECT_NE(progress.back(), "Finished.");
+    auto* notice = qobject_cast<QMessageBox*>(view_->GetExportProblemNotice());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains("disk full")) << notice->text().toStdString();
+    EXPECT_TRUE(overwrite_asked_.empty()) << "scan-Top.pcd does not exist";
+    Quorvane::testing::SaveScreenshot(view_.get(), "export_failed_notice");
+    notice->close();
 }
 
-TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
+// The question names the files the export writes, not the one typed.
+TEST_F(SaveDialogs, TheOverwriteQuestionNamesTheFilesTheExportWrites) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::ofstream(out_.filePath("keep.ply").toStdString()) << "mine";
+    std::ofstream(out_.filePath("keep-Top.ply").toStdString()) << "earlier";
+    answer_ = {out_.filePath("keep.ply"), "PLY(*.ply)"};
+    overwrite_ = false;
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
+    ASSERT_EQ(overwrite_asked_.size(), 1u);
+    EXPECT_EQ(overwrite_asked_[0], QStringList{out_.filePath("keep-Top.ply")});
+    EXPECT_FALSE(finished_[0].first);
+    EXPECT_EQ(view_->GetExportProblemNotice(), nullptr) << "the user said no: nothing failed";
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(exports_.size(), 1u) << "planned only: nothing is written without a yes";
+    }
+    overwrite_ = true;
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 2; }, 30s));
+    EXPECT_TRUE(finished_[1].first) << finished_[1].second.toStdString();
+    std::ifstream top(out_.filePath("keep-Top.ply").toStdString());
+    std::string word;
+    top >> word;
+    EXPECT_EQ(word, "exported");
+    std::ifstream mine(out_.filePath("keep.ply").toStdString());
+    mine >> word;
+    EXPECT_EQ(word, "mine");
+    // No file of the export exists: nothing to ask.
+    answer_ = {out_.filePath("fresh.ply"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 3; }, 30s));
+    EXPECT_EQ(overwrite_asked_.size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(out_.filePath("fresh-Top.ply")));
+}
+
+TEST_F(SaveDialogs, ACancelledExportLeavesTheUsersFile) {
     emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
     std::atomic<bool> sawCancel{false};
     PointCloudVisualWidget::SetExporter(
-        [&, released](const std::string& path, const std::shared_ptr<std::string>&, const std::string&,
-                      const PointCloudVisualWidget::ExportControl& control, std::string*) {
-            std::ofstream(path) << "partial";
-            started = true;
-            released.wait();
-            // The exporter itself sees the cancel (the real one stops between clouds).
-            sawCancel = control.cancel != nullptr && control.cancel->load();
-            return true;
-        });
+        {[](const std::string& path, const std::shared_ptr<std::string>& frame, const std::string& kind,
+            std::string*) { return PlanPointCloudExport(path, frame, kind).names; },
+         [&, released](const std::string&, const std::shared_ptr<std::string>&, const std::string&,
+                       const PointCloudVisualWidget::ExportControl& control, std::string* error) {
+             started = true;
+             released.wait();
+             // The exporter itself sees the cancel (the real one stops between clouds).
+             sawCancel = control.cancel != nullptr && control.cancel->load();
+             *error = "cancelled";
+             return !sawCancel;
+         }});
+    std::ofstream(out_.filePath("scan.ply").toStdString()) << "mine";
     answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
     emit Hub().SaveCurrentFrameData();
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return started.load(); }, 30s));
@@ -901,8 +971,9 @@ TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
     EXPECT_FALSE(finished_[0].first);
     EXPECT_TRUE(finished_[0].second.contains("cancelled")) << finished_[0].second.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.ply")));
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{"scan.ply"});
     EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(view_->GetExportProblemNotice(), nullptr) << "the user's own cancel needs no notice";
 }
 
 TEST_F(SaveDialogs, TheExportersProgressPerCloudComesBeforeTheEnd) {

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Quorvane::ui {
 
@@ -31,8 +33,18 @@ int TitlesWidth(QWidget* panel) {
     return widest + kTitleRoom + margins.left() + margins.right();
 }
 
-// The view's saves through the point-cloud export; on a failure or a cancel
-// the clouds already written go too, so no part of an export stays behind.
+// The view's saves through the point-cloud export, which leaves none of its
+// files behind after a failure or a cancel.
+std::vector<std::string> PlanShownFrameExport(const std::string& path,
+                                              const std::shared_ptr<std::string>& frame,
+                                              const std::string& kind, std::string* error) {
+    visual::PointCloudExportPlan plan = visual::PlanPointCloudExport(path, frame, kind);
+    if (error != nullptr) {
+        *error = plan.problem;
+    }
+    return std::move(plan.names);
+}
+
 bool ExportShownFrame(const std::string& path, const std::shared_ptr<std::string>& frame,
                       const std::string& kind, const visual::PointCloudVisualWidget::ExportControl& control,
                       std::string* error) {
@@ -46,9 +58,6 @@ bool ExportShownFrame(const std::string& path, const std::shared_ptr<std::string
     if (outcome.Succeeded()) {
         return true;
     }
-    for (const std::string& written : outcome.written) {
-        std::remove(written.c_str());
-    }
     if (error != nullptr) {
         *error = outcome.cancelled ? "cancelled" : outcome.problem;
     }
@@ -60,7 +69,7 @@ bool ExportShownFrame(const std::string& path, const std::shared_ptr<std::string
 PointCloundRenderVisualViewWarp::PointCloundRenderVisualViewWarp(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags) {
     setFocusPolicy(Qt::StrongFocus);
-    visual::PointCloudVisualWidget::SetExporter(ExportShownFrame);
+    visual::PointCloudVisualWidget::SetExporter({PlanShownFrameExport, ExportShownFrame});
     auto* row = new QHBoxLayout(this);
     row->setMargin(0);
     auto* column = new QVBoxLayout();
