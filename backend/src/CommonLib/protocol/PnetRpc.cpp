@@ -125,8 +125,13 @@ void PutMac(Bytes& out, const Mac& mac) {
     out.insert(out.end(), mac.begin(), mac.end());
 }
 
-void PutStatus(Bytes& out, const Status& status) {
-    out.insert(out.end(), {status.code, status.decode, status.code1, status.code2});
+// ErrorCode the most significant byte of one 32-bit value: big-endian inside
+// a block, in the datagram's byte order in front of the NDR arguments.
+void PutStatus(Bytes& out, const Status& status, bool little = false) {
+    PutU32(out,
+           static_cast<std::uint32_t>(status.code) << 24 | static_cast<std::uint32_t>(status.decode) << 16 |
+               static_cast<std::uint32_t>(status.code1) << 8 | status.code2,
+           little);
 }
 
 void PutText(Bytes& out, const std::string& text, std::size_t width) {
@@ -374,12 +379,17 @@ Bytes RequestBody(const Bytes& blocks, std::uint32_t argsMaximum, bool little) {
 bool ParseResponseArgs(const std::uint8_t* body, std::size_t size, bool little, Status& status,
                        const std::uint8_t*& blocks, std::size_t& blocksSize) {
     Reader in(body, size);
+    std::uint32_t value = 0;
     std::uint32_t argsLength = 0;
     std::uint32_t maximumCount = 0;
     std::uint32_t offset = 0;
     std::uint32_t actualCount = 0;
-    if (!in.U8(status.code) || !in.U8(status.decode) || !in.U8(status.code1) || !in.U8(status.code2) ||
-        !in.U32(argsLength, little) || !in.U32(maximumCount, little) || !in.U32(offset, little) ||
+    if (!in.U32(value, little)) {
+        return false;
+    }
+    status = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+              static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    if (!in.U32(argsLength, little) || !in.U32(maximumCount, little) || !in.U32(offset, little) ||
         !in.U32(actualCount, little) || offset != 0 || actualCount > in.Left()) {
         return false;
     }
@@ -390,7 +400,7 @@ bool ParseResponseArgs(const std::uint8_t* body, std::size_t size, bool little, 
 
 Bytes ResponseBody(const Status& status, const Bytes& blocks, std::uint32_t argsMaximum, bool little) {
     Bytes out;
-    PutStatus(out, status);
+    PutStatus(out, status, little);
     const auto length = static_cast<std::uint32_t>(blocks.size());
     PutU32(out, length, little);
     PutU32(out, std::max(argsMaximum, length), little);

@@ -420,7 +420,13 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     EXPECT_EQ(name, "line-4");
     controller_->Send(controller_->SetName(2, "press-1"));
     ASSERT_FALSE(controller_->NextFrame(0xFEFD).empty());
+    // Refused: a cycle shorter than the device serves, then, while a
+    // relation runs, a second one and a record the device does not have.
+    EXPECT_FALSE(controller_->Connect(Controller::StandardPlugging(), 1).status.Ok());
     ConnectAndRun();
+    EXPECT_FALSE(controller_->Connect().status.Ok());
+    Bytes refused;
+    EXPECT_FALSE(controller_->Read(0, 1, 0xAFF4, 64, refused).Ok());
     ASSERT_TRUE(controller_->Write(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}).Ok());
     Bytes im0;
     ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, im0).Ok());
@@ -438,21 +444,54 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     if (const char* keep = std::getenv("PROFINET_KEEP_CAPTURE")) {
         controller_->WriteCapture(keep);
     }
-    const std::string decoded = folder.Path() + "/decoded.txt";
-    ASSERT_EQ(std::system(("tshark -r " + capture + " -V > " + decoded + " 2>&1").c_str()), 0);
-    const std::string out = ReadText(decoded);
+    // What tshark prints of the capture with these options; empty when it fails.
+    const auto decode = [&](const std::string& options) {
+        const std::string printed = folder.Path() + "/printed.txt";
+        const std::string command = "tshark -r " + capture + " " + options + " > " + printed + " 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? ReadText(printed) : std::string("tshark failed");
+    };
+    const std::string out = decode("-V");
     for (const char* expected :
          {"PROFINET DCP", "NameOfStation: press-1", "PROFINET cyclic Real-Time", "PROFINET IO", "ARBlockReq",
           "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IOXBlockReq", "ApplicationReady", "Release",
           "Alarm Notification Low", "Alarm Ack Low"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
-    const std::string faults = folder.Path() + "/faults.txt";
-    ASSERT_EQ(std::system(("tshark -r " + capture + " -Y '_ws.malformed || _ws.expert.severity >= error' > " +
-                           faults + " 2>/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(ReadText(faults), "") << out;
+    EXPECT_EQ(decode("-Y '_ws.malformed || _ws.expert.severity >= error'"), "") << out;
+    // Each refusal decodes as sent: ErrorCode, ErrorDecode, ErrorCode1 and
+    // ErrorCode2 in this order (tshark prints the last two in decimal), and
+    // none of them unknown.
+    EXPECT_EQ(decode("-Y 'pn_io.error_code != 0' -T fields -E separator=, -e pn_io.error_code "
+                     "-e pn_io.error_decode -e pn_io.error_code1 -e pn_io.error_code2"),
+              "0xdb,0x81,2,11\n0xdb,0x81,64,4\n0xde,0x80,176,0\n")
+        << out;
+    EXPECT_EQ(decode("-Y 'pn_io.error_code1.expert || pn_io.error_code2.expert'"), "") << out;
+}
+
+// The status in front of a response's NDR arguments is one 32-bit value in
+// the datagram's byte order; inside a block it is big-endian.
+TEST(PnetRpc, AStatusIsOneValueInTheDatagramsByteOrder) {
+    const outpro::pnio::Status refused{0xDB, 0x81, 0x40, 0x04};
+    for (const bool little : {true, false}) {
+        const Bytes body = outpro::pnio::ResponseBody(refused, {}, 0, little);
+        ASSERT_GE(body.size(), 20U);
+        const Bytes expected = little ? Bytes{0x04, 0x40, 0x81, 0xDB} : Bytes{0xDB, 0x81, 0x40, 0x04};
+        EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), expected) << little;
+        outpro::pnio::Status read;
+        const std::uint8_t* blocks = nullptr;
+        std::size_t size = 0;
+        ASSERT_TRUE(outpro::pnio::ParseResponseArgs(body.data(), body.size(), little, read, blocks, size));
+        EXPECT_EQ(read.code, 0xDB);
+        EXPECT_EQ(read.decode, 0x81);
+        EXPECT_EQ(read.code1, 0x40);
+        EXPECT_EQ(read.code2, 0x04);
+    }
+    outpro::pnio::RecordRequest record;
+    Bytes block;
+    outpro::pnio::PutWriteResponse(block, record, {0xDF, 0x80, 0xB0, 0x00});
+    ASSERT_GE(block.size(), 48U);
+    // Block header 6, sequence 2, AR 16, API 4, slot, subslot, padding, index 8, length 4, two values 4.
+    EXPECT_EQ(Bytes(block.begin() + 44, block.begin() + 48), (Bytes{0xDF, 0x80, 0xB0, 0x00}));
 }
 
 // The application callbacks on their own.
