@@ -447,6 +447,7 @@ PnetStack::Answer PnetStack::Connect(const pnio::RequestArgs& args, const PnetEn
         cr.data_hold = iocr.data_hold;
         made.frame_ids.push_back(cr.frame_id);
     }
+    ar_.input_elapsed = ar_.input.cycle_units;  // the first tick with data sends
     controller_mac_ = request.ar.initiator_mac;
     for (auto& [key, sub] : subslots_) {
         sub.iocs = kIoxsBad;
@@ -932,10 +933,14 @@ void PnetStack::SendInputFrame() {
         }
     }
     PutU16(out, cycle_);
-    cycle_ = static_cast<std::uint16_t>(cycle_ + config_.min_device_interval);  // one of our cycles
+    cycle_ = static_cast<std::uint16_t>(cycle_ + cr.cycle_units);  // one cycle of the relation
     out.push_back(0x35);  // data status: primary, valid, run, no problem
     out.push_back(0x00);
     link_->SendFrame(out);
+}
+
+bool PnetStack::InputFrameDue() const {
+    return ar_.arep != 0 && provider_run_ && ar_.input_elapsed + config_.tick_units >= ar_.input.cycle_units;
 }
 
 void PnetStack::HandlePeriodic() {
@@ -968,7 +973,14 @@ void PnetStack::HandlePeriodic() {
         ArAbort(ar_.arep);
         return;
     }
-    if (provider_run_) {
+    if (!provider_run_) {
+        return;
+    }
+    // One frame per cycle the controller asked for: a 128 ms cycle on 32 ms
+    // ticks sends on every fourth.
+    ar_.input_elapsed += config_.tick_units;
+    if (ar_.input_elapsed >= ar_.input.cycle_units) {
+        ar_.input_elapsed = std::min(ar_.input_elapsed - ar_.input.cycle_units, ar_.input.cycle_units);
         SendInputFrame();
     }
 }

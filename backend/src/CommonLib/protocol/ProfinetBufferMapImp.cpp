@@ -290,7 +290,9 @@ void ProfinetBufferMapImp::CyclicExchange() {
                     std::printf("Wrong inputdata length: %u\n", sub.input_length);
                 }
                 if (sub.submodule_id == ProfinetUtility::kMeasurementInput) {
-                    if (hooks_.take_entry) {
+                    // An entry is taken for a frame that goes out: at a cycle
+                    // longer than the tick, the ones taken between would be lost.
+                    if (hooks_.take_entry && app_->net->InputFrameDue()) {
                         if (auto oldest = hooks_.take_entry()) {
                             current_ = std::move(oldest);
                         }

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace Quorvane {
 namespace {
@@ -355,6 +357,33 @@ TEST_F(PnetDevice, ConnectionsTheDeviceCannotServeAreRefused) {
     EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
+// The running device at a 128 ms cycle: each input frame's counter is one
+// such cycle on from the one before, and each frame carries the next queued
+// entry (none is taken between two frames and lost).
+TEST_F(PnetDevice, AtALongerCycleTheCounterStepsByItAndNoEntryIsSkipped) {
+    Start();
+    for (std::uint8_t fill = 1; fill <= 5; ++fill) {
+        sensor_.Queue(fill, fill, fill, fill);
+    }
+    const auto relation = controller_->ConnectWithCycle(128);
+    ASSERT_TRUE(relation.status.Ok()) << int{relation.status.code};
+    ASSERT_TRUE(controller_->PrmEnd().Ok());
+    ASSERT_TRUE(controller_->AnswerApplicationReady());
+    std::vector<std::uint16_t> counters;
+    std::vector<std::uint8_t> entries;
+    for (int i = 0; i < 8; ++i) {
+        const Bytes frame = controller_->NextFrame(Controller::kInputFrameId);
+        ASSERT_GT(frame.size(), kStampAt);
+        counters.push_back(controller_->InputCycleCounter(frame));
+        entries.push_back(frame[kMeasurementAt]);
+    }
+    for (std::size_t i = 1; i < counters.size(); ++i) {
+        EXPECT_EQ(static_cast<std::uint16_t>(counters[i] - counters[i - 1]), 4096) << i;
+    }
+    // The first frame goes out with the parameter end, before any entry.
+    EXPECT_EQ(entries, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 5, 5}));
+}
+
 TEST_F(PnetDevice, AControllerThatFallsSilentOrAbortsLosesTheRelation) {
     Start();
     ConnectAndRun();
@@ -492,6 +521,66 @@ TEST(PnetRpc, AStatusIsOneValueInTheDatagramsByteOrder) {
     ASSERT_GE(block.size(), 48U);
     // Block header 6, sequence 2, AR 16, API 4, slot, subslot, padding, index 8, length 4, two values 4.
     EXPECT_EQ(Bytes(block.begin() + 44, block.begin() + 48), (Bytes{0xDF, 0x80, 0xB0, 0x00}));
+}
+
+// The stack on its own, one tick per call, against the cycle the controller
+// asks for: one input frame per cycle, the counter stepping by the cycle in
+// 31.25 us units.
+TEST(PnetCycle, InputFramesGoOutAtTheCycleTheControllerAsksFor) {
+    constexpr int kTicks = 32;  // of 32 ms each
+    const struct {
+        std::uint16_t milliseconds;
+        int ticks_per_frame;
+    } cases[] = {{32, 1}, {64, 2}, {128, 4}, {512, 16}};
+    for (const auto& c : cases) {
+        outpro::ProfinetUtility::pnet_cfg cfg;
+        outpro::ProfinetUtility::app_pnet_cfg_init_default(cfg);
+        auto controller = std::make_shared<testing::PnetTestController>();
+        auto* app = outpro::ProfinetUtility::app_init(cfg, controller);
+        ASSERT_NE(app, nullptr);
+        outpro::ProfinetUtility::app_plug_dap(*app, 1);
+        // The controller waits for each answer; this thread is the stack's.
+        std::atomic<bool> done{false};
+        bool running = false;
+        std::thread plc([&] {
+            running = controller->ConnectWithCycle(c.milliseconds).status.Ok() && controller->PrmEnd().Ok() &&
+                      controller->AnswerApplicationReady();
+            done = true;
+        });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < limit) {
+            app->net->HandlePeriodic();
+            using U = outpro::ProfinetUtility;
+            if (app->event_flags.Wait(U::kEventReadyForData, std::chrono::milliseconds(1)) != 0) {
+                app->event_flags.Clear(U::kEventReadyForData);
+                U::app_handle_send_application_ready(*app, app->arep_for_appl_ready);
+            }
+        }
+        plc.join();
+        ASSERT_TRUE(running) << c.milliseconds;
+        controller->WaitUntil([&] {
+            controller->from_device_.clear();
+            return true;
+        });
+        for (int tick = 0; tick < kTicks; ++tick) {
+            app->net->HandlePeriodic();
+        }
+        std::vector<std::uint16_t> counters;
+        controller->WaitUntil([&] {
+            for (const Bytes& frame : controller->from_device_) {
+                if (Controller::Get16(frame, 14) == Controller::kInputFrameId) {
+                    counters.push_back(controller->InputCycleCounter(frame));
+                }
+            }
+            return true;
+        });
+        EXPECT_EQ(counters.size(), static_cast<std::size_t>(kTicks / c.ticks_per_frame)) << c.milliseconds;
+        for (std::size_t i = 1; i < counters.size(); ++i) {
+            EXPECT_EQ(static_cast<std::uint16_t>(counters[i] - counters[i - 1]), c.milliseconds * 32)
+                << c.milliseconds << " ms, frame " << i;
+        }
+        outpro::ProfinetUtility::app_exit();
+    }
 }
 
 // The application callbacks on their own.

@@ -111,6 +111,7 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
     config.netmask = cfg.netmask;
     config.gateway = cfg.gateway;
     config.min_device_interval = cfg.min_device_interval;
+    config.tick_units = cfg.tick_us * 32 / 1000;  // 31.25 us units
     config.im0.vendor_id = static_cast<std::uint16_t>(cfg.im.vendor[0] << 8 | cfg.im.vendor[1]);
     config.im0.order_id = cfg.im.order_id;
     config.im0.serial_number = cfg.im.serial_number;

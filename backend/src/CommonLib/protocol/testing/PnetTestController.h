@@ -282,6 +282,14 @@ public:
         output_frame_id_ = relation.output_frame_id;
         return relation;
     }
+    // A relation whose both directions run at a cycle of `milliseconds`: a
+    // send clock of 1 ms and that reduction ratio.
+    Relation ConnectWithCycle(std::uint16_t milliseconds,
+                              const std::vector<Expected>& plugging = StandardPlugging()) {
+        return Connect(plugging, milliseconds);
+    }
+    // The cycle counter of one of the device's input frames of the relation.
+    std::uint16_t InputCycleCounter(const Bytes& frame) const { return Get16(frame, 16 + input_length_); }
     Status Write(std::uint16_t slot, std::uint16_t subslot, std::uint16_t index, const Bytes& data) {
         Bytes blocks = RecordHeader(0x0008, slot, subslot, index, static_cast<std::uint32_t>(data.size()));
         Append(blocks, data);
