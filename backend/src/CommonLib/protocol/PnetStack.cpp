@@ -468,6 +468,9 @@ pnio::Status PnetStack::WriteOne(const pnio::RecordRequest& record) {
     if (subslots_.count({record.slot, record.subslot}) == 0 || record.api != 0) {
         return pnio::RecordFault(true, 0xB2);  // no such slot or subslot
     }
+    if (ImServed(record.index)) {
+        return WriteIm(record);
+    }
     // Records of the application only: the standard records of the
     // interface and ports are not served.
     if (record.index >= 0x8000 || record.length > kMaxRecordLength) {
@@ -478,6 +481,26 @@ pnio::Status PnetStack::WriteOne(const pnio::RecordRequest& record) {
                                                   record.data, static_cast<std::uint16_t>(record.length))
                            : -1;
     return result == 0 ? pnio::Status{} : pnio::RecordFault(true, 0xB8);
+}
+
+bool PnetStack::ImServed(std::uint16_t index) const {
+    return index >= pnio::kIndexIm1 && index <= pnio::kIndexIm3 &&
+           (config_.im0.supported >> (index - pnio::kIndexIm0) & 1) != 0;
+}
+
+pnio::Status PnetStack::WriteIm(const pnio::RecordRequest& record) {
+    if (record.length != pnio::ImRecord(config_.im123, record.index).size()) {
+        return pnio::RecordFault(true, 0xB1);  // write length error
+    }
+    pnio::Im123 written = config_.im123;
+    if (!pnio::ParseImRecord(record.data, record.length, record.index, written)) {
+        return pnio::RecordFault(true, 0xB8);  // invalid parameter
+    }
+    if (config_.im_changed && !config_.im_changed(written)) {
+        return pnio::RecordFault(true, 0xA1);  // application write error: nothing kept
+    }
+    config_.im123 = std::move(written);
+    return {};
 }
 
 PnetStack::Answer PnetStack::Write(const pnio::RequestArgs& args) {
@@ -536,6 +559,8 @@ PnetStack::Answer PnetStack::Read(const pnio::RequestArgs& args, bool implicit) 
         answer.status = pnio::RecordFault(false, 0xB2);
     } else if (record.index == pnio::kIndexIm0) {
         data = pnio::Im0Record(config_.im0);
+    } else if (ImServed(record.index)) {
+        data = pnio::ImRecord(config_.im123, record.index);
     } else if (record.index < 0x8000 && callbacks_.read_ind) {
         data.resize(std::min<std::size_t>(record.length, kMaxRecordLength));
         auto length = static_cast<std::uint16_t>(data.size());

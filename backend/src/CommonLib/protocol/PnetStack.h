@@ -89,6 +89,11 @@ public:
         std::array<std::uint8_t, 4> netmask{};
         std::array<std::uint8_t, 4> gateway{};
         pnio::Im0 im0;
+        // Served when I&M0 announces them (its supported bits 1 to 3).
+        pnio::Im123 im123;
+        // Called with I&M1 to I&M3 after a controller wrote one; false when
+        // they could not be kept (the write is then refused and undone).
+        std::function<bool(const pnio::Im123&)> im_changed;
         // The shortest cycle served, in 31.25 us units.
         std::uint32_t min_device_interval = 1024;
         // The time between two HandlePeriodic calls, in 31.25 us units.
@@ -208,6 +213,9 @@ private:
     pnio::Status PlugExpected(const pnio::ConnectRequest& request);
     Answer Write(const pnio::RequestArgs& args);
     pnio::Status WriteOne(const pnio::RecordRequest& record);
+    // I&M1 to I&M3 of this index, when I&M0 announces it.
+    bool ImServed(std::uint16_t index) const;
+    pnio::Status WriteIm(const pnio::RecordRequest& record);
     Answer Read(const pnio::RequestArgs& args, bool implicit);
     Answer Control(const pnio::RequestArgs& args, bool release);
     void HandleRpcResponse(const pnio::RpcHeader& header, const std::uint8_t* body, std::size_t size);

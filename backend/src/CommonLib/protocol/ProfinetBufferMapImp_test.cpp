@@ -113,12 +113,14 @@ protected:
         ProfinetBufferMapImp::hooks_ = sensor_.Hooks();
         ProfinetBufferMapImp::link_factory_ = [this] { return controller_; };
         ProfinetBufferMapImp::encoder_resolution_ = 2.0;
+        ProfinetBufferMapImp::im_store_path_ = data_ / "ProfinetIm.bin";
     }
     void TearDown() override {
         device_.reset();
         ProfinetBufferMapImp::hooks_ = saved_hooks_;
         ProfinetBufferMapImp::link_factory_ = saved_factory_;
         ProfinetBufferMapImp::encoder_resolution_ = 1.0;
+        ProfinetBufferMapImp::im_store_path_.clear();
     }
     void Start(const std::string& name = "line-4") {
         device_ = std::make_unique<ProfinetBufferMapImp>();
@@ -138,6 +140,7 @@ protected:
         controller_->Send(controller_->Output(control, cycle_ += 32, dataStatus));
     }
 
+    Quorvane::testing::TestFolder data_;  // the device's data folder
     PnetFakeSensor sensor_;
     std::shared_ptr<testing::PnetTestController> controller_ =
         std::make_shared<testing::PnetTestController>();
@@ -225,8 +228,9 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     EXPECT_EQ(Controller::Get16(data, 6), 0xFEED);
     EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 28), "1" + std::string(19, ' '));
     EXPECT_EQ(std::string(data.begin() + 28, data.begin() + 31), "007");
-    EXPECT_EQ(Controller::Get16(data, 44), 3);  // hardware revision
-    const auto refused = controller_->Read(0, 1, 0xAFF1, 64, data);
+    EXPECT_EQ(Controller::Get16(data, 44), 3);       // hardware revision
+    EXPECT_EQ(Controller::Get16(data, 58), 0x000E);  // I&M1 to I&M3 supported
+    const auto refused = controller_->Read(0, 1, 0xAFF4, 64, data);
     EXPECT_EQ(refused.code, 0xDE);
     EXPECT_EQ(refused.code1, 0xB0);
     // Writes: the control record, one and several in one; the standard
@@ -357,6 +361,92 @@ TEST_F(PnetDevice, ConnectionsTheDeviceCannotServeAreRefused) {
     EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
+// An I&M1 to I&M3 record as the standard lays it out: block header (type,
+// length, version 1.0), then each text blank-padded to its field's width.
+Bytes ImRecord(std::uint16_t type, const std::vector<std::pair<std::string, std::size_t>>& fields) {
+    Bytes record{static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type), 0, 0, 1, 0};
+    for (const auto& [text, width] : fields) {
+        std::string padded = text;
+        padded.resize(width, ' ');
+        record.insert(record.end(), padded.begin(), padded.end());
+    }
+    record[3] = static_cast<std::uint8_t>(record.size() - 4);
+    return record;
+}
+const Bytes kDefaultIm1 = ImRecord(0x0021, {{"tarnel sensor", 32}, {"tarnel sensor", 22}});
+const Bytes kDefaultIm2 = ImRecord(0x0022, {{"2022-03-01 10:03", 16}});
+const Bytes kDefaultIm3 = ImRecord(0x0023, {{"my descriptor", 54}});
+
+// I&M1 to I&M3: the defaults first; what a controller writes is read back,
+// kept in the data folder and served again after a restart; a write that is
+// not the record, or that cannot be kept, is refused and changes nothing.
+TEST_F(PnetDevice, TheImRecordsAreWrittenAndKeptAcrossARestart) {
+    Start();
+    ConnectAndRun();
+    const auto read = [&](std::uint16_t index) {
+        Bytes data;
+        const auto status = controller_->Read(0, 1, index, 64, data);
+        return status.Ok() ? data : Bytes{};
+    };
+    EXPECT_EQ(read(0xAFF1), kDefaultIm1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+    EXPECT_EQ(read(0xAFF3), kDefaultIm3);
+
+    const Bytes im1 = ImRecord(0x0021, {{"press line 4", 32}, {"hall b", 22}});
+    const Bytes im3 = ImRecord(0x0023, {{"checks the seam", 54}});
+    EXPECT_TRUE(controller_->Write(0, 1, 0xAFF1, im1).Ok());
+    EXPECT_TRUE(controller_->WriteMultiple(0, 1, {{0xAFF3, im3}}).Ok());
+    struct Refused {
+        const char* what;
+        std::uint16_t index;
+        Bytes record;
+        std::uint8_t code1;
+    };
+    const Refused refused[] = {
+        {"one byte short", 0xAFF2, Bytes(kDefaultIm2.begin(), kDefaultIm2.end() - 1), 0xB1},
+        {"another record's block", 0xAFF3, ImRecord(0x0021, {{"x", 32}, {"y", 22}}), 0xB8},
+        {"I&M4, not served", 0xAFF4, ImRecord(0x0024, {{"", 54}}), 0xB0},
+    };
+    for (const Refused& r : refused) {
+        const auto status = controller_->Write(0, 1, r.index, r.record);
+        EXPECT_EQ(status.code, 0xDF) << r.what;
+        EXPECT_EQ(status.code1, r.code1) << r.what;
+    }
+    EXPECT_EQ(read(0xAFF1), im1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+    EXPECT_EQ(read(0xAFF3), im3);
+
+    // Kept: the three records back to back.
+    Bytes kept = im1;
+    kept.insert(kept.end(), kDefaultIm2.begin(), kDefaultIm2.end());
+    kept.insert(kept.end(), im3.begin(), im3.end());
+    EXPECT_EQ(ReadText(data_ / "ProfinetIm.bin"), std::string(kept.begin(), kept.end()));
+    device_.reset();
+    Start();
+    ConnectAndRun();
+    EXPECT_EQ(read(0xAFF1), im1);
+    EXPECT_EQ(read(0xAFF3), im3);
+
+    // Where nothing can be kept, the write is refused and the old text stays.
+    std::ofstream(data_ / "plain-file") << "x";
+    device_.reset();
+    ProfinetBufferMapImp::im_store_path_ = data_ / "plain-file/ProfinetIm.bin";
+    Start();
+    ConnectAndRun();
+    const auto unkept = controller_->Write(0, 1, 0xAFF2, ImRecord(0x0022, {{"2026-12-30 17:00", 16}}));
+    EXPECT_EQ(unkept.code, 0xDF);
+    EXPECT_EQ(unkept.code1, 0xA1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+
+    // A file that is not the three records: the defaults.
+    device_.reset();
+    ProfinetBufferMapImp::im_store_path_ = data_ / "ProfinetIm.bin";
+    std::ofstream(data_ / "ProfinetIm.bin", std::ios::trunc) << std::string(142, 'z');
+    Start();
+    ConnectAndRun();
+    EXPECT_EQ(read(0xAFF1), kDefaultIm1);
+}
+
 // The running device at a 128 ms cycle: each input frame's counter is one
 // such cycle on from the one before, and each frame carries the next queued
 // entry (none is taken between two frames and lost).
@@ -459,6 +549,9 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     ASSERT_TRUE(controller_->Write(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}).Ok());
     Bytes im0;
     ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, im0).Ok());
+    Bytes im1;
+    ASSERT_TRUE(controller_->Read(0, 1, 0xAFF1, 64, im1).Ok());
+    ASSERT_TRUE(controller_->Write(0, 1, 0xAFF1, im1).Ok());
     for (int i = 0; i < 3; ++i) {
         SendOutput({1, 0, 0, 0, 0, 0, 0, 0});
         ASSERT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
@@ -482,8 +575,8 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     const std::string out = decode("-V");
     for (const char* expected :
          {"PROFINET DCP", "NameOfStation: press-1", "PROFINET cyclic Real-Time", "PROFINET IO", "ARBlockReq",
-          "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IOXBlockReq", "ApplicationReady", "Release",
-          "Alarm Notification Low", "Alarm Ack Low"}) {
+          "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IM_Tag_Function: tarnel sensor", "IOXBlockReq",
+          "ApplicationReady", "Release", "Alarm Notification Low", "Alarm Ack Low"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
     EXPECT_EQ(decode("-Y '_ws.malformed || _ws.expert.severity >= error'"), "") << out;
