@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -71,6 +72,7 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     std::ifstream in(output);
     std::stringstream said;
     said << in.rdbuf();
+    std::printf("%s", said.str().c_str());  // each check of the controller, one a line
     EXPECT_EQ(status, 0) << said.str();
     EXPECT_EQ(said.str().find("FAILED"), std::string::npos) << said.str();
     EXPECT_NE(said.str().find("ok I&M4 is refused as an invalid index"), std::string::npos) << said.str();
