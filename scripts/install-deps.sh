@@ -14,6 +14,8 @@ packages=(
   libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
   libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev tshark
   fonts-wqy-microhei fonts-font-awesome
+  # Tests only: the PROFINET controller made with scapy.
+  python3-scapy
 )
 
 # The test peers from the npm registry need node and npm; a machine that has

@@ -249,6 +249,14 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     ASSERT_TRUE(a->ResultLines(kStampedLine, 10)) << Log();
     ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << Log();
 
+    // A job the project does not have: answered as any switch, and the
+    // second job's strings keep coming.
+    ASSERT_TRUE(b->Send("switchjob,9\r\n"));
+    const auto unknownJob = b->Reply();
+    ASSERT_TRUE(unknownJob);
+    EXPECT_EQ(*unknownJob, "switchjob,9 OK ");
+    ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << "a switch to no job changed the job";
+
     // Garbage gets no answer, or the error answer when it holds a keyword,
     // and changes nothing.
     ASSERT_TRUE(b->Send(std::string("\x01\xff xyz,,\r\n", 10)));

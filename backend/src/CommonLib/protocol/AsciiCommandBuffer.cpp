@@ -31,14 +31,15 @@ std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const 
     }
     if (request.action == CollectResultString::ReplyAction::SwitchJob && hooks.job_exists &&
         !hooks.job_exists(request.job)) {
-        // Carried out, it would only stop and restart the camera for nothing.
+        // Answered as any switch, but not posted: carried out, it would
+        // change no job and only stop and restart the camera.
         if (refusedJob == nullptr || *refusedJob != request.job) {
-            spdlog::warn("ASCII command: job switch to {} refused, no job has that index", request.job);
+            spdlog::warn("ASCII command: job switch to {} not posted, no job has that index", request.job);
         }
         if (refusedJob != nullptr) {
             *refusedJob = request.job;
         }
-        return "Error" + protocol.GetSettings().delimiter + "Invalid command.";
+        return reply;
     }
     if (refusedJob != nullptr && request.action == CollectResultString::ReplyAction::SwitchJob) {
         refusedJob->reset();

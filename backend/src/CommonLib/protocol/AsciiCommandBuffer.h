@@ -45,8 +45,8 @@ public:
     // Answers one terminated command: lower-cased first, answered only when
     // it holds one of the four keywords, and a start, stop or job switch the
     // reply confirms is requested unless another request is in progress. A
-    // switch to an index no job has is refused with the error reply (logged
-    // once while the same index keeps coming, when refusedJob is given).
+    // switch to an index no job has gets the usual reply but is not requested
+    // (logged once while the same index keeps coming, when refusedJob is given).
     static std::string HandleCommand(const std::string& command, const AsciiOutputProtocol& protocol,
                                      const AsciiCommandHooks& hooks,
                                      std::optional<std::uint32_t>* refusedJob = nullptr);

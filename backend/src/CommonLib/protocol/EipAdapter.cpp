@@ -216,11 +216,18 @@ CipObjects::Hooks EipAdapter::ObjectHooks() {
 }
 
 void EipAdapter::CreateAssembly(std::uint32_t instance, std::uint8_t* data, std::size_t size) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     objects_.CreateAssembly(instance, data, size);
+}
+
+std::size_t EipAdapter::OpenConnections() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return connections_.size();
 }
 
 void EipAdapter::AddConnectionPoint(ConnectionKind kind, std::uint32_t output, std::uint32_t input,
                                     std::uint32_t config) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     points_.push_back(ConnectionPoint{kind, output, input, config});
 }
 
@@ -252,10 +259,46 @@ bool EipAdapter::Start(const Endpoints& endpoints) {
     // The address a datagram reached goes into the identity reply.
     setsockopt(encapsulation_udp_fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof(on));
     udp_port_ = endpoints.udp_port;
+    stop_producing_ = false;
+    producer_ = std::thread([this] { ProduceLoop(); });
     return true;
 }
 
+void EipAdapter::StopProducing() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        stop_producing_ = true;
+    }
+    produce_changed_.notify_all();
+    if (producer_.joinable()) {
+        producer_.join();
+    }
+}
+
+void EipAdapter::ProduceLoop() {
+    // With no connection the thread still looks now and then.
+    constexpr std::chrono::milliseconds kIdle(100);
+    std::unique_lock<std::recursive_mutex> lock(mutex_);
+    while (!stop_producing_) {
+        const auto now = Clock::now();
+        auto next = now + kIdle;
+        for (auto& [id, connection] : connections_) {
+            if (connection.explicit_messaging) {
+                continue;
+            }
+            if (connection.next_send <= now) {
+                Produce(connection, now);
+            }
+            next = std::min(next, connection.next_send);
+        }
+        connections_changed_ = false;
+        produce_changed_.wait_until(lock, next, [this] { return stop_producing_ || connections_changed_; });
+    }
+}
+
 void EipAdapter::Stop() {
+    StopProducing();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     while (!connections_.empty()) {
         CloseConnection(connections_.begin(), IoEvent::Closed);
     }
@@ -271,6 +314,7 @@ void EipAdapter::Stop() {
 }
 
 void EipAdapter::CloseSession(std::size_t index) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const std::uint32_t handle = sessions_[index].handle;
     if (sessions_[index].fd >= 0) {
         close(sessions_[index].fd);
@@ -377,6 +421,7 @@ std::vector<std::uint8_t> EipAdapter::ListReply(std::uint16_t command, const std
 
 std::vector<std::uint8_t> EipAdapter::HandleEncapsulationDatagram(const std::uint8_t* data, std::size_t size,
                                                                   const sockaddr_in& local) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     Reader header(data, size);
     std::uint16_t command = 0;
     std::uint16_t length = 0;
@@ -394,6 +439,7 @@ std::vector<std::uint8_t> EipAdapter::HandleEncapsulation(std::uint32_t& session
                                                           const std::uint8_t* data, std::size_t size,
                                                           const sockaddr_in& peer, const sockaddr_in& local,
                                                           bool& close) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     close = false;
     Reader header(data, size);
     std::uint16_t command = 0;
@@ -813,6 +859,8 @@ std::vector<std::uint8_t> EipAdapter::Opened(const OpenRequest& request, Connect
     const bool io = !connection.explicit_messaging;
     const ConnectionPoint point = connection.point;
     connections_[oToTId] = std::move(connection);
+    connections_changed_ = true;
+    produce_changed_.notify_all();
     if (io && callbacks_.io_connection_event) {
         callbacks_.io_connection_event(point.output, point.input, IoEvent::Opened);
     }
@@ -862,6 +910,7 @@ std::vector<std::uint8_t> EipAdapter::ForwardClose(const std::uint8_t* data, std
 }
 
 void EipAdapter::HandleIoDatagram(const std::uint8_t* data, std::size_t size, const sockaddr_in& from) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     Reader packet(data, size);
     std::uint16_t count = 0;
     std::uint16_t addressType = 0;
@@ -933,6 +982,8 @@ void EipAdapter::Produce(Connection& connection, Clock::time_point now) {
 }
 
 void EipAdapter::Tick(Clock::time_point now) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const bool producing = producer_.joinable();
     // Until the first packet a connection waits at least 10 s.
     constexpr std::chrono::seconds kFirstPacketWait(10);
     for (auto at = connections_.begin(); at != connections_.end();) {
@@ -946,7 +997,7 @@ void EipAdapter::Tick(Clock::time_point now) {
             at = next;
             continue;
         }
-        if (!connection.explicit_messaging && connection.next_send <= now) {
+        if (!producing && !connection.explicit_messaging && connection.next_send <= now) {
             Produce(connection, now);
         }
         ++at;
@@ -1055,14 +1106,8 @@ void EipAdapter::Process(std::chrono::milliseconds wait) {
     if (listen_fd_ < 0) {
         return;
     }
-    auto now = Clock::now();
-    for (const auto& [id, connection] : connections_) {
-        if (connection.explicit_messaging) {
-            continue;
-        }
-        const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(connection.next_send - now);
-        wait = std::max(std::chrono::milliseconds(0), std::min(wait, due));
-    }
+    // The production thread keeps the intervals; this thread waits for
+    // traffic only.
     std::vector<pollfd> fds{
         {listen_fd_, POLLIN, 0}, {udp_fd_, POLLIN, 0}, {encapsulation_udp_fd_, POLLIN, 0}};
     constexpr std::size_t kFirstSession = 3;
@@ -1097,6 +1142,8 @@ void EipAdapter::Process(std::chrono::milliseconds wait) {
             if ((fds[i - 1 + kFirstSession].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
                 continue;
             }
+            // The reply to a Forward Open goes before the connection's first data.
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
             bool close = false;
             ReadSession(sessions_[i - 1], close);
             if (close) {

@@ -7,12 +7,15 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Quorvane::outpro {
@@ -24,9 +27,12 @@ namespace Quorvane::outpro {
 // electronic keys), class-1 cyclic I/O on UDP with its time-out, class-3
 // explicit connections, and the explicit services of CipObjects. The
 // application gives it assembly buffers, connection points and callbacks;
-// one thread drives it through Process(). Received bytes are
-// bounds-checked; a session that sends a malformed frame is closed, the
-// others run on.
+// one thread drives the sessions and received data through Process(), and
+// once started the class-1 data is produced on a thread of its own at each
+// connection's interval, so no session or explicit work holds it up (the
+// two meet under one lock, held for one frame's work at a time). Received
+// bytes are bounds-checked; a session that sends a malformed frame is
+// closed, the others run on.
 class EipAdapter {
 public:
     enum class IoEvent { Opened, TimedOut, Closed };
@@ -67,12 +73,13 @@ public:
     void AddConnectionPoint(ConnectionKind kind, std::uint32_t output, std::uint32_t input,
                             std::uint32_t config);
 
-    // Binds the TCP listener and the two UDP sockets; false when any fails.
+    // Binds the TCP listener and the two UDP sockets and starts producing;
+    // false when any socket fails.
     bool Start(const Endpoints& endpoints);
-    // One round: accepts, reads, answers, checks time-outs and produces due
-    // data; waits at most `wait` for traffic.
+    // One round: accepts, reads, answers and checks time-outs; waits at most
+    // `wait` for traffic. (Due data is the production thread's.)
     void Process(std::chrono::milliseconds wait);
-    // Closes every socket and connection.
+    // Stops producing; closes every socket and connection.
     void Stop();
     std::uint16_t TcpPort() const { return bound_tcp_port_; }
 
@@ -88,9 +95,9 @@ public:
                                                           const sockaddr_in& local);
     // One I/O datagram.
     void HandleIoDatagram(const std::uint8_t* data, std::size_t size, const sockaddr_in& from);
-    // Time-outs and due productions at `now`.
+    // Time-outs at `now`, and due productions while no production thread runs.
     void Tick(std::chrono::steady_clock::time_point now);
-    std::size_t OpenConnections() const { return connections_.size(); }
+    std::size_t OpenConnections() const;
     std::size_t OpenSessions() const { return sessions_.size(); }
 
 private:
@@ -165,6 +172,9 @@ private:
     void ReadIoDatagrams();
     void ReadEncapsulationDatagrams();
     void CloseSilentSessions(Clock::time_point now);
+    // The production thread: each class-1 connection's data when it is due.
+    void ProduceLoop();
+    void StopProducing();
 
     CipObjects::Hooks ObjectHooks();
 
@@ -181,6 +191,15 @@ private:
     std::uint16_t udp_port_ = 2222;
     std::uint32_t next_session_ = 1;
     std::uint32_t next_connection_id_;
+
+    // Guards the connections, the assemblies and the objects against the
+    // production thread; recursive, as the public entry points take it and
+    // call one another. Sessions and sockets are the Process thread's.
+    mutable std::recursive_mutex mutex_;
+    std::condition_variable_any produce_changed_;
+    bool stop_producing_ = false;       // guarded by mutex_
+    bool connections_changed_ = false;  // guarded by mutex_
+    std::thread producer_;
 };
 
 }  // namespace Quorvane::outpro

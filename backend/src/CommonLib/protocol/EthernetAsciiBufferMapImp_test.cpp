@@ -198,9 +198,9 @@ TEST(EthernetAsciiServer, AnUnfinishedCommandClosesItsConnectionAfterTheTimeOut)
     EXPECT_TRUE(side.Posted() == std::vector<std::string>{"stop"});
 }
 
-// A switch to an index no job has is answered with the error reply, each
-// time it comes, and never reaches the hub; a known one goes on as before.
-TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsRefusedAndAnsweredOnce) {
+// A switch to an index no job has is answered as any switch, each time it
+// comes, and never reaches the hub; a known one goes on as before.
+TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsAnsweredOnceAndChangesNothing) {
     ServerSide side;
     auto hooks = side.Hooks();
     hooks.commands.job_exists = [](std::uint32_t job) { return job != 9; };
@@ -208,11 +208,11 @@ TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsRefusedAndAnsweredOnce) {
     ASSERT_TRUE(server.WaitListening());
     TextClient client(server.Port());
     ASSERT_TRUE(client.Connected());
-    const std::string refused = "Error,Invalid command.";
+    const std::string unknown = "switchjob,9 OK \r\n";
     client.Send("switchjob,9\r\n");
-    EXPECT_EQ(client.Read(refused.size()), refused);
+    EXPECT_EQ(client.Read(unknown.size()), unknown);
     client.Send("switchjob,9\r\nswitchjob,3\r\n");
-    EXPECT_EQ(client.Read(refused.size() + 17), refused + "switchjob,3 OK \r\n");
+    EXPECT_EQ(client.Read(unknown.size() + 17), unknown + "switchjob,3 OK \r\n");
     EXPECT_EQ(client.Read(1, 200ms), "") << "one answer per command";
     EXPECT_EQ(side.Posted(), (std::vector<std::string>{"job 3"}));
 }

@@ -15,7 +15,7 @@ namespace Quorvane {
 
 // The application side of the EtherNet/IP adapter: the assembly buffers
 // (kept across a stop and a restart) and the callbacks the adapter calls on
-// its thread.
+// its thread or its production thread, always under the adapter's lock.
 class EipUtility {
 public:
     static constexpr std::uint32_t kInputInstance = outpro::eipprofile::kInputInstance;
@@ -52,7 +52,7 @@ public:
     static std::atomic<bool> client_connect_;
     static std::atomic<bool> exit_;
     static Hooks hooks_;
-    // Adapter's thread only: the I/O connections open, and the job a switch
+    // Under the adapter's lock: the I/O connections open, and the job a switch
     // was asked for while the scanner's bytes still ask for it (a job no job
     // has is asked for once, not with every packet).
     static int open_connections_;

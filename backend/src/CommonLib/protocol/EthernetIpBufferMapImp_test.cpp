@@ -6,7 +6,11 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/PcapTestSupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -323,6 +327,100 @@ TEST_F(EipAdapterOnLoopback, ASilentScannerTimesOutAndABadSessionIsClosedAlone) 
     const Bytes reply = unregistered.Exchange(testing::EipTestScanner::Frame(0x6F, 99, {}));
     ASSERT_GE(reply.size(), 24U);
     EXPECT_EQ(testing::EipTestScanner::Get<std::uint32_t>(reply, 8), 0x64U);
+}
+
+// Hostile input on the encapsulation port (many connections, garbage, half
+// sessions) while a scanner's exclusive owner runs: its input data keeps
+// coming and the connection stays open.
+TEST_F(EipAdapterOnLoopback, AFloodOnThePortDoesNotStopTheOwnersData) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const sockaddr_in adapter = [] {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(44818);
+            inet_pton(AF_INET, testing::EipTestScanner::kAdapterAddress, &address.sin_addr);
+            return address;
+        }();
+        std::vector<int> open;
+        for (unsigned round = 0; flooding; ++round) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<const sockaddr*>(&adapter), sizeof(adapter));
+            // Garbage, a header cut in half, or a whole register request never finished.
+            Bytes junk(round % 3 == 0 ? 512 : 12, static_cast<std::uint8_t>(round * 37));
+            if (round % 3 == 2) {
+                junk = testing::EipTestScanner::Frame(0x65, 0, {1, 0, 0, 0});
+                junk.resize(junk.size() - 2);
+            }
+            send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+            open.push_back(fd);
+            if (open.size() >= 200) {
+                for (const int each : open) {
+                    close(each);
+                }
+                open.clear();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (const int each : open) {
+            close(each);
+        }
+    });
+    int received = 0;
+    for (; received < 100; ++received) {
+        scanner.SendIo(owner.o_t_id, Bytes(32, 0));
+        if (scanner.ReceiveIo(owner.t_o_id).empty()) {
+            break;
+        }
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(received, 100);
+    EXPECT_TRUE(EipUtility::client_connect_.load());
+    EXPECT_FALSE(scanner.ReceiveIo(owner.t_o_id).empty());
+}
+
+// The adapter on its own: once a connection is open, its data is produced
+// at its interval by the adapter's own schedule, even while nothing at all
+// drives the sessions.
+TEST(EipProduction, DataFlowsWhileTheSessionWorkStandsStill) {
+    std::array<std::uint8_t, 420> input{};
+    input.fill(0x5A);
+    std::array<std::uint8_t, 32> output{};
+    std::array<std::uint8_t, 10> config{};
+    std::atomic<int> produced{0};
+    outpro::EipAdapter::Callbacks callbacks;
+    callbacks.before_assembly_data_send = [&](std::uint32_t) { ++produced; };
+    outpro::EipAdapter adapter(outpro::EipAdapter::Identity{}, callbacks);
+    adapter.CreateAssembly(100, input.data(), input.size());
+    adapter.CreateAssembly(150, output.data(), output.size());
+    adapter.CreateAssembly(151, config.data(), config.size());
+    adapter.AddConnectionPoint(outpro::EipAdapter::ConnectionKind::ExclusiveOwner, 150, 100, 151);
+    ASSERT_TRUE(adapter.Start({testing::EipTestScanner::kAdapterAddress, 44818, 2222}));
+    std::atomic<bool> serving{true};
+    std::thread sessions([&] {
+        while (serving) {
+            adapter.Process(std::chrono::milliseconds(20));
+        }
+    });
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = scanner.ForwardOpen(151, 150, 100, 38, 422, 1);
+    serving = false;
+    sessions.join();
+    ASSERT_EQ(owner.status, 0);
+    // Nothing calls Process from here on.
+    for (int i = 0; i < 20; ++i) {
+        const Bytes data = scanner.ReceiveIo(owner.t_o_id);
+        ASSERT_EQ(data.size(), 420U) << "packet " << i;
+        EXPECT_EQ(data[0], 0x5A);
+    }
+    EXPECT_GE(produced.load(), 20);
+    adapter.Stop();
 }
 
 TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {

@@ -125,8 +125,13 @@ void PutMac(Bytes& out, const Mac& mac) {
     out.insert(out.end(), mac.begin(), mac.end());
 }
 
-void PutStatus(Bytes& out, const Status& status) {
-    out.insert(out.end(), {status.code, status.decode, status.code1, status.code2});
+// ErrorCode the most significant byte of one 32-bit value: big-endian inside
+// a block, in the datagram's byte order in front of the NDR arguments.
+void PutStatus(Bytes& out, const Status& status, bool little = false) {
+    PutU32(out,
+           static_cast<std::uint32_t>(status.code) << 24 | static_cast<std::uint32_t>(status.decode) << 16 |
+               static_cast<std::uint32_t>(status.code1) << 8 | status.code2,
+           little);
 }
 
 void PutText(Bytes& out, const std::string& text, std::size_t width) {
@@ -374,12 +379,17 @@ Bytes RequestBody(const Bytes& blocks, std::uint32_t argsMaximum, bool little) {
 bool ParseResponseArgs(const std::uint8_t* body, std::size_t size, bool little, Status& status,
                        const std::uint8_t*& blocks, std::size_t& blocksSize) {
     Reader in(body, size);
+    std::uint32_t value = 0;
     std::uint32_t argsLength = 0;
     std::uint32_t maximumCount = 0;
     std::uint32_t offset = 0;
     std::uint32_t actualCount = 0;
-    if (!in.U8(status.code) || !in.U8(status.decode) || !in.U8(status.code1) || !in.U8(status.code2) ||
-        !in.U32(argsLength, little) || !in.U32(maximumCount, little) || !in.U32(offset, little) ||
+    if (!in.U32(value, little)) {
+        return false;
+    }
+    status = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+              static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    if (!in.U32(argsLength, little) || !in.U32(maximumCount, little) || !in.U32(offset, little) ||
         !in.U32(actualCount, little) || offset != 0 || actualCount > in.Left()) {
         return false;
     }
@@ -390,7 +400,7 @@ bool ParseResponseArgs(const std::uint8_t* body, std::size_t size, bool little, 
 
 Bytes ResponseBody(const Status& status, const Bytes& blocks, std::uint32_t argsMaximum, bool little) {
     Bytes out;
-    PutStatus(out, status);
+    PutStatus(out, status, little);
     const auto length = static_cast<std::uint32_t>(blocks.size());
     PutU32(out, length, little);
     PutU32(out, std::max(argsMaximum, length), little);
@@ -561,6 +571,107 @@ Bytes Im0Record(const Im0& im0) {
     PutU16(out, im0.supported);
     EndBlock(out, begin);
     return out;
+}
+
+namespace {
+
+// One text field of an I&M1 to I&M3 record.
+struct ImField {
+    std::string Im123::*text;
+    std::size_t width;
+};
+struct ImLayout {
+    std::uint16_t index;
+    std::uint16_t block;
+    std::vector<ImField> fields;
+};
+const std::vector<ImLayout>& ImLayouts() {
+    static const std::vector<ImLayout> layouts{
+        {kIndexIm1, kBlockIm1, {{&Im123::tag_function, 32}, {&Im123::tag_location, 22}}},
+        {kIndexIm2, kBlockIm2, {{&Im123::date, 16}}},
+        {kIndexIm3, kBlockIm3, {{&Im123::descriptor, 54}}},
+    };
+    return layouts;
+}
+const ImLayout* FindImLayout(std::uint16_t index) {
+    for (const ImLayout& layout : ImLayouts()) {
+        if (layout.index == index) {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
+// The size of a record of that layout: block header, then the fields.
+std::size_t ImRecordSize(const ImLayout& layout) {
+    std::size_t size = 6;
+    for (const ImField& field : layout.fields) {
+        size += field.width;
+    }
+    return size;
+}
+
+}  // namespace
+
+Bytes ImRecord(const Im123& im, std::uint16_t index) {
+    const ImLayout* layout = FindImLayout(index);
+    if (layout == nullptr) {
+        return {};
+    }
+    Bytes out;
+    const std::size_t begin = BeginBlock(out, layout->block);
+    for (const ImField& field : layout->fields) {
+        PutText(out, im.*field.text, field.width);
+    }
+    EndBlock(out, begin);
+    return out;
+}
+
+bool ParseImRecord(const std::uint8_t* data, std::size_t size, std::uint16_t index, Im123& im) {
+    const ImLayout* layout = FindImLayout(index);
+    if (layout == nullptr || size != ImRecordSize(*layout)) {
+        return false;
+    }
+    Reader reader(data, size);
+    Block block;
+    if (!NextBlock(reader, block) || block.type != layout->block || block.version_high != 1 ||
+        block.version_low != 0 || reader.Left() != 0) {
+        return false;
+    }
+    Im123 taken = im;
+    const std::uint8_t* at = block.data;
+    for (const ImField& field : layout->fields) {
+        (taken.*field.text).assign(reinterpret_cast<const char*>(at), field.width);
+        at += field.width;
+    }
+    im = std::move(taken);
+    return true;
+}
+
+Bytes ImRecords(const Im123& im) {
+    Bytes out;
+    for (const ImLayout& layout : ImLayouts()) {
+        const Bytes record = ImRecord(im, layout.index);
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+bool ParseImRecords(const std::uint8_t* data, std::size_t size, Im123& im) {
+    Im123 taken = im;
+    std::size_t at = 0;
+    for (const ImLayout& layout : ImLayouts()) {
+        const std::size_t length = ImRecordSize(layout);
+        if (size - at < length || !ParseImRecord(data + at, length, layout.index, taken)) {
+            return false;
+        }
+        at += length;
+    }
+    if (at != size) {
+        return false;
+    }
+    im = std::move(taken);
+    return true;
 }
 
 }  // namespace Quorvane::outpro::pnio

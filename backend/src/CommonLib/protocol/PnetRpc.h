@@ -41,6 +41,9 @@ constexpr std::uint16_t kBlockApplicationReadyReq = 0x0112;
 constexpr std::uint16_t kBlockReleaseReq = 0x0114;
 constexpr std::uint16_t kBlockResponse = 0x8000;  // added to a request's type
 constexpr std::uint16_t kBlockIm0 = 0x0020;
+constexpr std::uint16_t kBlockIm1 = 0x0021;
+constexpr std::uint16_t kBlockIm2 = 0x0022;
+constexpr std::uint16_t kBlockIm3 = 0x0023;
 constexpr std::uint16_t kBlockAlarmNotificationHigh = 0x0001;
 constexpr std::uint16_t kBlockAlarmNotificationLow = 0x0002;
 constexpr std::uint16_t kBlockAlarmAckHigh = 0x8001;
@@ -54,6 +57,9 @@ constexpr std::uint16_t kControlDone = 0x0008;
 constexpr std::uint16_t kIocrInput = 1;
 constexpr std::uint16_t kIocrOutput = 2;
 constexpr std::uint16_t kIndexIm0 = 0xAFF0;
+constexpr std::uint16_t kIndexIm1 = 0xAFF1;
+constexpr std::uint16_t kIndexIm2 = 0xAFF2;
+constexpr std::uint16_t kIndexIm3 = 0xAFF3;
 constexpr std::uint16_t kIndexWriteMultiple = 0xE040;
 
 // The interfaces and the device's object of the IO services.
@@ -252,5 +258,23 @@ struct Im0 {
     std::uint16_t supported = 0;
 };
 Bytes Im0Record(const Im0& im0);
+
+// The texts of I&M1 to I&M3, the controller's to write. A record carries
+// each blank-padded to its field's width (32, 22, 16 and 54 characters).
+struct Im123 {
+    std::string tag_function;
+    std::string tag_location;
+    std::string date;
+    std::string descriptor;
+};
+// The record of index 0xAFF1, 0xAFF2 or 0xAFF3; empty for any other index.
+Bytes ImRecord(const Im123& im, std::uint16_t index);
+// A written record of that index, block header and fields with nothing
+// after them, taken into `im`; false (im unchanged) when it is not one.
+bool ParseImRecord(const std::uint8_t* data, std::size_t size, std::uint16_t index, Im123& im);
+// The three records back to back, I&M1 first: how the device keeps them;
+// the reader wants exactly that.
+Bytes ImRecords(const Im123& im);
+bool ParseImRecords(const std::uint8_t* data, std::size_t size, Im123& im);
 
 }  // namespace Quorvane::outpro::pnio

@@ -447,6 +447,7 @@ PnetStack::Answer PnetStack::Connect(const pnio::RequestArgs& args, const PnetEn
         cr.data_hold = iocr.data_hold;
         made.frame_ids.push_back(cr.frame_id);
     }
+    ar_.input_elapsed = ar_.input.cycle_units;  // the first tick with data sends
     controller_mac_ = request.ar.initiator_mac;
     for (auto& [key, sub] : subslots_) {
         sub.iocs = kIoxsBad;
@@ -467,6 +468,9 @@ pnio::Status PnetStack::WriteOne(const pnio::RecordRequest& record) {
     if (subslots_.count({record.slot, record.subslot}) == 0 || record.api != 0) {
         return pnio::RecordFault(true, 0xB2);  // no such slot or subslot
     }
+    if (ImServed(record.index)) {
+        return WriteIm(record);
+    }
     // Records of the application only: the standard records of the
     // interface and ports are not served.
     if (record.index >= 0x8000 || record.length > kMaxRecordLength) {
@@ -477,6 +481,26 @@ pnio::Status PnetStack::WriteOne(const pnio::RecordRequest& record) {
                                                   record.data, static_cast<std::uint16_t>(record.length))
                            : -1;
     return result == 0 ? pnio::Status{} : pnio::RecordFault(true, 0xB8);
+}
+
+bool PnetStack::ImServed(std::uint16_t index) const {
+    return index >= pnio::kIndexIm1 && index <= pnio::kIndexIm3 &&
+           (config_.im0.supported >> (index - pnio::kIndexIm0) & 1) != 0;
+}
+
+pnio::Status PnetStack::WriteIm(const pnio::RecordRequest& record) {
+    if (record.length != pnio::ImRecord(config_.im123, record.index).size()) {
+        return pnio::RecordFault(true, 0xB1);  // write length error
+    }
+    pnio::Im123 written = config_.im123;
+    if (!pnio::ParseImRecord(record.data, record.length, record.index, written)) {
+        return pnio::RecordFault(true, 0xB8);  // invalid parameter
+    }
+    if (config_.im_changed && !config_.im_changed(written)) {
+        return pnio::RecordFault(true, 0xA1);  // application write error: nothing kept
+    }
+    config_.im123 = std::move(written);
+    return {};
 }
 
 PnetStack::Answer PnetStack::Write(const pnio::RequestArgs& args) {
@@ -535,6 +559,8 @@ PnetStack::Answer PnetStack::Read(const pnio::RequestArgs& args, bool implicit) 
         answer.status = pnio::RecordFault(false, 0xB2);
     } else if (record.index == pnio::kIndexIm0) {
         data = pnio::Im0Record(config_.im0);
+    } else if (ImServed(record.index)) {
+        data = pnio::ImRecord(config_.im123, record.index);
     } else if (record.index < 0x8000 && callbacks_.read_ind) {
         data.resize(std::min<std::size_t>(record.length, kMaxRecordLength));
         auto length = static_cast<std::uint16_t>(data.size());
@@ -932,10 +958,14 @@ void PnetStack::SendInputFrame() {
         }
     }
     PutU16(out, cycle_);
-    cycle_ = static_cast<std::uint16_t>(cycle_ + config_.min_device_interval);  // one of our cycles
+    cycle_ = static_cast<std::uint16_t>(cycle_ + cr.cycle_units);  // one cycle of the relation
     out.push_back(0x35);  // data status: primary, valid, run, no problem
     out.push_back(0x00);
     link_->SendFrame(out);
+}
+
+bool PnetStack::InputFrameDue() const {
+    return ar_.arep != 0 && provider_run_ && ar_.input_elapsed + config_.tick_units >= ar_.input.cycle_units;
 }
 
 void PnetStack::HandlePeriodic() {
@@ -968,7 +998,14 @@ void PnetStack::HandlePeriodic() {
         ArAbort(ar_.arep);
         return;
     }
-    if (provider_run_) {
+    if (!provider_run_) {
+        return;
+    }
+    // One frame per cycle the controller asked for: a 128 ms cycle on 32 ms
+    // ticks sends on every fourth.
+    ar_.input_elapsed += config_.tick_units;
+    if (ar_.input_elapsed >= ar_.input.cycle_units) {
+        ar_.input_elapsed = std::min(ar_.input_elapsed - ar_.input.cycle_units, ar_.input.cycle_units);
         SendInputFrame();
     }
 }

@@ -89,8 +89,15 @@ public:
         std::array<std::uint8_t, 4> netmask{};
         std::array<std::uint8_t, 4> gateway{};
         pnio::Im0 im0;
+        // Served when I&M0 announces them (its supported bits 1 to 3).
+        pnio::Im123 im123;
+        // Called with I&M1 to I&M3 after a controller wrote one; false when
+        // they could not be kept (the write is then refused and undone).
+        std::function<bool(const pnio::Im123&)> im_changed;
         // The shortest cycle served, in 31.25 us units.
         std::uint32_t min_device_interval = 1024;
+        // The time between two HandlePeriodic calls, in 31.25 us units.
+        std::uint32_t tick_units = 1024;
     };
 
     PnetStack(Config config, Callbacks callbacks, std::shared_ptr<PnetFrameLink> link);
@@ -113,8 +120,11 @@ public:
     int ApplicationReady(std::uint32_t arep);
     int AlarmSendAck(std::uint32_t arep, const std::array<std::uint32_t, 4>& arg);
     int ArAbort(std::uint32_t arep);
-    // Takes every waiting frame and event, then sends the cycle's input frame.
+    // Takes every waiting frame and event, then sends the input frame when
+    // the relation's cycle has come round (called once per tick).
     void HandlePeriodic();
+    // Whether the next HandlePeriodic sends an input frame.
+    bool InputFrameDue() const;
 
     const std::string& StationName() const { return config_.station_name; }
     // The name rules of a station name: at most 240 characters of labels of
@@ -175,6 +185,8 @@ private:
         std::uint16_t alarm_frame_id = 0xFE01;
         bool alarm_ack_pending = false;
         std::uint8_t data_status = 0;  // of the controller's last cyclic frame
+        // Ticks' time since the last input frame, in 31.25 us units.
+        std::uint32_t input_elapsed = 0;
     };
     // What a request got, kept to answer its retransmission the same.
     struct LastAnswer {
@@ -201,6 +213,9 @@ private:
     pnio::Status PlugExpected(const pnio::ConnectRequest& request);
     Answer Write(const pnio::RequestArgs& args);
     pnio::Status WriteOne(const pnio::RecordRequest& record);
+    // I&M1 to I&M3 of this index, when I&M0 announces it.
+    bool ImServed(std::uint16_t index) const;
+    pnio::Status WriteIm(const pnio::RecordRequest& record);
     Answer Read(const pnio::RequestArgs& args, bool implicit);
     Answer Control(const pnio::RequestArgs& args, bool release);
     void HandleRpcResponse(const pnio::RpcHeader& header, const std::uint8_t* body, std::size_t size);

@@ -1,5 +1,6 @@
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
 
+#include "CommonLib/protocol/PnetImStore.h"
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/ProtocolVisitorSupport.h"
@@ -148,6 +149,7 @@ ProfinetBufferMapImp::LinkFactory ProfinetBufferMapImp::link_factory_ = [] {
     return OpenRawPnetLink("eth0");
 };
 std::atomic<double> ProfinetBufferMapImp::encoder_resolution_{1.0};
+std::string ProfinetBufferMapImp::im_store_path_;
 
 ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::Hooks::Backend() {
     Hooks hooks;
@@ -195,6 +197,16 @@ bool ProfinetBufferMapImp::InitProfinet(const std::tuple<std::string, std::strin
         }
         return 0;
     };
+    // I&M1 to I&M3 as a controller last wrote them, else the defaults.
+    const outpro::PnetImStore store(im_store_path_.empty() ? outpro::PnetImStore::DefaultPath()
+                                                           : im_store_path_);
+    if (const auto kept = store.Load()) {
+        cfg_.im.tag_function = kept->tag_function;
+        cfg_.im.tag_location = kept->tag_location;
+        cfg_.im.date = kept->date;
+        cfg_.im.descriptor = kept->descriptor;
+    }
+    cfg_.im_changed = [store](const outpro::pnio::Im123& im) { return store.Save(im); };
     app_ = ProfinetUtility::app_init(cfg_, link_factory_ ? link_factory_() : nullptr);
     if (app_ == nullptr) {
         std::printf("Failed to initialize P-Net.\n");
@@ -290,7 +302,9 @@ void ProfinetBufferMapImp::CyclicExchange() {
                     std::printf("Wrong inputdata length: %u\n", sub.input_length);
                 }
                 if (sub.submodule_id == ProfinetUtility::kMeasurementInput) {
-                    if (hooks_.take_entry) {
+                    // An entry is taken for a frame that goes out: at a cycle
+                    // longer than the tick, the ones taken between would be lost.
+                    if (hooks_.take_entry && app_->net->InputFrameDue()) {
                         if (auto oldest = hooks_.take_entry()) {
                             current_ = std::move(oldest);
                         }

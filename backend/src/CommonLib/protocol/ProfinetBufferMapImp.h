@@ -49,6 +49,9 @@ public:
     static Hooks hooks_;
     // The frame link a new device uses: a raw socket on "eth0" unless replaced.
     static LinkFactory link_factory_;
+    // The file of what controllers wrote to I&M1 to I&M3; the data folder's
+    // when empty.
+    static std::string im_store_path_;
     static std::atomic<double> encoder_resolution_;
 
 private:

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace Quorvane {
 namespace {
@@ -111,12 +113,14 @@ protected:
         ProfinetBufferMapImp::hooks_ = sensor_.Hooks();
         ProfinetBufferMapImp::link_factory_ = [this] { return controller_; };
         ProfinetBufferMapImp::encoder_resolution_ = 2.0;
+        ProfinetBufferMapImp::im_store_path_ = data_ / "ProfinetIm.bin";
     }
     void TearDown() override {
         device_.reset();
         ProfinetBufferMapImp::hooks_ = saved_hooks_;
         ProfinetBufferMapImp::link_factory_ = saved_factory_;
         ProfinetBufferMapImp::encoder_resolution_ = 1.0;
+        ProfinetBufferMapImp::im_store_path_.clear();
     }
     void Start(const std::string& name = "line-4") {
         device_ = std::make_unique<ProfinetBufferMapImp>();
@@ -136,6 +140,7 @@ protected:
         controller_->Send(controller_->Output(control, cycle_ += 32, dataStatus));
     }
 
+    Quorvane::testing::TestFolder data_;  // the device's data folder
     PnetFakeSensor sensor_;
     std::shared_ptr<testing::PnetTestController> controller_ =
         std::make_shared<testing::PnetTestController>();
@@ -223,8 +228,9 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     EXPECT_EQ(Controller::Get16(data, 6), 0xFEED);
     EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 28), "1" + std::string(19, ' '));
     EXPECT_EQ(std::string(data.begin() + 28, data.begin() + 31), "007");
-    EXPECT_EQ(Controller::Get16(data, 44), 3);  // hardware revision
-    const auto refused = controller_->Read(0, 1, 0xAFF1, 64, data);
+    EXPECT_EQ(Controller::Get16(data, 44), 3);       // hardware revision
+    EXPECT_EQ(Controller::Get16(data, 58), 0x000E);  // I&M1 to I&M3 supported
+    const auto refused = controller_->Read(0, 1, 0xAFF4, 64, data);
     EXPECT_EQ(refused.code, 0xDE);
     EXPECT_EQ(refused.code1, 0xB0);
     // Writes: the control record, one and several in one; the standard
@@ -355,6 +361,119 @@ TEST_F(PnetDevice, ConnectionsTheDeviceCannotServeAreRefused) {
     EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
+// An I&M1 to I&M3 record as the standard lays it out: block header (type,
+// length, version 1.0), then each text blank-padded to its field's width.
+Bytes ImRecord(std::uint16_t type, const std::vector<std::pair<std::string, std::size_t>>& fields) {
+    Bytes record{static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type), 0, 0, 1, 0};
+    for (const auto& [text, width] : fields) {
+        std::string padded = text;
+        padded.resize(width, ' ');
+        record.insert(record.end(), padded.begin(), padded.end());
+    }
+    record[3] = static_cast<std::uint8_t>(record.size() - 4);
+    return record;
+}
+const Bytes kDefaultIm1 = ImRecord(0x0021, {{"tarnel sensor", 32}, {"tarnel sensor", 22}});
+const Bytes kDefaultIm2 = ImRecord(0x0022, {{"2022-03-01 10:03", 16}});
+const Bytes kDefaultIm3 = ImRecord(0x0023, {{"my descriptor", 54}});
+
+// I&M1 to I&M3: the defaults first; what a controller writes is read back,
+// kept in the data folder and served again after a restart; a write that is
+// not the record, or that cannot be kept, is refused and changes nothing.
+TEST_F(PnetDevice, TheImRecordsAreWrittenAndKeptAcrossARestart) {
+    Start();
+    ConnectAndRun();
+    const auto read = [&](std::uint16_t index) {
+        Bytes data;
+        const auto status = controller_->Read(0, 1, index, 64, data);
+        return status.Ok() ? data : Bytes{};
+    };
+    EXPECT_EQ(read(0xAFF1), kDefaultIm1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+    EXPECT_EQ(read(0xAFF3), kDefaultIm3);
+
+    const Bytes im1 = ImRecord(0x0021, {{"press line 4", 32}, {"hall b", 22}});
+    const Bytes im3 = ImRecord(0x0023, {{"checks the seam", 54}});
+    EXPECT_TRUE(controller_->Write(0, 1, 0xAFF1, im1).Ok());
+    EXPECT_TRUE(controller_->WriteMultiple(0, 1, {{0xAFF3, im3}}).Ok());
+    struct Refused {
+        const char* what;
+        std::uint16_t index;
+        Bytes record;
+        std::uint8_t code1;
+    };
+    const Refused refused[] = {
+        {"one byte short", 0xAFF2, Bytes(kDefaultIm2.begin(), kDefaultIm2.end() - 1), 0xB1},
+        {"another record's block", 0xAFF3, ImRecord(0x0021, {{"x", 32}, {"y", 22}}), 0xB8},
+        {"I&M4, not served", 0xAFF4, ImRecord(0x0024, {{"", 54}}), 0xB0},
+    };
+    for (const Refused& r : refused) {
+        const auto status = controller_->Write(0, 1, r.index, r.record);
+        EXPECT_EQ(status.code, 0xDF) << r.what;
+        EXPECT_EQ(status.code1, r.code1) << r.what;
+    }
+    EXPECT_EQ(read(0xAFF1), im1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+    EXPECT_EQ(read(0xAFF3), im3);
+
+    // Kept: the three records back to back.
+    Bytes kept = im1;
+    kept.insert(kept.end(), kDefaultIm2.begin(), kDefaultIm2.end());
+    kept.insert(kept.end(), im3.begin(), im3.end());
+    EXPECT_EQ(ReadText(data_ / "ProfinetIm.bin"), std::string(kept.begin(), kept.end()));
+    device_.reset();
+    Start();
+    ConnectAndRun();
+    EXPECT_EQ(read(0xAFF1), im1);
+    EXPECT_EQ(read(0xAFF3), im3);
+
+    // Where nothing can be kept, the write is refused and the old text stays.
+    std::ofstream(data_ / "plain-file") << "x";
+    device_.reset();
+    ProfinetBufferMapImp::im_store_path_ = data_ / "plain-file/ProfinetIm.bin";
+    Start();
+    ConnectAndRun();
+    const auto unkept = controller_->Write(0, 1, 0xAFF2, ImRecord(0x0022, {{"2026-12-30 17:00", 16}}));
+    EXPECT_EQ(unkept.code, 0xDF);
+    EXPECT_EQ(unkept.code1, 0xA1);
+    EXPECT_EQ(read(0xAFF2), kDefaultIm2);
+
+    // A file that is not the three records: the defaults.
+    device_.reset();
+    ProfinetBufferMapImp::im_store_path_ = data_ / "ProfinetIm.bin";
+    std::ofstream(data_ / "ProfinetIm.bin", std::ios::trunc) << std::string(142, 'z');
+    Start();
+    ConnectAndRun();
+    EXPECT_EQ(read(0xAFF1), kDefaultIm1);
+}
+
+// The running device at a 128 ms cycle: each input frame's counter is one
+// such cycle on from the one before, and each frame carries the next queued
+// entry (none is taken between two frames and lost).
+TEST_F(PnetDevice, AtALongerCycleTheCounterStepsByItAndNoEntryIsSkipped) {
+    Start();
+    for (std::uint8_t fill = 1; fill <= 5; ++fill) {
+        sensor_.Queue(fill, fill, fill, fill);
+    }
+    const auto relation = controller_->ConnectWithCycle(128);
+    ASSERT_TRUE(relation.status.Ok()) << int{relation.status.code};
+    ASSERT_TRUE(controller_->PrmEnd().Ok());
+    ASSERT_TRUE(controller_->AnswerApplicationReady());
+    std::vector<std::uint16_t> counters;
+    std::vector<std::uint8_t> entries;
+    for (int i = 0; i < 8; ++i) {
+        const Bytes frame = controller_->NextFrame(Controller::kInputFrameId);
+        ASSERT_GT(frame.size(), kStampAt);
+        counters.push_back(controller_->InputCycleCounter(frame));
+        entries.push_back(frame[kMeasurementAt]);
+    }
+    for (std::size_t i = 1; i < counters.size(); ++i) {
+        EXPECT_EQ(static_cast<std::uint16_t>(counters[i] - counters[i - 1]), 4096) << i;
+    }
+    // The first frame goes out with the parameter end, before any entry.
+    EXPECT_EQ(entries, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 5, 5}));
+}
+
 TEST_F(PnetDevice, AControllerThatFallsSilentOrAbortsLosesTheRelation) {
     Start();
     ConnectAndRun();
@@ -420,10 +539,19 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     EXPECT_EQ(name, "line-4");
     controller_->Send(controller_->SetName(2, "press-1"));
     ASSERT_FALSE(controller_->NextFrame(0xFEFD).empty());
+    // Refused: a cycle shorter than the device serves, then, while a
+    // relation runs, a second one and a record the device does not have.
+    EXPECT_FALSE(controller_->Connect(Controller::StandardPlugging(), 1).status.Ok());
     ConnectAndRun();
+    EXPECT_FALSE(controller_->Connect().status.Ok());
+    Bytes refused;
+    EXPECT_FALSE(controller_->Read(0, 1, 0xAFF4, 64, refused).Ok());
     ASSERT_TRUE(controller_->Write(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}).Ok());
     Bytes im0;
     ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, im0).Ok());
+    Bytes im1;
+    ASSERT_TRUE(controller_->Read(0, 1, 0xAFF1, 64, im1).Ok());
+    ASSERT_TRUE(controller_->Write(0, 1, 0xAFF1, im1).Ok());
     for (int i = 0; i < 3; ++i) {
         SendOutput({1, 0, 0, 0, 0, 0, 0, 0});
         ASSERT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
@@ -438,21 +566,114 @@ TEST_F(PnetDevice, AWholeRelationDecodesOfflineWithoutAFault) {
     if (const char* keep = std::getenv("PROFINET_KEEP_CAPTURE")) {
         controller_->WriteCapture(keep);
     }
-    const std::string decoded = folder.Path() + "/decoded.txt";
-    ASSERT_EQ(std::system(("tshark -r " + capture + " -V > " + decoded + " 2>&1").c_str()), 0);
-    const std::string out = ReadText(decoded);
+    // What tshark prints of the capture with these options; empty when it fails.
+    const auto decode = [&](const std::string& options) {
+        const std::string printed = folder.Path() + "/printed.txt";
+        const std::string command = "tshark -r " + capture + " " + options + " > " + printed + " 2>/dev/null";
+        return std::system(command.c_str()) == 0 ? ReadText(printed) : std::string("tshark failed");
+    };
+    const std::string out = decode("-V");
     for (const char* expected :
          {"PROFINET DCP", "NameOfStation: press-1", "PROFINET cyclic Real-Time", "PROFINET IO", "ARBlockReq",
-          "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IOXBlockReq", "ApplicationReady", "Release",
-          "Alarm Notification Low", "Alarm Ack Low"}) {
+          "IOCRBlockRes", "IODWriteReqHeader", "I&M0", "IM_Tag_Function: tarnel sensor", "IOXBlockReq",
+          "ApplicationReady", "Release", "Alarm Notification Low", "Alarm Ack Low"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
-    const std::string faults = folder.Path() + "/faults.txt";
-    ASSERT_EQ(std::system(("tshark -r " + capture + " -Y '_ws.malformed || _ws.expert.severity >= error' > " +
-                           faults + " 2>/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(ReadText(faults), "") << out;
+    EXPECT_EQ(decode("-Y '_ws.malformed || _ws.expert.severity >= error'"), "") << out;
+    // Each refusal decodes as sent: ErrorCode, ErrorDecode, ErrorCode1 and
+    // ErrorCode2 in this order (tshark prints the last two in decimal), and
+    // none of them unknown.
+    EXPECT_EQ(decode("-Y 'pn_io.error_code != 0' -T fields -E separator=, -e pn_io.error_code "
+                     "-e pn_io.error_decode -e pn_io.error_code1 -e pn_io.error_code2"),
+              "0xdb,0x81,2,11\n0xdb,0x81,64,4\n0xde,0x80,176,0\n")
+        << out;
+    EXPECT_EQ(decode("-Y 'pn_io.error_code1.expert || pn_io.error_code2.expert'"), "") << out;
+}
+
+// The status in front of a response's NDR arguments is one 32-bit value in
+// the datagram's byte order; inside a block it is big-endian.
+TEST(PnetRpc, AStatusIsOneValueInTheDatagramsByteOrder) {
+    const outpro::pnio::Status refused{0xDB, 0x81, 0x40, 0x04};
+    for (const bool little : {true, false}) {
+        const Bytes body = outpro::pnio::ResponseBody(refused, {}, 0, little);
+        ASSERT_GE(body.size(), 20U);
+        const Bytes expected = little ? Bytes{0x04, 0x40, 0x81, 0xDB} : Bytes{0xDB, 0x81, 0x40, 0x04};
+        EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), expected) << little;
+        outpro::pnio::Status read;
+        const std::uint8_t* blocks = nullptr;
+        std::size_t size = 0;
+        ASSERT_TRUE(outpro::pnio::ParseResponseArgs(body.data(), body.size(), little, read, blocks, size));
+        EXPECT_EQ(read.code, 0xDB);
+        EXPECT_EQ(read.decode, 0x81);
+        EXPECT_EQ(read.code1, 0x40);
+        EXPECT_EQ(read.code2, 0x04);
+    }
+    outpro::pnio::RecordRequest record;
+    Bytes block;
+    outpro::pnio::PutWriteResponse(block, record, {0xDF, 0x80, 0xB0, 0x00});
+    ASSERT_GE(block.size(), 48U);
+    // Block header 6, sequence 2, AR 16, API 4, slot, subslot, padding, index 8, length 4, two values 4.
+    EXPECT_EQ(Bytes(block.begin() + 44, block.begin() + 48), (Bytes{0xDF, 0x80, 0xB0, 0x00}));
+}
+
+// The stack on its own, one tick per call, against the cycle the controller
+// asks for: one input frame per cycle, the counter stepping by the cycle in
+// 31.25 us units.
+TEST(PnetCycle, InputFramesGoOutAtTheCycleTheControllerAsksFor) {
+    constexpr int kTicks = 32;  // of 32 ms each
+    const struct {
+        std::uint16_t milliseconds;
+        int ticks_per_frame;
+    } cases[] = {{32, 1}, {64, 2}, {128, 4}, {512, 16}};
+    for (const auto& c : cases) {
+        outpro::ProfinetUtility::pnet_cfg cfg;
+        outpro::ProfinetUtility::app_pnet_cfg_init_default(cfg);
+        auto controller = std::make_shared<testing::PnetTestController>();
+        auto* app = outpro::ProfinetUtility::app_init(cfg, controller);
+        ASSERT_NE(app, nullptr);
+        outpro::ProfinetUtility::app_plug_dap(*app, 1);
+        // The controller waits for each answer; this thread is the stack's.
+        std::atomic<bool> done{false};
+        bool running = false;
+        std::thread plc([&] {
+            running = controller->ConnectWithCycle(c.milliseconds).status.Ok() && controller->PrmEnd().Ok() &&
+                      controller->AnswerApplicationReady();
+            done = true;
+        });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < limit) {
+            app->net->HandlePeriodic();
+            using U = outpro::ProfinetUtility;
+            if (app->event_flags.Wait(U::kEventReadyForData, std::chrono::milliseconds(1)) != 0) {
+                app->event_flags.Clear(U::kEventReadyForData);
+                U::app_handle_send_application_ready(*app, app->arep_for_appl_ready);
+            }
+        }
+        plc.join();
+        ASSERT_TRUE(running) << c.milliseconds;
+        controller->WaitUntil([&] {
+            controller->from_device_.clear();
+            return true;
+        });
+        for (int tick = 0; tick < kTicks; ++tick) {
+            app->net->HandlePeriodic();
+        }
+        std::vector<std::uint16_t> counters;
+        controller->WaitUntil([&] {
+            for (const Bytes& frame : controller->from_device_) {
+                if (Controller::Get16(frame, 14) == Controller::kInputFrameId) {
+                    counters.push_back(controller->InputCycleCounter(frame));
+                }
+            }
+            return true;
+        });
+        EXPECT_EQ(counters.size(), static_cast<std::size_t>(kTicks / c.ticks_per_frame)) << c.milliseconds;
+        for (std::size_t i = 1; i < counters.size(); ++i) {
+            EXPECT_EQ(static_cast<std::uint16_t>(counters[i] - counters[i - 1]), c.milliseconds * 32)
+                << c.milliseconds << " ms, frame " << i;
+        }
+        outpro::ProfinetUtility::app_exit();
+    }
 }
 
 // The application callbacks on their own.

@@ -111,6 +111,7 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
     config.netmask = cfg.netmask;
     config.gateway = cfg.gateway;
     config.min_device_interval = cfg.min_device_interval;
+    config.tick_units = cfg.tick_us * 32 / 1000;  // 31.25 us units
     config.im0.vendor_id = static_cast<std::uint16_t>(cfg.im.vendor[0] << 8 | cfg.im.vendor[1]);
     config.im0.order_id = cfg.im.order_id;
     config.im0.serial_number = cfg.im.serial_number;
@@ -121,8 +122,9 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
     config.im0.profile_id = cfg.im.profile_id;
     config.im0.profile_specific_type = cfg.im.profile_specific_type;
     config.im0.version = cfg.im.version;
-    // I&M1 to I&M4 are not served, so none is announced.
-    config.im0.supported = 0;
+    config.im0.supported = cfg.im.supported;
+    config.im123 = {cfg.im.tag_function, cfg.im.tag_location, cfg.im.date, cfg.im.descriptor};
+    config.im_changed = cfg.im_changed;
     PnetStack::Callbacks callbacks;
     callbacks.state_ind = [&app](std::uint32_t arep, std::uint32_t event) {
         return app_state_ind(app, arep, event);

@@ -100,6 +100,9 @@ public:
         std::array<std::uint8_t, 4> gateway{};
         // Called with a new name of station set by DCP.
         std::function<int(const std::string&)> station_name_ind;
+        // Called with I&M1 to I&M3 after a controller wrote one; false when
+        // they could not be kept.
+        std::function<bool(const pnio::Im123&)> im_changed;
     };
 
     struct SubslotEntry {

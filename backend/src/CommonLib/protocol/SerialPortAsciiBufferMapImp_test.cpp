@@ -90,6 +90,7 @@ public:
         hooks.request_in_progress = [] { return false; };
         hooks.request_play = [this](bool play) { Post(play ? "play" : "stop"); };
         hooks.request_switch_job = [this](std::uint32_t job) { Post("job " + std::to_string(job)); };
+        hooks.job_exists = [](std::uint32_t job) { return job != 9; };  // the project has no job 9
         return hooks;
     }
     std::vector<std::string> Posted() {
@@ -175,6 +176,9 @@ TEST_F(PseudoLine, WorkerWritesLinesAndAnswersCommands) {
     WriteMaster("switch");
     WriteMaster("job,2\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,2 OK \r\n");
+    // A job no job has: answered as any switch, and nothing is asked.
+    WriteMaster("switchjob,9\r\n");
+    EXPECT_EQ(ReadMaster(17), "switchjob,9 OK \r\n");
     EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2"}));
 }
 

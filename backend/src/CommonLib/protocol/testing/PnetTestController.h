@@ -282,6 +282,14 @@ public:
         output_frame_id_ = relation.output_frame_id;
         return relation;
     }
+    // A relation whose both directions run at a cycle of `milliseconds`: a
+    // send clock of 1 ms and that reduction ratio.
+    Relation ConnectWithCycle(std::uint16_t milliseconds,
+                              const std::vector<Expected>& plugging = StandardPlugging()) {
+        return Connect(plugging, milliseconds);
+    }
+    // The cycle counter of one of the device's input frames of the relation.
+    std::uint16_t InputCycleCounter(const Bytes& frame) const { return Get16(frame, 16 + input_length_); }
     Status Write(std::uint16_t slot, std::uint16_t subslot, std::uint16_t index, const Bytes& data) {
         Bytes blocks = RecordHeader(0x0008, slot, subslot, index, static_cast<std::uint32_t>(data.size()));
         Append(blocks, data);
@@ -411,6 +419,9 @@ public:
 
     static std::uint16_t Get16(const Bytes& bytes, std::size_t at) {
         return static_cast<std::uint16_t>(bytes.at(at) << 8 | bytes.at(at + 1));
+    }
+    static std::uint32_t Get32(const Bytes& bytes, std::size_t at) {
+        return static_cast<std::uint32_t>(Get16(bytes, at)) << 16 | Get16(bytes, at + 2);
     }
     static std::uint64_t Get64(const Bytes& bytes, std::size_t at) {
         std::uint64_t value = 0;
@@ -687,7 +698,12 @@ private:
             if (!got) {
                 continue;
             }
-            status = {answer[80], answer[81], answer[82], answer[83]};
+            // The status is one 32-bit value, ErrorCode its most significant
+            // byte, in the answer's byte order.
+            const bool little = (answer[4] & 0xF0) == 0x10;
+            const std::uint32_t value = little ? Get32Le(answer, 80) : Get32(answer, 80);
+            status = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
             const std::uint32_t count = Get32Le(answer, 96);
             if (100 + std::size_t{count} > answer.size()) {
                 return std::nullopt;
