@@ -78,11 +78,9 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kRoi, R"({"roi_operation_type":1,"roi_values":[1]})", ECommandRefusal::ReadingError},
         {kExposureForAssist, "{" + kExposureAssistBody + R"(,"gain_setting":1,"exposure_time":"100"})",
          ECommandRefusal::ReadingError},
-        {kAlignmentForAssist, R"({"cal_params":[{"y_angle":1}]})", ECommandRefusal::ReadingError},
+        {kAlignmentForAssist, R"({"cal_params":[{"device_id":{},"y_angle":1}]})",
+         ECommandRefusal::ReadingError},
         // Out of the member's range, refused before it is narrowed.
-        {kMasterNotify, R"({"device_type":258})", ECommandRefusal::ReadingError},
-        {kHeartbeat, R"({"device_type":258})", ECommandRefusal::ReadingError},
-        {kHeartbeat, R"({"device_type":-1})", ECommandRefusal::ReadingError},
         {kAlignmentForAssist, R"({"action":256})", ECommandRefusal::ReadingError},
         {kTriggerForAssist, R"({"triggerMode":4294967296,"pointSpace":0.5,"module_fps":1})",
          ECommandRefusal::ReadingError},
@@ -106,6 +104,11 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
         {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
+        // A device type keeps its low byte.
+        {kMasterNotify, R"({"device_type":258})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":258})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":-1})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":4294967296})", ECommandRefusal::ReadingError},
         // A sub-sampling request needs its state, a slot request its slot.
         {kSubSampling, "{}", ECommandRefusal::MissingKey},
         {"6EE49424-FE5C-4785-8649-44F67A221375", "{}", ECommandRefusal::MissingKey},
@@ -210,13 +213,17 @@ TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
     EXPECT_EQ(save.size(), 6u) << "the envelope alone";
 }
 
-TEST_F(CommandReaders, APartialRequestKeepsWhatItDidNotCarry) {
+TEST_F(CommandReaders, LeftOutKeysReadAsZeroAndAMissingRequiredKeyStopsTheReader) {
     auto motion = std::dynamic_pointer_cast<MotionCalibrationCmd>(
         Factory().CreateCommandFromJson(Request(kMotion, R"({"cmd_info":{"speed":2.5}})")));
     ASSERT_NE(motion, nullptr);
-    EXPECT_EQ(motion->modify_type, -1);
-    EXPECT_TRUE(motion->global_setting);
+    EXPECT_EQ(motion->modify_type, 0);
+    EXPECT_FALSE(motion->global_setting);
     EXPECT_EQ(motion->speed, 2.5);
+    MotionCalibrationCmd noInfo(kMotion);
+    EXPECT_FALSE(noInfo.ConvertFromJsonValue(Request(kMotion, "")));
+    EXPECT_EQ(noInfo.modify_type, -1);
+    EXPECT_TRUE(noInfo.global_setting);
 
     // A reader that lacks a required key changes nothing, even when called
     // directly.

@@ -4,49 +4,13 @@
 
 namespace Quorvane::command {
 
-using reader::Carries;
 using reader::CarriesAll;
 using reader::Read;
+using reader::ReadOrZero;
+using reader::ReadRequired;
 using reader::ReadScalarText;
+using reader::ReadScalarTextOrEmpty;
 using reader::Write;
-
-namespace {
-
-// A key that is not required: what it holds, or 0, false or an empty text
-// when it is missing.
-template <class T>
-void ReadOrZero(const Json::Value& object, const char* key, T& member) {
-    if (Carries(object, key)) {
-        Read(object[key], key, member);
-    } else {
-        member = T{};
-    }
-}
-
-void ReadScalarTextOrEmpty(const Json::Value& object, const char* key, std::string& member) {
-    if (Carries(object, key)) {
-        ReadScalarText(object[key], key, member);
-    } else {
-        member.clear();
-    }
-}
-
-// A required key: tested, then read; false when it is missing.
-template <class T>
-bool ReadRequired(const Json::Value& object, const char* key, T& member) {
-    if (!Carries(object, key)) {
-        return false;
-    }
-    Read(object[key], key, member);
-    return true;
-}
-
-const Json::Value& ObjectOrNull(const Json::Value& object, const char* key) {
-    static const Json::Value null;
-    return Carries(object, key) ? reader::Object(object, key) : null;
-}
-
-}  // namespace
 
 // Writers add their keys only after the envelope.
 
@@ -63,11 +27,8 @@ bool ModelTextRequestCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (kind_ == TextKind::Strict) {
         return reader::ReadEnvelopeAnd(*this, value, request_key_, param_serialize_string);
     }
-    if (!Command::ConvertFromJsonValue(value) || !Carries(value, request_key_)) {
-        return false;
-    }
-    ReadScalarText(value[request_key_], request_key_, param_serialize_string);
-    return true;
+    return Command::ConvertFromJsonValue(value) &&
+           reader::ReadRequiredScalarText(value, request_key_, param_serialize_string);
 }
 
 ScanExposureCmd::ScanExposureCmd(const std::string& guidText)
@@ -119,11 +80,8 @@ bool ScanModelCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool ScanModelCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) || !Carries(value, "scan_model_str")) {
-        return false;
-    }
-    ReadScalarText(value["scan_model_str"], "scan_model_str", *scan_model_str);
-    return true;
+    return Command::ConvertFromJsonValue(value) &&
+           reader::ReadRequiredScalarText(value, "scan_model_str", *scan_model_str);
 }
 
 ScanUniformCmd::ScanUniformCmd(const std::string& guidText)
@@ -197,7 +155,7 @@ bool MulitExposureActiveIndexCmd::ConvertFromJsonValue(const Json::Value& value)
     return reader::ReadEnvelopeAnd(*this, value, "active_index", active_index);
 }
 
-void AdvanceMaterial::Read(const Json::Value& object) {
+void AdvanceMaterial::ReadFrom(const Json::Value& object) {
     ReadOrZero(object, "material_type", material_type);
     ReadOrZero(object, "spot_threshold", spot_threshold);
     ReadOrZero(object, "spot_width_max", spot_width_max);
@@ -224,7 +182,7 @@ bool ScanAdvanceCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    advance.Read(value);
+    advance.ReadFrom(value);
     return true;
 }
 
@@ -293,7 +251,7 @@ bool ScanModelForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
         !ReadRequired(value, "pointSpace", point_space) || !ReadRequired(value, "module_fps", module_fps)) {
         return false;
     }
-    advance_material.Read(ObjectOrNull(value, "advance_material"));
+    advance_material.ReadFrom(reader::CarriedObject(value, "advance_material"));
     return true;
 }
 
@@ -367,7 +325,7 @@ bool ScanAdvanceForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    advance.Read(value);
+    advance.ReadFrom(value);
     ReadScalarTextOrEmpty(value, "device_id", device_id);
     return true;
 }

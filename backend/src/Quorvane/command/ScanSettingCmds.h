@@ -151,7 +151,7 @@ struct AdvanceMaterial {
     std::int32_t spot_selection = 0;
 
     // Reads all five; a missing one reads as 0.
-    void Read(const Json::Value& object);
+    void ReadFrom(const Json::Value& object);
     void Write(Json::Value& object) const;
 };
 
