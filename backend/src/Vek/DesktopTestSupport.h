@@ -7,6 +7,7 @@
 #include "Quorvane/core/IpAddress.h"
 #include "Quorvane/core/UdpListen.h"
 #include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/TestPeers.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,10 @@ inline std::string Request(Transport::v1::Node& node, const std::string& service
     std::function<void(const std::string&, bool)> callback = [reply](const std::string& rep, bool result) {
         reply->set_value(result ? rep : std::string("<no reply>"));
     };
-    // Discovery may need a moment to find the responder: ask again until it answers.
+    // A request goes out only once discovery has found the responder.
+    if (!Transport::v1::test::WaitForService(node, service, std::chrono::seconds(60))) {
+        return "<not sent>";
+    }
     for (int attempt = 0; attempt < 30; ++attempt) {
         if (node.Request<std::string, std::string>(service, text, callback)) {
             auto future = reply->get_future();

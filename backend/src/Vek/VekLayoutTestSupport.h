@@ -13,6 +13,7 @@
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/TestPeers.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -450,13 +451,16 @@ public:
 
     // The main sensor's immediate acknowledgement, "<not sent>" or "<time-out>".
     std::string Send(const std::string& request) {
+        // A request goes out only once discovery has found the main sensor's service.
+        if (!Transport::v1::test::WaitForService(*node_, kRequestService, std::chrono::seconds(60))) {
+            return "<not sent>";
+        }
         for (int attempt = 0; attempt < 60; ++attempt) {
             auto reply = std::make_shared<std::promise<std::string>>();
             std::function<void(const std::string&, bool)> callback = [reply](const std::string& rep,
                                                                              bool ok) {
                 reply->set_value(ok ? rep : std::string("<no reply>"));
             };
-            // Discovery may need a moment to find the main sensor's service.
             if (node_->Request<std::string, std::string>(kRequestService, request, callback)) {
                 auto future = reply->get_future();
                 return future.wait_for(std::chrono::seconds(30)) == std::future_status::ready ? future.get()

@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/TestPeers.h"
 #include "command/CommandTestSupport.h"
 #include "command/PrimitiveObject.h"
 #include "command/ProjectCommands.h"
@@ -135,6 +136,7 @@ private:
         }
         senders_.emplace_back([this, text = std::move(text)] {
             std::this_thread::sleep_for(50ms);
+            Transport::v1::test::WaitForService(*node_, response_service_);
             node_->Request<std::string, std::string>(response_service_, text,
                                                      [](const std::string&, bool) {});
         });

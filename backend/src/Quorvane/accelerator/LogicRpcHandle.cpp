@@ -69,6 +69,20 @@ std::string ReadWholeFile(const fs::path& path) {
     return content.str();
 }
 
+// An empty path, or one of "." components only, names the data folder.
+bool NamesDataFolder(const std::string& relativePath) {
+    const fs::path path(relativePath);
+    if (path.has_root_path()) {
+        return false;
+    }
+    for (const auto& part : path) {
+        if (part != "." && !part.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 LogicRpcHandle::LogicRpcHandle(bool acceleratorJoined, std::string dataFolder)
@@ -193,6 +207,12 @@ bool LogicRpcHandle::UploadFile(Connection, PathAndContent file) {
 }
 
 bool LogicRpcHandle::RemovePath(Connection, std::string relativePath) {
+    if (NamesDataFolder(relativePath)) {
+        // The whole data folder goes; the next start builds it afresh.
+        fs::remove_all(DataFolder());
+        RunSystemCommand("sync", "the data folder was removed");
+        return true;
+    }
     const std::optional<std::string> target = ResolveDataPath(relativePath);
     if (!target) {
         spdlog::warn("RemovePath refused the path \"{}\"", relativePath);

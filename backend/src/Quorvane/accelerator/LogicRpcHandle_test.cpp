@@ -93,12 +93,15 @@ TEST_F(LogicProcedures, UploadDownloadAndRemoveRoundTripInTheDataFolder) {
 TEST_F(LogicProcedures, HostilePathsAreRefusedAndTouchNothing) {
     std::ofstream(folder / "outside.txt") << "keep";
     fs::create_directory_symlink(folder.Path(), folder / "Data/escape");
-    const char* hostile[] = {
-        "",    ".", "./", "..", "../outside.txt", "a/../../outside.txt", "/etc/passwd", "escape/outside.txt",
-        "a/.."};
+    const char* hostile[] = {"..",          "../outside.txt",     "a/../../outside.txt",
+                             "/etc/passwd", "escape/outside.txt", "a/.."};
     for (const char* path : hostile) {
         EXPECT_FALSE(Upload(path, "x")) << '"' << path << '"';
         EXPECT_FALSE(client.Call<bool>("RemovePath", 20s, std::string(path))) << '"' << path << '"';
+    }
+    // The data folder itself is no file to upload to.
+    for (const char* path : {"", ".", "./"}) {
+        EXPECT_FALSE(Upload(path, "x")) << '"' << path << '"';
     }
     EXPECT_TRUE(fs::exists(folder / "outside.txt"));
     EXPECT_TRUE(fs::exists(folder / "Data"));
@@ -108,6 +111,21 @@ TEST_F(LogicProcedures, HostilePathsAreRefusedAndTouchNothing) {
     // The link itself is removed, not what it points to.
     EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("escape")));
     EXPECT_TRUE(fs::exists(folder / "outside.txt"));
+}
+
+TEST_F(LogicProcedures, RemovingTheEmptyPathRemovesTheWholeDataFolder) {
+    std::ofstream(folder / "outside.txt") << "keep";
+    ASSERT_TRUE(Upload("a/b.txt", "abc"));
+    ASSERT_TRUE(Upload("top.txt", "t"));
+    EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string()));
+    EXPECT_FALSE(fs::exists(folder / "Data"));
+    EXPECT_TRUE(fs::exists(folder / "outside.txt"));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"sync", "sync", "sync"}));
+
+    // "." names the same folder.
+    ASSERT_TRUE(Upload("again.txt", "x"));
+    EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string(".")));
+    EXPECT_FALSE(fs::exists(folder / "Data"));
 }
 
 TEST_F(LogicProcedures, HeartbeatCountersMayRunAtMostFiveAhead) {

@@ -1,6 +1,7 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/MasterCmds.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -100,20 +101,21 @@ TEST(CmdUtility, GetCmdGuid) {
     }
 }
 
-TEST(HandShakeCmds, DeviceTypeIsRangeCheckedAndMissingKeysAreEmpty) {
+TEST(HandShakeCmds, DeviceTypeKeepsItsLowByteAndMissingKeysAreEmpty) {
     HeartbeatCmd heartbeat(kHeartbeat);
     EXPECT_EQ(heartbeat.device_type, 2);
-    EXPECT_THROW(heartbeat.ConvertFromJsonValue(Parse(
-                     R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":257})")),
-                 Json::LogicError)
-        << "a code beyond one byte is refused, not wrapped";
-    ASSERT_TRUE(heartbeat.ConvertFromJsonValue(
-        Parse(R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_id":"A"})")));
-    EXPECT_EQ(heartbeat.device_type, 0) << "no type names no known device";
     ASSERT_TRUE(heartbeat.ConvertFromJsonValue(Parse(
-        R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":1})")));
-    EXPECT_EQ(heartbeat.device_type, 1);
-    EXPECT_EQ(heartbeat.device_id, "A") << "a key left out keeps its value";
+        R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":257,"device_id":"A"})")));
+    EXPECT_EQ(heartbeat.device_type, 1) << "257 reads as 1";
+    EXPECT_EQ(heartbeat.device_id, "A");
+    ASSERT_TRUE(heartbeat.ConvertFromJsonValue(
+        Parse(R"({"guid":"g","name":"n","description":"d","run_time_guid":""})")));
+    EXPECT_EQ(heartbeat.device_type, 0) << "no type names no known device";
+    EXPECT_EQ(heartbeat.device_id, "") << "a key left out reads empty";
+    MasterSettingNotifyCmd notify("400C46D4-3876-4A1F-B532-A485BD47C60C");
+    ASSERT_TRUE(notify.ConvertFromJsonValue(
+        Parse(R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":258})")));
+    EXPECT_EQ(notify.device_type, 2) << "258 reads as 2";
 
     heartbeat.device_type = 0;
     heartbeat.device_id = "S1";

@@ -84,6 +84,11 @@ const Json::Value& Object(const Json::Value& object, const char* key) {
     return value;
 }
 
+const Json::Value& CarriedObject(const Json::Value& object, const char* key) {
+    static const Json::Value none;
+    return Carries(object, key) ? Object(object, key) : none;
+}
+
 const Json::Value& Array(const Json::Value& object, const char* key) {
     const Json::Value& value = object[key];
     if (!value.isArray()) {
@@ -152,9 +157,9 @@ void ReadScalarText(const Json::Value& value, const char* key, std::string& memb
 }
 
 std::uint8_t ReadDeviceType(const Json::Value& object) {
-    std::uint8_t deviceType = 0;
+    std::int32_t deviceType = 0;
     ReadIfCarried(object, "device_type", deviceType);
-    return deviceType;
+    return static_cast<std::uint8_t>(deviceType & 0xFF);
 }
 
 double ReadReal32(const Json::Value& value, const char* key) {

@@ -28,6 +28,9 @@ bool CarriesAll(const Json::Value& object, std::initializer_list<const char*> ke
 // The nested object or array under key; raises when it is of another kind.
 const Json::Value& Object(const Json::Value& object, const char* key);
 const Json::Value& Array(const Json::Value& object, const char* key);
+// The nested object under key when the object carries one; null otherwise,
+// which carries nothing. Raises when key holds something else.
+const Json::Value& CarriedObject(const Json::Value& object, const char* key);
 
 // One value of the given kind. Texts must be JSON strings; flags take
 // booleans and numbers (non-zero is true); integers take numbers and
@@ -53,7 +56,7 @@ double ReadReal32(const Json::Value& value, const char* key);
 
 // "device_type" of a device's message: 0 main sensor, 1 assist sensor, 2
 // master. A message without one reads 0 and, with its empty "device_id",
-// names no known device; a code beyond one byte is refused, never wrapped.
+// names no known device; of a wider code only its low byte counts (258 is 2).
 std::uint8_t ReadDeviceType(const Json::Value& object);
 
 // Reads object[key] when the object carries it; otherwise the member keeps
@@ -69,6 +72,47 @@ inline void ReadReal32IfCarried(const Json::Value& object, const char* key, doub
     if (Carries(object, key)) {
         member = ReadReal32(object[key], key);
     }
+}
+
+// A key that is not required: what it holds, or 0, false or an empty text
+// when it is missing.
+template <class T>
+void ReadOrZero(const Json::Value& object, const char* key, T& member) {
+    if (Carries(object, key)) {
+        Read(object[key], key, member);
+    } else {
+        member = T{};
+    }
+}
+
+inline void ReadReal32OrZero(const Json::Value& object, const char* key, double& member) {
+    member = Carries(object, key) ? ReadReal32(object[key], key) : 0.0;
+}
+
+inline void ReadScalarTextOrEmpty(const Json::Value& object, const char* key, std::string& member) {
+    if (Carries(object, key)) {
+        ReadScalarText(object[key], key, member);
+    } else {
+        member.clear();
+    }
+}
+
+// A required key: tested, then read; false when it is missing.
+template <class T>
+bool ReadRequired(const Json::Value& object, const char* key, T& member) {
+    if (!Carries(object, key)) {
+        return false;
+    }
+    Read(object[key], key, member);
+    return true;
+}
+
+inline bool ReadRequiredScalarText(const Json::Value& object, const char* key, std::string& member) {
+    if (!Carries(object, key)) {
+        return false;
+    }
+    ReadScalarText(object[key], key, member);
+    return true;
 }
 
 // JSON forms of the members, with their width kept.

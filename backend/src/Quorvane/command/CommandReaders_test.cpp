@@ -41,7 +41,6 @@ const std::string kSolution = "67D76724-9620-47F3-BC60-C6076DCDEFD9";
 const std::string kNetwork = "4666277B-4626-433E-AEB0-F80D5EB35001";
 const std::string kTransform = "D2125F5A-4A3C-4542-88AD-B08F1EDE985B";
 const std::string kTransformForAssist = "EF5A26D9-A666-4A84-BE1C-AA6996C64AFE";
-const std::string kAdvance = "8ED26D98-EF45-4556-92BF-CFEC2AC311D9";
 const std::string kAlignment = "50303EF1-633D-4CD5-A58F-91B4AD1651B0";
 
 const std::string kExposureAssistBody =
@@ -71,18 +70,17 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kAllParams, R"({"ret_param_serialize_string":"{}"})", ECommandRefusal::MissingKey},
         {kAllParams, R"({"ret_param_serialize_string":"not json"})", ECommandRefusal::MissingKey},
         // A member of the wrong kind.
-        {kExposure, R"({"exposure_param_serialize_string":5})", ECommandRefusal::ReadingError},
+        {"BFE87D3A-88AA-4933-A520-724E62E09A0D", R"({"parameter_serialize_string":5})",
+         ECommandRefusal::ReadingError},
         {kMatrix, R"({"parameter_serialize_string":5})", ECommandRefusal::ReadingError},
         {kNetwork, R"({"ip_address":1,"sub_net_mask":"2","gate_way":"3"})", ECommandRefusal::ReadingError},
         {kSolution, R"({"solution":"0.1"})", ECommandRefusal::ReadingError},
         {kRoi, R"({"roi_operation_type":1,"roi_values":[1]})", ECommandRefusal::ReadingError},
         {kExposureForAssist, "{" + kExposureAssistBody + R"(,"gain_setting":1,"exposure_time":"100"})",
          ECommandRefusal::ReadingError},
-        {kAlignmentForAssist, R"({"cal_params":[{"y_angle":1}]})", ECommandRefusal::ReadingError},
+        {kAlignmentForAssist, R"({"cal_params":[{"device_id":{},"y_angle":1}]})",
+         ECommandRefusal::ReadingError},
         // Out of the member's range, refused before it is narrowed.
-        {kMasterNotify, R"({"device_type":258})", ECommandRefusal::ReadingError},
-        {kHeartbeat, R"({"device_type":258})", ECommandRefusal::ReadingError},
-        {kHeartbeat, R"({"device_type":-1})", ECommandRefusal::ReadingError},
         {kAlignmentForAssist, R"({"action":256})", ECommandRefusal::ReadingError},
         {kTriggerForAssist, R"({"triggerMode":4294967296,"pointSpace":0.5,"module_fps":1})",
          ECommandRefusal::ReadingError},
@@ -106,22 +104,31 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
         {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
-        // A sub-sampling request without its state switches it off, a slot
-        // request without its slot chooses the first one.
-        {kSubSampling, "{}", ECommandRefusal::None},
-        {"6EE49424-FE5C-4785-8649-44F67A221375", "{}", ECommandRefusal::None},
+        // A device type keeps its low byte.
+        {kMasterNotify, R"({"device_type":258})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":258})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":-1})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":4294967296})", ECommandRefusal::ReadingError},
+        // A sub-sampling request needs its state, a slot request its slot.
+        {kSubSampling, "{}", ECommandRefusal::MissingKey},
+        {"6EE49424-FE5C-4785-8649-44F67A221375", "{}", ECommandRefusal::MissingKey},
+        // A model text may come as a number, kept as its text.
+        {kExposure, R"({"exposure_param_serialize_string":5})", ECommandRefusal::None},
         // Job, play-state, protocol and layout requests.
         {"F91F58DA-563B-4F90-B44D-D00A5D941EE6", R"({"is_save_job_":true})", ECommandRefusal::MissingKey},
         {"F9D4DF9B-022B-4F7A-BA06-EE660972A84B", R"({"profile_type":1,"profile_show":true})",
          ECommandRefusal::MissingKey},
         {"7AF991F9-B004-4104-AA5A-5130E3E431ED", R"({"enable":true,"little_endian":true,"server_port":1})",
          ECommandRefusal::MissingKey},
-        {"4E5CA6EA-0592-481C-8B74-B2CBED96BC9C", R"({"enable":true,"delimiter_string":",","termination_string":"x"})",
-         ECommandRefusal::MissingKey},
+        {"4E5CA6EA-0592-481C-8B74-B2CBED96BC9C",
+         R"({"enable":true,"delimiter_string":",","termination_string":"x"})", ECommandRefusal::MissingKey},
         {"8D4CE154-E047-4535-975B-75C737A003E7", "", ECommandRefusal::MissingKey},
-        {"178C68E0-00A2-4692-8EBA-C28870D821EC", R"({"group_device_ids":[{"id":"A"}]})", ECommandRefusal::MissingKey},
-        {"C1876429-CE69-43AC-A365-B34EDD852B19", R"({"enable":true,"channel":258})", ECommandRefusal::ReadingError},
-        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"da_val":65537})", ECommandRefusal::ReadingError},
+        {"178C68E0-00A2-4692-8EBA-C28870D821EC", R"({"group_device_ids":[{"id":"A"}]})",
+         ECommandRefusal::MissingKey},
+        {"C1876429-CE69-43AC-A365-B34EDD852B19", R"({"enable":true,"channel":258})",
+         ECommandRefusal::ReadingError},
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"da_val":65537})",
+         ECommandRefusal::ReadingError},
         {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"param_enable_send":{}})",
          ECommandRefusal::ReadingError},
         {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", ECommandRefusal::ReadingError},
@@ -132,7 +139,8 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":-1,"play_state_str":"x"})",
          ECommandRefusal::GroupMismatch},
         // A play-state request is served under group 3, an export under 32.
-        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":3,"play_state_str":"x"})", ECommandRefusal::None},
+        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":3,"play_state_str":"x"})",
+         ECommandRefusal::None},
         {"D7EAB4C6-5448-4F5B-991A-43A4362BE01A", R"({"group":32})", ECommandRefusal::None},
         {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"ad_min":-1,"da_val":65535})",
          ECommandRefusal::None},
@@ -205,21 +213,17 @@ TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
     EXPECT_EQ(save.size(), 6u) << "the envelope alone";
 }
 
-TEST_F(CommandReaders, APartialRequestKeepsWhatItDidNotCarry) {
-    auto advance = std::dynamic_pointer_cast<ScanAdvanceCmd>(
-        Factory().CreateCommandFromJson(Request(kAdvance, R"({"material_type":3,"spot_width_max":64})")));
-    ASSERT_NE(advance, nullptr);
-    EXPECT_EQ(advance->advance.material_type, 3);
-    EXPECT_EQ(advance->advance.spot_threshold, 10);
-    EXPECT_EQ(advance->advance.spot_width_max, 64);
-    EXPECT_EQ(advance->advance.spot_width_min, 1);
-
+TEST_F(CommandReaders, LeftOutKeysReadAsZeroAndAMissingRequiredKeyStopsTheReader) {
     auto motion = std::dynamic_pointer_cast<MotionCalibrationCmd>(
         Factory().CreateCommandFromJson(Request(kMotion, R"({"cmd_info":{"speed":2.5}})")));
     ASSERT_NE(motion, nullptr);
-    EXPECT_EQ(motion->modify_type, -1);
-    EXPECT_TRUE(motion->global_setting);
+    EXPECT_EQ(motion->modify_type, 0);
+    EXPECT_FALSE(motion->global_setting);
     EXPECT_EQ(motion->speed, 2.5);
+    MotionCalibrationCmd noInfo(kMotion);
+    EXPECT_FALSE(noInfo.ConvertFromJsonValue(Request(kMotion, "")));
+    EXPECT_EQ(noInfo.modify_type, -1);
+    EXPECT_TRUE(noInfo.global_setting);
 
     // A reader that lacks a required key changes nothing, even when called
     // directly.

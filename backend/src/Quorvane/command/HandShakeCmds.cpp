@@ -47,7 +47,7 @@ bool DeviceCommand::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     device_type = reader::ReadDeviceType(value);
-    reader::ReadIfCarried(value, "device_id", device_id);
+    reader::ReadOrZero(value, "device_id", device_id);
     return true;
 }
 
@@ -81,11 +81,11 @@ bool MutualRecognitionHandShakeCmd::ConvertFromJsonValue(const Json::Value& valu
     if (!DeviceCommand::ConvertFromJsonValue(value)) {
         return false;
     }
-    reader::ReadIfCarried(value, "ip_address", ip_address);
-    reader::ReadIfCarried(value, "device_ser_num", device_ser_num);
-    reader::ReadIfCarried(value, "version", version);
-    reader::ReadIfCarried(value, "hardware_sdk_version", hardware_sdk_version);
-    reader::ReadIfCarried(value, "sensor_channel_info", sensor_channel_info);
+    reader::ReadOrZero(value, "ip_address", ip_address);
+    reader::ReadOrZero(value, "device_ser_num", device_ser_num);
+    reader::ReadOrZero(value, "version", version);
+    reader::ReadOrZero(value, "hardware_sdk_version", hardware_sdk_version);
+    reader::ReadOrZero(value, "sensor_channel_info", sensor_channel_info);
     assist_list.clear();
     recognised = false;
     const HandShakeIdentity identity = HandShakeIdentity::Get();
@@ -118,7 +118,7 @@ bool JobSyncStateHandShakeCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!DeviceCommand::ConvertFromJsonValue(value)) {
         return false;
     }
-    reader::ReadIfCarried(value, "ext_str", ext_str);
+    reader::ReadOrZero(value, "ext_str", ext_str);
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace Quorvane::command {
 
-using reader::ReadIfCarried;
+using reader::ReadOrZero;
 using reader::Write;
 
 namespace {
@@ -125,10 +125,10 @@ bool MasterSettingNotifyCmd::ConvertFromJsonValue(const Json::Value& value) {
     }
     // Missing identifiers stay empty and match no awaited request.
     device_type = reader::ReadDeviceType(value);
-    ReadIfCarried(value, "device_id", device_id);
-    ReadIfCarried(value, "feed_back_cmd_guid", feed_back_cmd_guid);
-    ReadIfCarried(value, "feed_back_cmd_run_time_guid", feed_back_cmd_run_time_guid);
-    ReadIfCarried(value, "ext_str", ext_str);
+    ReadOrZero(value, "device_id", device_id);
+    ReadOrZero(value, "feed_back_cmd_guid", feed_back_cmd_guid);
+    ReadOrZero(value, "feed_back_cmd_run_time_guid", feed_back_cmd_run_time_guid);
+    ReadOrZero(value, "ext_str", ext_str);
     return true;
 }
 
@@ -167,10 +167,10 @@ bool AssistSettingNotifyCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "device_id", device_id);
-    ReadIfCarried(value, "feed_back_cmd_guid", feed_back_cmd_guid);
-    ReadIfCarried(value, "feed_back_cmd_run_time_guid", feed_back_cmd_run_time_guid);
-    ReadIfCarried(value, "ext_str", ext_str);
+    ReadOrZero(value, "device_id", device_id);
+    ReadOrZero(value, "feed_back_cmd_guid", feed_back_cmd_guid);
+    ReadOrZero(value, "feed_back_cmd_run_time_guid", feed_back_cmd_run_time_guid);
+    ReadOrZero(value, "ext_str", ext_str);
     return true;
 }
 
@@ -196,7 +196,7 @@ bool AssistSensorFpsCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "fps", fps);
+    ReadOrZero(value, "fps", fps);
     return true;
 }
 

@@ -11,7 +11,11 @@ namespace Quorvane::command {
 using reader::CarriesAll;
 using reader::Read;
 using reader::ReadIfCarried;
-using reader::ReadReal32IfCarried;
+using reader::ReadOrZero;
+using reader::ReadReal32OrZero;
+using reader::ReadRequired;
+using reader::ReadRequiredScalarText;
+using reader::ReadScalarTextOrEmpty;
 using reader::Write;
 
 namespace {
@@ -32,13 +36,6 @@ constexpr const char* kActiveAreaKeys[12] = {"x_value",       "x_min_value",    
                                              "x_start_value", "x_start_min_value", "x_start_max_value",
                                              "z_start_value", "z_start_min_value", "z_start_max_value"};
 
-// The nested object under key when the object carries one; null otherwise,
-// which carries nothing.
-const Json::Value& CarriedObject(const Json::Value& object, const char* key) {
-    static const Json::Value none;
-    return reader::Carries(object, key) ? reader::Object(object, key) : none;
-}
-
 // Up to six reals of a "transform" array, the rest keeping their values.
 template <class ReadOne>
 void ReadTransform(const Json::Value& object, std::array<double, 6>& transform, ReadOne readOne) {
@@ -58,12 +55,12 @@ Json::Value TransformToJson(const std::array<double, 6>& transform) {
 }
 
 void ReadAlignment(const Json::Value& object, SensorAlignment& alignment) {
-    ReadIfCarried(object, "x_trans", alignment.x_trans);
-    ReadIfCarried(object, "y_trans", alignment.y_trans);
-    ReadIfCarried(object, "z_trans", alignment.z_trans);
-    ReadIfCarried(object, "x_angle", alignment.x_angle);
-    ReadIfCarried(object, "y_angle", alignment.y_angle);
-    ReadIfCarried(object, "z_angle", alignment.z_angle);
+    ReadOrZero(object, "x_trans", alignment.x_trans);
+    ReadOrZero(object, "y_trans", alignment.y_trans);
+    ReadOrZero(object, "z_trans", alignment.z_trans);
+    ReadOrZero(object, "x_angle", alignment.x_angle);
+    ReadOrZero(object, "y_angle", alignment.y_angle);
+    ReadOrZero(object, "z_angle", alignment.z_angle);
 }
 
 // An element of a per-sensor list names its sensor by a text "device_id".
@@ -72,15 +69,15 @@ std::string ElementDeviceId(const Json::Value& element) {
         reader::Refuse("device_id", "belongs to an element that is not an object");
     }
     std::string id;
-    Read(element["device_id"], "device_id", id);
+    ReadScalarTextOrEmpty(element, "device_id", id);
     return id;
 }
 
 }  // namespace
 
-void RoiValues::ReadCarried(const Json::Value& object) {
+void RoiValues::ReadFrom(const Json::Value& object) {
     for (std::size_t index = 0; index < values.size(); ++index) {
-        ReadIfCarried(object, kRoiValueKeys[index], values[index]);
+        ReadOrZero(object, kRoiValueKeys[index], values[index]);
     }
 }
 
@@ -92,11 +89,11 @@ Json::Value RoiValues::ToJson() const {
     return object;
 }
 
-void RoiForCancel::ReadCarried(const Json::Value& object) {
-    ReadIfCarried(object, "roi_is_valid", roi_is_valid);
-    const Json::Value& roi = CarriedObject(object, "roi_values");
+void RoiForCancel::ReadFrom(const Json::Value& object) {
+    ReadOrZero(object, "roi_is_valid", roi_is_valid);
+    const Json::Value& roi = reader::CarriedObject(object, "roi_values");
     for (std::size_t index = 0; index < values.size(); ++index) {
-        ReadIfCarried(roi, kRoiForCancelKeys[index], values[index]);
+        ReadOrZero(roi, kRoiForCancelKeys[index], values[index]);
     }
 }
 
@@ -123,7 +120,7 @@ bool ScanROICmd::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     Read(value["roi_operation_type"], "roi_operation_type", roi_operation_type);
-    roi_values.ReadCarried(reader::Object(value, "roi_values"));
+    roi_values.ReadFrom(reader::Object(value, "roi_values"));
     return true;
 }
 
@@ -159,19 +156,19 @@ bool ScanROIForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool ScanROIForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) ||
-        !CarriesAll(value, {"loop_count", "active_device_id", "roi_operation_type", "roi_values",
-                            "is_sub_sampling", "init_point_space", "cur_point_space", "roi_for_cancel"}) ||
+    if (!Command::ConvertFromJsonValue(value) || !ReadRequired(value, "loop_count", loop_count) ||
+        !ReadRequiredScalarText(value, "active_device_id", active_device_id) ||
+        !ReadRequired(value, "roi_operation_type", roi_operation_type) ||
+        !reader::Carries(value, "roi_values")) {
+        return false;
+    }
+    roi_values.ReadFrom(reader::Object(value, "roi_values"));
+    if (!ReadRequired(value, "is_sub_sampling", is_sub_sampling) ||
+        !ReadRequired(value, "init_point_space", init_point_space) ||
+        !ReadRequired(value, "cur_point_space", cur_point_space) ||
         !value.isMember("alignment")) {  // an empty map travels as null
         return false;
     }
-    Read(value["loop_count"], "loop_count", loop_count);
-    Read(value["active_device_id"], "active_device_id", active_device_id);
-    Read(value["roi_operation_type"], "roi_operation_type", roi_operation_type);
-    roi_values.ReadCarried(reader::Object(value, "roi_values"));
-    Read(value["is_sub_sampling"], "is_sub_sampling", is_sub_sampling);
-    Read(value["init_point_space"], "init_point_space", init_point_space);
-    Read(value["cur_point_space"], "cur_point_space", cur_point_space);
     std::map<std::string, SensorAlignment> sensors;
     if (!value["alignment"].isNull()) {
         for (const auto& element : reader::Array(value, "alignment")) {
@@ -181,7 +178,10 @@ bool ScanROIForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
         }
     }
     alignment = std::move(sensors);
-    roi_for_cancel.ReadCarried(reader::Object(value, "roi_for_cancel"));
+    if (!reader::Carries(value, "roi_for_cancel")) {
+        return false;
+    }
+    roi_for_cancel.ReadFrom(reader::Object(value, "roi_for_cancel"));
     return true;
 }
 
@@ -216,7 +216,7 @@ bool ScanAlignmentCmd::ConvertFromJsonValue(const Json::Value& value) {
         Read(value["cancel_moving_align_vek"], "cancel_moving_align_vek", cancel_moving_align_vek);
         return true;
     }
-    ReadIfCarried(value, "parameter_serialize_string", parameter_serialize_string);
+    ReadScalarTextOrEmpty(value, "parameter_serialize_string", parameter_serialize_string);
     return true;
 }
 
@@ -248,17 +248,17 @@ bool ScanAlignmentForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "action", action);
+    ReadOrZero(value, "action", action);
     if (reader::Carries(value, "cal_params")) {
         for (const auto& element : reader::Array(value, "cal_params")) {
             AlignmentCalibration calibration;
-            ReadReal32IfCarried(element, "y_angle", calibration.y_angle);
-            ReadReal32IfCarried(element, "x_trans", calibration.x_trans);
-            ReadReal32IfCarried(element, "z_trans", calibration.z_trans);
+            ReadReal32OrZero(element, "y_angle", calibration.y_angle);
+            ReadReal32OrZero(element, "x_trans", calibration.x_trans);
+            ReadReal32OrZero(element, "z_trans", calibration.z_trans);
             cal_params[ElementDeviceId(element)] = calibration;
         }
     }
-    ReadIfCarried(value, "calc_result", calc_result);
+    ReadOrZero(value, "calc_result", calc_result);
     return true;
 }
 
@@ -295,8 +295,8 @@ bool ScanTransformForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"active_device_id", "transform"})) {
         return false;
     }
-    ReadIfCarried(value, "action", action);
-    Read(value["active_device_id"], "active_device_id", active_device_id);
+    ReadOrZero(value, "action", action);
+    reader::ReadScalarText(value["active_device_id"], "active_device_id", active_device_id);
     ReadTransform(value, transform, [](const Json::Value& element) {
         double number = 0.0;
         Read(element, "transform", number);
@@ -322,12 +322,12 @@ bool MotionCalibrationCmd::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     const Json::Value& info = reader::Object(value, "cmd_info");
-    ReadIfCarried(info, "modify_type", modify_type);
-    ReadIfCarried(info, "global_setting", global_setting);
-    ReadIfCarried(info, "resolution", resolution);
-    ReadIfCarried(info, "speed", speed);
-    ReadIfCarried(info, "reset_pulse_count", reset_pulse_count);
-    ReadIfCarried(info, "cal_pulse_count", cal_pulse_count);
+    ReadOrZero(info, "modify_type", modify_type);
+    ReadOrZero(info, "global_setting", global_setting);
+    ReadOrZero(info, "resolution", resolution);
+    ReadOrZero(info, "speed", speed);
+    ReadOrZero(info, "reset_pulse_count", reset_pulse_count);
+    ReadOrZero(info, "cal_pulse_count", cal_pulse_count);
     return true;
 }
 
@@ -346,15 +346,10 @@ bool MotionCalibrationForAssistCmd::ConvertToJsonValue(Json::Value& value) const
 }
 
 bool MotionCalibrationForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) ||
-        !CarriesAll(value, {"module_fps", "trigger_type", "encoder_point_space", "encoder_resolution"})) {
-        return false;
-    }
-    Read(value["module_fps"], "module_fps", module_fps);
-    Read(value["trigger_type"], "trigger_type", trigger_type);
-    Read(value["encoder_point_space"], "encoder_point_space", encoder_point_space);
-    Read(value["encoder_resolution"], "encoder_resolution", encoder_resolution);
-    return true;
+    return Command::ConvertFromJsonValue(value) && ReadRequired(value, "module_fps", module_fps) &&
+           ReadRequired(value, "trigger_type", trigger_type) &&
+           ReadRequired(value, "encoder_point_space", encoder_point_space) &&
+           ReadRequired(value, "encoder_resolution", encoder_resolution);
 }
 
 MatrixEditCmd::MatrixEditCmd(const std::string& guidText)
@@ -374,64 +369,64 @@ bool MatrixEditCmd::ConvertFromJsonValue(const Json::Value& value) {
     return reader::ReadEnvelopeAnd(*this, value, "parameter_serialize_string", parameter_serialize_string);
 }
 
-void AssistSensorScanSettings::ReadCarried(const Json::Value& entry) {
-    ReadIfCarried(entry, "active_device_id", active_device_id);
-    ReadIfCarried(entry, "is_main_sensor", is_main_sensor);
-    ReadIfCarried(entry, "sample_method", sample_method);
-    ReadIfCarried(entry, "scan_model", scan_model);
+void AssistSensorScanSettings::ReadFrom(const Json::Value& entry) {
+    ReadScalarTextOrEmpty(entry, "active_device_id", active_device_id);
+    ReadOrZero(entry, "is_main_sensor", is_main_sensor);
+    ReadOrZero(entry, "sample_method", sample_method);
+    ReadOrZero(entry, "scan_model", scan_model);
 
-    const Json::Value& trigger = CarriedObject(entry, "trigger_source");
-    ReadIfCarried(trigger, "source", trigger_source);
-    ReadReal32IfCarried(trigger, "value", trigger_value);
+    const Json::Value& trigger = reader::CarriedObject(entry, "trigger_source");
+    ReadOrZero(trigger, "source", trigger_source);
+    ReadReal32OrZero(trigger, "value", trigger_value);
 
-    const Json::Value& exposure = CarriedObject(entry, "exposure_setting");
-    ReadIfCarried(exposure, "exposure_mode", exposure_mode);
-    ReadIfCarried(exposure, "exposure_single_value", exposure_single_value);
-    const Json::Value& multi = CarriedObject(exposure, "exposure_multi");
+    const Json::Value& exposure = reader::CarriedObject(entry, "exposure_setting");
+    ReadOrZero(exposure, "exposure_mode", exposure_mode);
+    ReadOrZero(exposure, "exposure_single_value", exposure_single_value);
+    const Json::Value& multi = reader::CarriedObject(exposure, "exposure_multi");
     for (std::size_t slot = 0; slot < exposure_active.size(); ++slot) {
         const std::string key = "exposure" + std::to_string(slot + 1);
-        const Json::Value& one = CarriedObject(multi, key.c_str());
-        ReadIfCarried(one, "active", exposure_active[slot]);
-        ReadIfCarried(one, "value", exposure_value[slot]);
+        const Json::Value& one = reader::CarriedObject(multi, key.c_str());
+        ReadOrZero(one, "active", exposure_active[slot]);
+        ReadOrZero(one, "value", exposure_value[slot]);
     }
 
-    const Json::Value& area = CarriedObject(entry, "active_area");
-    ReadIfCarried(area, "valid", active_area_valid);
+    const Json::Value& area = reader::CarriedObject(entry, "active_area");
+    ReadOrZero(area, "valid", active_area_valid);
     for (std::size_t index = 0; index < active_area.size(); ++index) {
-        ReadReal32IfCarried(area, kActiveAreaKeys[index], active_area[index]);
+        ReadReal32OrZero(area, kActiveAreaKeys[index], active_area[index]);
     }
 
-    const Json::Value& advanced = CarriedObject(entry, "advanced_setting");
-    ReadIfCarried(advanced, "material_type", material_type);
-    ReadIfCarried(advanced, "spot_threshold", spot_threshold);
-    ReadIfCarried(advanced, "spot_width_max", spot_width_max);
-    ReadIfCarried(advanced, "spot_selection", spot_selection);
-    ReadIfCarried(advanced, "camera_gain_analog", camera_gain_analog);
-    ReadIfCarried(advanced, "dynamic_exposure_sensitivity", dynamic_exposure_sensitivity);
-    ReadIfCarried(advanced, "dynamic_exposure_threshold", dynamic_exposure_threshold);
-    ReadIfCarried(advanced, "spot_width_min", spot_width_min);
-    ReadReal32IfCarried(advanced, "camera_gain_digital", camera_gain_digital);
+    const Json::Value& advanced = reader::CarriedObject(entry, "advanced_setting");
+    ReadOrZero(advanced, "material_type", material_type);
+    ReadOrZero(advanced, "spot_threshold", spot_threshold);
+    ReadOrZero(advanced, "spot_width_max", spot_width_max);
+    ReadOrZero(advanced, "spot_selection", spot_selection);
+    ReadOrZero(advanced, "camera_gain_analog", camera_gain_analog);
+    ReadOrZero(advanced, "dynamic_exposure_sensitivity", dynamic_exposure_sensitivity);
+    ReadOrZero(advanced, "dynamic_exposure_threshold", dynamic_exposure_threshold);
+    ReadOrZero(advanced, "spot_width_min", spot_width_min);
+    ReadReal32OrZero(advanced, "camera_gain_digital", camera_gain_digital);
 
-    ReadReal32IfCarried(entry, "point_spacing", point_spacing);
-    ReadIfCarried(entry, "sub_sampling", sub_sampling);
+    ReadReal32OrZero(entry, "point_spacing", point_spacing);
+    ReadOrZero(entry, "sub_sampling", sub_sampling);
 
-    const Json::Value& matrix = CarriedObject(entry, "matrix_edit_setting");
-    ReadIfCarried(matrix, "is_enabled", matrix_is_enabled);
-    ReadIfCarried(matrix, "is_reversed", matrix_is_reversed);
-    ReadIfCarried(matrix, "row_index", matrix_row_index);
-    ReadIfCarried(matrix, "column_index", matrix_column_index);
-    ReadIfCarried(matrix, "bank", matrix_bank);
+    const Json::Value& matrix = reader::CarriedObject(entry, "matrix_edit_setting");
+    ReadOrZero(matrix, "is_enabled", matrix_is_enabled);
+    ReadOrZero(matrix, "is_reversed", matrix_is_reversed);
+    ReadOrZero(matrix, "row_index", matrix_row_index);
+    ReadOrZero(matrix, "column_index", matrix_column_index);
+    ReadOrZero(matrix, "bank", matrix_bank);
 
-    ReadAlignment(CarriedObject(entry, "alignment"), alignment);
+    ReadAlignment(reader::CarriedObject(entry, "alignment"), alignment);
 
-    const Json::Value& gain = CarriedObject(entry, "gain_setting");
-    ReadIfCarried(gain, "current_gain", current_gain);
-    ReadIfCarried(gain, "gain_min", gain_min);
-    ReadIfCarried(gain, "gain_max", gain_max);
+    const Json::Value& gain = reader::CarriedObject(entry, "gain_setting");
+    ReadOrZero(gain, "current_gain", current_gain);
+    ReadOrZero(gain, "gain_min", gain_min);
+    ReadOrZero(gain, "gain_max", gain_max);
 
-    ReadIfCarried(entry, "is_brightness_collect", is_brightness_collect);
+    ReadOrZero(entry, "is_brightness_collect", is_brightness_collect);
 
-    const Json::Value& laser = CarriedObject(entry, "laser_setting");
+    const Json::Value& laser = reader::CarriedObject(entry, "laser_setting");
     ReadIfCarried(laser, "laser_mode", laser_mode);
     ReadIfCarried(laser, "laser_power", laser_power);
 }
@@ -469,7 +464,7 @@ bool ScanAllParamsSyncForAssistCmd::ConvertFromJsonValue(const Json::Value& valu
         // Every value, those the main sensor uses to pick the active device
         // included, comes from this sensor's own entry.
         own_entry_found = true;
-        settings.ReadCarried(entry);
+        settings.ReadFrom(entry);
     }
     return true;
 }

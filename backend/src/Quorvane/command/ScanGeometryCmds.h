@@ -11,7 +11,7 @@
 // calibration and matrix edit requests with their assist twins, and the
 // complete scan settings an assist sensor takes during job synchronisation.
 // Request keys are read and not written, reply keys written and not read; a
-// key that is not required keeps the member's value when left out.
+// key that is not required reads as 0, false or an empty text when left out.
 namespace Quorvane::command {
 
 // Current, smallest and largest value of the X field of view, the
@@ -19,7 +19,7 @@ namespace Quorvane::command {
 struct RoiValues {
     std::array<float, 12> values{};
 
-    void ReadCarried(const Json::Value& object);
+    void ReadFrom(const Json::Value& object);
     Json::Value ToJson() const;
 };
 
@@ -28,7 +28,7 @@ struct RoiForCancel {
     bool roi_is_valid = false;
     std::array<double, 12> values{};
 
-    void ReadCarried(const Json::Value& object);
+    void ReadFrom(const Json::Value& object);
     Json::Value ToJson() const;
 };
 
@@ -206,7 +206,7 @@ struct AssistSensorScanSettings {
     std::uint32_t laser_mode = 0;
     float laser_power = 0.0f;
 
-    void ReadCarried(const Json::Value& entry);
+    void ReadFrom(const Json::Value& entry);
 };
 
 class ScanAllParamsSyncForAssistCmd : public DataCommand {

@@ -6,47 +6,54 @@ namespace Quorvane::command {
 
 using reader::CarriesAll;
 using reader::Read;
-using reader::ReadIfCarried;
+using reader::ReadOrZero;
+using reader::ReadRequired;
+using reader::ReadScalarText;
+using reader::ReadScalarTextOrEmpty;
 using reader::Write;
 
-// Writers add their keys only after the envelope; readers test every
-// required key before reading any, so a request that lacks one changes
-// nothing.
+// Writers add their keys only after the envelope.
 
 ModelTextRequestCmd::ModelTextRequestCmd(const std::string& guidText, const char* nameText,
                                          const char* descriptionText, std::int32_t groupValue,
-                                         const char* requestKey)
-    : DataCommand(guidText, nameText, descriptionText, groupValue), request_key_(requestKey) {}
+                                         const char* requestKey, TextKind kind)
+    : DataCommand(guidText, nameText, descriptionText, groupValue), request_key_(requestKey), kind_(kind) {}
 
 bool ModelTextRequestCmd::ConvertToJsonValue(Json::Value& value) const {
     return reader::WriteEnvelopeAnd(*this, value, "ret_param_serialize_string", ret_param_serialize_string);
 }
 
 bool ModelTextRequestCmd::ConvertFromJsonValue(const Json::Value& value) {
-    return reader::ReadEnvelopeAnd(*this, value, request_key_, param_serialize_string);
+    if (kind_ == TextKind::Strict) {
+        return reader::ReadEnvelopeAnd(*this, value, request_key_, param_serialize_string);
+    }
+    return Command::ConvertFromJsonValue(value) &&
+           reader::ReadRequiredScalarText(value, request_key_, param_serialize_string);
 }
 
 ScanExposureCmd::ScanExposureCmd(const std::string& guidText)
     : ModelTextRequestCmd(guidText, "ScanExposureCmd", "ScanExposureCmd!", 20,
-                          "exposure_param_serialize_string") {}
+                          "exposure_param_serialize_string", TextKind::AnyScalar) {}
 
 ScanHDRCmd::ScanHDRCmd(const std::string& guidText)
-    : ModelTextRequestCmd(guidText, "ScanHDRCmd", "ScanHDRCmd!", 50, "hdr_param_serialize_string") {}
+    : ModelTextRequestCmd(guidText, "ScanHDRCmd", "ScanHDRCmd!", 50, "hdr_param_serialize_string",
+                          TextKind::AnyScalar) {}
 
 ScanPartMatchingCmd::ScanPartMatchingCmd(const std::string& guidText)
     : ModelTextRequestCmd(guidText, "ScanPartMatchingCmd", "ScanPartMatchingCmd!", 21,
-                          "part_matching_param_serialize_string") {}
+                          "part_matching_param_serialize_string", TextKind::AnyScalar) {}
 
 LaserSetupCmd::LaserSetupCmd(const std::string& guidText)
-    : ModelTextRequestCmd(guidText, "LaserSetupCmd", "LaserSetupCmd!", 46, "laser_param_serialize_string") {}
+    : ModelTextRequestCmd(guidText, "LaserSetupCmd", "LaserSetupCmd!", 46, "laser_param_serialize_string",
+                          TextKind::AnyScalar) {}
 
 ScanPointCloudGenCmd::ScanPointCloudGenCmd(const std::string& guidText)
     : ModelTextRequestCmd(guidText, "ScanPointCloudGenCmd", "ScanPointCloudGenCmd!", 40,
-                          "parameter_serialize_string") {}
+                          "parameter_serialize_string", TextKind::Strict) {}
 
 ScanPartDetectionCmd::ScanPartDetectionCmd(const std::string& guidText)
     : ModelTextRequestCmd(guidText, "ScanPartDetectionCmd", "ScanPartDetectionCmd!", 41,
-                          "parameter_serialize_string") {}
+                          "parameter_serialize_string", TextKind::Strict) {}
 
 ScanTriggerSourceCmd::ScanTriggerSourceCmd(const std::string& guidText)
     : DataCommand(guidText, "ScanTriggerSourceCmd", "modify scan trigger source!", 25) {}
@@ -73,7 +80,8 @@ bool ScanModelCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool ScanModelCmd::ConvertFromJsonValue(const Json::Value& value) {
-    return reader::ReadEnvelopeAnd(*this, value, "scan_model_str", *scan_model_str);
+    return Command::ConvertFromJsonValue(value) &&
+           reader::ReadRequiredScalarText(value, "scan_model_str", *scan_model_str);
 }
 
 ScanUniformCmd::ScanUniformCmd(const std::string& guidText)
@@ -122,14 +130,10 @@ bool SubSamplingCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool SubSamplingCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value)) {
-        return false;
-    }
-    // Sent as a number as often as a flag: any non-zero count switches it on;
-    // a request without the state switches it off.
+    // Sent as a number as often as a flag: any non-zero count switches it on.
     std::uint64_t state = 0;
-    if (value.isMember("sub_sampling_state")) {
-        Read(value["sub_sampling_state"], "sub_sampling_state", state);
+    if (!Command::ConvertFromJsonValue(value) || !ReadRequired(value, "sub_sampling_state", state)) {
+        return false;
     }
     sub_sampling_state = state != 0;
     return true;
@@ -148,21 +152,15 @@ bool MulitExposureActiveIndexCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool MulitExposureActiveIndexCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value)) {
-        return false;
-    }
-    // A request without a slot chooses the first one.
-    active_index = 0;
-    ReadIfCarried(value, "active_index", active_index);
-    return true;
+    return reader::ReadEnvelopeAnd(*this, value, "active_index", active_index);
 }
 
-void AdvanceMaterial::ReadCarried(const Json::Value& object) {
-    ReadIfCarried(object, "material_type", material_type);
-    ReadIfCarried(object, "spot_threshold", spot_threshold);
-    ReadIfCarried(object, "spot_width_max", spot_width_max);
-    ReadIfCarried(object, "spot_selection", spot_selection);
-    ReadIfCarried(object, "spot_width_min", spot_width_min);
+void AdvanceMaterial::ReadFrom(const Json::Value& object) {
+    ReadOrZero(object, "material_type", material_type);
+    ReadOrZero(object, "spot_threshold", spot_threshold);
+    ReadOrZero(object, "spot_width_max", spot_width_max);
+    ReadOrZero(object, "spot_selection", spot_selection);
+    ReadOrZero(object, "spot_width_min", spot_width_min);
 }
 
 void AdvanceMaterial::Write(Json::Value& object) const {
@@ -184,7 +182,7 @@ bool ScanAdvanceCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    advance.ReadCarried(value);
+    advance.ReadFrom(value);
     return true;
 }
 
@@ -212,22 +210,19 @@ bool ScanExposureForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
 
 bool ScanExposureForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value) ||
-        !CarriesAll(value, {"active_device_id", "module_fps", "exposure_time", "multi_exposure_active_index",
-                            "gain_setting"})) {
+        !CarriesAll(value,
+                    {"active_device_id", "module_fps", "exposure_time", "multi_exposure_active_index"})) {
         return false;
     }
-    Read(value["active_device_id"], "active_device_id", active_device_id);
+    ReadScalarText(value["active_device_id"], "active_device_id", active_device_id);
     Read(value["module_fps"], "module_fps", module_fps);
-    std::vector<std::uint64_t> times;
     for (const auto& element : reader::Array(value, "exposure_time")) {
-        Read(element, "exposure_time", times.emplace_back());
+        Read(element, "exposure_time", exposure_time.emplace_back());
     }
-    exposure_time = std::move(times);
     const Json::Value& activeIndex = reader::Object(value, "multi_exposure_active_index");
-    ReadIfCarried(activeIndex, "enable", multi_exposure_active_index_enable);
-    ReadIfCarried(activeIndex, "index", multi_exposure_active_index);
-    Read(value["gain_setting"], "gain_setting", gain_setting);
-    return true;
+    ReadOrZero(activeIndex, "enable", multi_exposure_active_index_enable);
+    ReadOrZero(activeIndex, "index", multi_exposure_active_index);
+    return ReadRequired(value, "gain_setting", gain_setting);
 }
 
 ScanModelForAssistCmd::ScanModelForAssistCmd(const std::string& guidText)
@@ -248,17 +243,15 @@ bool ScanModelForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool ScanModelForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) ||
-        !CarriesAll(value, {"triggerMode", "pointSpace", "module_fps"})) {
+    if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "scan_model", scan_model);
-    Read(value["triggerMode"], "triggerMode", trigger_mode);
-    Read(value["pointSpace"], "pointSpace", point_space);
-    Read(value["module_fps"], "module_fps", module_fps);
-    if (reader::Carries(value, "advance_material")) {
-        advance_material.ReadCarried(reader::Object(value, "advance_material"));
+    ReadOrZero(value, "scan_model", scan_model);
+    if (!ReadRequired(value, "triggerMode", trigger_mode) ||
+        !ReadRequired(value, "pointSpace", point_space) || !ReadRequired(value, "module_fps", module_fps)) {
+        return false;
     }
+    advance_material.ReadFrom(reader::CarriedObject(value, "advance_material"));
     return true;
 }
 
@@ -276,14 +269,8 @@ bool ScanTriggerSourceCmdForAssistCmd::ConvertToJsonValue(Json::Value& value) co
 }
 
 bool ScanTriggerSourceCmdForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) ||
-        !CarriesAll(value, {"triggerMode", "pointSpace", "module_fps"})) {
-        return false;
-    }
-    Read(value["triggerMode"], "triggerMode", trigger_mode);
-    Read(value["pointSpace"], "pointSpace", point_space);
-    Read(value["module_fps"], "module_fps", module_fps);
-    return true;
+    return Command::ConvertFromJsonValue(value) && ReadRequired(value, "triggerMode", trigger_mode) &&
+           ReadRequired(value, "pointSpace", point_space) && ReadRequired(value, "module_fps", module_fps);
 }
 
 ScanUniformCmdForAssistCmd::ScanUniformCmdForAssistCmd(const std::string& guidText)
@@ -299,12 +286,8 @@ bool ScanUniformCmdForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool ScanUniformCmdForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"uniform", "module_fps"})) {
-        return false;
-    }
-    Read(value["uniform"], "uniform", uniform);
-    Read(value["module_fps"], "module_fps", module_fps);
-    return true;
+    return Command::ConvertFromJsonValue(value) && ReadRequired(value, "uniform", uniform) &&
+           ReadRequired(value, "module_fps", module_fps);
 }
 
 ScanCollectIntensityCmdForAssistCmd::ScanCollectIntensityCmdForAssistCmd(const std::string& guidText)
@@ -321,12 +304,9 @@ bool ScanCollectIntensityCmdForAssistCmd::ConvertToJsonValue(Json::Value& value)
 }
 
 bool ScanCollectIntensityCmdForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"collect_intensity", "module_fps"})) {
-        return false;
-    }
-    Read(value["collect_intensity"], "collect_intensity", collect_intensity);
-    Read(value["module_fps"], "module_fps", module_fps);
-    return true;
+    return Command::ConvertFromJsonValue(value) &&
+           ReadRequired(value, "collect_intensity", collect_intensity) &&
+           ReadRequired(value, "module_fps", module_fps);
 }
 
 ScanAdvanceForAssistCmd::ScanAdvanceForAssistCmd(const std::string& guidText)
@@ -345,8 +325,8 @@ bool ScanAdvanceForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    advance.ReadCarried(value);
-    ReadIfCarried(value, "device_id", device_id);
+    advance.ReadFrom(value);
+    ReadScalarTextOrEmpty(value, "device_id", device_id);
     return true;
 }
 
@@ -374,12 +354,9 @@ bool SubSamplingForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool SubSamplingForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"sub_sampling_state", "cur_spacing"})) {
-        return false;
-    }
-    Read(value["sub_sampling_state"], "sub_sampling_state", sub_sampling_state);
-    Read(value["cur_spacing"], "cur_spacing", cur_spacing);
-    return true;
+    return Command::ConvertFromJsonValue(value) &&
+           ReadRequired(value, "sub_sampling_state", sub_sampling_state) &&
+           ReadRequired(value, "cur_spacing", cur_spacing);
 }
 
 bool ModuleFpsForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
@@ -417,7 +394,7 @@ bool MulitExposureActiveIndexForAssistCmd::ConvertFromJsonValue(const Json::Valu
         !CarriesAll(value, {"device_id", "active_index_enable", "active_index_value"})) {
         return false;
     }
-    Read(value["device_id"], "device_id", device_id);
+    ReadScalarText(value["device_id"], "device_id", device_id);
     Read(value["active_index_enable"], "active_index_enable", active_index_enable);
     Read(value["active_index_value"], "active_index_value", active_index_value);
     return true;

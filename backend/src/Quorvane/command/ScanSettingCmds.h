@@ -11,16 +11,20 @@
 // parameter model's JSON text, or a few values), answered by the same class
 // with the text the control composes; and the values the main sensor forwards
 // to each assist sensor. Request keys are read and not written, reply keys
-// written and not read. A key that is not required keeps the member's value
-// when the request leaves it out.
+// written and not read. A key that is not required reads as 0, false or an
+// empty text when the request leaves it out; a required one missing makes
+// the reader answer false, the members not yet read keeping their values.
 namespace Quorvane::command {
 
 // A request carrying one model's JSON text under its own (required) key,
 // answered in "ret_param_serialize_string".
 class ModelTextRequestCmd : public DataCommand {
 public:
+    // A strict text is taken only from a JSON string; any other also from a
+    // number or boolean, as its JSON text.
+    enum class TextKind { Strict, AnyScalar };
     ModelTextRequestCmd(const std::string& guid, const char* name, const char* description,
-                        std::int32_t group, const char* requestKey);
+                        std::int32_t group, const char* requestKey, TextKind kind);
     bool ConvertToJsonValue(Json::Value& value) const override;
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
@@ -29,6 +33,7 @@ public:
 
 private:
     const char* request_key_;
+    TextKind kind_;
 };
 
 class ScanExposureCmd : public ModelTextRequestCmd {
@@ -145,7 +150,8 @@ struct AdvanceMaterial {
     std::int32_t spot_width_min = 1;
     std::int32_t spot_selection = 0;
 
-    void ReadCarried(const Json::Value& object);
+    // Reads all five; a missing one reads as 0.
+    void ReadFrom(const Json::Value& object);
     void Write(Json::Value& object) const;
 };
 
@@ -155,7 +161,7 @@ public:
     bool ConvertToJsonValue(Json::Value& value) const override;
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
-    AdvanceMaterial advance;                 // request, every key optional
+    AdvanceMaterial advance;                 // request, no key required
     std::string ret_param_serialize_string;  // reply
 };
 

@@ -81,8 +81,9 @@ bool GroupParameter::ReadChildren(const Json::Value& group) {
         if (valueJson == nullptr) {
             return false;
         }
-        // asUInt refuses negative indexes instead of wrapping them.
-        const std::uint32_t index = indexJson->asUInt();
+        // An integer taken as unsigned: -1 is 4294967295.
+        const std::uint32_t index =
+            indexJson->isUInt() ? indexJson->asUInt() : static_cast<std::uint32_t>(indexJson->asInt());
         const Json::Value& childJson = *valueJson;
         const int type = childJson.isObject() ? childJson["type"].asInt() : 0;
         const auto existing = GetParameter(index);

@@ -98,10 +98,10 @@ TEST(GroupParameter, RefusesAnotherTypeForAnExistingChild) {
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->GetInt32Value(), 42);
 
-    // A negative index is refused instead of wrapping to 4294967295.
+    // An index is an integer taken as unsigned: -1 stores the child under 4294967295.
     json["group"][0]["index"] = -1;
-    EXPECT_THROW(group->ConvertFromJsonValue(json), Json::Exception);
-    EXPECT_FALSE(group->IsParameterIndexExisted(4294967295u));
+    EXPECT_TRUE(group->ConvertFromJsonValue(json));
+    EXPECT_TRUE(group->IsParameterIndexExisted(4294967295u));
 }
 
 TEST(GroupParameter, CopyMakesNewChildren) {

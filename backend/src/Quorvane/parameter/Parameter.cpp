@@ -68,18 +68,13 @@ bool Parameter::ConvertFromJsonValue(const Json::Value& value) {
                       storedType->asInt(), static_cast<int>(type_));
         return false;
     }
-    const Json::Value& valid = value["valid"];
-    if (!valid.isNull() && valid.asUInt() > 0xFF) {
-        spdlog::error("parameter {}: validity code {} refused, it must be 0 to 255", run_time_guid_,
-                      valid.asUInt());
-        return false;
-    }
     id_ = value["id"].asUInt64();
     name_ = RequireTextMember(value, "name");
     run_time_guid_ = RequireTextMember(value, "run_time_guid");
     active_ = value["active"].asBool();
     pin_ = value["pin"].asBool();
-    *valid_ = static_cast<std::uint8_t>(valid.asUInt());
+    // Only the low 8 bits of a wider code are kept, as stored files have it.
+    *valid_ = static_cast<std::uint8_t>(value["valid"].asUInt() & 0xFFu);
     tag_ = value["tag"].asUInt64();
     *qualified_ = value["qualified"].asBool();
     is_script_ = value["is_script"].asBool();

@@ -127,20 +127,30 @@ TEST(Parameter, BaseFieldsRoundTripAndCopy) {
     EXPECT_EQ(JsonToStdString(copied), JsonToStdString(json));
 }
 
+TEST(Parameter, AValidityCodeKeepsItsLowEightBits) {
+    LocalizationScope localization;
+    auto parameter = ParameterFactory::CreateParameterFromType(Parameter::Int32);
+    Json::Value json;
+    parameter->ConvertToJsonValue(json);
+    const struct {
+        Json::UInt stored;
+        std::uint8_t read;
+    } cases[] = {{300, 44}, {256, 0}, {255, 255}, {0, 0}};
+    for (const auto& c : cases) {
+        json["valid"] = c.stored;
+        json["name"] = "read " + std::to_string(c.stored);
+        EXPECT_TRUE(parameter->ConvertFromJsonValue(json)) << c.stored;
+        EXPECT_EQ(parameter->GetValid(), c.read) << c.stored;
+        EXPECT_EQ(parameter->GetName(), "read " + std::to_string(c.stored));
+    }
+}
+
 TEST(Parameter, RefusesWhatDoesNotFitTheParameter) {
     LocalizationScope localization;
     auto parameter = ParameterFactory::CreateParameterFromType(Parameter::Int32);
     parameter->SetName("kept");
     Json::Value json;
     parameter->ConvertToJsonValue(json);
-
-    // A validity code beyond 8 bits is refused, never wrapped (300 is not 44).
-    Json::Value valid = json;
-    valid["valid"] = 300;
-    valid["name"] = "changed";
-    EXPECT_FALSE(parameter->ConvertFromJsonValue(valid));
-    EXPECT_EQ(parameter->GetValid(), 1);
-    EXPECT_EQ(parameter->GetName(), "kept");
 
     // Another type code never turns an Int32 into something else.
     Json::Value other = json;

@@ -8,34 +8,37 @@
 
 #include <cctype>
 #include <limits>
-#include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Quorvane {
 
 namespace {
 
-// The number of a name "Project_<decimal digits>.json"; none for any other
-// name or a number beyond 64 bits.
+// The number of a record file: a name whose part before its last extension
+// is "Project_" followed by decimal digits, which may go on with anything
+// ("Project_12.txt" is 12, "Project_7_old.json" is 7). None without a digit
+// right after the "_" or for a number beyond 64 bits.
 std::optional<std::uint64_t> RecordNumber(const std::string& name) {
     static const std::string prefix = "Project_";
-    static const std::string suffix = ".json";
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    if (stem.compare(0, prefix.size(), prefix) != 0) {
         return std::nullopt;
     }
     std::uint64_t number = 0;
-    for (std::size_t at = prefix.size(); at < name.size() - suffix.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(name[at]);
-        if (!std::isdigit(c)) {
-            return std::nullopt;
-        }
-        const std::uint64_t digit = c - '0';
+    std::size_t at = prefix.size();
+    for (; at < stem.size() && std::isdigit(static_cast<unsigned char>(stem[at])); ++at) {
+        const std::uint64_t digit = static_cast<unsigned char>(stem[at]) - '0';
         if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
             return std::nullopt;
         }
         number = number * 10 + digit;
+    }
+    if (at == prefix.size()) {
+        return std::nullopt;
     }
     return number;
 }
@@ -53,11 +56,12 @@ void ProjectRecord::OnStartUp() {
     const bool haveProject = project::StoreFiles::Read(ProjectPath(), project, &error);
     std::vector<std::string> files;
     utility::filesystem::ListFilesInDirectory(utility::filesystem::GetWorkingDirectory() + "/Data/Vek/", files);
-    // Visited by number, so that of several equal records the highest wins.
-    std::map<std::uint64_t, std::string> found;
+    // Visited by number, then name, so that of several equal records the
+    // highest wins whatever order the folder lists them in.
+    std::set<std::pair<std::uint64_t, std::string>> found;
     for (const auto& path : files) {
         if (const auto number = RecordNumber(utility::filesystem::GetFileNameWithoutDirectory(path))) {
-            found[*number] = path;
+            found.emplace(*number, path);
         }
     }
     for (const auto& [number, path] : found) {

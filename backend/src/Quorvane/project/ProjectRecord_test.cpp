@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace Quorvane {
 namespace {
@@ -125,18 +128,36 @@ TEST_F(ProjectRecordTest, FailedCopiesChangeNothing) {
     EXPECT_EQ(FileText(data_.Vek("Project.json")), ProjectText(2));
 }
 
-TEST_F(ProjectRecordTest, OnlyProjectNumberJsonNamesAreRecords) {
+TEST_F(ProjectRecordTest, ANumberAfterProjectUnderscoreNamesARecordWhateverFollows) {
     PutFile(data_.Vek("Project.json"), ProjectText(1));
-    const char* others[] = {"Project_12.txt", "Project_7_old.json", "Project_.json", "Project_abc.json",
-                            "Project_-3.json", "Project_99999999999999999999.json", "Project_5.json.refused"};
-    for (const char* name : others) {
-        PutFile(data_.Vek(name), ProjectText(1));
+    const struct {
+        const char* name;
+        std::optional<std::uint64_t> record;
+    } cases[] = {
+        {"Project_12.txt", 12},
+        {"Project_7_old.json", 7},
+        {"Project_08.json", 8},
+        {"Project_5.json.refused", 5},
+        {"Project_18446744073709551615.json", 18446744073709551615ULL},
+        {"Project_.json", std::nullopt},
+        {"Project_abc.json", std::nullopt},
+        {"Project_-3.json", std::nullopt},
+        {"Project_99999999999999999999.json", std::nullopt},
+        {"Project.json.refused", std::nullopt},
+        {"project_4.json", std::nullopt},
+    };
+    std::vector<std::uint64_t> expected;
+    for (const auto& c : cases) {
+        PutFile(data_.Vek(c.name), c.record == 8u ? "{}" : ProjectText(1));
+        if (c.record) {
+            expected.push_back(*c.record);
+        }
     }
-    PutFile(data_.Vek("Project_18446744073709551615.json"), ProjectText(1));
-    PutFile(data_.Vek("Project_08.json"), "{}");
     std::filesystem::create_directory(data_.Vek("Project_9.json"));
+    std::sort(expected.begin(), expected.end());
     Restart();
-    EXPECT_EQ(Listed(), (std::vector<std::uint64_t>{8, 18446744073709551615ULL}));
+    EXPECT_EQ(Listed(), expected);
+    // Of the records equal to the project file the highest is active.
     EXPECT_EQ(Records().GetActiveRecord(), 18446744073709551615ULL);
 }
 

@@ -412,14 +412,12 @@ bool Node::RequestText(const std::string& service, const std::string& request, c
         return false;
     }
     NodeShared& shared = *dataPtr->shared;
+    // Held to the end, also while a responder of this process and the reply
+    // callback run; the lock is recursive, so both may use the node again.
+    std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
     std::shared_ptr<IRepHandler> responder;
-    {
-        std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
-        shared.responder_store.FirstHandler(fqService, kGenericMessageType, kGenericMessageType, responder);
-    }
+    shared.responder_store.FirstHandler(fqService, kGenericMessageType, kGenericMessageType, responder);
     if (responder) {
-        // Runs without node_lock: a responder that waits for another thread
-        // using the transport cannot deadlock with it.
         std::string reply;
         const bool result = responder->RunCallback(
             request, reply, ServiceRequester{dataPtr->nUuid, shared.response_identity.ToString()});
@@ -428,18 +426,17 @@ bool Node::RequestText(const std::string& service, const std::string& request, c
         }
         return true;
     }
-    auto pending = std::make_shared<ReqHandler<std::string, std::string>>(dataPtr->nUuid, request, callback);
-    std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
-    // Stored in every case: it goes out as soon as a responder is known and ends
-    // with result false at the time-out when none answers.
-    shared.pending_request_store.AddHandler(fqService, dataPtr->nUuid, pending);
     std::map<std::string, std::vector<ServicePublisher>> responders;
     if (shared.TopicPublishers(fqService, responders)) {
+        auto pending =
+            std::make_shared<ReqHandler<std::string, std::string>>(dataPtr->nUuid, request, callback);
+        shared.pending_request_store.AddHandler(fqService, dataPtr->nUuid, pending);
         shared.SendPendingRemoteReqs(fqService, pending->ReqTypeName(), pending->RepTypeName());
         return true;
     }
+    // No responder known: the network is asked and nothing is kept; a caller
+    // that needs the reply asks again once the service is known.
     if (!shared.DiscoverService(fqService)) {
-        shared.pending_request_store.RemoveHandler(fqService, dataPtr->nUuid, pending->HandlerUuid());
         std::cerr << "Node::Request(): Error discovering service [" << remapped
                   << "]. Did you forget to start the discovery service?" << std::endl;
         return false;

@@ -160,8 +160,9 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
     }
     const std::vector<std::string> expectedFirst = {shared.request_identity.ToString(), service, "raw-node", "r1",
                                                     "got:ok", "1"};
-    const std::vector<std::string> expectedSecond = {shared.request_identity.ToString(), service, "raw-node",
-                                                     "r2", "got:bad", "0"};
+    // The responder's false does not reach the requester: it answered.
+    const std::vector<std::string> expectedSecond = {
+        shared.request_identity.ToString(), service, "raw-node", "r2", "got:bad", "1"};
     EXPECT_EQ(responses[0], expectedFirst);
     EXPECT_EQ(responses[1], expectedSecond);
     EXPECT_EQ(shared.DroppedMessages() - droppedBefore, 2u);
@@ -315,6 +316,7 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
         // A refused request is never answered and ends at its time-out; an
         // admitted one is answered whenever a busy host gets to it.
         node.Shared()->SetRequestTimeout(std::chrono::milliseconds(c.admitted ? 30000 : 1500));
+        ASSERT_TRUE(test::WaitForService(subscriber, "/guarded"));
         ASSERT_TRUE((subscriber.Request<std::string, std::string>("/guarded", std::string("let me in"), onReply)));
         auto answer = reply.get_future();
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -457,6 +459,7 @@ TEST(NodeSharedTest, MessagesArriveWholeWhateverTheGapsAndTheThreadSleepsAfter) 
     const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
         replies.Add(result ? reply : "failed");
     };
+    ASSERT_TRUE(test::WaitForService(sender, "/flow-echo"));
 
     struct Step {
         microseconds gap;  // before each message of the step

@@ -7,16 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
+using test::Inbox;
+using test::InPartition;
 using test::OwnPartition;
 using test::PeerProcess;
-using test::InPartition;
-using test::Inbox;
+using test::WaitForService;
 
 struct Reply {
     std::string text;
@@ -190,14 +193,17 @@ TEST(NodeTest, ServiceResultsBetweenProcesses) {
     const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
         replies.Add({reply, result});
     };
+    ASSERT_TRUE(WaitForService(node, "/echo"));
+    ASSERT_TRUE(WaitForService(node, "/refuse"));
     ASSERT_TRUE((node.Request<std::string, std::string>("/echo", std::string("hi"), collect)));
     ASSERT_TRUE(Eventually([&] { return replies.Size() == 1; }));
     ASSERT_TRUE((node.Request<std::string, std::string>("/refuse", std::string("x"), collect)));
     ASSERT_TRUE(Eventually([&] { return replies.Size() == 2; }));
     EXPECT_EQ(replies.Items()[0].text, "echo:hi");
     EXPECT_TRUE(replies.Items()[0].result);
+    // The responder's callback returned false: it answered all the same.
     EXPECT_EQ(replies.Items()[1].text, "no");
-    EXPECT_FALSE(replies.Items()[1].result);
+    EXPECT_TRUE(replies.Items()[1].result);
 
     std::vector<std::string> services;
     node.ServiceList(services);
@@ -216,37 +222,74 @@ public:
     Inbox<Reply> replies;
 };
 
-TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
+TEST(NodeTest, ARequestToAnUnknownServiceIsNeitherKeptNorAnswered) {
+    Requester requester;
+    Node node(InPartition(OwnPartition()));
+    node.Shared()->SetRequestTimeout(std::chrono::milliseconds(300));
+    EXPECT_TRUE(node.Request("/nobody", std::string("q"), &Requester::OnReply, &requester));
+    {
+        NodeShared& shared = *node.Shared();
+        std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
+        EXPECT_TRUE(shared.pending_request_store.All().empty());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(requester.replies.Size(), 0u);
+}
+
+TEST(NodeTest, ASentRequestWithoutAnswerEndsFalseAfterTheTimeOut) {
     PeerProcess peer({"vanishing-service", OwnPartition()});  // the responder goes away before it answers
     ASSERT_TRUE(peer.WaitFor());
     Requester requester;
     Node node(InPartition(OwnPartition()));
+    ASSERT_TRUE(WaitForService(node, "/vanish"));
     node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(node.Request("/nobody", std::string("q"), &Requester::OnReply, &requester));
     ASSERT_TRUE(node.Request("/vanish", std::string("q"), &Requester::OnReply, &requester));
-    ASSERT_TRUE(Eventually([&] { return requester.replies.Size() == 2; }));
-    for (const Reply& reply : requester.replies.Items()) {
-        EXPECT_FALSE(reply.result);
-        EXPECT_EQ(reply.text, "");
-    }
+    ASSERT_TRUE(Eventually([&] { return requester.replies.Size() == 1; }));
+    EXPECT_FALSE(requester.replies.Items()[0].result);
+    EXPECT_EQ(requester.replies.Items()[0].text, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(requester.replies.Size(), 2u);  // each request ends once
+    EXPECT_EQ(requester.replies.Size(), 1u);  // it ends once
     NodeShared& shared = *node.Shared();
     std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
     EXPECT_TRUE(shared.pending_request_store.All().empty());
 }
 
-TEST(NodeTest, LocalResponderAnswersAtOnce) {
+TEST(NodeTest, LocalResponderAnswersAtOnceUnderTheNodeLock) {
     Requester requester;
     Node node(InPartition(OwnPartition()));
-    ASSERT_TRUE((node.Advertise<std::string, std::string>("/local", [](const std::string& request, std::string& reply) {
-        reply = request + "!";
-        return false;
-    })));
-    ASSERT_TRUE(node.Request("/local", std::string("q"), &Requester::OnReply, &requester));
+    NodeShared& shared = *node.Shared();
+    // Another thread cannot take the node lock while the responder runs.
+    const auto lockedElsewhere = [&shared] {
+        return std::async(std::launch::async,
+                          [&shared] {
+                              if (!shared.node_lock.try_lock()) {
+                                  return true;
+                              }
+                              shared.node_lock.unlock();
+                              return false;
+                          })
+            .get();
+    };
+    bool responderHeldIt = false;
+    ASSERT_TRUE((node.Advertise<std::string, std::string>(
+        "/local", [&](const std::string& request, std::string& reply) {
+            responderHeldIt = lockedElsewhere();
+            reply = request + "!";
+            return false;
+        })));
+    bool replyHeldIt = false;
+    const std::function<void(const std::string&, bool)> onReply = [&](const std::string& reply, bool result) {
+        replyHeldIt = lockedElsewhere();
+        requester.OnReply(reply, result);
+    };
+    ASSERT_TRUE((node.Request<std::string, std::string>("/local", std::string("q"), onReply)));
     ASSERT_EQ(requester.replies.Size(), 1u);
     EXPECT_EQ(requester.replies.Items()[0].text, "q!");
-    EXPECT_FALSE(requester.replies.Items()[0].result);
+    // The callback returned false; the responder answered, so the result is true.
+    EXPECT_TRUE(requester.replies.Items()[0].result);
+    EXPECT_TRUE(responderHeldIt);
+    EXPECT_TRUE(replyHeldIt);
+    EXPECT_FALSE(lockedElsewhere()) << "released on return";
     EXPECT_TRUE(node.UnadvertiseSrv("/local"));
     EXPECT_TRUE(node.AdvertisedServices().empty());
 }

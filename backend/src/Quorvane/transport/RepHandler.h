@@ -25,7 +25,7 @@ public:
 
     virtual bool RunLocalCallback(const IMsgInterface& request, IMsgInterface& reply) = 0;
     virtual bool RunLocalCallback(const std::string& request, std::string& reply) = 0;
-    // The responder's own result: false tells the requester that the service failed.
+    // True once a callback has answered, whatever it returned; false without one.
     virtual bool RunCallback(const std::string& request, std::string& reply) = 0;
     // The same, telling the responder who asked.
     virtual bool RunCallback(const std::string& request, std::string& reply, const ServiceRequester& requester) = 0;
@@ -33,11 +33,6 @@ public:
     virtual std::string RepTypeName() const = 0;
 
     std::string HandlerUuid() const { return hUuid_; }
-
-protected:
-    // Held while the responder runs: a local request and the reception thread
-    // never run one responder at the same time.
-    std::recursive_mutex runMutex_;
 
 private:
     std::string hUuid_;

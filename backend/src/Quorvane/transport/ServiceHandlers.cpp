@@ -12,16 +12,19 @@ IRepHandler::~IRepHandler() = default;
 
 bool RepHandler<std::string, std::string>::RunCallback(const std::string& request, std::string& reply,
                                                       const ServiceRequester& requester) {
-    std::lock_guard<std::recursive_mutex> lock(runMutex_);
+    // The callback's own result is not passed on: the reply text carries
+    // what the service has to say, the result only that it answered.
     if (requester_callback_) {
-        return requester_callback_(request, reply, requester);
+        requester_callback_(request, reply, requester);
+        return true;
     }
     if (!callback_) {
         std::cerr << "RepHandler::RunCallback() error: "
                   << "Callback is NULL" << std::endl;
         return false;
     }
-    return callback_(request, reply);
+    callback_(request, reply);
+    return true;
 }
 
 IReqHandler::IReqHandler(const std::string& nUuid) : hUuid_(Uuid().ToString()), nUuid_(nUuid) {}

@@ -88,7 +88,7 @@ TEST(SubscriptionHandlerTest, OneHandlerRunsOnOneThreadAtATime) {
     EXPECT_EQ(overlaps.load(), 0);
 }
 
-TEST(ServiceHandlersTest, ResponderResultIsPassedOn) {
+TEST(ServiceHandlersTest, AResponderWithACallbackAnswersTrueWhateverItReturns) {
     RepHandler<std::string, std::string> responder;
     std::string reply;
     testing::internal::CaptureStderr();
@@ -99,7 +99,10 @@ TEST(ServiceHandlersTest, ResponderResultIsPassedOn) {
             out = request + "!";
             return result;
         });
-        EXPECT_EQ(responder.RunLocalCallback("q", reply), result);
+        EXPECT_TRUE(responder.RunLocalCallback("q", reply)) << result;
+        EXPECT_EQ(reply, "q!");
+        reply.clear();
+        EXPECT_TRUE(responder.RunCallback("q", reply)) << result;
         EXPECT_EQ(reply, "q!");
     }
     TimeMsg message;

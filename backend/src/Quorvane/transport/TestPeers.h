@@ -4,7 +4,10 @@
 // both processes run real nodes with their own shared node), a raw UDP peer
 // that writes to the discovery group, and a thread-safe inbox for callbacks.
 
+#include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/NodeOptions.h"
+#include "Quorvane/transport/NodeShared.h"
+#include "Quorvane/transport/TopicUtils.h"
 #include "common/utility/EndWithParent.h"
 
 #include <chrono>
@@ -160,6 +163,31 @@ inline NodeOptions InPartition(const std::string& partition) {
     NodeOptions options;
     options.SetPartition(partition);
     return options;
+}
+
+// A request goes out only to a responder the node knows: asks the network
+// for the service until one is known.
+inline bool WaitForService(Node& node, const std::string& service,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    std::string fqService;
+    if (!TopicUtils::FullyQualifiedName(node.Options().Partition(), node.Options().NameSpace(), service,
+                                        fqService)) {
+        return false;
+    }
+    auto nextQuery = std::chrono::steady_clock::now();
+    return Eventually(
+        [&] {
+            std::vector<ServicePublisher> responders;
+            if (node.ServiceInfo(service, responders) && !responders.empty()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= nextQuery) {
+                node.Shared()->DiscoverService(fqService);
+                nextQuery = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            }
+            return false;
+        },
+        timeout);
 }
 
 // Thread-safe list of what a callback received.

@@ -109,6 +109,8 @@ int AskFromTwoNodes(TestLink& link, const Arguments& args) {
                                                                                       bool) {
             replies.Add({own, reply});
         };
+        if (!WaitForService(*node, args[1]))
+            return 5;
         if (!node->Request<std::string, std::string>(args[1], std::string("who"), collect)) return 2;
     }
     if (!Eventually([&] { return replies.Size() == 2; }, std::chrono::seconds(30))) return 3;

@@ -105,7 +105,7 @@ TEST_F(MultiExposureActiveIndexControlTest, ThisSensorsReconstructionTakesTheRan
     };
     const Case cases[] = {
         {"slot 4", 4, 1},
-        {"no slot in the request chooses slot 0", std::nullopt, 2},
+        {"slot 0", 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +131,23 @@ TEST_F(MultiExposureActiveIndexControlTest, ThisSensorsReconstructionTakesTheRan
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
+}
+
+TEST_F(MultiExposureActiveIndexControlTest, ARequestWithoutItsSlotIsRefused) {
+    testing::SimulatedHead head(scope_.Layout());
+    head.Reconstruction().SetMultiExposureActiveIndex(false, 0);
+    FakePeers peers;
+    peers.AddAssist("A");
+    ControlDriver driver(hub_, scope_.Layout(), peers);
+    Walk(driver);
+    driver.Request(SlotRequest(std::nullopt));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(head.Reconstruction().GetMultiExposureActiveIndex(), std::make_pair(false, 0));
+    EXPECT_TRUE(ForwardsOf(peers).empty());
+    EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
 TEST_F(MultiExposureActiveIndexControlTest, SlotsTheDeviceDoesNotExposeWithAreRefusedAndNothingChanges) {

@@ -189,7 +189,6 @@ TEST_F(SubSamplingControlTest, AloneTheWholeChainRunsAndTheCameraSpacingAndRegio
         {"on", 1, 0.05, true, 0.1, CameraSDK::SubSampled},
         {"off", 0, 0.3, false, 0.17, CameraSDK::FullResolution},
         {"state 2 counts as on", 2, 0.05, true, 0.1, CameraSDK::SubSampled},
-        {"no state counts as off", std::nullopt, 0.3, false, 0.17, CameraSDK::FullResolution},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +236,22 @@ TEST_F(SubSamplingControlTest, AloneTheWholeChainRunsAndTheCameraSpacingAndRegio
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
+}
+
+TEST_F(SubSamplingControlTest, ARequestWithoutItsStateIsRefused) {
+    testing::SimulatedHead head(scope_.Layout(), "Q2301");
+    head.Camera().drive_mode = CameraSDK::SubSampled;
+    walks_.clear();
+    ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
+    Walk(driver);
+    driver.Request(SubSamplingRequest(std::nullopt));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_TRUE(walks_.empty());
+    EXPECT_EQ(head.Camera().drive_mode, CameraSDK::SubSampled);
+    EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
 // A series without sub-sampling refuses switching it on, never off.
