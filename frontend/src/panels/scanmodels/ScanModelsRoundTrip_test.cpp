@@ -84,6 +84,10 @@ protected:
         modules_->Start<ui::UICmdRouter>();
         modules_->Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
         logic::LogicModule::Instance().SetConnectionProperties({}, {}, false, false);
+        // A request goes out only to a service the node has heard of.
+        ASSERT_TRUE(
+            testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
+            << vek_.Log();
         modules_->Start<ScanParameterManager>();
         command::CommandModels::SetProject(std::make_shared<ProjectWithCurrentJob>());
         router_timer_ = std::make_unique<QTimer>();
@@ -316,7 +320,8 @@ TEST_F(ScanModelsWithVek, SensorSettingEditsComeBackFromTheSensor) {
     ASSERT_TRUE(transform);
     const float zOffset = transform->axes[2].value + 1.5f;
     ASSERT_NO_FATAL_FAILURE(Edit(
-        *transform, [&] { transform->axes[2].value = zOffset; }, [&] { transform->axes[2].value = -999.0f; }));
+        *transform, [&] { transform->axes[2].value = zOffset; },
+        [&] { transform->axes[2].value = -999.0f; }));
     EXPECT_FLOAT_EQ(transform->axes[2].value, zOffset);
 
     auto active = Model<ActiveAreaModel>(G::ActiveAreaGuid_);
