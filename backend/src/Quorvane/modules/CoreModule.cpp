@@ -146,10 +146,22 @@ SdkProfileGroup ToSdkGroup(const scan::ProfileGroup& group) {
     return {std::get<0>(group), std::get<1>(group)};
 }
 
-void CountSdkDrop() {
-    if (Running<TrackStatisManager>()) {
-        TrackStatisManager::Instance().sdk_real_time_send_dropp_count.fetch_add(1);
+void CountSdkDrop(const SDKServerManager& servers) {
+    if (!Running<TrackStatisManager>()) {
+        return;
     }
+    TrackStatisManager& statistics = TrackStatisManager::Instance();
+    statistics.sdk_real_time_send_dropp_count.fetch_add(1);
+    // Nobody to send to is no loss of the road's (counted after the total,
+    // which a reader takes second).
+    const DataServer* data = servers.GetDataServer();
+    if (data == nullptr || !data->IsServiceAvailable()) {
+        statistics.sdk_send_without_client.fetch_add(1);
+    }
+}
+
+std::uint64_t SaturatingDifference(std::uint64_t total, std::uint64_t part) {
+    return total > part ? total - part : 0;
 }
 
 // Process-wide hook that serialises one mesh for the point-cloud tools;
@@ -767,6 +779,7 @@ void CoreModule::FixedUpdate() {
         }
     }
     PublishFrameState();
+    FollowStatisticsReset();
     LogStatus();
 }
 
@@ -1198,7 +1211,7 @@ void CoreModule::OutputToSdk() {
                 TrackStatisManager::Instance().sdk_real_time_send_success_count.fetch_add(1);
             }
         } else {
-            CountSdkDrop();
+            CountSdkDrop(servers);
         }
     }
     if (options.measure_data_enable && scan_model_ != 0) {
@@ -1209,7 +1222,7 @@ void CoreModule::OutputToSdk() {
             key = std::get<0>(*run_time_mat_.post_processed_cloud).second;
         }
         if (!servers.PackAndSendBlockData(key)) {
-            CountSdkDrop();
+            CountSdkDrop(servers);
         }
     }
 }
@@ -1259,20 +1272,39 @@ void CoreModule::PlaceCameraClock(FrameLatencyMonitor& latency) {
 
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
-    counts.frames_measured = GetFramesMeasured();
-    counts.frames_taken = frames_taken_;
-    counts.capture_refused = capture_refused_;
+    counts.frames_measured = GetFramesMeasured() - counted_since_reset_.frames_measured;
+    counts.frames_taken = frames_taken_ - counted_since_reset_.frames_taken;
+    counts.capture_refused = capture_refused_ - counted_since_reset_.capture_refused;
     if (Running<TrackStatisManager>()) {
         const auto& s = TrackStatisManager::Instance();
         counts.frames_in = s.profile_call_back_trigger.load();
         counts.profiles_out = s.profile_reconstruction_trigger.load();
         counts.camera_dropped = s.profile_call_back_drop.load() + s.camera_strip_drop.load() +
                                 s.camera_trigger_drop.load() + s.camera_buffer_malformed_drop.load();
-        counts.reconstruction_dropped = s.profile_reconstruction_trigger_drop.load();
+        // Each stage's own count is read before the total that holds it.
+        counts.parse_handoff_dropped = s.parse_handoff_drop.load();
+        counts.reconstruction_dropped =
+            SaturatingDifference(s.profile_reconstruction_trigger_drop.load(), counts.parse_handoff_dropped);
         counts.capture_queue_dropped = s.profile_measure_drop_trigger.load();
-        counts.sdk_dropped = s.sdk_real_time_send_dropp_count.load();
+        const std::uint64_t withoutClient = s.sdk_send_without_client.load();
+        counts.sdk_dropped = SaturatingDifference(s.sdk_real_time_send_dropp_count.load(), withoutClient);
     }
     return counts;
+}
+
+void CoreModule::FollowStatisticsReset() {
+    if (!Running<TrackStatisManager>()) {
+        return;
+    }
+    const std::uint64_t resets = TrackStatisManager::Instance().resets.load();
+    if (resets == statistics_resets_seen_) {
+        return;
+    }
+    // The pipeline's counters restarted: the capture loop's totals restart with them.
+    statistics_resets_seen_ = resets;
+    counted_since_reset_.frames_measured = GetFramesMeasured();
+    counted_since_reset_.frames_taken = frames_taken_;
+    counted_since_reset_.capture_refused = capture_refused_;
 }
 
 void CoreModule::LogStatus() {

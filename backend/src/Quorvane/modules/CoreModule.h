@@ -207,6 +207,14 @@ private:
     }
     std::uint64_t frames_taken_ = 0;
     std::uint64_t capture_refused_ = 0;
+    // The capture loop's totals when the pipeline's counters were last reset.
+    struct CaptureTotals {
+        std::uint64_t frames_measured = 0;
+        std::uint64_t frames_taken = 0;
+        std::uint64_t capture_refused = 0;
+    } counted_since_reset_;
+    std::uint64_t statistics_resets_seen_ = 0;
+    void FollowStatisticsReset();
     HubSink hub_sink_;
     CoreStatusLine status_line_;
 };

@@ -210,6 +210,50 @@ TEST_F(CaptureLoop, AFrameNobodyTakesIsCountedAsDroppedOnlyWhileTheServerRuns) {
     Core().FixedUpdate();
     EXPECT_EQ(Measured(), 4u);
     EXPECT_EQ(drops.load(), 3u);
+    // Sent to nobody is not lost on the road: the status line counts no SDK drop.
+    EXPECT_EQ(TrackStatisManager::Instance().sdk_send_without_client.load(), 3u);
+    EXPECT_EQ(Core().CountFrameRoad().sdk_dropped, 0u);
+}
+
+TEST_F(CaptureLoop, EachStageCountsItsOwnDrops) {
+    auto& statistics = TrackStatisManager::Instance();
+    statistics.profile_call_back_trigger = 100;
+    statistics.profile_reconstruction_trigger = 80;
+    statistics.profile_reconstruction_trigger_drop = 12;  // the hand-off's and the reconstruction queue's
+    statistics.parse_handoff_drop = 7;
+    statistics.camera_strip_drop = 1;
+    statistics.profile_measure_drop_trigger = 2;
+    statistics.sdk_real_time_send_dropp_count = 9;
+    statistics.sdk_send_without_client = 5;
+    const FrameRoadCounts counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_in, 100u);
+    EXPECT_EQ(counts.profiles_out, 80u);
+    EXPECT_EQ(counts.camera_dropped, 1u);
+    EXPECT_EQ(counts.parse_handoff_dropped, 7u);
+    EXPECT_EQ(counts.reconstruction_dropped, 5u);
+    EXPECT_EQ(counts.capture_queue_dropped, 2u);
+    EXPECT_EQ(counts.sdk_dropped, 4u);
+    EXPECT_EQ(counts.Dropped(), 19u);
+}
+
+TEST_F(CaptureLoop, TheCaptureLoopsTotalsRestartWithThePipelinesCounters) {
+    StartLive();
+    for (std::uint64_t n = 1; n <= 3; ++n)
+        ASSERT_TRUE(Enqueue(Frame(n)));
+    Core().FixedUpdate();
+    ASSERT_EQ(Core().CountFrameRoad().frames_taken, 3u);
+    // A job switch or a statistics reset starts the counts again.
+    TrackStatisManager::Instance().ResetAll();
+    Core().FixedUpdate();
+    FrameRoadCounts counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_taken, 0u);
+    EXPECT_EQ(counts.frames_measured, 0u);
+    ASSERT_TRUE(Enqueue(Frame(4)));
+    Core().FixedUpdate();
+    counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_taken, 1u);
+    EXPECT_EQ(counts.frames_measured, 1u);
+    EXPECT_EQ(Measured(), 4u) << "the loop's own running total runs on";
 }
 
 TEST_F(CaptureLoop, AFrameTheMergeRefusesEndsTheStepBeforeTheJob) {
