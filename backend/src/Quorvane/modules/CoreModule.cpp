@@ -10,6 +10,7 @@
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
+#include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/camera/CamearManager.h"
@@ -30,6 +31,7 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/StringTable.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
@@ -157,6 +159,31 @@ void CountSdkDrop(const SDKServerManager& servers) {
     const DataServer* data = servers.GetDataServer();
     if (data == nullptr || !data->IsServiceAvailable()) {
         statistics.sdk_send_without_client.fetch_add(1);
+    }
+}
+
+// Whether frames lost on the way left rows of the cloud empty.
+bool LostRows(const std::map<std::string, FrameMemoryManager::MeshEntry>& meshes) {
+    return std::any_of(meshes.begin(), meshes.end(), [](const auto& entry) {
+        const auto& mesh = std::get<2>(entry.second);
+        return mesh && mesh->rows_lost_ > 0;
+    });
+}
+
+// What the tools measured on a cloud with rows missing may miss what those
+// rows held (a part cut in two, an edge not seen): their outputs are shown
+// invalid rather than wrong.
+void InvalidateOutputs(const job::Job& job) {
+    for (const auto& [runTimeGuid, entry] : job.GetTools()) {
+        const auto& tool = std::get<1>(entry);
+        if (!tool) {
+            continue;
+        }
+        for (const auto& [index, output] : tool->GetOutputParameters()) {
+            if (const auto value = tools::ParameterUtility::GetOutputValueParameter(output)) {
+                value->SetValid(1);
+            }
+        }
     }
 }
 
@@ -1111,6 +1138,9 @@ bool CoreModule::ProcessPointCloud() {
             };
             if (job->Vek(side(std::get<5>(*post).first), side(std::get<5>(*post).second))) {
                 return false;
+            }
+            if (LostRows(std::get<1>(*post))) {
+                InvalidateOutputs(*job);
             }
         } else if (!std::get<2>(*post).empty()) {
             const auto& source = std::get<2>(*post);

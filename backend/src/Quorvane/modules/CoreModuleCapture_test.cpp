@@ -2,8 +2,10 @@
 
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/project/ToolEditCmds.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
@@ -336,6 +338,40 @@ TEST_F(CaptureLoop, CloudHeightsAreDecodedAndCountedByTheJobState) {
         EXPECT_EQ(Core().GetRunTimeMat().active_show_guid, Core().GetRunTimeMat().post_process_guid);
         // A job without tools counts a cloud only while the job state is 4.
         EXPECT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + (jobState == 4 ? 1 : 0)) << jobState;
+    }
+}
+
+// A cloud with rows left empty by lost frames: what its tools measured is
+// shown invalid, never as a result.
+TEST_F(CaptureLoop, ACloudThatLostRowsMakesItsToolsOutputsInvalid) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 2;
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    StartLive();
+    const auto job = job::JobManager::Instance().GetDefaultJob();
+    ASSERT_TRUE(job);
+    const auto tool = tools::testing::MakeTestTool();
+    ASSERT_TRUE(job->AppendTool(tool));
+    for (const std::int32_t lost : {0, 3}) {
+        SCOPED_TRACE(lost);
+        auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+        mesh->width_ = 2;
+        mesh->height_ = 1;
+        mesh->x_pitch_ = mesh->y_pitch_ = 0.1;
+        mesh->z_pitch_ = 0.001;
+        mesh->heights16_ = {100, 200};
+        mesh->rows_lost_ = lost;
+        auto frame = std::make_shared<CoreModule::PointCloudFrame>();
+        std::get<0>(*frame) = {{"sequence", FrameMemoryManager::PointCloudSequenceType{}, 1}, 1};
+        std::get<1>(*frame)["00000000"] = std::make_tuple(0u, 0u, mesh);
+        tool->OutputValue()->SetValid(0);
+        const std::uint64_t before = Core().GetRunTimeMat().processed_cloud_count;
+        ASSERT_TRUE(FrameMemoryManager::Instance().sampled_point_cloud_queue_->try_enqueue(frame));
+        Core().FixedUpdate();
+        ASSERT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + 1) << "the job ran on the cloud";
+        EXPECT_EQ(tool->OutputValue()->GetValid(), lost > 0 ? 1 : 0);
     }
 }
 
