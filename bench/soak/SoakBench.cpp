@@ -343,6 +343,7 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         client.Stop();
         const double processCpu = ProcessCpuSeconds() - cpuBefore;
 
+        CoreModule::RefreshCameraCounts();
         const FrameRoadCounts counts = core.CountFrameRoad();
         // Frames still between the stages when the time was up, neither measured nor dropped.
         const std::uint64_t accounted = counts.profiles_out + counts.camera_dropped +

@@ -1322,6 +1322,18 @@ FrameRoadCounts CoreModule::CountFrameRoad() const {
     return counts;
 }
 
+void CoreModule::RefreshCameraCounts() {
+    if (!Running<TrackStatisManager>() || !Running<CamearManager>() ||
+        !CamearManager::Instance().GetCameraSDK()) {
+        return;
+    }
+    CamearManager& camera = CamearManager::Instance();
+    TrackStatisManager& statistics = TrackStatisManager::Instance();
+    statistics.camera_trigger_drop.store(camera.GetTriggerDrop());
+    statistics.profile_call_back_drop.store(camera.GetProfileCallbackDrop());
+    statistics.camera_strip_drop.store(camera.GetStripReleaseNum());
+}
+
 void CoreModule::FollowStatisticsReset() {
     if (!Running<TrackStatisManager>()) {
         return;
@@ -1342,6 +1354,7 @@ void CoreModule::LogStatus() {
     if (!status_line_.IsDue(now)) {
         return;
     }
+    RefreshCameraCounts();
     FrameRoadCounts counts = CountFrameRoad();
     if (Running<TrackStatisManager>()) {
         FrameLatencyMonitor& latency = TrackStatisManager::Instance().end_to_end_latency;

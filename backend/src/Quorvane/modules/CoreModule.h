@@ -108,6 +108,9 @@ public:
     std::uint64_t GetFramesMeasured() const { return frames_measured_.load(std::memory_order_relaxed); }
     // The frame road's totals: the pipeline counters and the capture loop's own.
     FrameRoadCounts CountFrameRoad() const;
+    // The camera's own loss counts into the pipeline counters, as the track
+    // statistics command reads them; the status line does so for each line.
+    static void RefreshCameraCounts();
 
     // Tests and the soak program route notifications elsewhere.
     void SetHubSink(HubSink sink) { hub_sink_ = std::move(sink); }

@@ -3,6 +3,8 @@
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
@@ -236,6 +238,25 @@ TEST_F(CaptureLoop, EachStageCountsItsOwnDrops) {
     EXPECT_EQ(counts.capture_queue_dropped, 2u);
     EXPECT_EQ(counts.sdk_dropped, 4u);
     EXPECT_EQ(counts.Dropped(), 19u);
+}
+
+// The head's own loss counts, which only the camera knows.
+class CountingCamera : public NonCameraSDK {
+public:
+    std::uint64_t GetTriggerDrop() override { return 3; }
+    std::uint64_t GetProfileCallbackDrop() override { return 5; }
+    std::uint64_t GetStripReleaseNum() override { return 7; }
+};
+
+TEST(CameraCounts, TheStatusLineReadsTheCamerasOwnLosses) {
+    Quorvane::testing::CameraModules modules("Q2105");
+    CoreModule::RefreshCameraCounts();  // no camera bound yet: nothing to read
+    EXPECT_EQ(modules.Statistics().camera_trigger_drop.load(), 0u);
+    modules.Camera().UseCamera(std::make_shared<CountingCamera>());
+    CoreModule::RefreshCameraCounts();
+    EXPECT_EQ(modules.Statistics().camera_trigger_drop.load(), 3u);
+    EXPECT_EQ(modules.Statistics().profile_call_back_drop.load(), 5u);
+    EXPECT_EQ(modules.Statistics().camera_strip_drop.load(), 7u);
 }
 
 TEST_F(CaptureLoop, TheCaptureLoopsTotalsRestartWithThePipelinesCounters) {
