@@ -282,20 +282,28 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         intake.reserve(1 << 20), reconstructed.reserve(1 << 20), measuredSeen.reserve(1 << 20),
             measured.reserve(1 << 22);
         dropped.reserve(1 << 20);
-        // The deepest backlog of the reconstruction's and the capture loop's
-        // queues in each second of the run: how near a stage came to its limit.
-        std::vector<std::pair<std::size_t, std::size_t>> backlogs(static_cast<std::size_t>(seconds) + 2);
+        // The deepest backlog of the line parsing's, the reconstruction's and
+        // the capture loop's queues in each second of the run: how near a
+        // stage came to its limit.
+        struct Backlog {
+            std::size_t parse = 0, reconstruction = 0, capture = 0;
+        };
+        std::vector<Backlog> backlogs(static_cast<std::size_t>(seconds) + 2);
         std::thread sampler([&] {
             const auto& statistics = TrackStatisManager::Instance();
             auto& memory = FrameMemoryManager::Instance();
             const std::int64_t start = Nanoseconds(started);
             while (running) {
                 const std::int64_t now = Nanoseconds(Clock::now());
-                auto& [reconstructionBacklog, captureBacklog] = backlogs[std::min(
-                    backlogs.size() - 1, static_cast<std::size_t>((now - start) / 1000000000))];
-                reconstructionBacklog =
-                    std::max(reconstructionBacklog, memory.sampled_profile_queue_->size_approx());
-                captureBacklog = std::max(captureBacklog, memory.sync_frame_queue_->size_approx());
+                Backlog& backlog = backlogs[std::min(backlogs.size() - 1,
+                                                     static_cast<std::size_t>((now - start) / 1000000000))];
+                backlog.parse = std::max(backlog.parse, memory.unparsed_light_line_queue_->size_approx());
+                // Whichever of the line parsings' outputs the head's settings use.
+                backlog.reconstruction = std::max(backlog.reconstruction,
+                                                  memory.sampled_profile_queue_->size_approx() +
+                                                      memory.recon_parsed_light_line_queue_->size_approx() +
+                                                      memory.parsed_light_line_queue_->size_approx());
+                backlog.capture = std::max(backlog.capture, memory.sync_frame_queue_->size_approx());
                 intake.emplace_back(now, statistics.profile_call_back_trigger.load());
                 reconstructed.emplace_back(now, statistics.profile_reconstruction_trigger.load());
                 measuredSeen.emplace_back(now, core.GetFramesMeasured());
@@ -335,10 +343,11 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         client.Stop();
         const double processCpu = ProcessCpuSeconds() - cpuBefore;
 
+        CoreModule::RefreshCameraCounts();
         const FrameRoadCounts counts = core.CountFrameRoad();
         // Frames still between the stages when the time was up, neither measured nor dropped.
-        const std::uint64_t accounted =
-            counts.profiles_out + counts.camera_dropped + counts.reconstruction_dropped;
+        const std::uint64_t accounted = counts.profiles_out + counts.camera_dropped +
+                                        counts.parse_handoff_dropped + counts.reconstruction_dropped;
         const std::uint64_t inFlight = counts.frames_in > accounted ? counts.frames_in - accounted : 0;
         const std::uint64_t missed =
             counts.frames_measured > client.Received() ? counts.frames_measured - client.Received() : 0;
@@ -394,20 +403,20 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         }
         std::printf("frames lost in the seconds:%s\n", dropSeconds.empty() ? " none" : dropSeconds.c_str());
         std::string backlogSeconds;
-        std::size_t deepestReconstruction = 0, deepestCapture = 0;
-        for (std::size_t second = 0; second < backlogs.size(); ++second) {
-            const auto [reconstructionBacklog, captureBacklog] = backlogs[second];
-            deepestReconstruction = std::max(deepestReconstruction, reconstructionBacklog);
-            deepestCapture = std::max(deepestCapture, captureBacklog);
-            backlogSeconds +=
-                " " + std::to_string(reconstructionBacklog) + "/" + std::to_string(captureBacklog);
+        Backlog deepest;
+        for (const Backlog& backlog : backlogs) {
+            deepest.parse = std::max(deepest.parse, backlog.parse);
+            deepest.reconstruction = std::max(deepest.reconstruction, backlog.reconstruction);
+            deepest.capture = std::max(deepest.capture, backlog.capture);
+            backlogSeconds += " " + std::to_string(backlog.parse) + "/" +
+                              std::to_string(backlog.reconstruction) + "/" + std::to_string(backlog.capture);
         }
         std::printf(
-            "deepest backlog, reconstruction's queue / capture queue (capacity %zu each): %zu / %zu; by "
-            "second:%s\n",
+            "deepest backlog, line parsing's buffers / reconstruction's queue / capture queue (capacity %zu "
+            "each): %zu / %zu / %zu; by second:%s\n",
             static_cast<std::size_t>(
                 SeriesStrategyManager::Instance().GetSeriesStrategy()->GetProfileQueueCapacity()),
-            deepestReconstruction, deepestCapture, backlogSeconds.c_str());
+            deepest.parse, deepest.reconstruction, deepest.capture, backlogSeconds.c_str());
         std::string captureSeconds;
         // A thread's CPU clock starts with the thread.
         std::pair<double, std::uint64_t> last{0.0, 0};
@@ -458,9 +467,7 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         // With a frame lost the n-th frames of two stages are no longer the
         // same frame: only the end to end latency, from each profile's own
         // frame time, still holds.
-        const bool aligned = counts.camera_dropped + counts.reconstruction_dropped +
-                                 counts.capture_queue_dropped + counts.capture_refused + counts.sdk_dropped ==
-                             0;
+        const bool aligned = counts.Dropped() == 0;
         for (Stage& stage : stages) {
             if (!aligned && &stage != &stages[4]) {
                 std::printf("latency, %s: not known with frames lost\n", stage.name);
@@ -482,6 +489,7 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         state.counters["frames_taken"] = static_cast<double>(counts.frames_taken);
         state.counters["frames_measured"] = static_cast<double>(counts.frames_measured);
         state.counters["camera_dropped"] = static_cast<double>(counts.camera_dropped);
+        state.counters["parse_handoff_dropped"] = static_cast<double>(counts.parse_handoff_dropped);
         state.counters["reconstruction_dropped"] = static_cast<double>(counts.reconstruction_dropped);
         state.counters["capture_queue_dropped"] = static_cast<double>(counts.capture_queue_dropped);
         state.counters["capture_loop_refused"] = static_cast<double>(counts.capture_refused);

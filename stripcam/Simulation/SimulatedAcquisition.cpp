@@ -16,9 +16,14 @@ namespace {
 using Quorvane::geometry::SensorGeometry;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFramesPerPass = 256;             // then new triggers and settings are looked at
-constexpr uint64_t kMaxBacklogTicks = 5000000;  // 100 ms: older timer frames are skipped
-constexpr double kFullExposureUs = 200.0;       // the exposure at which the line saturates
+constexpr int kFramesPerPass = 256;  // then new triggers and settings are looked at
+// Timer frames further behind than both are skipped: at the highest rates
+// the head cannot make up 100 ms, while at low rates a process that lost
+// its cores for a while still gets every frame, on its own time, as a
+// head's own timer would have triggered it.
+constexpr uint64_t kMaxBacklogTicks = 5000000;  // 100 ms
+constexpr uint64_t kMaxBacklogFrames = 2048;
+constexpr double kFullExposureUs = 200.0;  // the exposure at which the line saturates
 constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 constexpr uint16_t kNoLine = 0xFFFF;  // above 999 rows of 64ths
 constexpr uint16_t kImx252Address = 0x10;
@@ -358,7 +363,7 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
     }
     int made = 0;
     if (timed) {
-        if (now > next_ticks_ + kMaxBacklogTicks) {
+        if (now > next_ticks_ + kMaxBacklogTicks && (now - next_ticks_) / spacing > kMaxBacklogFrames) {
             // Too far behind: those triggers are lost, the later ones stay on the timer's grid.
             next_ticks_ += (now - next_ticks_) / spacing * spacing;
         }

@@ -63,6 +63,27 @@ protected:
         return records;
     }
 
+    // Timer triggers every `spacingSetting` on a frozen timer: the timer
+    // moves on a spacing at a time until the first frame shows the grid,
+    // which starts where the head saw acquisition start.
+    void StartOnAFrozenTimer(uint32_t spacingSetting, uint64_t& spacing, uint64_t& now,
+                             std::vector<ProfileRecordHeader>& first) {
+        now = 1000000;
+        Head().Fpga().FreezeTimer(now);
+        ASSERT_TRUE(fpga->SetTriMode(0));
+        ASSERT_TRUE(fpga->SetTriSpacing(spacingSetting));
+        ASSERT_TRUE(fpga->SetGlobalControl(1));
+        spacing = fpga->GetTriSpacing();
+        ASSERT_GT(spacing, 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (first.empty() && std::chrono::steady_clock::now() < deadline) {
+            now += spacing;
+            Head().Fpga().FreezeTimer(now);
+            first = Records(1, std::chrono::milliseconds(200));
+        }
+        ASSERT_FALSE(first.empty());
+    }
+
     std::shared_ptr<FpgaLogic> fpga;
     DevFOps::V4l2Fd strip;
 };
@@ -82,24 +103,9 @@ TEST_F(SimulatedAcquisitionTest, EncoderModeMakesAFrameEverySpacingCounts) {
 }
 
 TEST_F(SimulatedAcquisitionTest, TimerTriggersLostToABacklogKeepTheTimersGrid) {
-    const uint64_t start = 1000000;
-    Head().Fpga().FreezeTimer(start);
-    ASSERT_TRUE(fpga->SetTriMode(0));
-    ASSERT_TRUE(fpga->SetTriSpacing(100));
-    ASSERT_TRUE(fpga->SetGlobalControl(1));
-    const uint64_t spacing = fpga->GetTriSpacing();
-    ASSERT_GT(spacing, 0u);
-    // The grid starts where the head saw acquisition start: the timer moves
-    // on a spacing at a time until the first frame shows it.
-    uint64_t now = start;
+    uint64_t spacing = 0, now = 0;
     std::vector<ProfileRecordHeader> first;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (first.empty() && std::chrono::steady_clock::now() < deadline) {
-        now += spacing;
-        Head().Fpga().FreezeTimer(now);
-        first = Records(1, std::chrono::milliseconds(200));
-    }
-    ASSERT_FALSE(first.empty());
+    ASSERT_NO_FATAL_FAILURE(StartOnAFrozenTimer(100, spacing, now, first));
     // Far more than the backlog the head makes up for, and half a spacing off its grid.
     const uint64_t late = now + 20000000 + spacing / 2;
     Head().Fpga().FreezeTimer(late);
@@ -111,6 +117,25 @@ TEST_F(SimulatedAcquisitionTest, TimerTriggersLostToABacklogKeepTheTimersGrid) {
     }
     EXPECT_GT(records.back().time_key, late - spacing);
     EXPECT_EQ((records.back().time_key - first[0].time_key) % spacing, 0u) << records.back().time_key;
+}
+
+// A process that lost its cores for longer than 100 ms at a low rate: the
+// frames come late, but every one of them and on the timer's grid.
+TEST_F(SimulatedAcquisitionTest, ALowRatesBacklogIsMadeUpFrameByFrame) {
+    uint64_t spacing = 0, now = 0;
+    std::vector<ProfileRecordHeader> first;
+    ASSERT_NO_FATAL_FAILURE(StartOnAFrozenTimer(10000, spacing, now, first));
+    constexpr uint64_t kLateFrames = 30;
+    ASSERT_GT(kLateFrames * spacing, 5000000u) << "later than 100 ms";
+    Head().Fpga().FreezeTimer(first.back().time_key + kLateFrames * spacing);
+    const std::vector<ProfileRecordHeader> records = Records(kLateFrames);
+    ASSERT_EQ(records.size(), kLateFrames);
+    ProfileRecordHeader previous = first.back();
+    for (const ProfileRecordHeader& record : records) {
+        EXPECT_EQ(record.frame_key, previous.frame_key + 1);
+        EXPECT_EQ(record.time_key, previous.time_key + spacing);
+        previous = record;
+    }
 }
 
 TEST_F(SimulatedAcquisitionTest, ExternalEdgesTriggerOnlyWhileAcquisitionIsOn) {

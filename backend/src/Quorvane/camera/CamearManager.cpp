@@ -118,7 +118,10 @@ void ProfileCaptureCallback(std::uint32_t recordCount, std::uint32_t length, voi
         if (manager.IsEnoughProfileSpace() && manager.PushProfile(recordCount, length, data)) {
             return;
         }
+        // The stage's own count after the total, so that a reader taking the
+        // stage's first never finds it above the total.
         AddToCounter(&TrackStatisManager::profile_reconstruction_trigger_drop, recordCount);
+        AddToCounter(&TrackStatisManager::parse_handoff_drop, recordCount);
     });
 }
 

@@ -286,6 +286,7 @@ TEST_F(CamearManagerTest, LineBuffersGoToTheConnectedParserOrAreCounted) {
     ProfileCaptureCallback(5, length, records.data());  // no parser connected
     EXPECT_EQ(Statistics().profile_call_back_trigger.load(), 5u);
     EXPECT_EQ(Statistics().profile_reconstruction_trigger_drop.load(), 5u);
+    EXPECT_EQ(Statistics().parse_handoff_drop.load(), 5u) << "the hand-off's own stage";
 
     static int refused = 0;
     refused = 0;  // the static outlives a repeated run of the test
@@ -296,6 +297,7 @@ TEST_F(CamearManagerTest, LineBuffersGoToTheConnectedParserOrAreCounted) {
     ProfileCaptureCallback(5, length, records.data());
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(Statistics().profile_reconstruction_trigger_drop.load(), 10u);
+    EXPECT_EQ(Statistics().parse_handoff_drop.load(), 10u);
 
     static RawLineBufferPtr taken;
     CamearManager::ConnectLineBufferConsumer([](const RawLineBufferPtr& buffer) {
@@ -307,6 +309,7 @@ TEST_F(CamearManagerTest, LineBuffersGoToTheConnectedParserOrAreCounted) {
     EXPECT_EQ(std::get<0>(*taken), 5u);
     EXPECT_EQ(std::get<2>(*taken), records);
     EXPECT_EQ(Statistics().profile_reconstruction_trigger_drop.load(), 10u);
+    EXPECT_EQ(Statistics().parse_handoff_drop.load(), 10u);
     CamearManager::DisconnectLineBufferConsumer();
     taken.reset();
     ProfileCaptureCallback(5, length, records.data());

@@ -32,10 +32,13 @@ void TrackStatisManager::ResetAll() {
                              &sdk_real_time_send_dropp_count,
                              &sdk_real_time_send_success_count,
                              &camera_buffer_malformed_drop,
-                             &sensor_frame_malformed_drop}) {
+                             &sensor_frame_malformed_drop,
+                             &parse_handoff_drop,
+                             &sdk_send_without_client}) {
         counter->store(0);
     }
     end_to_end_latency.TakeP99Milliseconds();
+    resets.fetch_add(1);
 }
 
 }  // namespace Quorvane

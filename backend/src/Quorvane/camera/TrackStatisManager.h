@@ -51,6 +51,15 @@ public:
     // Frame records from other sensors dropped because they did not unpack
     // into a complete, consistent record.
     Counter sensor_frame_malformed_drop{0};
+    // Not reported, for the status line's stages: the camera's buffers the
+    // hand-off to the line parsing turned away (counted in
+    // profile_reconstruction_trigger_drop too), and the SDK hand-overs
+    // refused while no client was connected (counted in
+    // sdk_real_time_send_dropp_count too).
+    Counter parse_handoff_drop{0};
+    Counter sdk_send_without_client{0};
+    // How often ResetAll ran, so that totals kept elsewhere restart with these.
+    Counter resets{0};
     // Camera frame time to the profile's SDK send, for the status line.
     FrameLatencyMonitor end_to_end_latency;
 

@@ -10,6 +10,7 @@
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
+#include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/camera/CamearManager.h"
@@ -30,6 +31,7 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/StringTable.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
@@ -146,10 +148,47 @@ SdkProfileGroup ToSdkGroup(const scan::ProfileGroup& group) {
     return {std::get<0>(group), std::get<1>(group)};
 }
 
-void CountSdkDrop() {
-    if (Running<TrackStatisManager>()) {
-        TrackStatisManager::Instance().sdk_real_time_send_dropp_count.fetch_add(1);
+void CountSdkDrop(const SDKServerManager& servers) {
+    if (!Running<TrackStatisManager>()) {
+        return;
     }
+    TrackStatisManager& statistics = TrackStatisManager::Instance();
+    statistics.sdk_real_time_send_dropp_count.fetch_add(1);
+    // Nobody to send to is no loss of the road's (counted after the total,
+    // which a reader takes second).
+    const DataServer* data = servers.GetDataServer();
+    if (data == nullptr || !data->IsServiceAvailable()) {
+        statistics.sdk_send_without_client.fetch_add(1);
+    }
+}
+
+// Whether frames lost on the way left rows of the cloud empty.
+bool LostRows(const std::map<std::string, FrameMemoryManager::MeshEntry>& meshes) {
+    return std::any_of(meshes.begin(), meshes.end(), [](const auto& entry) {
+        const auto& mesh = std::get<2>(entry.second);
+        return mesh && mesh->rows_lost_ > 0;
+    });
+}
+
+// What the tools measured on a cloud with rows missing may miss what those
+// rows held (a part cut in two, an edge not seen): their outputs are shown
+// invalid rather than wrong.
+void InvalidateOutputs(const job::Job& job) {
+    for (const auto& [runTimeGuid, entry] : job.GetTools()) {
+        const auto& tool = std::get<1>(entry);
+        if (!tool) {
+            continue;
+        }
+        for (const auto& [index, output] : tool->GetOutputParameters()) {
+            if (const auto value = tools::ParameterUtility::GetOutputValueParameter(output)) {
+                value->SetValid(1);
+            }
+        }
+    }
+}
+
+std::uint64_t SaturatingDifference(std::uint64_t total, std::uint64_t part) {
+    return total > part ? total - part : 0;
 }
 
 // Process-wide hook that serialises one mesh for the point-cloud tools;
@@ -767,6 +806,7 @@ void CoreModule::FixedUpdate() {
         }
     }
     PublishFrameState();
+    FollowStatisticsReset();
     LogStatus();
 }
 
@@ -1099,6 +1139,9 @@ bool CoreModule::ProcessPointCloud() {
             if (job->Vek(side(std::get<5>(*post).first), side(std::get<5>(*post).second))) {
                 return false;
             }
+            if (LostRows(std::get<1>(*post))) {
+                InvalidateOutputs(*job);
+            }
         } else if (!std::get<2>(*post).empty()) {
             const auto& source = std::get<2>(*post);
             if (job->Vek(tools::Tool::RawCloudMap(source.begin(), source.end()))) {
@@ -1198,7 +1241,7 @@ void CoreModule::OutputToSdk() {
                 TrackStatisManager::Instance().sdk_real_time_send_success_count.fetch_add(1);
             }
         } else {
-            CountSdkDrop();
+            CountSdkDrop(servers);
         }
     }
     if (options.measure_data_enable && scan_model_ != 0) {
@@ -1209,7 +1252,7 @@ void CoreModule::OutputToSdk() {
             key = std::get<0>(*run_time_mat_.post_processed_cloud).second;
         }
         if (!servers.PackAndSendBlockData(key)) {
-            CountSdkDrop();
+            CountSdkDrop(servers);
         }
     }
 }
@@ -1259,20 +1302,51 @@ void CoreModule::PlaceCameraClock(FrameLatencyMonitor& latency) {
 
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
-    counts.frames_measured = GetFramesMeasured();
-    counts.frames_taken = frames_taken_;
-    counts.capture_refused = capture_refused_;
+    counts.frames_measured = GetFramesMeasured() - counted_since_reset_.frames_measured;
+    counts.frames_taken = frames_taken_ - counted_since_reset_.frames_taken;
+    counts.capture_refused = capture_refused_ - counted_since_reset_.capture_refused;
     if (Running<TrackStatisManager>()) {
         const auto& s = TrackStatisManager::Instance();
         counts.frames_in = s.profile_call_back_trigger.load();
         counts.profiles_out = s.profile_reconstruction_trigger.load();
         counts.camera_dropped = s.profile_call_back_drop.load() + s.camera_strip_drop.load() +
                                 s.camera_trigger_drop.load() + s.camera_buffer_malformed_drop.load();
-        counts.reconstruction_dropped = s.profile_reconstruction_trigger_drop.load();
+        // Each stage's own count is read before the total that holds it.
+        counts.parse_handoff_dropped = s.parse_handoff_drop.load();
+        counts.reconstruction_dropped =
+            SaturatingDifference(s.profile_reconstruction_trigger_drop.load(), counts.parse_handoff_dropped);
         counts.capture_queue_dropped = s.profile_measure_drop_trigger.load();
-        counts.sdk_dropped = s.sdk_real_time_send_dropp_count.load();
+        const std::uint64_t withoutClient = s.sdk_send_without_client.load();
+        counts.sdk_dropped = SaturatingDifference(s.sdk_real_time_send_dropp_count.load(), withoutClient);
     }
     return counts;
+}
+
+void CoreModule::RefreshCameraCounts() {
+    if (!Running<TrackStatisManager>() || !Running<CamearManager>() ||
+        !CamearManager::Instance().GetCameraSDK()) {
+        return;
+    }
+    CamearManager& camera = CamearManager::Instance();
+    TrackStatisManager& statistics = TrackStatisManager::Instance();
+    statistics.camera_trigger_drop.store(camera.GetTriggerDrop());
+    statistics.profile_call_back_drop.store(camera.GetProfileCallbackDrop());
+    statistics.camera_strip_drop.store(camera.GetStripReleaseNum());
+}
+
+void CoreModule::FollowStatisticsReset() {
+    if (!Running<TrackStatisManager>()) {
+        return;
+    }
+    const std::uint64_t resets = TrackStatisManager::Instance().resets.load();
+    if (resets == statistics_resets_seen_) {
+        return;
+    }
+    // The pipeline's counters restarted: the capture loop's totals restart with them.
+    statistics_resets_seen_ = resets;
+    counted_since_reset_.frames_measured = GetFramesMeasured();
+    counted_since_reset_.frames_taken = frames_taken_;
+    counted_since_reset_.capture_refused = capture_refused_;
 }
 
 void CoreModule::LogStatus() {
@@ -1280,6 +1354,7 @@ void CoreModule::LogStatus() {
     if (!status_line_.IsDue(now)) {
         return;
     }
+    RefreshCameraCounts();
     FrameRoadCounts counts = CountFrameRoad();
     if (Running<TrackStatisManager>()) {
         FrameLatencyMonitor& latency = TrackStatisManager::Instance().end_to_end_latency;

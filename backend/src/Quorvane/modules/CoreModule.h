@@ -108,6 +108,9 @@ public:
     std::uint64_t GetFramesMeasured() const { return frames_measured_.load(std::memory_order_relaxed); }
     // The frame road's totals: the pipeline counters and the capture loop's own.
     FrameRoadCounts CountFrameRoad() const;
+    // The camera's own loss counts into the pipeline counters, as the track
+    // statistics command reads them; the status line does so for each line.
+    static void RefreshCameraCounts();
 
     // Tests and the soak program route notifications elsewhere.
     void SetHubSink(HubSink sink) { hub_sink_ = std::move(sink); }
@@ -207,6 +210,14 @@ private:
     }
     std::uint64_t frames_taken_ = 0;
     std::uint64_t capture_refused_ = 0;
+    // The capture loop's totals when the pipeline's counters were last reset.
+    struct CaptureTotals {
+        std::uint64_t frames_measured = 0;
+        std::uint64_t frames_taken = 0;
+        std::uint64_t capture_refused = 0;
+    } counted_since_reset_;
+    std::uint64_t statistics_resets_seen_ = 0;
+    void FollowStatisticsReset();
     HubSink hub_sink_;
     CoreStatusLine status_line_;
 };

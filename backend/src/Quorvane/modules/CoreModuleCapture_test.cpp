@@ -2,8 +2,12 @@
 
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/project/ToolEditCmds.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
@@ -210,6 +214,69 @@ TEST_F(CaptureLoop, AFrameNobodyTakesIsCountedAsDroppedOnlyWhileTheServerRuns) {
     Core().FixedUpdate();
     EXPECT_EQ(Measured(), 4u);
     EXPECT_EQ(drops.load(), 3u);
+    // Sent to nobody is not lost on the road: the status line counts no SDK drop.
+    EXPECT_EQ(TrackStatisManager::Instance().sdk_send_without_client.load(), 3u);
+    EXPECT_EQ(Core().CountFrameRoad().sdk_dropped, 0u);
+}
+
+TEST_F(CaptureLoop, EachStageCountsItsOwnDrops) {
+    auto& statistics = TrackStatisManager::Instance();
+    statistics.profile_call_back_trigger = 100;
+    statistics.profile_reconstruction_trigger = 80;
+    statistics.profile_reconstruction_trigger_drop = 12;  // the hand-off's and the reconstruction queue's
+    statistics.parse_handoff_drop = 7;
+    statistics.camera_strip_drop = 1;
+    statistics.profile_measure_drop_trigger = 2;
+    statistics.sdk_real_time_send_dropp_count = 9;
+    statistics.sdk_send_without_client = 5;
+    const FrameRoadCounts counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_in, 100u);
+    EXPECT_EQ(counts.profiles_out, 80u);
+    EXPECT_EQ(counts.camera_dropped, 1u);
+    EXPECT_EQ(counts.parse_handoff_dropped, 7u);
+    EXPECT_EQ(counts.reconstruction_dropped, 5u);
+    EXPECT_EQ(counts.capture_queue_dropped, 2u);
+    EXPECT_EQ(counts.sdk_dropped, 4u);
+    EXPECT_EQ(counts.Dropped(), 19u);
+}
+
+// The head's own loss counts, which only the camera knows.
+class CountingCamera : public NonCameraSDK {
+public:
+    std::uint64_t GetTriggerDrop() override { return 3; }
+    std::uint64_t GetProfileCallbackDrop() override { return 5; }
+    std::uint64_t GetStripReleaseNum() override { return 7; }
+};
+
+TEST(CameraCounts, TheStatusLineReadsTheCamerasOwnLosses) {
+    Quorvane::testing::CameraModules modules("Q2105");
+    CoreModule::RefreshCameraCounts();  // no camera bound yet: nothing to read
+    EXPECT_EQ(modules.Statistics().camera_trigger_drop.load(), 0u);
+    modules.Camera().UseCamera(std::make_shared<CountingCamera>());
+    CoreModule::RefreshCameraCounts();
+    EXPECT_EQ(modules.Statistics().camera_trigger_drop.load(), 3u);
+    EXPECT_EQ(modules.Statistics().profile_call_back_drop.load(), 5u);
+    EXPECT_EQ(modules.Statistics().camera_strip_drop.load(), 7u);
+}
+
+TEST_F(CaptureLoop, TheCaptureLoopsTotalsRestartWithThePipelinesCounters) {
+    StartLive();
+    for (std::uint64_t n = 1; n <= 3; ++n)
+        ASSERT_TRUE(Enqueue(Frame(n)));
+    Core().FixedUpdate();
+    ASSERT_EQ(Core().CountFrameRoad().frames_taken, 3u);
+    // A job switch or a statistics reset starts the counts again.
+    TrackStatisManager::Instance().ResetAll();
+    Core().FixedUpdate();
+    FrameRoadCounts counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_taken, 0u);
+    EXPECT_EQ(counts.frames_measured, 0u);
+    ASSERT_TRUE(Enqueue(Frame(4)));
+    Core().FixedUpdate();
+    counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_taken, 1u);
+    EXPECT_EQ(counts.frames_measured, 1u);
+    EXPECT_EQ(Measured(), 4u) << "the loop's own running total runs on";
 }
 
 TEST_F(CaptureLoop, AFrameTheMergeRefusesEndsTheStepBeforeTheJob) {
@@ -292,6 +359,40 @@ TEST_F(CaptureLoop, CloudHeightsAreDecodedAndCountedByTheJobState) {
         EXPECT_EQ(Core().GetRunTimeMat().active_show_guid, Core().GetRunTimeMat().post_process_guid);
         // A job without tools counts a cloud only while the job state is 4.
         EXPECT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + (jobState == 4 ? 1 : 0)) << jobState;
+    }
+}
+
+// A cloud with rows left empty by lost frames: what its tools measured is
+// shown invalid, never as a result.
+TEST_F(CaptureLoop, ACloudThatLostRowsMakesItsToolsOutputsInvalid) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 2;
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    StartLive();
+    const auto job = job::JobManager::Instance().GetDefaultJob();
+    ASSERT_TRUE(job);
+    const auto tool = tools::testing::MakeTestTool();
+    ASSERT_TRUE(job->AppendTool(tool));
+    for (const std::int32_t lost : {0, 3}) {
+        SCOPED_TRACE(lost);
+        auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+        mesh->width_ = 2;
+        mesh->height_ = 1;
+        mesh->x_pitch_ = mesh->y_pitch_ = 0.1;
+        mesh->z_pitch_ = 0.001;
+        mesh->heights16_ = {100, 200};
+        mesh->rows_lost_ = lost;
+        auto frame = std::make_shared<CoreModule::PointCloudFrame>();
+        std::get<0>(*frame) = {{"sequence", FrameMemoryManager::PointCloudSequenceType{}, 1}, 1};
+        std::get<1>(*frame)["00000000"] = std::make_tuple(0u, 0u, mesh);
+        tool->OutputValue()->SetValid(0);
+        const std::uint64_t before = Core().GetRunTimeMat().processed_cloud_count;
+        ASSERT_TRUE(FrameMemoryManager::Instance().sampled_point_cloud_queue_->try_enqueue(frame));
+        Core().FixedUpdate();
+        ASSERT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + 1) << "the job ran on the cloud";
+        EXPECT_EQ(tool->OutputValue()->GetValid(), lost > 0 ? 1 : 0);
     }
 }
 

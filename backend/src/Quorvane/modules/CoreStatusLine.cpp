@@ -32,10 +32,10 @@ bool CoreStatusLine::IsDue(double nowSeconds) const {
 std::string CoreStatusLine::Format(const FrameRoadCounts& counts, double framesPerSecond) {
     std::string line = fmt::format(
         "status: frames in {}, profiles out {}, frames taken {}, frames measured {}, dropped: camera {}, "
-        "reconstruction {}, capture queue {}, capture loop {}, SDK {}; {:.1f} frames/s",
+        "parse hand-off {}, reconstruction {}, capture queue {}, capture loop {}, SDK {}; {:.1f} frames/s",
         counts.frames_in, counts.profiles_out, counts.frames_taken, counts.frames_measured,
-        counts.camera_dropped, counts.reconstruction_dropped, counts.capture_queue_dropped,
-        counts.capture_refused, counts.sdk_dropped, framesPerSecond);
+        counts.camera_dropped, counts.parse_handoff_dropped, counts.reconstruction_dropped,
+        counts.capture_queue_dropped, counts.capture_refused, counts.sdk_dropped, framesPerSecond);
     if (counts.end_to_end_p99_ms >= 0.0) {
         line += fmt::format(", end to end p99 {:.1f} ms", counts.end_to_end_p99_ms);
     }

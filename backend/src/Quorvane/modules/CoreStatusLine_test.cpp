@@ -13,11 +13,12 @@ TEST(CoreStatusLine, OneLinePerPeriodWithTheRateSinceTheLastOne) {
     EXPECT_EQ(status.Update(10.0, counts), "") << "the first call starts the clock";
     counts.frames_measured = 300;
     EXPECT_EQ(status.Update(14.0, counts), "") << "within the period";
-    counts = {1000, 990, 700, 600, 1, 2, 3, 5, 4};
+    counts = {1000, 990, 700, 600, 1, 6, 2, 3, 5, 4};
+    EXPECT_EQ(counts.Dropped(), 21u);
     EXPECT_EQ(
         status.Update(15.0, counts),
         "status: frames in 1000, profiles out 990, frames taken 700, frames measured 600, dropped: camera 1, "
-        "reconstruction 2, capture queue 3, capture loop 5, SDK 4; 100.0 frames/s");
+        "parse hand-off 6, reconstruction 2, capture queue 3, capture loop 5, SDK 4; 100.0 frames/s");
     // The end to end latency once the period knows it.
     counts.end_to_end_p99_ms = 12.25;
     EXPECT_TRUE(status.IsDue(20.0));

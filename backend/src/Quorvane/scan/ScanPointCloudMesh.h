@@ -126,6 +126,10 @@ public:
     // Set by part sampling: the mesh holds one connected part, not a whole
     // buffer. Neither stored nor packed.
     bool connected_part_ = false;
+    // Rows of its source buffer that frames lost on the way left empty: a
+    // measurement of this mesh may miss what they held. Neither stored nor
+    // packed.
+    std::int32_t rows_lost_ = 0;
 
 private:
     void ResampleRows(const RegionInform& region, ScanPointCloudMesh& out, std::int32_t firstRow,

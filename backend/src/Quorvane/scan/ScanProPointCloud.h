@@ -86,6 +86,9 @@ public:
     std::int32_t base_rows_ = 0;  // rows before the rotation margin
     bool is_grid_ = true;
     bool rows_reversed_ = false;  // rows are mirrored when copied into a mesh
+    // Rows the generation skipped while it filled this buffer: frames lost
+    // on the way. Neither stored nor packed.
+    std::int32_t rows_lost_ = 0;
     double nominal_x_pitch_ = 0.0;
     double nominal_y_pitch_ = 0.0;
     double rotate_x_ = 0.0;

@@ -209,6 +209,11 @@ bool PointCloudGenModule::PopAndSetCurBuffer(std::int32_t first, std::int32_t se
         EnqueuePreAllocatedBufferList(std::move(buffer));
     }
     SetReverseProperty();
+    for (auto& [key, entry] : cur_buffer_) {
+        if (const auto& cloud = std::get<2>(entry)) {
+            cloud->rows_lost_ = 0;  // a buffer taken afresh has lost nothing yet
+        }
+    }
     if (first == -1 && second == -1) {
         adapter_->SetCurrentPointCloud(cur_buffer_);
     } else if (first == -1 && second >= 0) {

@@ -347,6 +347,37 @@ TEST_F(GenModuleTest, RowsAdvanceByTriggerMode) {
     }
 }
 
+// Rows a time scan skips are lost frames: the buffer they fall into carries
+// their count to its cloud, and a buffer taken afresh starts without any.
+TEST_F(GenModuleTest, SkippedRowsAreCountedInTheirBuffer) {
+    setting::TriggerSourceSetting trigger = ExternalRows();
+    trigger.source.triggerSource = 0;
+    trigger.time.frameRate.value = 1000.0f;  // 50000 ticks a row
+    module->SetTriggerSrc(trigger);
+    module->motion_speed_ = 1000.0;
+    module->generation_enabled_ = true;
+    module->DirtyUpdate();
+    ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
+    module->RecordFrameRestartInfo(0, 0, 0, 0);
+    const auto lost = [&] {
+        std::vector<std::int32_t> counts;
+        for (const auto& [key, entry] : module->CurrentBuffer()) {
+            counts.push_back(std::get<2>(entry) ? std::get<2>(entry)->rows_lost_ : -1);
+        }
+        return counts;
+    };
+    ASSERT_FALSE(lost().empty());
+    module->CalcCurRowIndex(1, 50000, 0);
+    module->RecordFrameRestartInfo(1, 50000, 0, module->CurrentRow());
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 0)) << "the next row";
+    module->CalcCurRowIndex(2, 200000, 0);  // rows 2 and 3 lost
+    EXPECT_EQ(module->CurrentRow(), 4);
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 2));
+    module->PushAndResetCurBuffer();
+    ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 0));
+}
+
 // Restarts an encoder scan asks for, by the encoder's behaviour: a reversal
 // of a bidirectional scan (3); under "ignore backward", moving back to the
 // buffer's first row (2) or onto rows a queued part still uses (1).

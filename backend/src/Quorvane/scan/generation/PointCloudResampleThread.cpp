@@ -190,7 +190,19 @@ void PointCloudResampleThread::ProcessEntry(const PartListEntryPtr& entry) {
             } else if (std::get<2>(*entry)) {
                 adapter_->SamplePointCloud16(clouds, meshes, std::get<4>(*entry));
             }
+            // Read only from buffers the module has let go (the hand-back
+            // flag), whose count holds still; a part of a buffer still being
+            // filled is not marked.
+            std::int32_t lost = 0;
+            for (const auto& [key, cloud] : clouds) {
+                if (const auto& source = std::get<2>(cloud); source && std::get<2>(*entry)) {
+                    lost += source->rows_lost_;
+                }
+            }
             for (auto& [key, mesh] : meshes) {
+                if (const auto& sampled = std::get<2>(mesh)) {
+                    sampled->rows_lost_ = lost;
+                }
                 std::get<1>(*frame).emplace(key, std::move(mesh));
             }
         } else if (first != nullptr) {

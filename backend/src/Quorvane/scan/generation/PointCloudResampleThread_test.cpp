@@ -73,6 +73,21 @@ TEST_F(ResampleThreadTest, AWholeBufferBecomesAMeshRecordAndItsBufferComesBack) 
     EXPECT_TRUE(testing::EventuallyTrue([&] { return HandedCount() == 1; }));
     EXPECT_EQ(resample().GetListSize(), 0);
     EXPECT_EQ(modules.Statistics().point_cloud_enq_job_trigger.load(), 1u);
+    EXPECT_EQ(mesh->rows_lost_, 0);
+}
+
+// The rows a buffer lost go with its mesh, so that what is measured on it
+// can say so.
+TEST_F(ResampleThreadTest, TheRowsABufferLostGoWithItsMesh) {
+    std::get<2>(buffer.at("A"))->rows_lost_ = 2;
+    resample().StartUp();
+    resample().EnqueuePartList(WholeBuffer(buffer, true, 3));
+    const auto frame = NextFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(std::get<1>(*frame).count("A"), 1u);
+    const auto& mesh = std::get<2>(std::get<1>(*frame).at("A"));
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->rows_lost_, 2);
 }
 
 TEST_F(ResampleThreadTest, ABackloggedConsumerShedsTheRecordButTheBufferStillComesBack) {
