@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -144,9 +143,6 @@ private:
     static void RefreshDesktopClient(Transport::v1::Node& node, const std::string& responseService,
                                      const std::string& sender);
     void RestartDevice(const std::string& reason);
-    // The peers found silent stop being watched, waited for and announced
-    // as connected.
-    void LeaveLostPeersOut();
     static std::uint64_t ElapsedMs(Clock::time_point since);
 
     void StartFrameReceivers();
@@ -173,10 +169,6 @@ private:
     std::map<std::string, bool> peer_heartbeat_;
     std::map<std::string, Clock::time_point> peer_heartbeat_time_;
     Clock::time_point master_heartbeat_time_{};
-    std::set<std::string> lost_peers_;  // found silent, not yet left out
-    bool master_beat_seen_ = false;     // since the handshake with the main sensor ended
-    // How many time-outs the main sensor's first beat may take after the handshake.
-    static constexpr std::uint64_t kFirstBeatGraceTimeouts = 3;
 };
 
 // Builds the device broadcast record (the announcement text).
