@@ -127,9 +127,8 @@ TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
     ASSERT_EQ(layout.Main().LogLine("heartbeat was lost"), "") << layout.Logs();
 
     layout.Assist(1).Kill();
-    ASSERT_TRUE(layout.Main().WaitForLogLine("restarting the device: a peer's heartbeat was lost"))
-        << layout.Logs();
-    EXPECT_TRUE(layout.Main().WaitForLogLine("system command \"reboot\" not run on this platform"))
+    ASSERT_TRUE(
+        layout.Main().WaitForLogLine("\"reboot\" not run on this platform: a peer's heartbeat was lost"))
         << layout.Logs();
     EXPECT_TRUE(layout.Main().Running());
     EXPECT_TRUE(layout.Assist(0).Running());
@@ -143,7 +142,7 @@ TEST_F(VekLayoutTest, AHealthyLayoutRestartsNoSensor) {
     // The main sensor's first status line comes seconds, several heartbeat periods, after run time began.
     ASSERT_TRUE(layout.Main().WaitForLogLine("status: frames in")) << layout.Main().Log();
     for (LayoutSensor* sensor : layout.Sensors()) {
-        EXPECT_EQ(sensor->LogLine("restarting the device"), "") << sensor->DeviceId();
+        EXPECT_EQ(sensor->LogLine("system command \"reboot\""), "") << sensor->DeviceId();
     }
 }
 
@@ -407,7 +406,7 @@ TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsExposure) {
 // logged, the main sensor asks for it again at each heartbeat check while the
 // assist stays silent.
 TEST_F(VekLayoutAtRunTimeTest, TheMainAsksForTheRestartAgainWhileAnAssistIsLost) {
-    constexpr const char* kRestart = "restarting the device: a peer's heartbeat was lost";
+    constexpr const char* kRestart = "\"reboot\" not run on this platform: a peer's heartbeat was lost";
     layout.Assist(1).Kill();
     ASSERT_TRUE(layout.Main().WaitForLogLine(kRestart)) << layout.Main().Log();
     const auto requests = [&] {

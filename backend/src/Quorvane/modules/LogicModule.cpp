@@ -22,8 +22,6 @@
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
 namespace Quorvane {
@@ -89,7 +87,6 @@ bool LogicModule::IsJoinedSensorHead() const {
 }
 
 void LogicModule::RestartDevice(const std::string& reason) {
-    spdlog::critical("restarting the device: {}", reason);
     platform::DevicePlatform::RunSystemCommand("reboot", reason);
 }
 
