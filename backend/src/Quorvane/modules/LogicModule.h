@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace Transport::v1 {
 class MessageInfo;
@@ -157,6 +158,8 @@ private:
     std::unique_ptr<RealtimeHightSpeedTransport> statistics_channel_;
     std::shared_ptr<UdpBroadcast> board_socket_;
     std::string board_message_;
+    // Host address and host name as the first announcement found them.
+    std::optional<std::pair<std::string, std::string>> announced_host_;
     Clock::time_point last_board_time_{};
     Clock::time_point last_hand_shake_time_{};
     Clock::time_point last_heartbeat_time_{};
@@ -175,6 +178,7 @@ private:
 void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceId, bool isMainSensor,
                           bool jobSyncFinished, bool isUpgrading,
                           const std::map<std::string, bool>& assistConnectState, bool masterConnected,
-                          bool frontendConnected, const std::string& hostAddress, std::string& out);
+                          bool frontendConnected, const std::string& hostAddress, const std::string& hostName,
+                          std::string& out);
 
 }  // namespace Quorvane

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -116,6 +118,43 @@ TEST_F(LogicModuleTest, AnnouncementListsAssistSensors) {
     EXPECT_EQ(assist["channel_type"].asInt(), 0) << "a channel text that is not a number";
     EXPECT_TRUE((*record)["is_multi_system"].asBool());
     EXPECT_TRUE(record->isMember("master_sensor"));
+}
+
+// The transport's host address for this process while it lives; the one
+// before comes back afterwards.
+class TransportAddress {
+public:
+    explicit TransportAddress(const char* address) {
+        if (const char* before = std::getenv("TRANSPORT_IP")) {
+            before_ = before;
+        }
+        Set(address);
+    }
+    ~TransportAddress() {
+        if (before_) {
+            Set(before_->c_str());
+        } else {
+            ::unsetenv("TRANSPORT_IP");
+        }
+    }
+    static void Set(const char* address) { ::setenv("TRANSPORT_IP", address, 1); }
+
+private:
+    std::optional<std::string> before_;
+};
+
+// The host address of the first announcement stays, whatever the address
+// found later.
+TEST_F(LogicModuleTest, TheAnnouncedHostAddressIsTheFirstOne) {
+    Start(kStandalone);
+    TransportAddress address("10.0.0.7");
+    Logic().UpdateBoardMessage();
+    TransportAddress::Set("10.0.0.8");
+    ASSERT_EQ(Logic().GetHostIp(), "10.0.0.8");
+    Logic().UpdateBoardMessage();
+    auto [ok, record] = utility::StdStringToJson(Logic().GetBoardMessage());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*record)["host_ip_address"].asString(), "10.0.0.7");
 }
 
 TEST_F(LogicModuleTest, EmulatorIdentifiesItselfOnLoopback) {
