@@ -159,7 +159,11 @@ TEST_F(VekAccelerator, TheAcceleratorServesTheHeadsProfilesAndEachSideSeesTheOth
     // Without the accelerator's heartbeat the joined head restarts itself.
     accelerator.reset();
     EXPECT_TRUE(WaitFor(
-        *head, [&] { return Logged(head_out, "restarting the device: the accelerator link was lost"); }, 60s))
+        *head,
+        [&] {
+            return Logged(head_out, "\"reboot\" not run on this platform: the accelerator link was lost");
+        },
+        60s))
         << Logs();
     EXPECT_TRUE(head->Running());
 }

@@ -167,6 +167,24 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
         << ReadAll(log);
 }
 
+// Clouds on the SDK data channel until `take` has counted three or the time
+// is up; `take` tells whether a cloud counts.
+std::size_t TakeSdkClouds(const VekProcess& vek, velnor::SdkSoftControlAndDataReciveClient& client,
+                          const std::function<bool(const velnor::FramePointCloud&)>& take) {
+    std::size_t clouds = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (clouds < 3 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
+        const auto [got, frames] = client.try_get_point_cloud(500'000);
+        if (!got)
+            continue;
+        for (const auto& cloud : frames) {
+            if (cloud && take(*cloud))
+                ++clouds;
+        }
+    }
+    return clouds;
+}
+
 // The SDK's own client switches the running backend to point-cloud scan and
 // decodes the clouds it then receives: grids whose cells stand at the
 // scene's heights across both plates, row after row.
@@ -187,24 +205,17 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
         10062, 10063);
     ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
 
-    std::size_t clouds = 0;
     std::size_t rows = 0;
     FlowSceneTally tally;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (clouds < 3 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
-        const auto [got, frames] = client.try_get_point_cloud(500'000);
-        if (!got)
-            continue;
-        for (const auto& cloud : frames) {
-            if (!cloud || !cloud->is_grid || cloud->rows == 0 || cloud->grid_points.empty())
-                continue;
-            ++clouds;
-            rows += cloud->rows;
-            for (const velnor::GridPoint& point : cloud->grid_points) {
-                tally.Add(point.x, point.z);
-            }
+    const std::size_t clouds = TakeSdkClouds(vek, client, [&](const velnor::FramePointCloud& cloud) {
+        if (!cloud.is_grid || cloud.rows == 0 || cloud.grid_points.empty())
+            return false;
+        rows += cloud.rows;
+        for (const velnor::GridPoint& point : cloud.grid_points) {
+            tally.Add(point.x, point.z);
         }
-    }
+        return true;
+    });
     client.unit_client();
     ASSERT_GE(clouds, 3u) << "point clouds received\n" << ReadAll(log);
     EXPECT_GT(tally.onPlates, rows * 100) << "both plates are seen in every row";
@@ -484,6 +495,59 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
     EXPECT_EQ(tally.progressBesideCloud, tally.cloudBatches) << tally.Describe();
     EXPECT_EQ(tally.progressRows, tally.cloudRows) << "the progress names the rows a cloud is built of";
     EXPECT_EQ(tally.outputBatches, 0u) << "the shipped job has no tool";
+}
+
+// With uniform spacing switched off by the desktop program, the clouds are
+// scattered points: an SDK client switched to point-cloud scan decodes them
+// at the scene's heights across both plates.
+TEST(VekDataFlow, ScatteredPointCloudsOfTheSceneReachAnSdkClient) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    const std::string out = root / "stdout.txt";
+    const std::string log = root / "data/logs/rotating.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
+    PackBatchDesktop desktop;
+    ASSERT_TRUE(desktop.Join()) << ReadAll(out) << ReadAll(log);
+    ASSERT_TRUE(
+        desktop.Ask(R"({"guid":"80A48924-29CD-41D9-AD22-479E78280B33","group":16,"name":"ScanUniformCmd",)"
+                    R"("description":"ScanUniformCmd","run_time_guid":"r-uniform","uniform":false})",
+                    "r-uniform"))
+        << ReadAll(log);
+
+    velnor::SdkSoftControlAndDataReciveClient client("127.0.0.1", velnor::ConvertToPhysical, 10061, 10062,
+                                                     10063);
+    ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
+    std::size_t points = 0;
+    std::size_t gridded = 0;
+    FlowSceneTally tally;
+    const std::size_t clouds = TakeSdkClouds(vek, client, [&](const velnor::FramePointCloud& cloud) {
+        if (cloud.is_grid) {
+            ++gridded;
+            return false;
+        }
+        // The client adds the lower ends of the x and z ranges to the scaled
+        // indices; the sensor counts x from the middle of its x range and z
+        // from the cloud's height reference (`grid_z_offset` of a point list).
+        const double xShift = (cloud.value_5 - cloud.x_offset) / 2.0;
+        const double zShift = cloud.grid_z_offset - cloud.z_offset;
+        std::size_t valid = 0;
+        for (const velnor::CloudPoint& point : cloud.points) {
+            if (point.z < 1e8) {
+                ++valid;
+                tally.Add(point.x + xShift, point.z + zShift);
+            }
+        }
+        points += valid;
+        return valid >= 1000;
+    });
+    client.unit_client();
+    desktop.Leave();
+    ASSERT_GE(clouds, 3u) << "scattered clouds with points received (" << gridded << " gridded)\n"
+                          << ReadAll(log);
+    EXPECT_GT(tally.onPlates, points / 4) << "both plates are seen";
+    EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
+        << tally.matching << " of " << tally.checked << " points at the scene's height";
+    EXPECT_TRUE(vek.Running());
 }
 
 // The shipped job of the folder with one surface blob tool (two blob

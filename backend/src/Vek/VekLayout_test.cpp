@@ -127,9 +127,8 @@ TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
     ASSERT_EQ(layout.Main().LogLine("heartbeat was lost"), "") << layout.Logs();
 
     layout.Assist(1).Kill();
-    ASSERT_TRUE(layout.Main().WaitForLogLine("restarting the device: a peer's heartbeat was lost"))
-        << layout.Logs();
-    EXPECT_TRUE(layout.Main().WaitForLogLine("system command \"reboot\" not run on this platform"))
+    ASSERT_TRUE(
+        layout.Main().WaitForLogLine("\"reboot\" not run on this platform: a peer's heartbeat was lost"))
         << layout.Logs();
     EXPECT_TRUE(layout.Main().Running());
     EXPECT_TRUE(layout.Assist(0).Running());
@@ -143,7 +142,7 @@ TEST_F(VekLayoutTest, AHealthyLayoutRestartsNoSensor) {
     // The main sensor's first status line comes seconds, several heartbeat periods, after run time began.
     ASSERT_TRUE(layout.Main().WaitForLogLine("status: frames in")) << layout.Main().Log();
     for (LayoutSensor* sensor : layout.Sensors()) {
-        EXPECT_EQ(sensor->LogLine("restarting the device"), "") << sensor->DeviceId();
+        EXPECT_EQ(sensor->LogLine("system command \"reboot\""), "") << sensor->DeviceId();
     }
 }
 
@@ -403,29 +402,27 @@ TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsExposure) {
     ExpectOneAnswerEachAndNoAssistLeftOut();
 }
 
-// A lost assist restarts the main sensor only on a sensor head; on a PC it
-// goes on measuring with the assist that is left, and announces the lost one
-// as not connected.
-TEST_F(VekLayoutAtRunTimeTest, TheMainKeepsMeasuringWhenAnAssistStops) {
-    AnnouncementWatch announcements(VekLayout::kMainId);
-    SdkProfileClient client(layout.Main(), kMainSdkDataPort);
-    ASSERT_TRUE(client.Connected()) << layout.Main().Log();
-    ASSERT_GE(client.Read(5).size(), 5u) << layout.Logs();
+// A lost assist restarts the main sensor; on a PC, where the restart is only
+// logged, the main sensor asks for it again at each heartbeat check while the
+// assist stays silent.
+TEST_F(VekLayoutAtRunTimeTest, TheMainAsksForTheRestartAgainWhileAnAssistIsLost) {
+    constexpr const char* kRestart = "\"reboot\" not run on this platform: a peer's heartbeat was lost";
     layout.Assist(1).Kill();
-    ASSERT_TRUE(layout.Main().WaitForLogLine("restarting the device: a peer's heartbeat was lost"))
-        << layout.Main().Log();
-    const std::vector<SdkProfile> after = client.Read(5);
-    ASSERT_GE(after.size(), 5u) << layout.Main().Log();
-    EXPECT_GT(PointsAt(after.back(), -100.0, 45.0, std::nullopt), 1000u) << "the assist that is left";
-    const auto withoutTheLost = announcements.WaitFor([](const Json::Value& announcement) {
-        for (const Json::Value& assist : announcement["assist_sensor"]) {
-            if (assist["device_id"].asString() == "00000002") {
-                return !assist["connected_state"].asBool();
-            }
+    ASSERT_TRUE(layout.Main().WaitForLogLine(kRestart)) << layout.Main().Log();
+    const auto requests = [&] {
+        const std::string log = layout.Main().Log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kRestart); at != std::string::npos; at = log.find(kRestart, at + 1)) {
+            ++count;
         }
-        return false;
-    });
-    EXPECT_TRUE(withoutTheLost) << layout.Main().Log();
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (requests() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(requests(), 2u) << layout.Main().Log();
+    EXPECT_TRUE(layout.Main().Running());
 }
 
 constexpr const char* kJobManageGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";

@@ -70,43 +70,13 @@ void MultiSensorSyncModule::UpdateSensorLayoutInfo(bool ownActive, const SensorL
             continue;
         }
         if (auto ring = rings_.find(sensorId); ring != rings_.end()) {
-            std::get<0>(ring->second) = std::get<0>(entry) && !LeftOut(sensorId);
+            std::get<0>(ring->second) = std::get<0>(entry);
         }
     }
-}
-
-bool MultiSensorSyncModule::LeftOut(const std::string& sensorId) {
-    std::lock_guard<std::mutex> lock(left_out_mutex_);
-    return left_out_.count(sensorId) != 0;
-}
-
-void MultiSensorSyncModule::ApplyLeftOut() {
-    if (!left_out_changed_.exchange(false)) {
-        return;
-    }
-    for (auto& [sensorId, entry] : rings_) {
-        if (sensorId != own_device_id_ && LeftOut(sensorId)) {
-            std::get<0>(entry) = false;
-            Ring(entry).resetAll();
-        }
-    }
-}
-
-void MultiSensorSyncModule::LeaveOutSensor(const std::string& sensorId) {
-    if (!IsStartedUp() || IsDestroyed()) {
-        return;
-    }
-    auto& module = Instance();
-    {
-        std::lock_guard<std::mutex> lock(module.left_out_mutex_);
-        module.left_out_.insert(sensorId);
-    }
-    module.left_out_changed_ = true;
 }
 
 void MultiSensorSyncModule::PreUpdate() {
     PersistentRunModule::PreUpdate();
-    ApplyLeftOut();
     if (is_main_ && FrameMemoryRunning()) {
         CollectProfileData();
     }

@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -59,9 +57,6 @@ public:
     // queues the record for pairing. A message that is no consistent record
     // is dropped and counted; false then, and while the module is not started.
     static bool ReceiveSensorFrame(const char* data, std::uint32_t length);
-    // Leaves a sensor that stopped answering out of the pairing from now on,
-    // so the others' frames go on without waiting for its own. Any thread.
-    static void LeaveOutSensor(const std::string& sensorId);
 
 protected:
     void OnStartUp() override;
@@ -79,8 +74,6 @@ private:
     bool AlignToTarget(std::uint64_t target, bool& behind);
     MatchedProfileTypePtr BuildFrame();
     void HandOn(const MatchedProfileTypePtr& frame);
-    bool LeftOut(const std::string& sensorId);
-    void ApplyLeftOut();
 
     std::unordered_map<std::string, RingEntry> rings_;
     std::string own_device_id_;
@@ -90,9 +83,6 @@ private:
     SensorLayoutInfoType layout_;
     // Written by scan-mode visitors and the job synchronisation.
     std::atomic<std::int32_t> scan_mode_{-1};
-    std::mutex left_out_mutex_;
-    std::set<std::string> left_out_;  // guarded by left_out_mutex_
-    std::atomic<bool> left_out_changed_{false};
 };
 
 }  // namespace Quorvane

@@ -98,28 +98,6 @@ TEST_F(SyncFixture, PairsRecordsOfEqualTimeStamps) {
     }
 }
 
-// A sensor that stopped answering is waited for no longer, also after the
-// layout is taken again; the frames go on with the sensors left.
-TEST_F(SyncFixture, ASensorLeftOutIsNotWaitedFor) {
-    Start();
-    Sync().SetScanMode(1);
-    Feed({10, 20}, {10});
-    Sync().VekSyncLogic();
-    EXPECT_EQ(TakeSyncFrames(), (std::vector<std::uint64_t>{10}));
-
-    MultiSensorSyncModule::LeaveOutSensor(kAssist);
-    Sync().PreUpdate();
-    Feed({30, 40}, {});
-    Sync().VekSyncLogic();
-    EXPECT_EQ(TakeSyncFrames(), (std::vector<std::uint64_t>{20, 30, 40}));
-    EXPECT_EQ(Sync().RingSize(kAssist), 0u);
-
-    Sync().UpdateSensorLayoutInfo(true, Layout(true));
-    Feed({50}, {});
-    Sync().VekSyncLogic();
-    EXPECT_EQ(TakeSyncFrames(), (std::vector<std::uint64_t>{50}));
-}
-
 TEST_F(SyncFixture, FrameCarriesTheMainKeyAndEverySensorsPlace) {
     Start();
     Sync().SetScanMode(1);

@@ -32,7 +32,8 @@ Json::Int ChannelType(const std::string& text) {
 void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceId, bool isMainSensor,
                           bool jobSyncFinished, bool isUpgrading,
                           const std::map<std::string, bool>& assistConnectState, bool masterConnected,
-                          bool frontendConnected, const std::string& hostAddress, std::string& out) {
+                          bool frontendConnected, const std::string& hostAddress, const std::string& hostName,
+                          std::string& out) {
     auto& settings = utility::Module<APPSettingManager>::Instance();
     auto lock = settings.Lock();
     const auto& layout = settings.sensor_layout_;
@@ -48,7 +49,7 @@ void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceI
     record["version_date"] = GetVersionDate();
     record["hardware_init"] = CameraUtility::GetHardwareInitResult();
     record["job_sync_finish"] = jobSyncFinished;
-    record["host_name"] = Transport::v1::HostName();
+    record["host_name"] = hostName;
 
     record["is_connected"] = frontendConnected;
     record["is_upgrading"] = isUpgrading;
@@ -107,10 +108,14 @@ void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceI
 }
 
 void LogicModule::UpdateBoardMessage() {
-    // The address is taken each time: an address that changes (DHCP, a new
-    // setting) must not be announced stale for the life of the process.
+    // The transport's node and the channels stay where they were opened, so
+    // the announcement keeps the address and name it first found.
+    if (!announced_host_) {
+        announced_host_.emplace(GetHostIp(), Transport::v1::HostName());
+    }
     MakeBroadCastMessage(group_id_, DeviceId(), is_main_sensor_, job_sync_finished_, is_upgrading_,
-                         assist_connect_state_, master_connected_, frontend_connected_, GetHostIp(), board_message_);
+                         assist_connect_state_, master_connected_, frontend_connected_,
+                         announced_host_->first, announced_host_->second, board_message_);
 }
 
 void LogicModule::BroadCastMessage() {

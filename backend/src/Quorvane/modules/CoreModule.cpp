@@ -47,6 +47,7 @@
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
@@ -1076,6 +1077,11 @@ bool CoreModule::ProcessPointCloud() {
     for (auto& [sensor, entry] : meshes) {
         if (const auto& mesh = std::get<2>(entry))
             mesh->TransToPoints32();
+    }
+    // The merge and the packers read a raw cloud's double points only.
+    for (auto& [sensor, entry] : clouds) {
+        if (const auto& cloud = std::get<2>(entry))
+            cloud->TransToPoints64();
     }
     auto& merger = scan::MultiDataMergerManager::Instance();
     if (!meshes.empty()) {

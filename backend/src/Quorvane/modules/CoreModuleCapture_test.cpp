@@ -9,6 +9,7 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <opencv2/core/mat.hpp>
@@ -394,6 +395,57 @@ TEST_F(CaptureLoop, ACloudThatLostRowsMakesItsToolsOutputsInvalid) {
         ASSERT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + 1) << "the job ran on the cloud";
         EXPECT_EQ(tool->OutputValue()->GetValid(), lost > 0 ? 1 : 0);
     }
+}
+
+// Without uniform spacing the clouds come as scattered 16-bit points; the
+// merge and the packers read their double form, which the step builds.
+TEST_F(CaptureLoop, ScatteredCloudPointsAreDecodedBeforeTheMerge) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 2;
+        Settings().SampleMethod = 0;
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    StartLive();
+    auto cloud = std::make_shared<scan::ScanProPointCloud>();
+    cloud->is_grid_ = false;
+    cloud->x_count_ = 3;
+    cloud->y_count_ = 1;
+    cloud->x_pitch_ = 0.5;
+    cloud->y_pitch_ = 0.25;
+    cloud->z_pitch_ = 0.01;
+    cloud->x_min_ = -10.0;
+    cloud->x_max_ = 10.0;
+    cloud->y_min_ = 0.0;
+    cloud->y_max_ = 2.0;
+    cloud->z_min_ = 0.0;
+    cloud->z_max_ = 50.0;
+    cloud->offset_x_ = 4.0;
+    cloud->offset_z_ = 5.0;
+    // x from offset_x_, y from the centre of the y range, z from offset_z_.
+    cloud->points16_ = {{2, -2, 100}, {32000, 32000, 32000}, {-4, 0, 1500}};
+    auto frame = std::make_shared<CoreModule::PointCloudFrame>();
+    std::get<0>(*frame) = {{"sequence", FrameMemoryManager::PointCloudSequenceType{}, 1}, 1};
+    std::get<2>(*frame)["00000000"] = std::make_tuple(0u, 0u, cloud);
+    ASSERT_TRUE(FrameMemoryManager::Instance().sampled_point_cloud_queue_->try_enqueue(frame));
+    Core().FixedUpdate();
+
+    const auto& post = Core().GetRunTimeMat().post_processed_cloud;
+    ASSERT_TRUE(post);
+    const auto& merged = std::get<6>(*post).first;
+    ASSERT_TRUE(merged) << "the sensor's cloud is the top side";
+    ASSERT_EQ(merged->points64_.size(), 3u);
+    const struct {
+        double x, y, z;
+    } expected[] = {
+        {5.0, 0.5, 6.0}, {scan::InvalidValue, scan::InvalidValue, scan::InvalidValue}, {2.0, 1.0, 20.0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(merged->points64_[i].x_, expected[i].x);
+        EXPECT_DOUBLE_EQ(merged->points64_[i].y_, expected[i].y);
+        EXPECT_DOUBLE_EQ(merged->points64_[i].z_, expected[i].z);
+    }
+    EXPECT_TRUE(std::get<3>(*post) && !std::get<3>(*post)->empty()) << "packed for the desktop program";
 }
 
 TEST_F(CaptureLoop, GapFillOnFillsThePostProcessedCloud) {

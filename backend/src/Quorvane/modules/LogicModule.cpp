@@ -22,8 +22,6 @@
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
 namespace Quorvane {
@@ -89,7 +87,6 @@ bool LogicModule::IsJoinedSensorHead() const {
 }
 
 void LogicModule::RestartDevice(const std::string& reason) {
-    spdlog::critical("restarting the device: {}", reason);
     platform::DevicePlatform::RunSystemCommand("reboot", reason);
 }
 
@@ -103,6 +100,7 @@ void LogicModule::FixedUpdate() {
         if (accelerator_link_up_ && !linkUp) {
             accelerator_link_up_ = false;
             RestartDevice("the accelerator link was lost");
+            announce = is_main_sensor_ || !job_sync_finished_;
         } else {
             accelerator_link_up_ = linkUp;
             announce = is_main_sensor_ ? !linkUp : !job_sync_finished_;
@@ -128,11 +126,7 @@ void LogicModule::FixedUpdate() {
     bool nobodyToWatch = false;
     {
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
-        // The watch starts with the first finished handshake, not with the
-        // first peer that began one.
-        const bool anyPeerHandShaken = std::any_of(peer_hand_shake_.begin(), peer_hand_shake_.end(),
-                                                   [](const auto& peer) { return peer.second; });
-        nobodyToWatch = is_main_sensor_ ? !anyPeerHandShaken : !main_hand_shake_finished_;
+        nobodyToWatch = is_main_sensor_ ? peer_hand_shake_.empty() : !main_hand_shake_finished_;
         if (nobodyToWatch) {
             // Restart the watch so that a peer gets a full time-out after its handshake.
             last_heartbeat_time_ = Clock::now();
@@ -141,7 +135,6 @@ void LogicModule::FixedUpdate() {
         }
     }
     if (!nobodyToWatch && HeartbeatCommunication() && !GetHeartbeatState()) {
-        LeaveLostPeersOut();
         RestartDevice("a peer's heartbeat was lost for more than " + std::to_string(heartbeat_timeout_ms_) + " ms");
     }
 }

@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace Transport::v1 {
 class MessageInfo;
@@ -144,9 +144,6 @@ private:
     static void RefreshDesktopClient(Transport::v1::Node& node, const std::string& responseService,
                                      const std::string& sender);
     void RestartDevice(const std::string& reason);
-    // The peers found silent stop being watched, waited for and announced
-    // as connected.
-    void LeaveLostPeersOut();
     static std::uint64_t ElapsedMs(Clock::time_point since);
 
     void StartFrameReceivers();
@@ -161,6 +158,8 @@ private:
     std::unique_ptr<RealtimeHightSpeedTransport> statistics_channel_;
     std::shared_ptr<UdpBroadcast> board_socket_;
     std::string board_message_;
+    // Host address and host name as the first announcement found them.
+    std::optional<std::pair<std::string, std::string>> announced_host_;
     Clock::time_point last_board_time_{};
     Clock::time_point last_hand_shake_time_{};
     Clock::time_point last_heartbeat_time_{};
@@ -173,16 +172,13 @@ private:
     std::map<std::string, bool> peer_heartbeat_;
     std::map<std::string, Clock::time_point> peer_heartbeat_time_;
     Clock::time_point master_heartbeat_time_{};
-    std::set<std::string> lost_peers_;  // found silent, not yet left out
-    bool master_beat_seen_ = false;     // since the handshake with the main sensor ended
-    // How many time-outs the main sensor's first beat may take after the handshake.
-    static constexpr std::uint64_t kFirstBeatGraceTimeouts = 3;
 };
 
 // Builds the device broadcast record (the announcement text).
 void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceId, bool isMainSensor,
                           bool jobSyncFinished, bool isUpgrading,
                           const std::map<std::string, bool>& assistConnectState, bool masterConnected,
-                          bool frontendConnected, const std::string& hostAddress, std::string& out);
+                          bool frontendConnected, const std::string& hostAddress, const std::string& hostName,
+                          std::string& out);
 
 }  // namespace Quorvane

@@ -1,7 +1,6 @@
 // Handshake sender, heartbeat between sensors and the desktop connection
 // check of the logic module.
 
-#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
@@ -130,24 +129,24 @@ bool LogicModule::HeartbeatCommunication() {
 bool LogicModule::GetHeartbeatState() {
     std::lock_guard<std::mutex> lock(heartbeat_mutex_);
     if (is_main_sensor_) {
-        for (const auto& [id, handShaken] : peer_hand_shake_) {
-            if (!handShaken) {
-                continue;  // watched from its finished handshake on
-            }
+        for (const auto& entry : peer_hand_shake_) {
+            const std::string& id = entry.first;
             auto alive = peer_heartbeat_.find(id);
             if (alive == peer_heartbeat_.end()) {
+                // The peer's watch starts now.
                 peer_heartbeat_[id] = true;
                 peer_heartbeat_time_[id] = Clock::now();
                 continue;
             }
-            if (alive->second && ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
-                alive->second = false;
-            }
             if (!alive->second) {
-                lost_peers_.insert(id);
+                return false;
+            }
+            if (ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
+                alive->second = false;
+                return false;
             }
         }
-        return lost_peers_.empty();
+        return true;
     }
     if (!main_hand_shake_finished_) {
         return true;
@@ -155,39 +154,11 @@ bool LogicModule::GetHeartbeatState() {
     if (!master_heartbeat_alive_) {
         return false;
     }
-    // The main sensor begins to beat only once its side of the handshake is
-    // done: its first beat gets a longer allowance than the ones after it.
-    const std::uint64_t allowed =
-        master_beat_seen_ ? heartbeat_timeout_ms_ : heartbeat_timeout_ms_ * kFirstBeatGraceTimeouts;
-    if (ElapsedMs(master_heartbeat_time_) > allowed) {
+    if (ElapsedMs(master_heartbeat_time_) > heartbeat_timeout_ms_) {
         master_heartbeat_alive_ = false;
         return false;
     }
     return true;
-}
-
-void LogicModule::LeaveLostPeersOut() {
-    std::set<std::string> lost;
-    {
-        std::lock_guard<std::mutex> lock(heartbeat_mutex_);
-        lost.swap(lost_peers_);
-        for (const std::string& id : lost) {
-            peer_hand_shake_[id] = false;
-            peer_heartbeat_.erase(id);
-            peer_heartbeat_time_.erase(id);
-        }
-    }
-    if (lost.empty()) {
-        return;
-    }
-    for (const std::string& id : lost) {
-        spdlog::error("sensor {} stopped answering: measuring goes on without it", id);
-        if (auto assist = assist_connect_state_.find(id); assist != assist_connect_state_.end()) {
-            assist->second = false;
-        }
-        MultiSensorSyncModule::LeaveOutSensor(id);
-    }
-    UpdateBoardMessage();
 }
 
 void LogicModule::CheckConnectState() {
@@ -211,15 +182,10 @@ void LogicModule::CheckConnectState() {
 }
 
 bool LogicModule::BackendHeartbeatResponseFunc(const std::string& request, std::string& reply) {
+    // Whatever came, the answer is the same; only a heartbeat of an assist
+    // or the master sensor is noted.
     auto heartbeat = ReadHeartbeat(request);
-    if (!heartbeat) {
-        Json::Value answer;
-        answer["err_code"] = 1;
-        answer["err_msg"] = "request is not a heartbeat";
-        reply = utility::JsonToStdString(answer);
-        return true;
-    }
-    if (heartbeat->device_type == 1 || heartbeat->device_type == 2) {
+    if (heartbeat && (heartbeat->device_type == 1 || heartbeat->device_type == 2)) {
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
         peer_heartbeat_time_[heartbeat->device_id] = Clock::now();
         peer_heartbeat_[heartbeat->device_id] = true;
@@ -235,7 +201,6 @@ void LogicModule::BackendSubsrciptHeartbeatCallback(const char* data, std::uint3
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
         master_heartbeat_time_ = Clock::now();
         master_heartbeat_alive_ = true;
-        master_beat_seen_ = true;
     }
 }
 
@@ -265,7 +230,6 @@ void LogicModule::UpdateMainHandShakeState(const std::string&, bool state) {
         // module's frame has run since.
         master_heartbeat_time_ = Clock::now();
         master_heartbeat_alive_ = true;
-        master_beat_seen_ = false;
     }
     main_hand_shake_finished_ = state;
 }

@@ -47,33 +47,33 @@ protected:
     static std::string Heartbeat(const std::string& id) { return LogicModuleFixture::Heartbeat(1, id); }
 };
 
-TEST_F(HeartbeatWatch, HandshakesBegunButNotFinishedStartNoWatch) {
-    Logic().UpdateAssistHandShakeState("A1", false);
-    Logic().UpdateAssistHandShakeState("A2", false);
-    RunPastTheTimeout();
-    EXPECT_TRUE(commands.empty()) << "nobody has finished a handshake, so nobody is missed";
+TEST_F(HeartbeatWatch, PeersBeatingInTimeRestartNothing) {
+    Logic().UpdateAssistHandShakeState("A1", true);
+    Logic().UpdateAssistHandShakeState("A2", true);
+    std::string reply;
+    RunPastTheTimeout([&] {
+        for (const char* id : {"A1", "A2"}) {
+            ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(id), reply));
+        }
+    });
+    EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(Logic().GetHeartbeatState());
 }
 
-TEST_F(HeartbeatWatch, OnlyPeersWithAFinishedHandshakeAreWatched) {
+// Every peer in the handshake table is watched, whatever its handshake value.
+TEST_F(HeartbeatWatch, APeerOfTheHandshakeTableThatStaysSilentRestartsTheDevice) {
     Logic().UpdateAssistHandShakeState("A1", true);
     Logic().UpdateAssistHandShakeState("A2", false);
     std::string reply;
     RunPastTheTimeout([&] { ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat("A1"), reply)); });
-    EXPECT_TRUE(commands.empty()) << "A1 beats, A2 is still shaking hands";
-}
-
-TEST_F(HeartbeatWatch, APeerSilentAfterItsHandshakeRestartsTheDevice) {
-    Logic().UpdateAssistHandShakeState("A1", true);
-    Logic().UpdateAssistHandShakeState("A2", false);
-    RunPastTheTimeout();
-    ASSERT_FALSE(commands.empty());
+    ASSERT_FALSE(commands.empty()) << "A1 beats, A2 is silent";
     EXPECT_EQ(commands.front(), "reboot") << "through the platform hook, never the machine";
 }
 
-// A lost assist is restarted for once (on a PC only logged), announced as not
-// connected and watched no longer; the one that beats stays connected.
-TEST_F(HeartbeatWatch, ALostAssistIsAnnouncedAsNotConnectedAndLeftOut) {
+// A lost assist stays watched and connected: each check that finds it lost
+// asks for the restart again (on a PC only logged), even after another
+// assist's beat.
+TEST_F(HeartbeatWatch, ALostAssistRestartsTheDeviceAtEveryCheck) {
     for (const char* id : {"A1", "A2"}) {
         Logic().UpdateAssistHandShakeState(id, true);
         Logic().UpdateAssistConnectState(id, true);
@@ -81,9 +81,12 @@ TEST_F(HeartbeatWatch, ALostAssistIsAnnouncedAsNotConnectedAndLeftOut) {
     std::string reply;
     const auto a2Beats = [&] { ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat("A2"), reply)); };
     RunPastTheTimeout(a2Beats);
-    EXPECT_EQ(commands, (std::vector<std::string>{"reboot"}));
-    RunPastTheTimeout(a2Beats);
-    EXPECT_EQ(commands.size(), 1u) << "A1 is no longer watched";
+    ASSERT_FALSE(commands.empty());
+    const std::size_t afterTheLoss = commands.size();
+    a2Beats();
+    Logic().FixedUpdate();
+    EXPECT_EQ(commands.size(), afterTheLoss + 1) << "A1 is still watched and still lost";
+    EXPECT_EQ(commands, std::vector<std::string>(commands.size(), "reboot"));
 
     Logic().UpdateBoardMessage();
     Json::Value record;
@@ -92,7 +95,7 @@ TEST_F(HeartbeatWatch, ALostAssistIsAnnouncedAsNotConnectedAndLeftOut) {
     for (const Json::Value& assist : record["assist_sensor"]) {
         connected[assist["device_id"].asString()] = assist["connected_state"].asBool();
     }
-    EXPECT_EQ(connected, (std::map<std::string, bool>{{"A1", false}, {"A2", true}}));
+    EXPECT_EQ(connected, (std::map<std::string, bool>{{"A1", true}, {"A2", true}}));
 }
 
 // An assist sensor of main sensor M1, no network.
@@ -122,28 +125,42 @@ TEST_F(AssistHeartbeatWatch, AHandshakeEndedBeforeTheFirstFrameRestartsNothing) 
     EXPECT_TRUE(Logic().GetHeartbeatState());
 }
 
-// The main sensor starts beating once its own side of the handshake is done,
-// which may be later than one time-out.
-TEST_F(AssistHeartbeatWatch, TheFirstBeatMayComeLaterThanOneTimeOut) {
-    constexpr std::uint64_t kLongTimeoutMs = 2000;  // the first beat's allowance is three times that
-    Logic().heartbeat_timeout_ms_ = kLongTimeoutMs;
-    Logic().UpdateMainHandShakeState("M1", true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLongTimeoutMs + 500));
-    Logic().FixedUpdate();
-    EXPECT_TRUE(commands.empty()) << "past one time-out, within the first beat's allowance";
-    MainBeats();
-    Logic().FixedUpdate();
-    EXPECT_TRUE(commands.empty());
-}
-
-TEST_F(AssistHeartbeatWatch, AMainSensorThatNeverBeatsIsMissed) {
+// The main sensor's first beat has one time-out, as every later one.
+TEST_F(AssistHeartbeatWatch, TheMainSensorsBeatsKeepTheWatchQuiet) {
     Logic().heartbeat_timeout_ms_ = kTimeoutMs;
     Logic().UpdateMainHandShakeState("M1", true);
     Logic().FixedUpdate();
-    std::this_thread::sleep_for(kPastTheTimeout * 2);  // past the first beat's allowance
+    for (int beat = 0; beat < 3; ++beat) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTimeoutMs / 2));
+        MainBeats();
+        Logic().FixedUpdate();
+    }
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(AssistHeartbeatWatch, AMainSensorThatNeverBeatsIsMissedAfterOneTimeOut) {
+    Logic().heartbeat_timeout_ms_ = kTimeoutMs;
+    Logic().UpdateMainHandShakeState("M1", true);
+    Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty());
+    std::this_thread::sleep_for(kPastTheTimeout);
     Logic().FixedUpdate();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "reboot");
+    EXPECT_FALSE(Logic().GetHeartbeatState()) << "the main sensor's heartbeat counts as lost";
+}
+
+// A heartbeat published by another assist sensor is no beat of the main sensor.
+TEST_F(AssistHeartbeatWatch, ABeatOfAnotherAssistIsIgnored) {
+    Logic().heartbeat_timeout_ms_ = kTimeoutMs;
+    Logic().UpdateMainHandShakeState("M1", true);
+    Logic().FixedUpdate();
+    std::this_thread::sleep_for(kPastTheTimeout);
+    const std::string beat = LogicModuleFixture::Heartbeat(1, "A9");
+    Logic().BackendSubsrciptHeartbeatCallback(beat.data(), static_cast<std::uint32_t>(beat.size()),
+                                              Transport::v1::MessageInfo());
+    Logic().FixedUpdate();
+    EXPECT_EQ(commands, (std::vector<std::string>{"reboot"}));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -47,8 +49,12 @@ TEST_F(LogicModuleTest, MainSensorRestartsWhenAnAssistFallsSilent) {
         ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(type, "A1"), reply));
         EXPECT_EQ(reply, "Success");
     }
-    ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc("not json", reply));
-    EXPECT_NE(reply.find("err_code"), std::string::npos) << "a text that is no heartbeat is not a success";
+    // A text that is no heartbeat gets the same answer and counts for nobody.
+    for (const char* text : {"not json", R"({"guid":"1DDB378D-0415-4F40-815F-37E19B86FAC1"})"}) {
+        reply.clear();
+        ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(text, reply));
+        EXPECT_EQ(reply, "Success") << text;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(1, "A1"), reply));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -114,6 +120,43 @@ TEST_F(LogicModuleTest, AnnouncementListsAssistSensors) {
     EXPECT_TRUE(record->isMember("master_sensor"));
 }
 
+// The transport's host address for this process while it lives; the one
+// before comes back afterwards.
+class TransportAddress {
+public:
+    explicit TransportAddress(const char* address) {
+        if (const char* before = std::getenv("TRANSPORT_IP")) {
+            before_ = before;
+        }
+        Set(address);
+    }
+    ~TransportAddress() {
+        if (before_) {
+            Set(before_->c_str());
+        } else {
+            ::unsetenv("TRANSPORT_IP");
+        }
+    }
+    static void Set(const char* address) { ::setenv("TRANSPORT_IP", address, 1); }
+
+private:
+    std::optional<std::string> before_;
+};
+
+// The host address of the first announcement stays, whatever the address
+// found later.
+TEST_F(LogicModuleTest, TheAnnouncedHostAddressIsTheFirstOne) {
+    Start(kStandalone);
+    TransportAddress address("10.0.0.7");
+    Logic().UpdateBoardMessage();
+    TransportAddress::Set("10.0.0.8");
+    ASSERT_EQ(Logic().GetHostIp(), "10.0.0.8");
+    Logic().UpdateBoardMessage();
+    auto [ok, record] = utility::StdStringToJson(Logic().GetBoardMessage());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*record)["host_ip_address"].asString(), "10.0.0.7");
+}
+
 TEST_F(LogicModuleTest, EmulatorIdentifiesItselfOnLoopback) {
     Start(kStandalone, "emulator");
     EXPECT_EQ(Logic().GetHostIp(), "127.0.0.1");
@@ -125,19 +168,24 @@ TEST_F(LogicModuleTest, EmulatorIdentifiesItselfOnLoopback) {
 }
 
 // A request nested far deeper than the JSON reader allows gets an error
-// reply from both responders, and the module stays in service.
+// reply from the desktop responder and the heartbeat responder's only answer,
+// and the module stays in service.
 TEST_F(LogicModuleTest, DeeplyNestedRequestsGetAnErrorReply) {
     Start(kWithAssist);
     const std::string deep = R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r","x":)" +
                              std::string(20000, '[') + std::string(20000, ']') + "}";
-    using Responder = bool (LogicModule::*)(const std::string&, std::string&);
-    for (Responder responder : {&LogicModule::FrontendResponseFunc, &LogicModule::BackendHeartbeatResponseFunc}) {
+    {
         std::string reply;
-        ASSERT_TRUE((Logic().*responder)(deep, reply));
+        ASSERT_TRUE(Logic().FrontendResponseFunc(deep, reply));
         auto [ok, value] = utility::StdStringToJson(reply);
         ASSERT_TRUE(ok) << reply;
         EXPECT_NE((*value)["err_code"].asInt(), 0) << reply;
         EXPECT_FALSE((*value)["err_msg"].asString().empty());
+    }
+    {
+        std::string reply;
+        ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(deep, reply));
+        EXPECT_EQ(reply, "Success");
     }
     const std::string deepHeartbeat = std::string(20000, '[');
     Logic().BackendSubsrciptHeartbeatCallback(deepHeartbeat.data(), static_cast<std::uint32_t>(deepHeartbeat.size()),
