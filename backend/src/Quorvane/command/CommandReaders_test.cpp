@@ -131,7 +131,8 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
          ECommandRefusal::ReadingError},
         {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"param_enable_send":{}})",
          ECommandRefusal::ReadingError},
-        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", ECommandRefusal::ReadingError},
+        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":4294967296})",
+         ECommandRefusal::ReadingError},
         {"9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":[1]})", ECommandRefusal::ReadingError},
         {"2BF65434-264B-4BE7-BA9A-6730039A707B", R"({"tool_guid":5})", ECommandRefusal::ReadingError},
         {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":4,"play_state_str":"x"})",
@@ -184,6 +185,12 @@ TEST_F(CommandReaders, NarrowCodesKeepTheirLowBits) {
     const auto transformAction = [](const Command& c) {
         return int{dynamic_cast<const ScanTransformForAssistCmd&>(c).action};
     };
+    const auto upgradeAction = [](const Command& c) {
+        return int{dynamic_cast<const UpgradeCmd&>(c).action_type};
+    };
+    const auto upgradeForAssistAction = [](const Command& c) {
+        return int{dynamic_cast<const UpgradeForAssistCmd&>(c).action_type};
+    };
     const std::string transformBody = R"("active_device_id":"A","transform":[1,2,3,4,5,6])";
     const Case cases[] = {
         {digital, R"({"enable":true,"channel":258})", 2, channel},
@@ -196,6 +203,8 @@ TEST_F(CommandReaders, NarrowCodesKeepTheirLowBits) {
         {kAlignmentForAssist, R"({"action":258})", 2, alignAction},
         {kAlignmentForAssist, R"({"action":-1})", 255, alignAction},
         {kTransformForAssist, "{" + transformBody + R"(,"action":300})", 44, transformAction},
+        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", 1, upgradeAction},
+        {"64010AB2-5EAD-4A2C-AE93-41A9DC602B06", R"({"action_type":259})", 3, upgradeForAssistAction},
     };
     for (const auto& c : cases) {
         const Json::Value request = Request(c.guid, c.body);
