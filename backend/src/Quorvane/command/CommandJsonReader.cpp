@@ -157,9 +157,9 @@ void ReadScalarText(const Json::Value& value, const char* key, std::string& memb
 }
 
 std::uint8_t ReadDeviceType(const Json::Value& object) {
-    std::int32_t deviceType = 0;
-    ReadIfCarried(object, "device_type", deviceType);
-    return static_cast<std::uint8_t>(deviceType & 0xFF);
+    std::uint8_t deviceType = 0;
+    ReadLowBitsIfCarried<std::uint8_t, std::int32_t>(object, "device_type", deviceType);
+    return deviceType;
 }
 
 double ReadReal32(const Json::Value& value, const char* key) {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // Reading and writing of the command classes' own keys. Included by the
 // command sources only, never by a header that others include.
@@ -16,7 +17,8 @@
 // sensors, the master), so a value is taken only when its JSON kind fits and
 // it lies inside the member's range; anything else raises Json::LogicError,
 // the library's own type error, which the command factory turns into a
-// refused request. Nothing is narrowed by wrapping or truncating bits.
+// refused request. A code held narrower than it is sent is read at 32 bits
+// and keeps its low bits (ReadLowBits); nothing else is narrowed.
 namespace Quorvane::command::reader {
 
 [[noreturn]] void Refuse(const char* key, const char* why);
@@ -46,6 +48,27 @@ void Read(const Json::Value& value, const char* key, std::uint32_t& member);
 void Read(const Json::Value& value, const char* key, std::uint64_t& member);
 void Read(const Json::Value& value, const char* key, float& member);
 void Read(const Json::Value& value, const char* key, double& member);
+
+// A code sent at 32 bits and held narrower: the 32-bit value is checked,
+// then only its low bits are kept (258 in 8 bits is 2, 65537 in 16 is 1,
+// -1 in signed 16 stays -1). Signed members read a signed value unless the
+// code is sent as a signed integer (Wide).
+template <class Narrow,
+          class Wide = std::conditional_t<std::is_signed_v<Narrow>, std::int32_t, std::uint32_t>>
+void ReadLowBits(const Json::Value& value, const char* key, Narrow& member) {
+    static_assert(std::is_integral_v<Narrow> && sizeof(Narrow) < sizeof(Wide));
+    Wide wide = 0;
+    Read(value, key, wide);
+    member = static_cast<Narrow>(wide);
+}
+
+template <class Narrow,
+          class Wide = std::conditional_t<std::is_signed_v<Narrow>, std::int32_t, std::uint32_t>>
+void ReadLowBitsIfCarried(const Json::Value& object, const char* key, Narrow& member) {
+    if (Carries(object, key)) {
+        ReadLowBits<Narrow, Wide>(object[key], key, member);
+    }
+}
 
 // A text that may also be sent as a number or boolean, kept as its JSON
 // text ("12", "true"); an array or object is refused.

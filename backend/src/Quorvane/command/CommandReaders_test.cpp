@@ -3,12 +3,12 @@
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/command/JobCmds.h"
+#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/command/ProtocolCmds.h"
-#include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/command/SystemLayoutCmds.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -81,7 +81,7 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kAlignmentForAssist, R"({"cal_params":[{"device_id":{},"y_angle":1}]})",
          ECommandRefusal::ReadingError},
         // Out of the member's range, refused before it is narrowed.
-        {kAlignmentForAssist, R"({"action":256})", ECommandRefusal::ReadingError},
+        {kAlignmentForAssist, R"({"action":4294967296})", ECommandRefusal::ReadingError},
         {kTriggerForAssist, R"({"triggerMode":4294967296,"pointSpace":0.5,"module_fps":1})",
          ECommandRefusal::ReadingError},
         {kTriggerForAssist, R"({"triggerMode":-1,"pointSpace":0.5,"module_fps":1})",
@@ -125,13 +125,14 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {"8D4CE154-E047-4535-975B-75C737A003E7", "", ECommandRefusal::MissingKey},
         {"178C68E0-00A2-4692-8EBA-C28870D821EC", R"({"group_device_ids":[{"id":"A"}]})",
          ECommandRefusal::MissingKey},
-        {"C1876429-CE69-43AC-A365-B34EDD852B19", R"({"enable":true,"channel":258})",
+        {"C1876429-CE69-43AC-A365-B34EDD852B19", R"({"enable":true,"channel":4294967296})",
          ECommandRefusal::ReadingError},
-        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"da_val":65537})",
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"da_val":-1})",
          ECommandRefusal::ReadingError},
         {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"param_enable_send":{}})",
          ECommandRefusal::ReadingError},
-        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", ECommandRefusal::ReadingError},
+        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":4294967296})",
+         ECommandRefusal::ReadingError},
         {"9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":[1]})", ECommandRefusal::ReadingError},
         {"2BF65434-264B-4BE7-BA9A-6730039A707B", R"({"tool_guid":5})", ECommandRefusal::ReadingError},
         {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":4,"play_state_str":"x"})",
@@ -156,25 +157,77 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
         if (reading.command) {
             const auto fresh = Factory().CreateCommandByGuid(c.guid);
-            EXPECT_TRUE(reading.command->group == fresh->group || reading.command->group == fresh->served_group);
+            EXPECT_TRUE(reading.command->group == fresh->group ||
+                        reading.command->group == fresh->served_group);
         }
     }
     EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);
 }
 
+TEST_F(CommandReaders, NarrowCodesKeepTheirLowBits) {
+    const std::string digital = "C1876429-CE69-43AC-A365-B34EDD852B19";
+    const std::string analog = "C4B72140-7F4C-428E-81AE-58C480591B97";
+    struct Case {
+        std::string guid;
+        std::string body;
+        int expected;
+        int (*field)(const Command&);
+    };
+    const auto channel = [](const Command& c) {
+        return int{dynamic_cast<const DigitalControlCmd&>(c).channel};
+    };
+    const auto daVal = [](const Command& c) { return int{dynamic_cast<const AnalogControlCmd&>(c).da_val}; };
+    const auto adMin = [](const Command& c) { return int{dynamic_cast<const AnalogControlCmd&>(c).ad_min}; };
+    const auto adMax = [](const Command& c) { return int{dynamic_cast<const AnalogControlCmd&>(c).ad_max}; };
+    const auto alignAction = [](const Command& c) {
+        return int{dynamic_cast<const ScanAlignmentForAssistCmd&>(c).action};
+    };
+    const auto transformAction = [](const Command& c) {
+        return int{dynamic_cast<const ScanTransformForAssistCmd&>(c).action};
+    };
+    const auto upgradeAction = [](const Command& c) {
+        return int{dynamic_cast<const UpgradeCmd&>(c).action_type};
+    };
+    const auto upgradeForAssistAction = [](const Command& c) {
+        return int{dynamic_cast<const UpgradeForAssistCmd&>(c).action_type};
+    };
+    const std::string transformBody = R"("active_device_id":"A","transform":[1,2,3,4,5,6])";
+    const Case cases[] = {
+        {digital, R"({"enable":true,"channel":258})", 2, channel},
+        {digital, R"({"enable":true,"channel":7})", 7, channel},
+        {analog, R"({"enable":true,"da_val":65537})", 1, daVal},
+        {analog, R"({"enable":true,"ad_min":-1})", -1, adMin},
+        {analog, R"({"enable":true,"ad_min":65535})", -1, adMin},
+        {analog, R"({"enable":true,"ad_max":32768})", -32768, adMax},
+        {kAlignmentForAssist, R"({"action":256})", 0, alignAction},
+        {kAlignmentForAssist, R"({"action":258})", 2, alignAction},
+        {kAlignmentForAssist, R"({"action":-1})", 255, alignAction},
+        {kTransformForAssist, "{" + transformBody + R"(,"action":300})", 44, transformAction},
+        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", 1, upgradeAction},
+        {"64010AB2-5EAD-4A2C-AE93-41A9DC602B06", R"({"action_type":259})", 3, upgradeForAssistAction},
+    };
+    for (const auto& c : cases) {
+        const Json::Value request = Request(c.guid, c.body);
+        SCOPED_TRACE(utility::JsonToStdString(request));
+        const CommandReading reading = Factory().ReadCommandFromJson(request);
+        ASSERT_NE(reading.command, nullptr) << reading.reason;
+        EXPECT_EQ(c.field(*reading.command), c.expected);
+    }
+}
+
 TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
-    auto import = std::dynamic_pointer_cast<ImportJobCmd>(
-        Factory().CreateCommandFromJson(Request("9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":12})")));
+    auto import = std::dynamic_pointer_cast<ImportJobCmd>(Factory().CreateCommandFromJson(
+        Request("9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":12})")));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->job_string, "12");
-    auto play = std::dynamic_pointer_cast<PlayStateCmd>(
-        Factory().CreateCommandFromJson(Request("33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"play_state_str":true})")));
+    auto play = std::dynamic_pointer_cast<PlayStateCmd>(Factory().CreateCommandFromJson(
+        Request("33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"play_state_str":true})")));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(*play->play_state_str, "true");
 
-    auto digital = std::dynamic_pointer_cast<DigitalControlCmd>(Factory().CreateCommandFromJson(
-        Request("C1876429-CE69-43AC-A365-B34EDD852B19",
-                R"({"enable":true,"param_enable_send":[{"id":7,"enable_send":true},{"id":7,"enable_send":false}]})")));
+    auto digital = std::dynamic_pointer_cast<DigitalControlCmd>(Factory().CreateCommandFromJson(Request(
+        "C1876429-CE69-43AC-A365-B34EDD852B19",
+        R"({"enable":true,"param_enable_send":[{"id":7,"enable_send":true},{"id":7,"enable_send":false}]})")));
     ASSERT_NE(digital, nullptr);
     EXPECT_EQ(digital->param_enable_send, (EnableSendMap{{7, false}}));
     auto serial = std::dynamic_pointer_cast<SerialPortAsciiControlCmd>(Factory().CreateCommandFromJson(
@@ -189,9 +242,9 @@ TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
     EXPECT_TRUE(ethernetIp->byte_order_flag);
     EXPECT_EQ(ModbusControlCmd("7AF991F9-B004-4104-AA5A-5130E3E431ED").server_port, 10051u);
 
-    auto layout = std::dynamic_pointer_cast<SystemLayoutCmd>(Factory().CreateCommandFromJson(
-        Request("178C68E0-00A2-4692-8EBA-C28870D821EC",
-                R"({"group_device_ids":[{"id":"A"},{"id":"B"}],"master_info":{"existed":true,"device_id":"M"}})")));
+    auto layout = std::dynamic_pointer_cast<SystemLayoutCmd>(Factory().CreateCommandFromJson(Request(
+        "178C68E0-00A2-4692-8EBA-C28870D821EC",
+        R"({"group_device_ids":[{"id":"A"},{"id":"B"}],"master_info":{"existed":true,"device_id":"M"}})")));
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->group_device_ids, (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(layout->master_existed);
@@ -200,7 +253,8 @@ TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
     ASSERT_TRUE(layout->ConvertToJsonValue(written));
     EXPECT_FALSE(written.isMember("assist_info"));
     Json::Value forAssist;
-    ASSERT_TRUE(SystemLayoutForAssistCmd("4EE11157-8345-477E-A151-B8A3F190D86E").ConvertToJsonValue(forAssist));
+    ASSERT_TRUE(
+        SystemLayoutForAssistCmd("4EE11157-8345-477E-A151-B8A3F190D86E").ConvertToJsonValue(forAssist));
     EXPECT_TRUE(forAssist.isMember("master_info"));
 
     // Never a null for a shared text that was never attached.

@@ -97,8 +97,8 @@ EthernetAsciiControlCmd::EthernetAsciiControlCmd(const std::string& guid)
 bool EthernetAsciiControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     // The output texts are required here: a server that frames its output
     // with texts it was never given would send garbled lines.
-    if (!ReadEnvelopeAndRequired(*this, value,
-                                 {"enable", "delimiter_string", "termination_string", "invalid_value_string"})) {
+    if (!ReadEnvelopeAndRequired(
+            *this, value, {"enable", "delimiter_string", "termination_string", "invalid_value_string"})) {
         return false;
     }
     reader::Read(value["enable"], "enable", enable);
@@ -134,7 +134,7 @@ bool DigitalControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     }
     reader::Read(value["enable"], "enable", enable);
     enable_copy = enable;
-    ReadIfCarried(value, "channel", channel);
+    reader::ReadLowBitsIfCarried(value, "channel", channel);
     ReadIfCarried(value, "trigger_event", trigger_event);
     ReadIfCarried(value, "assert_on", assert_on);
     ReadIfCarried(value, "signal", signal);
@@ -174,10 +174,10 @@ bool AnalogControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     ReadIfCarried(value, "is_none", is_none);
     param_enable_send.clear();
     ReadEnableSend(value, param_enable_send);
-    ReadIfCarried(value, "ad_min", ad_min);
-    ReadIfCarried(value, "ad_max", ad_max);
+    reader::ReadLowBitsIfCarried(value, "ad_min", ad_min);
+    reader::ReadLowBitsIfCarried(value, "ad_max", ad_max);
     ReadIfCarried(value, "enable_da", enable_da);
-    ReadIfCarried(value, "da_val", da_val);
+    reader::ReadLowBitsIfCarried(value, "da_val", da_val);
     return true;
 }
 

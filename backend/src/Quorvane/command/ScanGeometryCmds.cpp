@@ -248,7 +248,9 @@ bool ScanAlignmentForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadOrZero(value, "action", action);
+    // Sent as an integer, held in 8 bits.
+    action = 0;
+    reader::ReadLowBitsIfCarried<std::uint8_t, std::int32_t>(value, "action", action);
     if (reader::Carries(value, "cal_params")) {
         for (const auto& element : reader::Array(value, "cal_params")) {
             AlignmentCalibration calibration;
@@ -295,7 +297,9 @@ bool ScanTransformForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"active_device_id", "transform"})) {
         return false;
     }
-    ReadOrZero(value, "action", action);
+    // Sent as an integer, held in 8 bits.
+    action = 0;
+    reader::ReadLowBitsIfCarried<std::uint8_t, std::int32_t>(value, "action", action);
     reader::ReadScalarText(value["active_device_id"], "active_device_id", active_device_id);
     ReadTransform(value, transform, [](const Json::Value& element) {
         double number = 0.0;

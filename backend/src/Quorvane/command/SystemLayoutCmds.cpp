@@ -190,7 +190,8 @@ bool UpgradeCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "action_type", action_type);
+    // Sent as an integer, held in 8 bits.
+    reader::ReadLowBitsIfCarried<std::uint8_t, std::int32_t>(value, "action_type", action_type);
     ReadIfCarried(value, "is_master_need_upgrade", is_master_need_upgrade);
     return true;
 }
@@ -210,7 +211,8 @@ bool UpgradeForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadIfCarried(value, "action_type", action_type);
+    // Sent as an integer, held in 8 bits.
+    reader::ReadLowBitsIfCarried<std::uint8_t, std::int32_t>(value, "action_type", action_type);
     ReadIfCarried(value, "upgrade_client_ip", upgrade_client_ip);
     return true;
 }

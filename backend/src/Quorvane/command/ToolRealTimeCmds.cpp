@@ -42,7 +42,8 @@ bool ReadOptionalToolGuid(Command& command, const Json::Value& value, const char
 }  // namespace
 
 ToolRealTimePrimitive::ToolRealTimePrimitive(const std::string& guid)
-    : VekCommand(guid, "ToolRealTimePrimitive", "ToolRealTimePrimitive!", 7, true, false, true, false, true) {}
+    : VekCommand(guid, "ToolRealTimePrimitive", "ToolRealTimePrimitive!", 7, true, false, true, false, true) {
+}
 
 bool ToolRealTimePrimitive::ConvertToJsonValue(Json::Value& value) const {
     if (!Command::ConvertToJsonValue(value)) {
@@ -58,13 +59,14 @@ bool ToolRealTimePrimitive::ConvertFromJsonValue(const Json::Value& value) {
 }
 
 void ToolRealTimePrimitive::VekInCoreModulePre() {
-    if (core_work_pending) {
+    if (core_work_pending && tools::ToolJobAccess::HasJobs()) {
         ChooseTool(tool_run_time_guid);
     }
 }
 
 void ToolRealTimePrimitive::VekInCoreModulePost() {
-    if (!core_work_pending) {
+    // Without a running job there is nothing to draw: the answer stays empty.
+    if (!core_work_pending || !tools::ToolJobAccess::HasJobs()) {
         return;
     }
     ChooseTool(tool_run_time_guid);
@@ -88,8 +90,8 @@ void ToolRealTimePrimitive::VekInCoreModulePost() {
 }
 
 ToolRealOutputParameterCmd::ToolRealOutputParameterCmd(const std::string& guid)
-    : VekCommand(guid, "ToolRealOutputParameterCmd", "ToolRealOutputParameterCmd!", 7, true, false, true, false,
-                 false) {}
+    : VekCommand(guid, "ToolRealOutputParameterCmd", "ToolRealOutputParameterCmd!", 7, true, false, true,
+                 false, false) {}
 
 bool ToolRealOutputParameterCmd::ConvertToJsonValue(Json::Value& value) const {
     return reader::WriteEnvelopeAnd(*this, value, "output_parameter_batch", output_parameter_batch);
@@ -151,8 +153,8 @@ void ToolRealOutputFeatureCmd::VekInCoreModulePost() {
 }
 
 ToolsRealtimeVekResultState::ToolsRealtimeVekResultState(const std::string& guid)
-    : VekCommand(guid, "ToolsRealtimeVekResultState", "ToolsRealtimeVekResultState!", 7, true, false, true, false,
-                 true) {}
+    : VekCommand(guid, "ToolsRealtimeVekResultState", "ToolsRealtimeVekResultState!", 7, true, false, true,
+                 false, true) {}
 
 bool ToolsRealtimeVekResultState::ConvertToJsonValue(Json::Value& value) const {
     if (!Command::ConvertToJsonValue(value)) {

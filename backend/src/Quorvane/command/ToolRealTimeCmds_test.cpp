@@ -1,11 +1,11 @@
 // The selected tool's primitives, values and features, every tool's result
 // and the tool catalogue, as the core module's hooks collect them.
 
+#include "Quorvane/command/ToolRealTimeCmds.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/command/ToolRealTimeCmds.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -133,6 +133,17 @@ TEST_F(ToolRealTime, ResultStateListsEveryToolInRunningOrder) {
     ASSERT_TRUE(empty.ConvertToJsonValue(emptyWritten));
     EXPECT_TRUE(emptyWritten.isMember("vek_result_state"));
     EXPECT_TRUE(emptyWritten["vek_result_state"].isNull());
+}
+
+TEST(ToolRealTimeWithoutJob, NothingIsChosenOrDrawn) {
+    tools::testing::ToolModulesScope modules;
+    ActiveToolRunTimeGuid::Set("ACTIVE");
+    ToolRealTimePrimitive command("2BF65434-264B-4BE7-BA9A-6730039A707B");
+    command.VekInCoreModulePre();
+    command.VekInCoreModulePost();
+    EXPECT_EQ(command.tool_run_time_guid, "") << "no job, no tool chosen";
+    EXPECT_TRUE(command.primitive_batch.empty());
+    ActiveToolRunTimeGuid::Set("");
 }
 
 }  // namespace

@@ -198,13 +198,8 @@ bool APPSettingManager::LoadAdditionalInfo() {
                 "APPSettingManager::LoadAdditionalInfo() parse file failed, no member channel_type");
             return false;
         }
-        const Json::UInt channelType = document["channel_type"].asUInt();
-        if (channelType > 0xFF) {
-            spdlog::error("APPSettingManager: \"channel_type\" {} in {} is beyond 255, refused", channelType,
-                          path);
-            return false;
-        }
-        channel_type_ = static_cast<std::uint8_t>(channelType);
+        // An integer kept in 8 bits: its low byte counts.
+        channel_type_ = static_cast<std::uint8_t>(document["channel_type"].asInt());
         const std::pair<const char*, std::uint32_t*> optional[] = {
             {"point_cloud_buffer_max_bytes", &point_cloud_buffer_max_bytes_},
             {"point_cloud_max_allowed_row_num", &point_cloud_max_allowed_row_num_},

@@ -238,8 +238,6 @@ TEST_F(AppSettings, BrokenFilesAreReportedNeverFatal) {
         {"device id not text", "Data/Vek/DeviceInfo.json", R"({"device_id":{},"device_ser_num":"Y"})"},
         {"additional info missing", "Data/Vek/AdditionalInfo.json", ""},
         {"additional info without channel type", "Data/Vek/AdditionalInfo.json", R"({"laser_power":1})"},
-        {"channel type beyond 8 bits", "Data/Vek/AdditionalInfo.json",
-         R"({"laser_power":1,"channel_type":300})"},
         {"negative port", "Data/Vek/AdditionalInfo.json",
          R"({"laser_power":1,"channel_type":1,"sdk_data_server_port":-5})"},
         {"settings missing", "Data/Vek/Settings.json", ""},
@@ -262,10 +260,22 @@ TEST_F(AppSettings, BrokenFilesAreReportedNeverFatal) {
         APPSettingManager::StartUp();
         EXPECT_FALSE(Settings().LoadAppSetting());
         EXPECT_NE(Settings().sensor_layout_.main_sensor_row_index, 4294967295u);
-        EXPECT_NE(Settings().channel_type_, 44);
     }
     // Identity fields read before the missing "point_space" stay.
     EXPECT_FALSE(Settings().device_ser_num_.empty());
+}
+
+TEST_F(AppSettings, ChannelTypeKeepsItsLowByte) {
+    const std::pair<const char*, int> cases[] = {{"300", 44}, {"2", 2}, {"-1", 255}};
+    for (const auto& [sent, kept] : cases) {
+        WriteAll(Text(SettingsWithLayout("{}")));
+        Write("Data/Vek/AdditionalInfo.json",
+              std::string(R"({"laser_power":1,"channel_type":)") + sent + "}");
+        APPSettingManager::ShutDown();
+        APPSettingManager::StartUp();
+        EXPECT_TRUE(Settings().LoadAppSetting()) << sent;
+        EXPECT_EQ(Settings().channel_type_, kept) << sent;
+    }
 }
 
 TEST_F(AppSettings, UpdateInfoFromTheFirstLine) {

@@ -180,14 +180,14 @@ TEST_F(GlobalModels, PlayStateDefaultsAndCopies) {
     auto setInt = [](std::uint32_t index, int value) {
         std::get<0>(ChildOf<Int32ValueParameter>(kPlayState, index)->Value()) = value;
     };
-    // 300 does not fit the 8-bit play-back code: refused, never wrapped to 44.
+    // The 8-bit play-back code keeps the low byte: 300 is 44.
     setInt(0, 300);
     setInt(12, 300);
     setInt(10, -1);
     setInt(2, 1);
     ChildOf<BooleanValueParameter>(kPlayState, 9)->Value() = true;
     model->UpdateParameterToSetting();
-    EXPECT_EQ(Settings().PlayState.play_command, 0);
+    EXPECT_EQ(Settings().PlayState.play_command, 44);
     EXPECT_EQ(Settings().PlayState.record_count, 300);
     EXPECT_EQ(Settings().PlayState.frame_index, -1);
     EXPECT_EQ(Settings().PlayState.playback_state, 1);
@@ -196,7 +196,7 @@ TEST_F(GlobalModels, PlayStateDefaultsAndCopies) {
     Settings().PlayState.back_state = 200;
     Settings().PlayState.next_enable = 7;
     model->UpdateSettingToParameter();
-    EXPECT_EQ(ChildOf<Int32ValueParameter>(kPlayState, 0)->GetInt32Value(), 0);
+    EXPECT_EQ(ChildOf<Int32ValueParameter>(kPlayState, 0)->GetInt32Value(), 44);
     EXPECT_EQ(ChildOf<Int32ValueParameter>(kPlayState, 4)->GetInt32Value(), 200);
     EXPECT_EQ(ChildOf<Int32ValueParameter>(kPlayState, 10)->GetInt32Value(), -1);
     EXPECT_TRUE(ChildOf<BooleanValueParameter>(kPlayState, 5)->Value());

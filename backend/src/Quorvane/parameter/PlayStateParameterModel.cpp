@@ -4,10 +4,6 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
-#include <spdlog/spdlog.h>
-
-#include <limits>
-
 namespace Quorvane::project {
 namespace {
 
@@ -81,10 +77,9 @@ void PlayStateParameterModel::UpdateParameterToSetting() {
         const std::int32_t value = child->GetInt32Value();
         if (mapping.kind == ChildMapping::Int) {
             record.*mapping.number = value;
-        } else if (value >= 0 && value <= std::numeric_limits<std::uint8_t>::max()) {
-            record.*mapping.byte = static_cast<std::uint8_t>(value);
         } else {
-            spdlog::error("play state: value {} of child {} does not fit 0 to 255, refused", value, index);
+            // The 8-bit codes keep the low byte of the child's value.
+            record.*mapping.byte = static_cast<std::uint8_t>(value);
         }
     }
 }

@@ -58,6 +58,10 @@ void ToolJobAccess::UnRegisterToolKindModified() {
     Replace<ToolKindModified>(&Registrations::kind_modified, nullptr);
 }
 
+bool ToolJobAccess::HasJobs() {
+    return Current<Jobs>(&Registrations::jobs) != nullptr;
+}
+
 std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobTools() {
     const auto jobs = Current<Jobs>(&Registrations::jobs);
     return jobs ? jobs->default_job_tools() : std::vector<std::shared_ptr<Tool>>();

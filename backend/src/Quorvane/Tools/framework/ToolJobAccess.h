@@ -41,6 +41,8 @@ public:
     static void RegisterToolKindModified(ToolKindModified modified);
     static void UnRegisterToolKindModified();
 
+    // True while jobs are registered: there is a running job to report on.
+    static bool HasJobs();
     // Empty when no jobs are registered.
     static std::vector<std::shared_ptr<Tool>> GetDefaultJobTools();
     static std::shared_ptr<Tool> GetDefaultJobTool(const std::string& runTimeGuid);
