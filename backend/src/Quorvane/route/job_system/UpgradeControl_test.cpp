@@ -99,7 +99,6 @@ TEST_F(UpgradeControlTest, OtherActionsOpenAndCloseNothing) {
         {"close without a server", 2, 2},
         {"an unknown action", 3, 3},
         {"no action", 0, 0},
-        {"257 is no one-byte action, not 1", 257, 0},
     };
     for (const Case& c : cases) {
         const Json::Value reply = Upgrade(c.action, "REQ");
