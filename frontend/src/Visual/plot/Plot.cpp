@@ -187,7 +187,9 @@ void AddVerticalText(ImDrawList* list, const ImVec2& centre, ImU32 colour, const
 // of the points that follow one another within a column and overlap make one
 // rectangle, so thousands of points on a plot some hundreds of pixels wide
 // reach the renderer as about one rectangle a column, and no peak is lost. A
-// point alone in its column, as when zoomed in, keeps its own square.
+// point alone in its column, as when zoomed in, keeps its own square. Where
+// neighbouring columns' rectangles cover the same rows (a flat stretch) they
+// make one.
 class SquareColumns {
 public:
     SquareColumns(ImDrawList* list, float size, ImU32 fill, ImU32 outline)
@@ -227,9 +229,34 @@ private:
         }
         const ImVec2 low(left - size_, points_[first].y - size_);
         const ImVec2 high(right + size_, points_[end - 1].y + size_);
-        list_->AddRectFilled(low, high, fill_);
         if (outline_ != fill_) {
+            list_->AddRectFilled(low, high, fill_);
             list_->AddRect(low, high, outline_);
+            return;
+        }
+        // A flat stretch: the next column's rectangle of the same rows, touching it, widens it.
+        if (pending_ && low.y == pending_low_.y && high.y == pending_high_.y && low.x <= pending_high_.x) {
+            pending_high_.x = std::max(pending_high_.x, high.x);
+            return;
+        }
+        DrawPending();
+        pending_ = true;
+        pending_low_ = low;
+        pending_high_ = high;
+    }
+
+public:
+    // Draws what is still held; the last call.
+    void Finish() {
+        Flush();
+        DrawPending();
+    }
+
+private:
+    void DrawPending() {
+        if (pending_) {
+            list_->AddRectFilled(pending_low_, pending_high_, fill_);
+            pending_ = false;
         }
     }
 
@@ -239,6 +266,8 @@ private:
     ImU32 outline_;
     float column_ = 0.0f;
     std::vector<ImVec2> points_;
+    bool pending_ = false;
+    ImVec2 pending_low_, pending_high_;
 };
 
 template <class GetPoint>
@@ -284,7 +313,7 @@ void Scatter(const char* label, int count, GetPoint get) {
                 }
             }
         }
-        columns.Flush();
+        columns.Finish();
         list->PopClipRect();
         return;
     }

@@ -311,6 +311,22 @@ TEST_F(PlotFrames, SquareMarkersOfALongSeriesAreDrawnAPixelColumnAtATime) {
     }
 }
 
+// A flat stretch, as a plate gives, reaches the renderer as one rectangle
+// covering its squares.
+TEST_F(PlotFrames, AFlatStretchOfSquareMarkersIsOneRectangle) {
+    std::vector<float> xs, zs;
+    for (int i = 0; i < 4096; ++i) {
+        xs.push_back(-8.0f + 16.0f * static_cast<float>(i) / 4095.0f);
+        zs.push_back(i < 2048 ? 2.0f : -3.0f);
+    }
+    plot::SetNextAxesLimits(-10, 10, -10, 10, plot::Cond::kAlways);
+    std::vector<PixelRect> rects, squares;
+    Frame([&] { rects = ScatterRects(xs.data(), zs.data(), static_cast<int>(xs.size()), &squares); });
+    ASSERT_LE(rects.size(), 3u);
+    const std::vector<bool> drawn = Covered(rects, 1000, 800), reference = Covered(squares, 1000, 800);
+    EXPECT_EQ(drawn, reference);
+}
+
 TEST(EarClipping, FillsConvexAndConcaveRingsAndRefusesDegenerateOnes) {
     const auto area = [](const std::vector<std::array<float, 2>>& ring, const std::vector<std::uint32_t>& t) {
         double sum = 0;
