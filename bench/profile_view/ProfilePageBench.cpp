@@ -32,14 +32,15 @@ namespace {
 using namespace Quorvane;
 constexpr const char* kTool = "BENCH-TOOL";
 
-std::shared_ptr<command::FrameProfileDataInfo> ThreeProfiles() {
+// count profiles of 4096 points, raised by lift (a new frame differs from the last).
+std::shared_ptr<command::FrameProfileDataInfo> Profiles(int count, float lift = 0.0f) {
     auto frame = std::make_shared<command::FrameProfileDataInfo>();
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < count; ++s) {
         auto p = std::make_shared<command::FrameProfileDataInfo::ProfileDataInfo>();
         for (int i = 0; i < 4096; ++i) {
             const float x = -18.0f + 36.0f * i / 4095.0f;
             p->x_values.push_back(x);
-            p->z_values.push_back(-6.0f + 4.0f * s + std::sin(x));
+            p->z_values.push_back(-6.0f + 4.0f * s + std::sin(x) + lift);
         }
         if (s == 0) {
             frame->top_profile = {{p}, "Top"};
@@ -47,6 +48,10 @@ std::shared_ptr<command::FrameProfileDataInfo> ThreeProfiles() {
         frame->src_profiles.push_back({p, static_cast<std::uint64_t>(s), 0, "Sensor-0" + std::to_string(s)});
     }
     return frame;
+}
+
+std::shared_ptr<command::FrameProfileDataInfo> ThreeProfiles() {
+    return Profiles(3);
 }
 
 primitive::PrimitiveObject FiftyPrimitives() {
@@ -113,6 +118,9 @@ void StopModules() {
     ui::UISignalsAndSlots::ShutDown();
 }
 
+// range(0): the profiles of the frame (4096 points each); range(1): 1 draws
+// their square markers a pixel column at a time (as the page does), 0 one
+// square a point (the reference).
 void BM_ProfilePageFrame(benchmark::State& state) {
     StartModules();
     {
@@ -121,7 +129,11 @@ void BM_ProfilePageFrame(benchmark::State& state) {
         view.SetDisplayMode(1);
         view.show();
         QApplication::processEvents();
-        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(ThreeProfiles());
+        if (view.GetPlotContext() != nullptr) {
+            visual::plot::SetCurrentContext(view.GetPlotContext());
+            visual::plot::SetColumnReduction(state.range(1) != 0);
+        }
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(Profiles(static_cast<int>(state.range(0))));
         emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
         view.grabFramebuffer();
         for (auto _ : state) {
@@ -132,7 +144,11 @@ void BM_ProfilePageFrame(benchmark::State& state) {
     }
     StopModules();
 }
-BENCHMARK(BM_ProfilePageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfilePageFrame)
+    ->ArgNames({"profiles", "columns"})
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -142,6 +158,7 @@ double ProcessCpuSeconds() {
 
 // CPU seconds per second of the whole process (GUI and GL threads) while the
 // shown page gets state.range(0) frames a second; 0 is the idle page.
+// range(1) as for BM_ProfilePageFrame.
 void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
     StartModules();
     {
@@ -150,12 +167,19 @@ void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
         view.SetDisplayMode(1);
         view.show();
         QApplication::processEvents();
-        const auto frame = ThreeProfiles();
-        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+        if (view.GetPlotContext() != nullptr) {
+            visual::plot::SetCurrentContext(view.GetPlotContext());
+            visual::plot::SetColumnReduction(state.range(1) != 0);
+        }
+        // Two frames in turn: a frame equal to the one shown is not drawn again.
+        const std::shared_ptr<command::FrameProfileDataInfo> frames[] = {Profiles(3), Profiles(3, 0.01f)};
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[0]);
         emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
         QTimer feed;
-        QObject::connect(&feed, &QTimer::timeout,
-                         [&frame] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); });
+        int fed = 0;
+        QObject::connect(&feed, &QTimer::timeout, [&frames, &fed] {
+            emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[++fed % 2]);
+        });
         if (state.range(0) > 0) {
             feed.start(static_cast<int>(1000 / state.range(0)));
         }
@@ -176,8 +200,8 @@ void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
     StopModules();
 }
 BENCHMARK(BM_ProfilePageCpuPerSecond)
-    ->Arg(0)
-    ->Arg(100)
+    ->ArgNames({"fed", "columns"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -753,8 +753,12 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
 
     // 100 profiles a second: at most one frame each 40 ms, for the latest.
     QTimer feed;
-    QObject::connect(&feed, &QTimer::timeout,
-                     [&frame] { emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame); });
+    int fedFrames = 0;
+    QObject::connect(&feed, &QTimer::timeout, [&fedFrames] {
+        auto next = std::make_shared<FrameInfo>();
+        next->top_profile = {{Flat(-1, 1, 1.0f + 0.01f * static_cast<float>(++fedFrames % 100))}, "Top"};
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(next);
+    });
     feed.start(10);
     const int fed = FramesOver(view, 1000);
     feed.stop();
@@ -775,6 +779,63 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
     emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(false);
     QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
     emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(true);
+}
+
+// While the sensor stands still its batches send the last frame and its
+// tool's primitives again, each frame clearing the primitives first: the
+// page takes them and draws nothing new. A frame or primitives that differ
+// are drawn.
+TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
+    CountingPage view;
+    ShowPage(view, 600, 400);
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    const auto makeFrame = [](float z) {
+        auto frame = std::make_shared<FrameInfo>();
+        frame->src_profiles.push_back({Flat(-15, -2, z), 0, 0, "Sensor-A"});
+        frame->top_profile = {{Flat(-1, 1, z)}, "Top"};
+        return frame;
+    };
+    const auto makePrimitives = [](double x) {
+        primitive::PrimitiveObject object;
+        auto line = std::make_shared<primitive::LinePrimitive>("line");
+        line->start_point = {x, -5};
+        line->end_point = {x + 2, 5};
+        line->SetTarget(1);
+        object.primitives.push_back(line);
+        object.id = "TOOL";
+        return object;
+    };
+    const auto batch = [&](float z, double x) {
+        emit hub.ClearToolPrimitives();
+        emit hub.UpdateProfileData(makeFrame(z));
+        emit hub.UpdateToolPrimitivs(makePrimitives(x));
+    };
+    batch(2.0f, 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(view.PlotFrame()["tool_primitives"].toInt() == 1 && view.frames > 0, 5000);
+    QTest::qWait(300);
+    const int taken = view.PlotFrame()["profile_frames"].toInt();
+
+    int before = view.frames;
+    for (int i = 0; i < 10; ++i) {
+        batch(2.0f, 1.0);
+        QTest::qWait(60);
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(view.frames, before) << "the same frame and primitives ten times over";
+    EXPECT_EQ(view.PlotFrame()["profile_frames"].toInt(), taken + 10) << "each is still taken";
+    EXPECT_EQ(view.PlotFrame()["tool_primitives"].toInt(), 1);
+
+    batch(3.0f, 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    QTest::qWait(200);
+    before = view.frames;
+    batch(3.0f, 4.0);  // other primitives on the same frame
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    QTest::qWait(200);
+    before = view.frames;
+    emit hub.ClearToolPrimitives();  // and none sent again
+    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    EXPECT_EQ(view.PlotFrame()["tool_primitives"].toInt(), 0);
 }
 
 TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {

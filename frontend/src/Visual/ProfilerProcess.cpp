@@ -3,6 +3,7 @@
 
 #include "Visual/ProfilerProcess.h"
 
+#include "Quorvane/Tools/primitive/Primitive.h"
 #include "Visual/PlotRectHandleSource.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
@@ -18,7 +19,11 @@
 
 #include <imgui.h>
 
+#include <json/value.h>
+
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace Quorvane::visual {
 namespace {
@@ -178,6 +183,50 @@ std::optional<std::size_t> Bisect(const std::vector<float>& xs, double mx) {
     return std::nullopt;
 }
 
+bool SameProfile(const command::FrameProfileDataInfo::ProfilePtr& a,
+                 const command::FrameProfileDataInfo::ProfilePtr& b) {
+    if (a == b) {
+        return true;
+    }
+    return a && b && a->z_values == b->z_values && a->x_values == b->x_values &&
+           a->color_flags == b->color_flags && a->color_exposure_map == b->color_exposure_map &&
+           a->step == b->step && a->start == b->start && a->uniform_sampling == b->uniform_sampling;
+}
+
+bool SameProfiles(const std::vector<command::FrameProfileDataInfo::ProfilePtr>& a,
+                  const std::vector<command::FrameProfileDataInfo::ProfilePtr>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameProfile);
+}
+
+bool SameFrame(const command::FrameProfileDataInfo& a, const command::FrameProfileDataInfo& b) {
+    using Source = command::FrameProfileDataInfo::SourceProfile;
+    return std::equal(a.src_profiles.begin(), a.src_profiles.end(), b.src_profiles.begin(),
+                      b.src_profiles.end(),
+                      [](const Source& x, const Source& y) {
+                          return x.column_index == y.column_index && x.row_index == y.row_index &&
+                                 x.show_name == y.show_name && SameProfile(x.profile, y.profile);
+                      }) &&
+           a.top_profile.show_name == b.top_profile.show_name &&
+           SameProfiles(a.top_profile.profiles, b.top_profile.profiles) &&
+           a.bottom_profile.show_name == b.bottom_profile.show_name &&
+           SameProfiles(a.bottom_profile.profiles, b.bottom_profile.profiles) &&
+           SameProfiles(a.cur_tool_data_source, b.cur_tool_data_source);
+}
+
+bool SamePrimitives(const QVector<std::shared_ptr<primitive::Primitive>>& a,
+                    const QVector<std::shared_ptr<primitive::Primitive>>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::shared_ptr<primitive::Primitive>& x, const std::shared_ptr<primitive::Primitive>& y) {
+            if (x == y) {
+                return true;
+            }
+            Json::Value first, second;
+            return x && y && typeid(*x) == typeid(*y) && x->ConvertToJsonValue(first) &&
+                   y->ConvertToJsonValue(second) && first == second;
+        });
+}
+
 }  // namespace
 
 void ProfilerProcess::SetProfileRectsStep(std::function<void(const ProfileAnchor&)> step) {
@@ -189,6 +238,10 @@ const ProfilerProcess::MeasurementAreaRecord& ProfilerProcess::GetMeasurementAre
 }
 
 void ProfilerProcess::UpdateProfileData(std::shared_ptr<command::FrameProfileDataInfo> frame) {
+    if (frame && frame_data_ && SameFrame(*frame, *frame_data_)) {
+        return;  // the frame shown, sent again
+    }
+    frame_version_ = ++versions_;
     frame_data_ = std::move(frame);
     if (!frame_data_) {
         show_data_.reset();
@@ -213,17 +266,32 @@ void ProfilerProcess::UpdateProfileData(std::shared_ptr<command::FrameProfileDat
 }
 
 void ProfilerProcess::UpdateToolPrimitivs(primitive::PrimitiveObject primitiveObject) {
-    tool_primitives_ = primitiveObject.primitives;
+    if (SamePrimitives(primitiveObject.primitives, tool_primitives_)) {
+        tool_primitives_ = primitiveObject.primitives;
+    } else if (primitives_version_ == version_of_clear_ &&
+               SamePrimitives(primitiveObject.primitives, cleared_primitives_)) {
+        // Each frame clears the primitives before its own arrive: the same ones back draw nothing new.
+        tool_primitives_ = primitiveObject.primitives;
+        primitives_version_ = version_before_clear_;
+    } else {
+        tool_primitives_ = primitiveObject.primitives;
+        primitives_version_ = ++versions_;
+    }
+    cleared_primitives_.clear();
 }
 
 void ProfilerProcess::ClearProfileData() {
     frame_data_.reset();
     show_data_.reset();
+    frame_version_ = ++versions_;
 }
 
 void ProfilerProcess::ClearToolPrimitives() {
     if (!tool_primitives_.isEmpty()) {
+        cleared_primitives_ = std::move(tool_primitives_);
         tool_primitives_.clear();
+        version_before_clear_ = primitives_version_;
+        primitives_version_ = version_of_clear_ = ++versions_;
     }
 }
 

@@ -97,6 +97,12 @@ public:
         return tool_primitives_;
     }
     bool IsShowROIPrimitives() const { return show_roi_primitives_; }
+    // Changes whenever the frame or the tool primitives drawn change: a
+    // frame or primitives equal to those shown (a batch sends them again
+    // while the sensor stands still) leave it as it was.
+    std::pair<std::uint64_t, std::uint64_t> GetContentVersion() const {
+        return {frame_version_, primitives_version_};
+    }
     // The plot limits the next draw asks for: x min, x max, z min, z max.
     std::array<float, 4> GetLimits() const { return {x_minimum_, x_maximum_, z_minimum_, z_maximum_}; }
 
@@ -132,6 +138,13 @@ private:
     bool area_valid_ = false;
     bool show_tool_primitives_ = true;
     bool show_roi_primitives_ = false;
+    std::uint64_t versions_ = 0;
+    std::uint64_t frame_version_ = 0;
+    std::uint64_t primitives_version_ = 0;
+    // The primitives a frame's clearing took away, until the frame's own arrive.
+    QVector<std::shared_ptr<primitive::Primitive>> cleared_primitives_;
+    std::uint64_t version_before_clear_ = 0;
+    std::uint64_t version_of_clear_ = 0;
 };
 
 }  // namespace Quorvane::visual

@@ -149,7 +149,8 @@ void ProfilerVisualView::ClearProfileData() {
 
 void ProfilerVisualView::ClearToolPrimitives() {
     profile_process_->ClearToolPrimitives();
-    Repaint();
+    // Each frame clears them before its own arrive: drawn once those are in.
+    RepaintForData();
 }
 
 void ProfilerVisualView::Reset3DView() {
@@ -231,7 +232,13 @@ void ProfilerVisualView::ResizeView(int width, int height) {
     }
 }
 
+bool ProfilerVisualView::DataChanged() const {
+    return display_mode_ != 1 || profile_process_->GetContentVersion() != drawn_version_;
+}
+
 void ProfilerVisualView::DrawView(unsigned int framebuffer) {
+    ++frames_drawn_;
+    drawn_version_ = profile_process_->GetContentVersion();
     VisualWithImgui::DrawView(framebuffer);
     if (GetImguiContext() == nullptr) {
         return;
@@ -274,7 +281,8 @@ QVariantMap ProfilerVisualView::PlotFrame() const {
                       {"scan_images", static_cast<qulonglong>(scan_images_)},
                       {"tool_primitives", profile_process_->GetToolPrimitives().size()},
                       {"image_width", image_process_->GetImage().width},
-                      {"image_height", image_process_->GetImage().height}};
+                      {"image_height", image_process_->GetImage().height},
+                      {"frames_drawn", static_cast<qulonglong>(frames_drawn_)}};
     if (last_plot_.drawn) {
         const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
         frame.insert({{"left", last_plot_.left / ratio},

@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quorvane::command {
@@ -48,7 +49,8 @@ public:
     // program: "mode"; "drawn" and, with a plot, its area in widget pixels
     // ("left", "top", "width", "height") and limits ("x_min", "x_max",
     // "z_min", "z_max"); the profile frames and images taken so far, the
-    // tool primitives now held and the size of the image held.
+    // tool primitives now held, the size of the image held and the frames
+    // the page has drawn ("frames_drawn").
     Q_INVOKABLE QVariantMap PlotFrame() const;
 
 public slots:
@@ -73,6 +75,7 @@ protected:
     void InitView() override;
     void ResizeView(int width, int height) override;
     void DrawView(unsigned int framebuffer) override;
+    bool DataChanged() const override;
 
 private:
     void Repaint();
@@ -88,6 +91,8 @@ private:
         float left = 0, top = 0, width = 0, height = 0;  // device pixels
         double x_min = 0, x_max = 0, z_min = 0, z_max = 0;
     } last_plot_;
+    std::pair<std::uint64_t, std::uint64_t> drawn_version_{~std::uint64_t{0}, 0};
+    std::uint64_t frames_drawn_ = 0;
     std::uint64_t profile_frames_ = 0;
     std::uint64_t scan_images_ = 0;
 };

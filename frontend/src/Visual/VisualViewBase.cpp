@@ -12,7 +12,11 @@ namespace Quorvane::visual {
 
 VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {
     data_frame_.setSingleShot(true);
-    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] { update(); });
+    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] {
+        if (DataChanged()) {
+            update();
+        }
+    });
 }
 
 VisualViewBase::~VisualViewBase() {
@@ -72,12 +76,10 @@ void VisualViewBase::RequestDataRepaint() {
     if (data_frame_.isActive()) {
         return;  // the frame already scheduled shows the latest data
     }
+    // Even when due at once the frame waits for the events already queued:
+    // a batch clears the tool primitives, then sends them again.
     const qint64 since = since_paint_.isValid() ? since_paint_.elapsed() : kDataFrameMs;
-    if (since >= kDataFrameMs) {
-        update();
-    } else {
-        data_frame_.start(static_cast<int>(kDataFrameMs - since));
-    }
+    data_frame_.start(since >= kDataFrameMs ? 0 : static_cast<int>(kDataFrameMs - since));
 }
 
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,7 @@
 // pixels and whose GL hooks become InitView, ResizeView and DrawView. GL
 // functions come through GLEW, set up once per OpenGL context. A view paints
 // when asked (new data, input, resize, show), plus one frame for ImGui to
-// settle; it never repaints in a loop.
+// settle; it never repaints in a loop, nor for data equal to that drawn.
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
@@ -47,7 +47,10 @@ protected:
     void RequestRepaint();
     // Schedules a frame for new data, at most kDataFrameMs after the last
     // one: data faster than the eye draws one frame for the latest of it.
+    // When the frame is due, it is drawn only if DataChanged says so.
     void RequestDataRepaint();
+    // Whether the data drawn differs from that of the last frame drawn.
+    virtual bool DataChanged() const { return true; }
 
     // GLEW for the current OpenGL context, set up on its first use.
     static bool EnsureGlew();

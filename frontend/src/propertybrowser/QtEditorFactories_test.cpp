@@ -4,14 +4,17 @@
 #include "propertybrowser/QtSliderFactories.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRegExpValidator>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -285,6 +288,75 @@ TEST(EditorFactoriesTest, EditorLifetimes) {
     EXPECT_FALSE(container2.isNull());
     EXPECT_FALSE(survivor.isNull());
     EXPECT_FALSE(registered.isNull());  // made by the other factory, still alive
+}
+
+// One notch of the wheel turned towards the user, over the middle of the
+// widget; whether the widget took it (one left alone goes on to the panel).
+bool TurnWheel(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, QPointF(widget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    return wheel.isAccepted();
+}
+
+// A wheel turned over a long panel of editors scrolls the panel: a spin box
+// under the cursor changes, and hands its value on, only once it has the
+// keyboard focus, which the wheel never gives it.
+template <class Manager, class Factory, class SpinBox>
+void WheelChangesOnlyAFocusedSpinBox() {
+    Manager manager;
+    Factory factory;
+    RecordingBrowser browser;
+    browser.setFactoryForManager(&manager, &factory);
+    QtProperty* property = manager.addProperty("Offset");
+    manager.setRange(property, -100, 100);
+    manager.setValue(property, 5);
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->resize(300, 3000);
+    QWidget* editor = browser.createEditor(property, content);
+    editor->setGeometry(0, 0, 300, 30);
+    area.setWidget(content);
+    area.resize(320, 200);
+    auto* elsewhere = new QLineEdit(content);  // where the keyboard focus is
+    elsewhere->setGeometry(0, 40, 300, 30);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    elsewhere->setFocus();
+    auto* spin = Find<SpinBox>(editor);
+    ASSERT_NE(spin, nullptr);
+    QSignalSpy managerSpy(&manager, &Manager::valueChanged);
+
+    EXPECT_FALSE(TurnWheel(spin)) << "left to the panel around it";
+    EXPECT_FALSE(spin->hasFocus());
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(manager.value(property), 5);
+    EXPECT_EQ(managerSpy.count(), 0);
+
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    EXPECT_TRUE(TurnWheel(spin));
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(manager.value(property), 4);
+    EXPECT_EQ(managerSpy.count(), 1);
+}
+
+TEST(EditorFactoriesTest, WheelChangesOnlyAFocusedSpinBox) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"spin box", WheelChangesOnlyAFocusedSpinBox<QtIntPropertyManager, QtSpinBoxFactory, QSpinBox>},
+        {"double spin box",
+         WheelChangesOnlyAFocusedSpinBox<QtDoublePropertyManager, QtDoubleSpinBoxFactory, QDoubleSpinBox>},
+        {"spin box beside a slider",
+         WheelChangesOnlyAFocusedSpinBox<QtIntPropertyManager, QtIntSliderSpinBoxFactory, QSpinBox>},
+        {"double spin box beside a slider",
+         WheelChangesOnlyAFocusedSpinBox<QtDoublePropertyManager, QtDoubleSliderSpinBoxFactory,
+                                         QDoubleSpinBox>},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        run();
+    }
 }
 
 }  // namespace

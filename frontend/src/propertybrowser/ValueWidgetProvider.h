@@ -1,7 +1,8 @@
 #pragma once
 
 // Where the editor factories get their value widgets: the widget kit's
-// styled ones, whose combo box and slider ignore the wheel. A test may put
+// styled ones, whose combo box and slider ignore the wheel and whose spin
+// boxes take it only while they have the keyboard focus. A test may put
 // its own slider maker in place for the time of a scope.
 
 #include <functional>

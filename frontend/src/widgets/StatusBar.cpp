@@ -123,6 +123,10 @@ StatusBar::StatusBar(QWidget* hostWindow) : host_window_(hostWindow) {
 
     queue_size_label_ = new QLabel();
     queue_size_label_->setObjectName("queue_size_label");
+    // Of a fixed size, a new figure repaints the label alone: a label that
+    // may change size has the status bar laid out and repainted whole.
+    queue_size_label_->setFixedSize(
+        queue_size_label_->fontMetrics().horizontalAdvance(QStringLiteral("0000")), 28);
     sync_container_ = new QWidget();
     sync_container_->setObjectName("sync_container");
     sync_container_->setFixedWidth(130);
@@ -278,7 +282,7 @@ void StatusBar::DestroyAllCommands() {
 }
 
 void StatusBar::ShowCmdQueueSize(std::size_t size) {
-    const QString style = size > 10  ? QStringLiteral("border:0px;color:red;")
+    const QString style = size > 10   ? QStringLiteral("border:0px;color:red;")
                           : size >= 6 ? QStringLiteral("border:0px;color:#76a24f;")
                                       : QStringLiteral("border:0px;color:#00FF00;");
     // Asked 20 times a second: a style sheet set again repolishes and

@@ -20,8 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -139,6 +141,33 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     EXPECT_GT(paintsAfter(12), 0);
     EXPECT_TRUE(LabelShows(label, QColor(255, 0, 0)));
     EXPECT_EQ(paintsAfter(12), 0);
+}
+
+// In the main window's status bar: a new figure, of one digit or of
+// several, repaints the figure alone, not the rest of the bar (with a GL
+// view in the window each repaint composes the whole window).
+TEST_F(StatusBarTest, ANewQueueFigureRepaintsNoOtherPartOfTheBar) {
+    QMainWindow window;
+    auto* bar = new StatusBar(&window);
+    window.statusBar()->insertPermanentWidget(0, bar, 1);
+    window.resize(1000, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* other = bar->findChild<QWidget*>("return_button");
+    ASSERT_NE(other, nullptr);
+    emit Hub().UpdateCmdQueueSize(5);
+    QTest::qWait(200);  // the window's first paints
+    PaintCounter label(bar->GetQueueSizeLabel()), counter(other);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}, std::size_t{12},
+                                   std::size_t{3}, std::size_t{140}}) {
+        SCOPED_TRACE(size);
+        label.paints = counter.paints = 0;
+        emit Hub().UpdateCmdQueueSize(size);
+        QTest::qWait(100);
+        EXPECT_EQ(bar->GetQueueSizeLabel()->text(), QString::number(size));
+        EXPECT_EQ(counter.paints, 0);
+    }
+    EXPECT_GT(label.paints, 0);
 }
 
 TEST_F(StatusBarTest, SyncSequence) {

@@ -70,6 +70,7 @@ public:
     int colormap = 0;
     std::uint64_t begun_plots = 0;
     bool anti_aliased = true;
+    bool column_reduction = true;
 };
 
 namespace {
@@ -182,6 +183,93 @@ void AddVerticalText(ImDrawList* list, const ImVec2& centre, ImU32 colour, const
     }
 }
 
+// Square markers of a long series, one pixel column at a time: the squares
+// of the points that follow one another within a column and overlap make one
+// rectangle, so thousands of points on a plot some hundreds of pixels wide
+// reach the renderer as about one rectangle a column, and no peak is lost. A
+// point alone in its column, as when zoomed in, keeps its own square. Where
+// neighbouring columns' rectangles cover the same rows (a flat stretch) they
+// make one.
+class SquareColumns {
+public:
+    SquareColumns(ImDrawList* list, float size, ImU32 fill, ImU32 outline)
+        : list_(list), size_(size), fill_(fill), outline_(outline) {}
+
+    void Add(const ImVec2& pixel) {
+        const float column = std::floor(pixel.x);
+        if (!points_.empty() && column != column_) {
+            Flush();
+        }
+        column_ = column;
+        points_.push_back(pixel);
+    }
+
+    void Flush() {
+        if (points_.size() > 1) {
+            std::sort(points_.begin(), points_.end(),
+                      [](const ImVec2& a, const ImVec2& b) { return a.y < b.y; });
+        }
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= points_.size(); ++i) {
+            // Squares whose edges meet or overlap (centres at most two half-widths apart) join.
+            if (i == points_.size() || points_[i].y - points_[i - 1].y > 2.0f * size_) {
+                Draw(first, i);
+                first = i;
+            }
+        }
+        points_.clear();
+    }
+
+private:
+    void Draw(std::size_t first, std::size_t end) {
+        float left = points_[first].x, right = left;
+        for (std::size_t i = first + 1; i < end; ++i) {
+            left = std::min(left, points_[i].x);
+            right = std::max(right, points_[i].x);
+        }
+        const ImVec2 low(left - size_, points_[first].y - size_);
+        const ImVec2 high(right + size_, points_[end - 1].y + size_);
+        if (outline_ != fill_) {
+            list_->AddRectFilled(low, high, fill_);
+            list_->AddRect(low, high, outline_);
+            return;
+        }
+        // A flat stretch: the next column's rectangle of the same rows, touching it, widens it.
+        if (pending_ && low.y == pending_low_.y && high.y == pending_high_.y && low.x <= pending_high_.x) {
+            pending_high_.x = std::max(pending_high_.x, high.x);
+            return;
+        }
+        DrawPending();
+        pending_ = true;
+        pending_low_ = low;
+        pending_high_ = high;
+    }
+
+public:
+    // Draws what is still held; the last call.
+    void Finish() {
+        Flush();
+        DrawPending();
+    }
+
+private:
+    void DrawPending() {
+        if (pending_) {
+            list_->AddRectFilled(pending_low_, pending_high_, fill_);
+            pending_ = false;
+        }
+    }
+
+    ImDrawList* list_;
+    float size_;
+    ImU32 fill_;
+    ImU32 outline_;
+    float column_ = 0.0f;
+    std::vector<ImVec2> points_;
+    bool pending_ = false;
+    ImVec2 pending_low_, pending_high_;
+};
+
 template <class GetPoint>
 void Scatter(const char* label, int count, GetPoint get) {
     PlotContext& c = Ctx();
@@ -214,6 +302,21 @@ void Scatter(const char* label, int count, GetPoint get) {
     const ImRect& area = c.current.area;
     list->PushClipRect(area.Min, area.Max, true);
     const ImRect cull(area.Min.x - size, area.Min.y - size, area.Max.x + size, area.Max.y + size);
+    if (marker == Marker::kSquare && c.column_reduction) {
+        SquareColumns columns(list, size, fill, outline);
+        for (int i = 0; i < count; ++i) {
+            const PlotPoint p = get(i);
+            if (Finite(p.x) && Finite(p.y)) {
+                const ImVec2 px = PlotToPixels(p.x, p.y);
+                if (cull.Contains(px)) {
+                    columns.Add(px);
+                }
+            }
+        }
+        columns.Finish();
+        list->PopClipRect();
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const PlotPoint p = get(i);
         if (!Finite(p.x) || !Finite(p.y)) {
@@ -278,6 +381,10 @@ void SetColormap(int index) {
 int GetColormap() {
     return Ctx().colormap;
 }
+void SetColumnReduction(bool on) {
+    Ctx().column_reduction = on;
+}
+
 void SetAntiAliasedLines(bool on) {
     Ctx().anti_aliased = on;
 }

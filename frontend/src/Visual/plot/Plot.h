@@ -63,6 +63,9 @@ int GetFitButton();
 void SetColormap(int index);
 int GetColormap();
 void SetAntiAliasedLines(bool on);
+// Square markers drawn a pixel column at a time (on unless switched off, as
+// a benchmark's reference does): see PlotScatter.
+void SetColumnReduction(bool on);
 
 // Limits of the next BeginPlot: kAlways applies them, kOnce only on the
 // plot's first use.
@@ -95,6 +98,8 @@ void PopStyleVar(int count = 1);
 
 // A scatter of count points (x[i], y[i]); a label starting with "##" stays
 // out of the legend, text after "##" is never shown. stride is in bytes.
+// Square markers of points next to one another in one pixel column that
+// overlap are drawn as one rectangle covering them all.
 void PlotScatter(const char* label, const float* xs, const float* ys, int count);
 void PlotScatter(const char* label, const double* xs, const double* ys, int count);
 void PlotScatter(const char* label, const float* xy, int count, int strideBytes);

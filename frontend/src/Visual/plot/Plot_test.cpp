@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -204,6 +205,126 @@ TEST_F(PlotFrames, HiddenLabelsStayOutOfTheLegend) {
         }
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"Sensor-1", "Top"}));
+}
+
+struct PixelRect {
+    float x0, y0, x1, y1;
+};
+
+// The pixels whose centres the rectangles cover, as the rasteriser fills them.
+std::vector<bool> Covered(const std::vector<PixelRect>& rects, int width, int height) {
+    std::vector<bool> covered(static_cast<std::size_t>(width * height), false);
+    for (const PixelRect& r : rects) {
+        for (int y = std::max(0, static_cast<int>(std::floor(r.y0))); y < height && y + 0.5f < r.y1; ++y) {
+            for (int x = std::max(0, static_cast<int>(std::floor(r.x0))); x < width && x + 0.5f < r.x1; ++x) {
+                if (x + 0.5f >= r.x0 && y + 0.5f >= r.y0) {
+                    covered[static_cast<std::size_t>(y * width + x)] = true;
+                }
+            }
+        }
+    }
+    return covered;
+}
+
+// The filled rectangles a scatter of square markers added to the plot's draw list.
+std::vector<PixelRect> ScatterRects(const float* xs, const float* zs, int count,
+                                    std::vector<PixelRect>* squares) {
+    ImDrawList* list = plot::GetPlotDrawList();
+    const int first = list->VtxBuffer.Size;
+    plot::PushStyleMarker(plot::Marker::kSquare);
+    plot::PushStyleMarkerSize(2);
+    plot::PushStyleColor(plot::Col::kMarkerFill, ImVec4(1, 0, 0, 1));
+    plot::PushStyleColor(plot::Col::kMarkerOutline, ImVec4(1, 0, 0, 1));
+    plot::PlotScatter("Sensor-1", xs, zs, count);
+    plot::PopStyleColor(2);
+    plot::PopStyleVar(2);
+    std::vector<PixelRect> rects;
+    for (int v = first; v + 3 < list->VtxBuffer.Size; v += 4) {
+        const ImVec2 a = list->VtxBuffer[v].pos, c = list->VtxBuffer[v + 2].pos;
+        rects.push_back({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)});
+    }
+    for (int i = 0; i < count; ++i) {
+        const ImVec2 p = plot::PlotToPixels(xs[i], zs[i]);
+        squares->push_back({p.x - 2, p.y - 2, p.x + 2, p.y + 2});
+    }
+    return rects;
+}
+
+// A profile of thousands of points on a plot some hundreds of pixels wide
+// reaches the renderer as about one rectangle a pixel column, covering the
+// pixels its points' squares cover: its peak and its wall among them.
+// Zoomed in until the points stand apart, each point keeps its own square.
+TEST_F(PlotFrames, SquareMarkersOfALongSeriesAreDrawnAPixelColumnAtATime) {
+    std::vector<float> xs, zs;
+    for (int i = 0; i < 4096; ++i) {
+        const float x = -10.0f + 20.0f * static_cast<float>(i) / 4095.0f;
+        xs.push_back(x);
+        zs.push_back(x < 3.0f ? std::sin(x) : 6.0f);  // a wall at x = 3
+    }
+    zs[1000] = 9.0f;  // a peak of one point
+    plot::SetNextAxesLimits(-10, 10, -10, 10, plot::Cond::kAlways);
+    std::vector<PixelRect> rects, squares;
+    ImVec2 peak;
+    Frame([&] {
+        rects = ScatterRects(xs.data(), zs.data(), static_cast<int>(xs.size()), &squares);
+        peak = plot::PlotToPixels(xs[1000], zs[1000]);
+    });
+    ASSERT_FALSE(rects.empty());
+    EXPECT_LT(rects.size(), static_cast<std::size_t>(size_.x) + 20) << "about one a column";
+    const std::vector<bool> drawn = Covered(rects, 1000, 800), reference = Covered(squares, 1000, 800);
+    // Every pixel of a square is drawn; the rest drawn lie on the squares' edge.
+    int missed = 0, beyondTheEdge = 0, coveredPixels = 0;
+    for (int y = 1; y + 1 < 800; ++y) {
+        for (int x = 1; x + 1 < 1000; ++x) {
+            const auto at = [&](int dx, int dy) {
+                return static_cast<std::size_t>((y + dy) * 1000 + x + dx);
+            };
+            coveredPixels += reference[at(0, 0)] ? 1 : 0;
+            missed += reference[at(0, 0)] && !drawn[at(0, 0)] ? 1 : 0;
+            beyondTheEdge += drawn[at(0, 0)] && !reference[at(0, 0)] && !reference[at(-1, 0)] &&
+                                     !reference[at(1, 0)] && !reference[at(0, -1)] && !reference[at(0, 1)]
+                                 ? 1
+                                 : 0;
+        }
+    }
+    EXPECT_GT(coveredPixels, 4000);
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(beyondTheEdge, 0);
+    EXPECT_TRUE(drawn[static_cast<std::size_t>(static_cast<int>(peak.y) * 1000 + static_cast<int>(peak.x))]);
+
+    plot::SetNextAxesLimits(-0.05, 0.05, -1, 1, plot::Cond::kAlways);
+    std::vector<PixelRect> zoomedRects, zoomedSquares;
+    Frame([&] {
+        zoomedRects = ScatterRects(xs.data(), zs.data(), static_cast<int>(xs.size()), &zoomedSquares);
+    });
+    std::vector<PixelRect> shownSquares;
+    for (const PixelRect& s : zoomedSquares) {
+        const float cx = s.x0 + 2, cy = s.y0 + 2;  // as the plot culls: centre within a marker of the area
+        if (cx >= pos_.x - 2 && cx < pos_.x + size_.x + 2 && cy >= pos_.y - 2 && cy < pos_.y + size_.y + 2) {
+            shownSquares.push_back(s);
+        }
+    }
+    ASSERT_EQ(zoomedRects.size(), shownSquares.size());
+    for (std::size_t i = 0; i < shownSquares.size(); ++i) {
+        EXPECT_FLOAT_EQ(zoomedRects[i].x0, shownSquares[i].x0) << i;
+        EXPECT_FLOAT_EQ(zoomedRects[i].y1, shownSquares[i].y1) << i;
+    }
+}
+
+// A flat stretch, as a plate gives, reaches the renderer as one rectangle
+// covering its squares.
+TEST_F(PlotFrames, AFlatStretchOfSquareMarkersIsOneRectangle) {
+    std::vector<float> xs, zs;
+    for (int i = 0; i < 4096; ++i) {
+        xs.push_back(-8.0f + 16.0f * static_cast<float>(i) / 4095.0f);
+        zs.push_back(i < 2048 ? 2.0f : -3.0f);
+    }
+    plot::SetNextAxesLimits(-10, 10, -10, 10, plot::Cond::kAlways);
+    std::vector<PixelRect> rects, squares;
+    Frame([&] { rects = ScatterRects(xs.data(), zs.data(), static_cast<int>(xs.size()), &squares); });
+    ASSERT_LE(rects.size(), 3u);
+    const std::vector<bool> drawn = Covered(rects, 1000, 800), reference = Covered(squares, 1000, 800);
+    EXPECT_EQ(drawn, reference);
 }
 
 TEST(EarClipping, FillsConvexAndConcaveRingsAndRefusesDegenerateOnes) {
