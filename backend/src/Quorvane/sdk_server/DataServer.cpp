@@ -160,7 +160,7 @@ void DataServer::SetDataType(ServerDataType type) {
 }
 
 bool DataServer::EnaueProfile(const KeyedProfileFrame& frame) {
-    if (!queues_ || data_type_ != Profile || !IsServiceAvailable()) {
+    if (!queues_ || !IsServiceAvailable()) {
         return false;
     }
     if (!queues_->profiles.try_enqueue(std::make_shared<KeyedProfileFrame>(frame))) {
@@ -185,19 +185,15 @@ bool OfferBody(Queue& queue, moodycamel::LightweightSemaphore& ready,
 }  // namespace
 
 bool DataServer::EnqueuePointCloud(const std::shared_ptr<std::string>& body) {
-    return queues_ && data_type_ == PointCloud && IsServiceAvailable() &&
-           OfferBody(queues_->point_clouds, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->point_clouds, queues_->data_ready, body);
 }
 
 bool DataServer::EnqueueImageData(const std::shared_ptr<std::string>& body) {
-    return queues_ && data_type_ == Image && IsServiceAvailable() &&
-           OfferBody(queues_->images, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->images, queues_->data_ready, body);
 }
 
 bool DataServer::EnqueueBlockData(const std::shared_ptr<std::string>& body) {
-    const ServerDataType type = data_type_;
-    return queues_ && (type == Profile || type == PointCloud) && IsServiceAvailable() &&
-           OfferBody(queues_->block_data, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->block_data, queues_->data_ready, body);
 }
 
 void DataServer::BoardMessage() {
