@@ -123,11 +123,12 @@ VELNOR_SDK_API int set_ext_trigger(int on);
 VELNOR_SDK_API int set_scan_mode(int mode);
 VELNOR_SDK_API int set_scan_fps(float rate);
 VELNOR_SDK_API int set_trigger_source(int source);
-/* Takes the first result of this kind (velnor_cmd_kind) within timeout
- * microseconds (0 does not wait, negative waits without limit). SUCCESS with
- * *success true: carried out; SUCCESS with *success false: the sensor refused
- * it, or no result of this kind came in time. Results of other kinds stay for
- * their own waits. A NULL success gives VELNOR_SDK_FAILURE. */
+/* Takes up to 10 command results within timeout microseconds (0 does not
+ * wait, negative waits without limit for the first) and uses them all up,
+ * whatever their kind. SUCCESS with *success true: one of this kind
+ * (velnor_cmd_kind) was carried out; SUCCESS with *success false: the sensor
+ * refused it, or none of this kind was among them. A NULL success gives
+ * VELNOR_SDK_FAILURE. */
 VELNOR_SDK_API int try_get_cmd_vek_notify_state(int kind, bool* success, int64_t timeout);
 /* Root table velnor.fb.ProfileFrameList. */
 VELNOR_SDK_API int try_get_profile_data(int timeout, void** buffer, size_t* length);
