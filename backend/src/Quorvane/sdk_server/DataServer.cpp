@@ -32,6 +32,7 @@ constexpr std::size_t kBodyQueueCapacity = 2;
 constexpr int kProfileHighWaterMark = 2048;
 constexpr int kOtherHighWaterMark = 2;
 constexpr auto kHeartbeatPeriod = std::chrono::microseconds(500000);
+constexpr std::chrono::milliseconds kIdleSelectorWait{100};
 // How long a send may wait for a subscriber that is catching up: a burst
 // beyond the queue limit would otherwise be lost although the subscriber
 // takes it a moment later. A subscriber that lets the wait run out is
@@ -150,7 +151,7 @@ void DataServer::NetConfigChanged() {
 
 std::chrono::milliseconds DataServer::SelectorWait() const {
     // While clients are connected the pass waits on the data instead.
-    return HasClients() ? std::chrono::milliseconds(0) : TCPServiceBase::SelectorWait();
+    return HasClients() ? std::chrono::milliseconds(0) : kIdleSelectorWait;
 }
 
 void DataServer::SetDataType(ServerDataType type) {
