@@ -363,8 +363,8 @@ int try_get_point_cloud_data(int timeout, void** buffer, size_t* length) {
 }
 
 int try_get_tools_block_data(uint32_t timeout, void** buffer, size_t* length) {
-    return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_tools_block_data,
-                        velnor::FrameBuffers::BuildToolsBlockDataList);
+    return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_prifile,
+                        velnor::FrameBuffers::BuildReducedProfileList);
 }
 
 int add_client(const char* ip, int point_cloud_option, uint16_t control_port, uint16_t data_port,
@@ -503,8 +503,8 @@ int try_get_point_cloud_data_by_id(int id, int timeout, void** buffer, size_t* l
 }
 
 int try_get_tools_block_data_by_id(int id, uint32_t timeout, void** buffer, size_t* length) {
-    return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_tools_block_data,
-                        velnor::FrameBuffers::BuildToolsBlockDataList);
+    return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_prifile,
+                        velnor::FrameBuffers::BuildReducedProfileList);
 }
 
 int free_data_memory(void* buffer) {

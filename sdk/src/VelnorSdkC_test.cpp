@@ -1,7 +1,6 @@
 #include "velnor_sdk.h"
 
 #include "SdkTestServers.h"
-#include "common/utility/MsgPackBody.h"
 
 #include "FrameDecoding.h"
 #include "SdkSoftControlAndDataReciveClient.h"
@@ -250,7 +249,7 @@ TEST_F(VelnorSdkCTest, ConnectionWaitLeavesTheRegistryFreeAndRemovalWakesWaiters
     EXPECT_FALSE(wait.get());
 }
 
-TEST_F(VelnorSdkCTest, ProfilesAndToolBlocksComeAsVerifiedBuffersFromTheirOwnQueues) {
+TEST_F(VelnorSdkCTest, ProfilesComeAsVerifiedBuffersAndTheToolBlockFunctionGivesThemWithoutIntensity) {
     velnor::test::FakeSensor sensor(kControlPort, kDataPort, kNotifyPort);
     const int id = Add();
     ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
@@ -277,31 +276,22 @@ TEST_F(VelnorSdkCTest, ProfilesAndToolBlocksComeAsVerifiedBuffersFromTheirOwnQue
     EXPECT_NE(line->intensity(), nullptr);
     free_data_memory(buffer);
 
-    std::string blocks;
-    Quorvane::utility::MsgPackBody writer(blocks);
-    writer.Packer().pack_uint64(31);
-    writer.Packer().pack_uint64(1);
-    writer.Packer().pack_uint64(6);
-    writer.Packer().pack_uint64(1);
-    writer.Packer().pack_uint64(1);
-    writer.PackString("edge");
-    writer.Packer().pack_uint64(1);
-    writer.Packer().pack_array(3);
-    writer.PackFloat32(1.0f);
-    writer.PackFloat32(2.0f);
-    writer.PackFloat32(3.0f);
-    sensor.Publish(velnor::test::BodyMessage(velnor::test::kBlockDataType, blocks));
-    ASSERT_EQ(try_get_tools_block_data_by_id(id, 20'000'000, &buffer, &length), VELNOR_SDK_SUCCESS);
+    // The tool-block function takes from the profile queue: the same frames,
+    // their lines without intensity.
+    buffer = nullptr;
+    while (buffer == nullptr && std::chrono::steady_clock::now() < deadline) {
+        sensor.Publish(velnor::test::ProfileMessage(9, {7, 8}));
+        ASSERT_EQ(try_get_tools_block_data_by_id(id, 50'000, &buffer, &length), VELNOR_SDK_SUCCESS);
+    }
     ASSERT_NE(buffer, nullptr);
-    flatbuffers::Verifier blockVerifier(static_cast<const std::uint8_t*>(buffer), length);
-    ASSERT_TRUE(blockVerifier.VerifyBuffer<velnor::fb::ToolsBlockDataFrameList>(nullptr));
-    const auto* toolFrames = flatbuffers::GetRoot<velnor::fb::ToolsBlockDataFrameList>(buffer)->frames();
-    ASSERT_EQ(toolFrames->size(), 1u);
-    EXPECT_EQ(toolFrames->Get(0)->frame_number(), 31u);
-    const auto* tool = toolFrames->Get(0)->tools()->Get(0);
-    EXPECT_EQ(tool->key(), 6u);
-    EXPECT_EQ(tool->blocks()->Get(0)->name()->str(), "edge");
-    EXPECT_DOUBLE_EQ(tool->blocks()->Get(0)->points()->Get(0)->z(), 3.0);
+    flatbuffers::Verifier reducedVerifier(static_cast<const std::uint8_t*>(buffer), length);
+    ASSERT_TRUE(reducedVerifier.VerifyBuffer<velnor::fb::ProfileFrameList>(nullptr));
+    const auto* reduced = flatbuffers::GetRoot<velnor::fb::ProfileFrameList>(buffer);
+    ASSERT_GE(reduced->frames()->size(), 1u);
+    const auto* reducedLine = reduced->frames()->Get(0)->top_profiles()->Get(0);
+    ASSERT_EQ(reducedLine->points()->size(), 2u);
+    EXPECT_DOUBLE_EQ(reducedLine->points()->Get(1)->x(), -9.95);
+    EXPECT_EQ(reducedLine->intensity(), nullptr);
     free_data_memory(buffer);
 }
 

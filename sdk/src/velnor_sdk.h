@@ -134,7 +134,8 @@ VELNOR_SDK_API int try_get_cmd_vek_notify_state(int kind, bool* success, int64_t
 VELNOR_SDK_API int try_get_profile_data(int timeout, void** buffer, size_t* length);
 /* Root table velnor.fb.PointCloudFrameList. */
 VELNOR_SDK_API int try_get_point_cloud_data(int timeout, void** buffer, size_t* length);
-/* Root table velnor.fb.ToolsBlockDataFrameList. */
+/* Takes from the profile queue, as try_get_profile_data does: root table
+ * velnor.fb.ProfileFrameList, the lines without has_intensity and intensity. */
 VELNOR_SDK_API int try_get_tools_block_data(uint32_t timeout, void** buffer, size_t* length);
 
 /* ---- Any number of sensors, each under the id add_client returns ---- */
@@ -178,7 +179,7 @@ VELNOR_SDK_API int try_get_image_data_by_id(int id, int timeout, void** buffer, 
 VELNOR_SDK_API int try_get_profile_data_by_id(int id, int timeout, void** buffer, size_t* length);
 /* Root table velnor.fb.PointCloudFrameList. */
 VELNOR_SDK_API int try_get_point_cloud_data_by_id(int id, int timeout, void** buffer, size_t* length);
-/* Root table velnor.fb.ToolsBlockDataFrameList. */
+/* As try_get_tools_block_data: profiles without intensity. */
 VELNOR_SDK_API int try_get_tools_block_data_by_id(int id, uint32_t timeout, void** buffer, size_t* length);
 
 /* ---- Utilities ---- */
