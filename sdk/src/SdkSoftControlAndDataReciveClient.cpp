@@ -209,11 +209,12 @@ using SdkControlClientImp = ConnectStateClient<SdkControlClient>;
 using SdkDataClientImp = ConnectStateClient<SdkDataClient>;
 using SdkNotifyClientImp = ConnectStateClient<SdkNotifyClient>;
 
+// What each queue holds before a new element is dropped.
 struct Queues {
     FrameQueue<std::shared_ptr<FrameImage>> image_queue{32};
-    FrameQueue<std::shared_ptr<FrameProfile>> profile_queue{4096};
+    FrameQueue<std::shared_ptr<FrameProfile>> profile_queue{1024};
     FrameQueue<std::shared_ptr<FramePointCloud>> point_cloud_queue{1024};
-    FrameQueue<std::shared_ptr<ContorlRetInfo>> cmd_notify_queue{64};
+    FrameQueue<std::shared_ptr<ContorlRetInfo>> cmd_notify_queue{32};
     FrameQueue<std::shared_ptr<ToolsBlockDataList>> tools_block_data_queue{32};
 
     void CloseAll() {
