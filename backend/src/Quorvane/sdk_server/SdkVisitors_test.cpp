@@ -237,42 +237,30 @@ TEST_F(SdkVisitorsWithModules, LaserStatesReachTheCamera) {
     }
 }
 
-TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevel) {
-    Captured<ChangeExposureVisitor> exposure;
-    exposure.exposure_time_ = 1000;
-    Walk(exposure);
-    EXPECT_EQ(OnlyCode(exposure), SdkVisitor::kDone);
-    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureNum 1"), sdk_->calls.end());
-    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureTime 1 1000"), sdk_->calls.end());
-
-    sdk_->calls.clear();
-    Captured<IOLevelSignalTriggerVisitor> output;
-    output.io_level_ = 1;
-    Walk(output);
-    EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone);
-    EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo 1", "OutputSWTrigger 1"}));
-}
-
 // Exposure and output level go to the camera as asked, which keeps its own
 // limits; the answer is 0.
-TEST_F(SdkVisitorsWithModules, ExposuresAndOutputLevelsAreHandedOnUnchecked) {
-    for (std::uint32_t time : {0u, 400000u}) {
+TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevelHandedOnUnchecked) {
+    for (std::uint32_t time : {1000u, 0u, 400000u}) {
         sdk_->calls.clear();
         Captured<ChangeExposureVisitor> exposure;
         exposure.exposure_time_ = time;
         Walk(exposure);
         EXPECT_EQ(OnlyCode(exposure), SdkVisitor::kDone) << time;
+        EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureNum 1"), sdk_->calls.end());
         EXPECT_NE(
             std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureTime 1 " + std::to_string(time)),
             sdk_->calls.end())
             << time;
     }
-    sdk_->calls.clear();
-    Captured<IOLevelSignalTriggerVisitor> output;
-    output.io_level_ = 2;
-    Walk(output);
-    EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone);
-    EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo 2", "OutputSWTrigger 2"}));
+    for (std::uint8_t level : {1, 2}) {
+        sdk_->calls.clear();
+        Captured<IOLevelSignalTriggerVisitor> output;
+        output.io_level_ = level;
+        Walk(output);
+        EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone) << int{level};
+        const std::string channel = std::to_string(level);
+        EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo " + channel, "OutputSWTrigger " + channel}));
+    }
 }
 
 TEST_F(SdkVisitorsWithModules, SoftTriggerOnlyWhileTheSourceIsSoftware) {
