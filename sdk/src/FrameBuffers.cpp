@@ -11,14 +11,19 @@ namespace fb = velnor::fb;
 using flatbuffers::FlatBufferBuilder;
 using flatbuffers::Offset;
 
-Offset<fb::ProfileLineData> ProfileLine(FlatBufferBuilder& builder, const velnor::ProfileLine& line) {
+// Without intensity the line ends after its points (the reduced list).
+Offset<fb::ProfileLineData> ProfileLine(FlatBufferBuilder& builder, const velnor::ProfileLine& line,
+                                        bool withIntensity) {
     std::vector<Offset<fb::ProfilePointData>> points;
     points.reserve(line.points.size());
     for (const auto& point : line.points) {
         points.push_back(fb::CreateProfilePointData(builder, point.x, point.z));
     }
     const auto pointVector = builder.CreateVector(points);
-    const auto intensity = builder.CreateVector(line.intensity);
+    Offset<flatbuffers::Vector<std::uint8_t>> intensity;
+    if (withIntensity) {
+        intensity = builder.CreateVector(line.intensity);
+    }
     fb::ProfileLineDataBuilder table(builder);
     table.add_profile_flag(line.profile_flag);
     table.add_uniform_x(line.uniform_x);
@@ -28,19 +33,21 @@ Offset<fb::ProfileLineData> ProfileLine(FlatBufferBuilder& builder, const velnor
     table.add_x_start(line.x_start);
     table.add_value_3(line.value_3);
     table.add_points(pointVector);
-    table.add_has_intensity(line.has_intensity);
-    table.add_intensity(intensity);
+    if (withIntensity) {
+        table.add_has_intensity(line.has_intensity);
+        table.add_intensity(intensity);
+    }
     return table.Finish();
 }
 
-Offset<fb::ProfileFrame> Profile(FlatBufferBuilder& builder, const FrameProfile& frame) {
+Offset<fb::ProfileFrame> Profile(FlatBufferBuilder& builder, const FrameProfile& frame, bool withIntensity) {
     std::vector<Offset<fb::ProfileLineData>> top;
     std::vector<Offset<fb::ProfileLineData>> bottom;
     for (const auto& line : frame.top_profiles) {
-        top.push_back(ProfileLine(builder, line));
+        top.push_back(ProfileLine(builder, line, withIntensity));
     }
     for (const auto& line : frame.bottom_profiles) {
-        bottom.push_back(ProfileLine(builder, line));
+        bottom.push_back(ProfileLine(builder, line, withIntensity));
     }
     const auto topVector = builder.CreateVector(top);
     const auto bottomVector = builder.CreateVector(bottom);
@@ -119,23 +126,6 @@ Offset<fb::PointCloudFrame> PointCloud(FlatBufferBuilder& builder, const FramePo
     return table.Finish();
 }
 
-Offset<fb::ToolsBlockDataFrame> ToolBlocks(FlatBufferBuilder& builder, const ToolsBlockDataList& list) {
-    std::vector<Offset<fb::ToolBlockData>> tools;
-    for (const auto& [key, blocks] : list.blocks) {
-        std::vector<Offset<fb::BlockDataEntry>> entries;
-        for (const auto& block : blocks) {
-            const auto name = builder.CreateString(block->name);
-            const auto* pointSet = dynamic_cast<const Point3DBlockData*>(block.get());
-            const auto points = CloudPoints(builder, pointSet ? pointSet->points : std::vector<CloudPoint>{});
-            entries.push_back(fb::CreateBlockDataEntry(builder, name, block->type, points));
-        }
-        const auto entryVector = builder.CreateVector(entries);
-        tools.push_back(fb::CreateToolBlockData(builder, key, entryVector));
-    }
-    const auto toolVector = builder.CreateVector(tools);
-    return fb::CreateToolsBlockDataFrame(builder, list.frame_number, toolVector);
-}
-
 template <class Frame, class Table, class Make>
 std::vector<Offset<Table>> Tables(FlatBufferBuilder& builder,
                                   const std::vector<std::shared_ptr<Frame>>& frames, Make make) {
@@ -197,25 +187,18 @@ std::size_t UpperBoundBytes(const FramePointCloud& cloud) {
     return Add(bytes, cloud.vertex_intensity.size(), 1);
 }
 
-std::size_t UpperBoundBytes(const ToolsBlockDataList& list) {
-    std::size_t bytes = kTableBytes;
-    for (const auto& [key, blocks] : list.blocks) {
-        bytes = Add(bytes, 1, kTableBytes);
-        for (const auto& block : blocks) {
-            if (!block) {
-                continue;
-            }
-            bytes = Add(bytes, 1, Add(kTableBytes, block->name.size(), 1));
-            if (const auto* pointSet = dynamic_cast<const Point3DBlockData*>(block.get())) {
-                bytes = Add(bytes, pointSet->points.size(), kDoubleTableBytes);
-            }
-        }
-    }
-    return bytes;
+void BuildProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames, FlatBufferBuilder& builder) {
+    const auto tables = Tables<FrameProfile, fb::ProfileFrame>(
+        builder, frames,
+        [](FlatBufferBuilder& b, const FrameProfile& frame) { return Profile(b, frame, true); });
+    builder.Finish(fb::CreateProfileFrameList(builder, builder.CreateVector(tables)));
 }
 
-void BuildProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames, FlatBufferBuilder& builder) {
-    const auto tables = Tables<FrameProfile, fb::ProfileFrame>(builder, frames, Profile);
+void BuildReducedProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames,
+                             FlatBufferBuilder& builder) {
+    const auto tables = Tables<FrameProfile, fb::ProfileFrame>(
+        builder, frames,
+        [](FlatBufferBuilder& b, const FrameProfile& frame) { return Profile(b, frame, false); });
     builder.Finish(fb::CreateProfileFrameList(builder, builder.CreateVector(tables)));
 }
 
@@ -232,12 +215,6 @@ void BuildPointCloudList(const std::vector<std::shared_ptr<FramePointCloud>>& fr
                          FlatBufferBuilder& builder) {
     const auto tables = Tables<FramePointCloud, fb::PointCloudFrame>(builder, frames, PointCloud);
     builder.Finish(fb::CreatePointCloudFrameList(builder, builder.CreateVector(tables)));
-}
-
-void BuildToolsBlockDataList(const std::vector<std::shared_ptr<ToolsBlockDataList>>& frames,
-                             FlatBufferBuilder& builder) {
-    const auto tables = Tables<ToolsBlockDataList, fb::ToolsBlockDataFrame>(builder, frames, ToolBlocks);
-    builder.Finish(fb::CreateToolsBlockDataFrameList(builder, builder.CreateVector(tables)));
 }
 
 }  // namespace velnor::FrameBuffers

@@ -25,7 +25,6 @@ constexpr std::size_t kMaxBytes = 0x7FFFFFFFu;
 std::size_t UpperBoundBytes(const FrameProfile& frame);
 std::size_t UpperBoundBytes(const FrameImage& frame);
 std::size_t UpperBoundBytes(const FramePointCloud& frame);
-std::size_t UpperBoundBytes(const ToolsBlockDataList& frame);
 
 // How many leading frames fit one buffer of at most maxBytes.
 template <class Frame>
@@ -49,7 +48,8 @@ void BuildImageList(const std::vector<std::shared_ptr<FrameImage>>& frames,
                     flatbuffers::FlatBufferBuilder& builder);
 void BuildPointCloudList(const std::vector<std::shared_ptr<FramePointCloud>>& frames,
                          flatbuffers::FlatBufferBuilder& builder);
-void BuildToolsBlockDataList(const std::vector<std::shared_ptr<ToolsBlockDataList>>& frames,
+// The profile list without the lines' intensity fields.
+void BuildReducedProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames,
                              flatbuffers::FlatBufferBuilder& builder);
 
 }  // namespace FrameBuffers

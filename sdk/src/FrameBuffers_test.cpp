@@ -47,15 +47,10 @@ TEST(FrameBuffers, UpperBoundsAreNeverBelowTheBuiltSize) {
         FrameBuffers::BuildPointCloudList(clouds, cloudBuilder);
         EXPECT_LE(cloudBuilder.GetSize(), FrameBuffers::UpperBoundBytes(*clouds[0]) + 64);
 
-        auto list = std::make_shared<ToolsBlockDataList>();
-        auto block = std::make_shared<Point3DBlockData>();
-        block->name = "edge";
-        block->points.resize(points);
-        list->blocks[3] = {block, block};
-        const std::vector<std::shared_ptr<ToolsBlockDataList>> lists{list};
-        flatbuffers::FlatBufferBuilder blockBuilder;
-        FrameBuffers::BuildToolsBlockDataList(lists, blockBuilder);
-        EXPECT_LE(blockBuilder.GetSize(), FrameBuffers::UpperBoundBytes(*list) + 64);
+        flatbuffers::FlatBufferBuilder reducedBuilder;
+        FrameBuffers::BuildReducedProfileList(profiles, reducedBuilder);
+        EXPECT_LE(reducedBuilder.GetSize(), FrameBuffers::UpperBoundBytes(*profiles[0]) +
+                                                FrameBuffers::UpperBoundBytes(*profiles[1]) + 64);
 
         auto image = std::make_shared<FrameImage>();
         image->image_data.resize(points);

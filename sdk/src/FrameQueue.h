@@ -49,33 +49,6 @@ public:
         return taken;
     }
 
-    // Takes the first element that matches, leaving the others in place;
-    // false when none came within the time-out.
-    template <class Match>
-    bool TakeFirst(std::int64_t timeoutMicroseconds, Match match, T& found) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::microseconds(timeoutMicroseconds > 0 ? timeoutMicroseconds : 0);
-        for (;;) {
-            for (auto it = items_.begin(); it != items_.end(); ++it) {
-                if (match(*it)) {
-                    found = std::move(*it);
-                    items_.erase(it);
-                    return true;
-                }
-            }
-            if (closed_ || timeoutMicroseconds == 0) {
-                return false;
-            }
-            if (timeoutMicroseconds < 0) {
-                ready_.wait(lock);
-            } else if (ready_.wait_until(lock, deadline) == std::cv_status::timeout) {
-                // One last look at what arrived with the time-out.
-                timeoutMicroseconds = 0;
-            }
-        }
-    }
-
     // Keeps the newest elements: the oldest one makes room for the new one.
     void PushReplacingOldest(T value) {
         {

@@ -209,11 +209,12 @@ using SdkControlClientImp = ConnectStateClient<SdkControlClient>;
 using SdkDataClientImp = ConnectStateClient<SdkDataClient>;
 using SdkNotifyClientImp = ConnectStateClient<SdkNotifyClient>;
 
+// What each queue holds before a new element is dropped.
 struct Queues {
     FrameQueue<std::shared_ptr<FrameImage>> image_queue{32};
-    FrameQueue<std::shared_ptr<FrameProfile>> profile_queue{4096};
+    FrameQueue<std::shared_ptr<FrameProfile>> profile_queue{1024};
     FrameQueue<std::shared_ptr<FramePointCloud>> point_cloud_queue{1024};
-    FrameQueue<std::shared_ptr<ContorlRetInfo>> cmd_notify_queue{64};
+    FrameQueue<std::shared_ptr<ContorlRetInfo>> cmd_notify_queue{32};
     FrameQueue<std::shared_ptr<ToolsBlockDataList>> tools_block_data_queue{32};
 
     void CloseAll() {
@@ -478,9 +479,7 @@ bool SdkSoftControlAndDataReciveClient::stop_scan() {
 }
 
 bool SdkSoftControlAndDataReciveClient::set_camera_exposure_value(std::uint64_t value) {
-    if (value > std::numeric_limits<std::uint32_t>::max()) {
-        return false;
-    }
+    // The sensor takes the low 32 bits.
     return d_->commands->Push(Command(8, static_cast<std::int64_t>(value)));
 }
 
@@ -496,9 +495,6 @@ bool SdkSoftControlAndDataReciveClient::TriggerIOLevelSignal(std::uint8_t level)
 }
 
 bool SdkSoftControlAndDataReciveClient::SetPointCloudLength(double length) {
-    if (!std::isfinite(length)) {
-        return false;
-    }
     PendingCommand command = Command(11);
     command.reals[0] = length;
     return d_->commands->Push(command);
@@ -512,11 +508,13 @@ bool SdkSoftControlAndDataReciveClient::SetScanMode(int mode) {
 }
 
 bool SdkSoftControlAndDataReciveClient::SetScanFps(float rate) {
-    if (!std::isfinite(rate) || !(rate > 0.0f)) {
+    // A rate goes out in whole frames per second; a negative or non-finite
+    // one has no such value.
+    if (!std::isfinite(rate) || rate < 0.0f) {
         return false;
     }
     PendingCommand command = Command(14);
-    command.rate = rate;
+    command.rate = std::trunc(rate);
     return d_->commands->Push(command);
 }
 
@@ -595,19 +593,31 @@ void SdkSoftControlAndDataReciveClient::release_raw_ptr(IReturnRawPtr* record) {
 SdkSoftControlAndDataReciveClient::ECmdResult SdkSoftControlAndDataReciveClient::wait_cmd_vek_result(
     ECmdVekType kind, std::int64_t timeout, std::uint16_t* code) {
     const auto queues = d_->CurrentQueues();
+    if (!queues) {
+        return ECmdResult::NoResult;
+    }
+    // Every result taken is used up, whatever its kind.
     const std::string guid = GuidOf(kind);
-    std::shared_ptr<ContorlRetInfo> result;
-    if (!queues || guid.empty() ||
-        !queues->cmd_notify_queue.TakeFirst(
-            timeout,
-            [&guid](const std::shared_ptr<ContorlRetInfo>& record) { return record->control_guid == guid; },
-            result)) {
-        return ECmdResult::TimedOut;
+    const auto taken = queues->cmd_notify_queue.Take(timeout, kTakeAtMost);
+    const ContorlRetInfo* refusal = nullptr;
+    for (const auto& record : taken) {
+        if (!record || guid.empty() || record->control_guid != guid) {
+            continue;
+        }
+        if (record->result_code == 0) {
+            return ECmdResult::Succeeded;
+        }
+        if (refusal == nullptr) {
+            refusal = record.get();
+        }
+    }
+    if (refusal == nullptr) {
+        return ECmdResult::NoResult;
     }
     if (code != nullptr) {
-        *code = result->result_code;
+        *code = refusal->result_code;
     }
-    return result->result_code == 0 ? ECmdResult::Succeeded : ECmdResult::Refused;
+    return ECmdResult::Refused;
 }
 
 bool SdkSoftControlAndDataReciveClient::try_get_cmd_vek_notify_state(ECmdVekType kind, std::int64_t timeout) {

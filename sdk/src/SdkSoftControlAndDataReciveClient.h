@@ -56,7 +56,7 @@ public:
     };
 
     // How a wait for a command's result ended.
-    enum class ECmdResult { Succeeded, Refused, TimedOut };
+    enum class ECmdResult { Succeeded, Refused, NoResult };
 
     SdkSoftControlAndDataReciveClient(const char* ip, EPointCloudConfigOpt point_cloud_opt,
                                       std::uint16_t control_port, std::uint16_t data_port,
@@ -105,8 +105,10 @@ public:
 
     // True when the sensor reported success for a command of this kind.
     bool try_get_cmd_vek_notify_state(ECmdVekType kind, std::int64_t timeout);
-    // Takes the first result of this kind, leaving other kinds' results for
-    // their own waits; the refusal code is stored when one is given.
+    // Takes up to 10 results (waiting for the first as frames are waited
+    // for) and uses them all up: Succeeded when one of this kind reports
+    // success, else Refused with the first refusal's code stored when one is
+    // given, else NoResult.
     ECmdResult wait_cmd_vek_result(ECmdVekType kind, std::int64_t timeout, std::uint16_t* code = nullptr);
 
     std::uint8_t get_data_server_heartbeat_interval() const;

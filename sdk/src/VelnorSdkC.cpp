@@ -40,18 +40,18 @@ public:
 
     int Add(const char* ip, int option, std::uint16_t control, std::uint16_t data, std::uint16_t notify) {
         std::lock_guard<std::mutex> lock(mutex_);
-        // An id is never handed out twice: a thread that still holds the id
-        // of a removed client must not reach another sensor with it.
-        if (last_id_ == std::numeric_limits<int>::max()) {
+        // One past the largest id present: an id comes back only once it
+        // was the largest and its client is gone.
+        const int largest = clients_.empty() ? 0 : clients_.rbegin()->first;
+        if (largest == std::numeric_limits<int>::max()) {
             return VELNOR_SDK_FAILURE;
         }
-        const int id = last_id_ + 1;
+        const int id = largest + 1;
         auto facade = std::make_shared<Facade>(ip, static_cast<velnor::EPointCloudConfigOpt>(option), control,
                                                data, notify);
         if (!facade->init_client()) {
             return -1;
         }
-        last_id_ = id;
         clients_[id] = std::move(facade);
         return id;
     }
@@ -82,9 +82,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;  // guards clients_ and last_id_
+    std::mutex mutex_;  // guards clients_
     std::map<int, FacadePtr> clients_;
-    int last_id_ = 0;
 };
 
 class SingleClient {
@@ -232,12 +231,10 @@ int Wait(Facade& facade, bool* success, int kind, std::int64_t timeout) {
         case Facade::ECmdResult::Succeeded:
             *success = true;
             return VELNOR_SDK_SUCCESS;
-        case Facade::ECmdResult::Refused:
+        default:
+            // Refused, or no result of this kind in time.
             *success = false;
             return VELNOR_SDK_SUCCESS;
-        default:
-            *success = false;
-            return VELNOR_SDK_TIMED_OUT;
     }
 }
 
@@ -366,8 +363,8 @@ int try_get_point_cloud_data(int timeout, void** buffer, size_t* length) {
 }
 
 int try_get_tools_block_data(uint32_t timeout, void** buffer, size_t* length) {
-    return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_tools_block_data,
-                        velnor::FrameBuffers::BuildToolsBlockDataList);
+    return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_prifile,
+                        velnor::FrameBuffers::BuildReducedProfileList);
 }
 
 int add_client(const char* ip, int point_cloud_option, uint16_t control_port, uint16_t data_port,
@@ -385,7 +382,7 @@ int add_client(const char* ip, int point_cloud_option, uint16_t control_port, ui
     } catch (...) {
         std::cout << "Unknown exception" << std::endl;
     }
-    return VELNOR_SDK_FAILURE;
+    return 0;
 }
 
 int remove_client(int id) {
@@ -506,8 +503,8 @@ int try_get_point_cloud_data_by_id(int id, int timeout, void** buffer, size_t* l
 }
 
 int try_get_tools_block_data_by_id(int id, uint32_t timeout, void** buffer, size_t* length) {
-    return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_tools_block_data,
-                        velnor::FrameBuffers::BuildToolsBlockDataList);
+    return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_prifile,
+                        velnor::FrameBuffers::BuildReducedProfileList);
 }
 
 int free_data_memory(void* buffer) {

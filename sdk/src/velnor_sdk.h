@@ -63,8 +63,6 @@ enum {
     VELNOR_SDK_BUFFER_TOO_SHORT = -1003,
     /* No client is registered under this id (never added, or removed). */
     VELNOR_SDK_UNKNOWN_CLIENT = -1004,
-    /* A command-result wait that saw no result of its kind in time. */
-    VELNOR_SDK_TIMED_OUT = -1005,
     /* The sensor address is neither a dotted IPv4 address nor a host name. */
     VELNOR_SDK_INVALID_ADDRESS = -1006,
     /* The frames one data call took would not fit in one buffer (2 GiB):
@@ -125,27 +123,29 @@ VELNOR_SDK_API int set_ext_trigger(int on);
 VELNOR_SDK_API int set_scan_mode(int mode);
 VELNOR_SDK_API int set_scan_fps(float rate);
 VELNOR_SDK_API int set_trigger_source(int source);
-/* Takes the first result of this kind (velnor_cmd_kind) within timeout
- * microseconds (0 does not wait, negative waits without limit). SUCCESS with
- * *success true: carried out; SUCCESS with *success false: the sensor refused
- * it; VELNOR_SDK_TIMED_OUT with *success false: no result in time. Results of
- * other kinds stay for their own waits. A NULL success gives
+/* Takes up to 10 command results within timeout microseconds (0 does not
+ * wait, negative waits without limit for the first) and uses them all up,
+ * whatever their kind. SUCCESS with *success true: one of this kind
+ * (velnor_cmd_kind) was carried out; SUCCESS with *success false: the sensor
+ * refused it, or none of this kind was among them. A NULL success gives
  * VELNOR_SDK_FAILURE. */
 VELNOR_SDK_API int try_get_cmd_vek_notify_state(int kind, bool* success, int64_t timeout);
 /* Root table velnor.fb.ProfileFrameList. */
 VELNOR_SDK_API int try_get_profile_data(int timeout, void** buffer, size_t* length);
 /* Root table velnor.fb.PointCloudFrameList. */
 VELNOR_SDK_API int try_get_point_cloud_data(int timeout, void** buffer, size_t* length);
-/* Root table velnor.fb.ToolsBlockDataFrameList. */
+/* Takes from the profile queue, as try_get_profile_data does: root table
+ * velnor.fb.ProfileFrameList, the lines without has_intensity and intensity. */
 VELNOR_SDK_API int try_get_tools_block_data(uint32_t timeout, void** buffer, size_t* length);
 
 /* ---- Any number of sensors, each under the id add_client returns ---- */
 
-/* A new client id, 1 or more, never handed out before in this process (an
- * id of a removed client stays unknown); -1 for a NULL ip or a client that
- * could not start; VELNOR_SDK_INVALID_ADDRESS for a malformed ip (a dotted
- * IPv4 address or a host name is expected); VELNOR_SDK_FAILURE on an
- * unexpected fault or when the ids of this process are used up. */
+/* A new client id, 1 or more: one past the largest id registered (1 when
+ * none is), so the id of a removed client comes back only when it was the
+ * largest; -1 for a NULL ip or a client that could not start;
+ * VELNOR_SDK_INVALID_ADDRESS for a malformed ip (a dotted IPv4 address or a
+ * host name is expected); 0 on an unexpected fault (its text goes to the
+ * standard output); VELNOR_SDK_FAILURE when the largest id is INT_MAX. */
 VELNOR_SDK_API int add_client(const char* ip, int point_cloud_option, uint16_t control_port,
                               uint16_t data_port, uint16_t notify_port);
 VELNOR_SDK_API int remove_client(int id);
@@ -179,7 +179,7 @@ VELNOR_SDK_API int try_get_image_data_by_id(int id, int timeout, void** buffer, 
 VELNOR_SDK_API int try_get_profile_data_by_id(int id, int timeout, void** buffer, size_t* length);
 /* Root table velnor.fb.PointCloudFrameList. */
 VELNOR_SDK_API int try_get_point_cloud_data_by_id(int id, int timeout, void** buffer, size_t* length);
-/* Root table velnor.fb.ToolsBlockDataFrameList. */
+/* As try_get_tools_block_data: profiles without intensity. */
 VELNOR_SDK_API int try_get_tools_block_data_by_id(int id, uint32_t timeout, void** buffer, size_t* length);
 
 /* ---- Utilities ---- */

@@ -17,10 +17,8 @@ void ChangeLaserStateVisitor::Step(EModuleTyp module) {
         camera.SetLaserMode(laser_state_ ^ 1u);
     } else if (laser_state_ == 2) {
         camera.CloseLaser();
-    } else {
-        Finish(kRefused);
-        return;
     }
+    // Any other state changes nothing and is answered all the same.
     Finish(kDone);
 }
 

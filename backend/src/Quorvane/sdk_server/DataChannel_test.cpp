@@ -480,17 +480,45 @@ TEST_F(DataChannel, PointCloudAndBlockDataArriveWhileCloudsAreSent) {
     EXPECT_EQ(block.String(), std::string("\x63\x00", 2));
 }
 
-TEST_F(DataChannel, NothingIsQueuedWithoutAClientOrForATypeNotSent) {
+TEST_F(DataChannel, NothingIsQueuedWithoutAClientAndABodyOfATypeNotSentIsDiscarded) {
     Manager().SetDataType(DataServer::Profile);
     const auto body = std::make_shared<std::string>("x");
     EXPECT_FALSE(Manager().EnqueData(KeyedProfileFrame{}));
+    EXPECT_FALSE(Manager().EnqueData(body));
     EXPECT_FALSE(Manager().PackAndSendBlockData(1));
     auto client = ConnectClient();
     EXPECT_TRUE(Manager().EnqueData(KeyedProfileFrame{}));
-    EXPECT_FALSE(Manager().EnqueData(body));  // a body while profiles are sent
+    EXPECT_TRUE(Manager().EnqueData(body));  // discarded while profiles are sent
+    Manager().SetDataType(DataServer::None);
+    EXPECT_TRUE(Manager().EnqueData(body));  // discarded while nothing is sent
+}
+
+// Block data queued while images are sent waits for a type that sends it;
+// its queue holds two bodies.
+TEST_F(DataChannel, BlockDataQueuedWithImagesGoesOutWithTheNextProfiles) {
     Manager().SetDataType(DataServer::Image);
-    EXPECT_FALSE(Manager().EnqueData(KeyedProfileFrame{}));
-    EXPECT_FALSE(Manager().PackAndSendBlockData(1));  // block data is not sent with images
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(std::make_shared<std::string>("img")); });
+    ASSERT_TRUE(Manager().PackAndSendBlockData(7));
+    ASSERT_TRUE(Manager().PackAndSendBlockData(8));
+    EXPECT_FALSE(Manager().PackAndSendBlockData(9));
+    Manager().SetDataType(DataServer::Profile);
+    std::vector<std::uint64_t> keys;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (keys.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        const std::string message = Receive();
+        if (message.empty()) {
+            continue;
+        }
+        PacketReader reader(message);
+        if (reader.String() != kVersion || reader.String() != DataChannelMessage::kBlockDataTypeGuid) {
+            continue;
+        }
+        const std::string block = reader.String();
+        ASSERT_GE(block.size(), 2u);
+        keys.push_back(static_cast<std::uint8_t>(block[0]));
+    }
+    EXPECT_EQ(keys, (std::vector<std::uint64_t>{7, 8}));
 }
 
 TEST_F(DataChannel, AMessageNobodyReceivesIsCountedAsDropped) {

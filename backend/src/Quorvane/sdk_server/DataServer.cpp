@@ -32,6 +32,7 @@ constexpr std::size_t kBodyQueueCapacity = 2;
 constexpr int kProfileHighWaterMark = 2048;
 constexpr int kOtherHighWaterMark = 2;
 constexpr auto kHeartbeatPeriod = std::chrono::microseconds(500000);
+constexpr std::chrono::milliseconds kIdleSelectorWait{100};
 // How long a send may wait for a subscriber that is catching up: a burst
 // beyond the queue limit would otherwise be lost although the subscriber
 // takes it a moment later. A subscriber that lets the wait run out is
@@ -150,7 +151,7 @@ void DataServer::NetConfigChanged() {
 
 std::chrono::milliseconds DataServer::SelectorWait() const {
     // While clients are connected the pass waits on the data instead.
-    return HasClients() ? std::chrono::milliseconds(0) : TCPServiceBase::SelectorWait();
+    return HasClients() ? std::chrono::milliseconds(0) : kIdleSelectorWait;
 }
 
 void DataServer::SetDataType(ServerDataType type) {
@@ -160,7 +161,7 @@ void DataServer::SetDataType(ServerDataType type) {
 }
 
 bool DataServer::EnaueProfile(const KeyedProfileFrame& frame) {
-    if (!queues_ || data_type_ != Profile || !IsServiceAvailable()) {
+    if (!queues_ || !IsServiceAvailable()) {
         return false;
     }
     if (!queues_->profiles.try_enqueue(std::make_shared<KeyedProfileFrame>(frame))) {
@@ -185,19 +186,15 @@ bool OfferBody(Queue& queue, moodycamel::LightweightSemaphore& ready,
 }  // namespace
 
 bool DataServer::EnqueuePointCloud(const std::shared_ptr<std::string>& body) {
-    return queues_ && data_type_ == PointCloud && IsServiceAvailable() &&
-           OfferBody(queues_->point_clouds, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->point_clouds, queues_->data_ready, body);
 }
 
 bool DataServer::EnqueueImageData(const std::shared_ptr<std::string>& body) {
-    return queues_ && data_type_ == Image && IsServiceAvailable() &&
-           OfferBody(queues_->images, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->images, queues_->data_ready, body);
 }
 
 bool DataServer::EnqueueBlockData(const std::shared_ptr<std::string>& body) {
-    const ServerDataType type = data_type_;
-    return queues_ && (type == Profile || type == PointCloud) && IsServiceAvailable() &&
-           OfferBody(queues_->block_data, queues_->data_ready, body);
+    return queues_ && IsServiceAvailable() && OfferBody(queues_->block_data, queues_->data_ready, body);
 }
 
 void DataServer::BoardMessage() {

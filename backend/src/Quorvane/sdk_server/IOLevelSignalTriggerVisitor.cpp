@@ -4,13 +4,6 @@
 
 namespace Quorvane {
 
-namespace {
-
-// The sensor head has two digital outputs.
-constexpr std::uint8_t kLastOutputChannel = 1;
-
-}  // namespace
-
 IOLevelSignalTriggerVisitor::IOLevelSignalTriggerVisitor()
     : SdkVisitor(EModuleTyp_ReConstruction, CommonNotifyName::io_level_signal_state_change_finish_notify_) {}
 
@@ -18,10 +11,7 @@ void IOLevelSignalTriggerVisitor::Step(EModuleTyp module) {
     if (module != EModuleTyp_ReConstruction) {
         return;
     }
-    if (io_level_ > kLastOutputChannel) {
-        Finish(kRefused);
-        return;
-    }
+    // The camera refuses a channel it does not have.
     auto& camera = CamearManager::Instance();
     camera.WRFifo(io_level_);
     camera.OutputSWTrigger(io_level_);

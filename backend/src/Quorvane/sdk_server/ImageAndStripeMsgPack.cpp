@@ -13,10 +13,12 @@ using utility::MsgPackBody;
 
 namespace {
 
+// An image without pixels goes out with its channel count, its sizes and
+// no pixels.
 bool Packable(const cv::Mat& image) {
-    return !image.empty() && image.dims == 2 && image.depth() == CV_8U &&
-           image.channels() <= std::numeric_limits<std::uint8_t>::max() &&
-           image.cols <= std::numeric_limits<std::uint16_t>::max() &&
+    return (image.empty() || (image.dims == 2 && image.depth() == CV_8U)) &&
+           image.channels() <= std::numeric_limits<std::uint8_t>::max() && image.cols >= 0 &&
+           image.cols <= std::numeric_limits<std::uint16_t>::max() && image.rows >= 0 &&
            image.rows <= std::numeric_limits<std::uint16_t>::max();
 }
 

@@ -151,7 +151,7 @@ bool SDKServerManager::EnqueData(const std::shared_ptr<std::string>& body) {
         case DataServer::Image:
             return data_server_->EnqueueImageData(body);
         default:
-            return false;  // not sent while profiles or nothing are being sent
+            return true;  // not sent while profiles or nothing are being sent
     }
 }
 

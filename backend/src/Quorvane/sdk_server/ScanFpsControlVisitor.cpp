@@ -15,7 +15,8 @@ ScanFpsControlVisitor::ScanFpsControlVisitor()
 
 void ScanFpsControlVisitor::Step(EModuleTyp module) {
     if (module == EModuleTyp_Core) {
-        if (!std::isfinite(frame_rate_) || frame_rate_ <= 0.0f) {
+        // A rate that is no number would pass every clamp below.
+        if (!std::isfinite(frame_rate_)) {
             Finish(kRefused);
             return;
         }

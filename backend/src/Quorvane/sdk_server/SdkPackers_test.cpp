@@ -98,8 +98,15 @@ TEST(ImageAndStripeMsgPack, ViewsCopyOnlyTheirOwnRowsAndUnpackableImagesAreEmpty
     EXPECT_EQ(*ImageAndStripeMsgPackUtility::PackImageAndStripeData(view, nullptr),
               Bytes({0x01, 0x02, 0x02, 0xC4, 0x04, 5, 6, 9, 10}));
 
+    // An image without pixels: its channel count, width 0, height 0, an empty bin8.
+    EXPECT_EQ(*ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(), nullptr),
+              Bytes({0x01, 0x00, 0x00, 0xC4, 0x00}));
+    EXPECT_EQ(*ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(0, 0, CV_8UC3),
+                                                                    nullptr),
+              Bytes({0x03, 0x00, 0x00, 0xC4, 0x00}));
+
     const std::string empty = Bytes({0x00, 0x00, 0x00, 0xC4, 0x00});
-    for (const auto& image : {std::make_shared<cv::Mat>(), std::make_shared<cv::Mat>(2, 2, CV_16UC1),
+    for (const auto& image : {std::make_shared<cv::Mat>(2, 2, CV_16UC1),
                               std::make_shared<cv::Mat>(1, 70000, CV_8UC1), std::shared_ptr<cv::Mat>()}) {
         EXPECT_EQ(*ImageAndStripeMsgPackUtility::PackImageAndStripeData(image, nullptr), empty);
     }

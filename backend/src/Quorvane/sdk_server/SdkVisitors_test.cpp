@@ -113,16 +113,6 @@ TEST(SdkVisitors, OutOfRangeRequestsAreRefusedWithOneAnswerBeforeAnythingIsTouch
         std::function<std::pair<std::uint16_t, std::size_t>()> walk;
     };
     const std::vector<Case> cases{
-        {"IO channel 2",
-         [] { return WalkAlone<IOLevelSignalTriggerVisitor>([](auto& v) { v.io_level_ = 2; }); }},
-        {"laser state 3",
-         [] { return WalkAlone<ChangeLaserStateVisitor>([](auto& v) { v.laser_state_ = 3; }); }},
-        {"exposure 0",
-         [] { return WalkAlone<ChangeExposureVisitor>([](auto& v) { v.exposure_time_ = 0; }); }},
-        {"exposure 400000",
-         [] { return WalkAlone<ChangeExposureVisitor>([](auto& v) { v.exposure_time_ = 400000; }); }},
-        {"frame rate 0",
-         [] { return WalkAlone<ScanFpsControlVisitor>([](auto& v) { v.frame_rate_ = 0.0f; }); }},
         {"frame rate NaN",
          [] {
              return WalkAlone<ScanFpsControlVisitor>(
@@ -233,7 +223,10 @@ protected:
 
 TEST_F(SdkVisitorsWithModules, LaserStatesReachTheCamera) {
     const std::vector<std::pair<std::uint32_t, std::vector<std::string>>> cases{
-        {0, {"OpenLaser", "SetLaserMode 1"}}, {1, {"OpenLaser", "SetLaserMode 0"}}, {2, {"CloseLaser"}}};
+        {0, {"OpenLaser", "SetLaserMode 1"}},
+        {1, {"OpenLaser", "SetLaserMode 0"}},
+        {2, {"CloseLaser"}},
+        {3, {}}};
     for (const auto& [state, calls] : cases) {
         sdk_->calls.clear();
         Captured<ChangeLaserStateVisitor> visitor;
@@ -244,20 +237,30 @@ TEST_F(SdkVisitorsWithModules, LaserStatesReachTheCamera) {
     }
 }
 
-TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevel) {
-    Captured<ChangeExposureVisitor> exposure;
-    exposure.exposure_time_ = 1000;
-    Walk(exposure);
-    EXPECT_EQ(OnlyCode(exposure), SdkVisitor::kDone);
-    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureNum 1"), sdk_->calls.end());
-    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureTime 1 1000"), sdk_->calls.end());
-
-    sdk_->calls.clear();
-    Captured<IOLevelSignalTriggerVisitor> output;
-    output.io_level_ = 1;
-    Walk(output);
-    EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone);
-    EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo 1", "OutputSWTrigger 1"}));
+// Exposure and output level go to the camera as asked, which keeps its own
+// limits; the answer is 0.
+TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevelHandedOnUnchecked) {
+    for (std::uint32_t time : {1000u, 0u, 400000u}) {
+        sdk_->calls.clear();
+        Captured<ChangeExposureVisitor> exposure;
+        exposure.exposure_time_ = time;
+        Walk(exposure);
+        EXPECT_EQ(OnlyCode(exposure), SdkVisitor::kDone) << time;
+        EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureNum 1"), sdk_->calls.end());
+        EXPECT_NE(
+            std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureTime 1 " + std::to_string(time)),
+            sdk_->calls.end())
+            << time;
+    }
+    for (std::uint8_t level : {1, 2}) {
+        sdk_->calls.clear();
+        Captured<IOLevelSignalTriggerVisitor> output;
+        output.io_level_ = level;
+        Walk(output);
+        EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone) << int{level};
+        const std::string channel = std::to_string(level);
+        EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo " + channel, "OutputSWTrigger " + channel}));
+    }
 }
 
 TEST_F(SdkVisitorsWithModules, SoftTriggerOnlyWhileTheSourceIsSoftware) {
@@ -488,6 +491,15 @@ TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChang
     EXPECT_LE(Settings().TriggerSource.time.frameRate.value, 500.0f);
     EXPECT_GT(Settings().TriggerSource.time.frameRate.value, 0.0f);
     EXPECT_FLOAT_EQ(fps.frame_rate_in_use_, Settings().TriggerSource.time.frameRate.value);
+
+    // A rate of 0 is accepted and clamped up to the time source's least.
+    Captured<ScanFpsControlVisitor> still;
+    still.frame_rate_ = 0.0f;
+    Walk(still);
+    EXPECT_EQ(OnlyCode(still), SdkVisitor::kDone);
+    EXPECT_GT(Settings().TriggerSource.time.frameRate.value, 0.0f);
+    EXPECT_FLOAT_EQ(Settings().TriggerSource.time.frameRate.value,
+                    Settings().TriggerSource.time.frameRate.min);
 
     Captured<TriggerSourceControlVisitor> source;
     source.trigger_source_ = 1;

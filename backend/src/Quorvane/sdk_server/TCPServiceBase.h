@@ -79,7 +79,7 @@ private:
 
     const int port_;
     std::string host_address_ = "127.0.0.1";
-    const std::chrono::milliseconds wait_period_{100};
+    const std::chrono::milliseconds wait_period_{300};
     // Open from InitServer until destruction.
     rawc::com::TcpListener listener_;
     rawc::com::SocketSelector selector_;

@@ -28,8 +28,8 @@ public final class NativeEdgeCases {
         check(SdkInternal.TriggerIoLevelSignal(id, 2) == -1001, "IO level 2 is refused");
         check(SdkInternal.TriggerIoLevelSignal(id, 256) == 0, "IO level 256 is 0 in its low byte");
         final int[] success = new int[] {1};
-        check(SdkInternal.TryGetCmdVekNotifyState(id, 0, 0, success) == -1005 && success[0] == 0,
-                "a result wait that sees nothing times out");
+        check(SdkInternal.TryGetCmdVekNotifyState(id, 0, 0, success) == 0 && success[0] == 0,
+                "a result wait that sees nothing reports no success");
         check(SdkInternal.RemoveClient(id) == 0 && SdkInternal.RemoveClient(id) == -1004, "RemoveClient twice");
         check(SdkInternal.ClearAllClients() == 0, "ClearAllClients");
         System.out.println("native edge cases ok");
