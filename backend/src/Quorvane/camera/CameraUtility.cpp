@@ -346,15 +346,15 @@ TriggerLimits<double> CameraUtility::CalcTriggerLimitInProfileMode() {
 TriggerLimits<double> CameraUtility::CalcTriggerLimitInSurfaceMode() {
     std::uint32_t budget = 0;
     std::uint32_t allowedRows = 0;
+    bool accelerator = false;
     {
         APPSettingManager& app = APPSettingManager::Instance();
         auto lock = app.Lock();
         allowedRows = app.point_cloud_max_allowed_row_num_;
-        if (app.device_type_ == APPSettingManager::kAccelerator) {
-            budget = app.point_cloud_buffer_max_bytes_;
-        }
+        accelerator = app.device_type_ == APPSettingManager::kAccelerator;
+        budget = app.point_cloud_buffer_max_bytes_;
     }
-    if (budget == 0) {
+    if (!accelerator) {
         budget = SeriesStrategyManager::Instance().GetSeriesStrategy()->GetPointCloudBufferMaxBytes();
     }
     setting::CoreSettingManager& core = setting::CoreSettingManager::Instance();

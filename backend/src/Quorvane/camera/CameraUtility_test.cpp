@@ -201,6 +201,30 @@ TEST_F(CameraUtilityTest, ProfileModeLimitsClampTheFrameRate) {
     EXPECT_FLOAT_EQ(Core().TriggerSource.encoder.spacing.max, 65536.0f);
 }
 
+// An accelerator sizes its clouds by its own configured budget, whatever the
+// series would allow; a sensor head by its series.
+TEST_F(CameraUtilityTest, SurfaceRowsFollowTheDevicesBudget) {
+    Core().ExposureSettingTable["main"] = Single(100);
+    Core().CurrentImageSizeTable["main"] = {1000, 100};
+    Core().ScanModel = 2;
+    Core().SampleMethod = 0;
+    Core().CollectIntensity = false;
+    Core().SurfaceGen.mode = 1;
+    Core().SurfaceGen.fixedLength = 50.0;
+    Core().GlobalMotionCalibrationSetting.speed.value = 100.0;
+    APPSettingManager& app = APPSettingManager::Instance();
+    app.point_cloud_max_allowed_row_num_ = 60000;
+    app.point_cloud_buffer_max_bytes_ = 60000;  // 10 rows of 1000 points of 6 bytes
+
+    app.device_type_ = APPSettingManager::kAccelerator;
+    EXPECT_DOUBLE_EQ(CameraUtility::CalcTriggerLimitInSurfaceMode().max_frame_rate, 10 * 100.0 / 50);
+
+    app.device_type_ = APPSettingManager::kSensor;
+    const double rows = std::trunc(80000000.0f / (1000.0f * 6));
+    EXPECT_DOUBLE_EQ(CameraUtility::CalcTriggerLimitInSurfaceMode().max_frame_rate,
+                     std::min(rows, 60000.0) * 100 / 50);
+}
+
 TEST_F(CameraUtilityTest, SurfaceLimitsWithoutMotionStayBounded) {
     CameraUtility::SetCameraUtilityImpl(std::make_shared<FixedSpacingImpl>(0));
     Core().OwnSensorId = "main";

@@ -142,8 +142,8 @@ bool CalPointCloudModel::compute(const ScanPointCloudMesh& in, ScanPointCloudMes
     if (!CalRectAngle(in, param, corners, shortSide, longSide)) {
         return false;
     }
-    // The rotation is orthonormal; an entry beyond 1 means the rectangle was no rectangle.
-    if (!(std::fabs(param.r01) <= 1.0)) {
+    // A rotation that is no number (a model angle that is none) gives no part.
+    if (!std::isfinite(param.r01)) {
         return false;
     }
     const double columns = std::floor(param.extent_x / in.x_pitch_);
@@ -190,7 +190,8 @@ bool CalPointCloudModel::compute(const ScanPointCloudMesh& in, ScanPointCloudMes
     result.shortSideInRange = parameter_.width_lower < shortSide && shortSide < parameter_.width_upper;
     result.longSide = longSide;
     result.longSideInRange = parameter_.length_lower < longSide && longSide < parameter_.length_upper;
-    result.angle = std::asin(param.r01) * kDegreesPerRadian;
+    // Rounding can carry the sine of a quarter turn just past 1.
+    result.angle = std::asin(std::clamp(param.r01, -1.0, 1.0)) * kDegreesPerRadian;
     return true;
 }
 

@@ -23,7 +23,9 @@ class RecordingCameraSDK : public NonCameraSDK {
 public:
     void SetTriSource(ETriggerSource source) override { trigger_source = static_cast<int>(source); }
     void SetTraceMode(ETraceMode mode) override { trace_mode = static_cast<int>(mode); }
-    void SetTriDelayStandard(ETriDelayStandard standard) override { delay_standard = static_cast<int>(standard); }
+    void SetTriDelayStandard(ETriDelayStandard standard) override {
+        delay_standard = static_cast<int>(standard);
+    }
     void ResetTriggerDrop() override { ++trigger_drop_resets; }
     void SetScanStrategy(std::int32_t strategy) override { scan_strategy = strategy; }
     void SetFpgaContinuous(EFpgaContinuousMode mode) override { fpga_continuous = static_cast<int>(mode); }
@@ -32,10 +34,20 @@ public:
     void SetStripWidthMax(std::uint32_t value) override { spot = {spot[0], value, spot[2]}; }
     void SetStripWidthMin(std::uint32_t value) override { spot = {spot[0], spot[1], value}; }
     void SetExposureNum(std::uint32_t count) override { exposure_count = static_cast<int>(count); }
+    bool SetDriveMode(EImageMode mode) override {
+        drive_mode = mode;
+        ++drive_mode_changes;
+        return true;
+    }
+    EImageMode GetDriveMode() override { return drive_mode; }
+    void SetExtTriggerState(std::uint32_t state) override { ext_trigger_states.push_back(state); }
 
     int trigger_source = -1, trace_mode = -1, delay_standard = -1, trigger_drop_resets = 0;
     int scan_strategy = -1, fpga_continuous = -1, exposure_count = -1;
     bool continuous = false;
+    EImageMode drive_mode = FullResolution;
+    int drive_mode_changes = 0;
+    std::vector<std::uint32_t> ext_trigger_states;
     std::vector<std::uint32_t> spot{0, 0, 0};  // threshold, maximum width, minimum width
 };
 
@@ -118,9 +130,9 @@ TEST(ReConstructionLightLineModuleCapture, SpotSelectionReachesReconstructionAnd
         int fpgaContinuous;
     };
     const Case cases[] = {
-        {0, 0, 0, false, 0}, {1, 1, 1, false, 0}, {2, 2, 2, false, 0}, {3, 3, 3, true, 0},
-        {4, 4, 3, true, 0},  {6, 1, 1, false, 0}, {7, 2, 2, false, 0}, {8, 8, 3, true, 0},
-        {9, 9, 3, false, 2},
+        {0, 0, 0, false, 0}, {1, 1, 1, false, 0}, {2, 2, 2, false, 0},
+        {3, 3, 3, true, 0},  {4, 4, 3, true, 0},  {6, 1, 1, false, 0},
+        {7, 2, 2, false, 0}, {8, 8, 3, true, 0},  {9, 9, 3, false, 2},
     };
     FacadeModules modules;
     for (const Case& c : cases) {
@@ -147,6 +159,38 @@ TEST(ReConstructionLightLineModuleCapture, EmptyExposureListLeavesTheCameraAlone
     EXPECT_EQ(modules.sdk().exposure_count, -1);
     modules.module().SetExposureTime({100, 200});
     EXPECT_EQ(modules.sdk().exposure_count, 2);
+}
+
+TEST(ReConstructionLightLineModuleCapture, FullImageModeTwiceChangesNothingTheSecondTime) {
+    FacadeModules modules;
+    EXPECT_TRUE(modules.module().ResetCameraFullImageMode(true));
+    EXPECT_EQ(modules.sdk().drive_mode, CameraSDK::SubSampled);
+    const int changes = modules.sdk().drive_mode_changes;
+    EXPECT_FALSE(modules.module().ResetCameraFullImageMode(true));
+    EXPECT_EQ(modules.sdk().drive_mode_changes, changes);
+    EXPECT_EQ(modules.sdk().drive_mode, CameraSDK::SubSampled);
+}
+
+// While the external signal is being debugged the camera's trigger state is
+// left to the debugging; the point-cloud trigger still listens to the input.
+TEST(ReConstructionLightLineModuleCapture, PointCloudTriggerUnderSignalDebugOnlyListens) {
+    FacadeModules modules;
+    modules.module().SetExternalSignalDebug(1);
+    modules.sdk().ext_trigger_states.clear();
+    modules.module().SetPointCloudExternalTrigger(1);
+    EXPECT_TRUE(modules.sdk().ext_trigger_states.empty());
+
+    CamearManager& camera = CamearManager::Instance();
+    camera.ExecuteExtTriggerStateCallback(true);
+    bool level = false;
+    ASSERT_TRUE(camera.PopExtTriggerState(level));
+    EXPECT_TRUE(level);
+
+    modules.module().SetExternalSignalDebug(0);
+    modules.module().SetPointCloudExternalTrigger(0);
+    EXPECT_EQ(modules.sdk().ext_trigger_states, std::vector<std::uint32_t>{0});
+    camera.ExecuteExtTriggerStateCallback(true);
+    EXPECT_FALSE(camera.PopExtTriggerState(level));
 }
 
 }  // namespace

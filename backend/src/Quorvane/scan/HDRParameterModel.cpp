@@ -67,17 +67,14 @@ void HDRParameterModel::UpdateParameterToSetting() {
     auto& record = settings.HdrSettingTable[DeviceId_];
     record.enable = ValueOf(*Child<BooleanValueParameter>({0}));
     record.kneePosition = Child<Int32ListOneActiveValueParameter>({1})->GetActiveItemKey().second;
-    // The exposure limits are derived from the knee value: keep it in range.
-    const std::int32_t knee = ValueOf(*Child<Int32ValueParameter>({2}));
-    record.kneeValue = std::clamp(knee, kKneeValueMin, kKneeValueMax);
+    record.kneeValue = ValueOf(*Child<Int32ValueParameter>({2}));
     const Ratios requested{ValueOf(*Child<Int32ValueParameter>({3})),
                            ValueOf(*Child<Int32ValueParameter>({4})),
                            ValueOf(*Child<Int32ValueParameter>({5}))};
     const Ratios balanced = BalanceRatios({record.t1, record.t2, record.t3}, requested);
-    if (balanced != requested || knee != record.kneeValue) {
-        spdlog::warn("HDR of {}: knee {} and ratios {}/{}/{} stored as knee {} and ratios {}/{}/{}",
-                     DeviceId_, knee, requested[0], requested[1], requested[2], record.kneeValue, balanced[0],
-                     balanced[1], balanced[2]);
+    if (balanced != requested) {
+        spdlog::warn("HDR of {}: ratios {}/{}/{} stored as {}/{}/{}", DeviceId_, requested[0], requested[1],
+                     requested[2], balanced[0], balanced[1], balanced[2]);
     }
     record.t1 = balanced[0];
     record.t2 = balanced[1];

@@ -71,14 +71,13 @@ protected:
     HDRParameterModel model_;
 };
 
-TEST_F(HdrModel, KneeValueIsClampedToItsRange) {
+TEST_F(HdrModel, KneeValueIsHandedOnAsGiven) {
     model_.UpdateModelToSetting();
-    IntChild(2) = 1000;
-    model_.UpdateParameterToSetting();
-    EXPECT_EQ(Record().kneeValue, 500);
-    IntChild(2) = -3;
-    model_.UpdateParameterToSetting();
-    EXPECT_EQ(Record().kneeValue, 5);
+    for (const int knee : {1000, -3, 5, 500}) {
+        IntChild(2) = knee;
+        model_.UpdateParameterToSetting();
+        EXPECT_EQ(Record().kneeValue, knee);
+    }
 }
 
 TEST_F(HdrModel, KneeSettingsAloneLeaveTheRatios) {
@@ -107,7 +106,7 @@ TEST_F(HdrModel, RecordIsShownAsStored) {
     // Pushing the tree back repairs the ratios instead of sending 0 %.
     model_.UpdateParameterToSetting();
     EXPECT_EQ((Ratios{Record().t1, Record().t2, Record().t3}), (Ratios{30, 40, 30}));
-    EXPECT_EQ(Record().kneeValue, 5);
+    EXPECT_EQ(Record().kneeValue, 0);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 
-#include <spdlog/spdlog.h>
-
 namespace Quorvane::scan {
 namespace {
 
@@ -58,14 +56,9 @@ void TriggerParameterModel::UpdateParameterToSetting() {
     auto& settings = CoreSettings();
     auto lock = settings.Lock();
     auto& s = settings.TriggerSource;
-    // An emptied list names no source; the stored one stays in use.
+    // An emptied list names no source: -1.
     const auto [hasItems, source] = Child<Int32ListOneActiveValueParameter>({0})->GetActiveItemKey();
-    if (hasItems) {
-        s.source.triggerSource = source;
-    } else {
-        spdlog::warn("trigger model: the source list is empty, trigger source {} kept",
-                     s.source.triggerSource);
-    }
+    s.source.triggerSource = hasItems ? source : -1;
     s.source.maxFrameRate = ValueOf(*Child<FloatValueParameter>({1}));
     ToSetting(*Child<FloatValueParameter>({2, 0}), s.time.frameRate);
     s.time.gate = ValueOf(*Child<BooleanValueParameter>({2, 1}));

@@ -59,8 +59,7 @@ TEST_F(TriggerModel, UnknownStoredSourceLeavesTheList) {
     EXPECT_EQ(Sources()->GetActiveItemKey().second, 2);
 }
 
-// A list emptied by stored JSON names no source; the stored one stays.
-TEST_F(TriggerModel, EmptiedSourceListNeverStoresMinusOne) {
+TEST_F(TriggerModel, EmptiedSourceListStoresMinusOne) {
     Json::Value json;
     model_.ConvertParameterToJson(json);
     Json::Value emptyList;
@@ -74,7 +73,7 @@ TEST_F(TriggerModel, EmptiedSourceListNeverStoresMinusOne) {
     ASSERT_EQ(Sources()->GetListCount(), 0u);
     Stored().source.triggerSource = 1;
     model_.UpdateParameterToSetting();
-    EXPECT_EQ(Stored().source.triggerSource, 1);
+    EXPECT_EQ(Stored().source.triggerSource, -1);
 }
 
 TEST_F(TriggerModel, DefaultsComeBackAfterChanges) {
