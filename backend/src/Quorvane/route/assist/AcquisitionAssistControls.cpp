@@ -167,7 +167,8 @@ std::string ScanAdvanceControlUsedInAssist::StartWork() {
         return kNotThisCommand;
     }
     if (cmd->device_id != own_device_id) {
-        return "the forwarded material is for sensor " + cmd->device_id + ", not for " + own_device_id;
+        DropUnanswered();
+        return {};
     }
     command::AdvanceMaterial m = cmd->advance;
     if (m.material_type == 0) {
@@ -208,7 +209,8 @@ std::string MultiExposureActiveIndexControlUsedInAssist::StartWork() {
         return kNotThisCommand;
     }
     if (cmd->device_id != own_device_id) {
-        return "the forwarded exposure slot is for sensor " + cmd->device_id + ", not for " + own_device_id;
+        DropUnanswered();
+        return {};
     }
     PostVisitor(std::make_shared<MultiExposureActiveIndexAssistVekVisitor>(
         cmd->active_index_enable, cmd->active_index_value, ControlIdentity()));

@@ -505,9 +505,7 @@ TEST_F(AcquisitionAssistControlTest,
         {"scan model, negative point spacing", 1, [](Json::Value& c) { c["pointSpace"] = -0.5; }},
         {"uniform, rate not a number", 3, [nan](Json::Value& c) { c["module_fps"] = nan; }},
         {"intensity, negative rate", 4, [](Json::Value& c) { c["module_fps"] = -3.0; }},
-        {"advance for another sensor", 5, [](Json::Value& c) { c["device_id"] = "B"; }},
         {"zero solution", 6, [](Json::Value& c) { c["solution"] = 0.0; }},
-        {"exposure slot for another sensor", 7, [](Json::Value& c) { c["device_id"] = "B"; }},
         {"laser power not a number", 8, [nan](Json::Value& c) { c["laser_power"] = nan; }},
         {"motion calibration, zero resolution", 9, [](Json::Value& c) { c["encoder_resolution"] = 0.0; }},
         {"motion calibration, spacing not a number", 9,
@@ -529,6 +527,27 @@ TEST_F(AcquisitionAssistControlTest,
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-REFUSED");
         EXPECT_TRUE(recorder_->calls.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
+    }
+}
+
+// The main sensor forwards the material and the exposure slot to all its
+// assists but waits only for the device they name: any other sensor drops
+// the command at once, applies nothing and does not answer.
+TEST_F(AcquisitionAssistControlTest, AMaterialOrExposureSlotForAnotherSensorIsDroppedWithoutAnAnswer) {
+    for (const std::size_t setting : {std::size_t{5}, std::size_t{7}}) {
+        const ForwardedCase& forwarded = kForwardedSettings[setting];
+        SCOPED_TRACE(forwarded.what);
+        recorder_->calls.clear();
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkAll(driver);
+        Json::Value cmd = Forwarded(forwarded.guid, "RUN-OTHER");
+        forwarded.fill(cmd);
+        cmd["device_id"] = "B";
+        driver.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
+        driver.Settle();
+        EXPECT_TRUE(driver.MainAnswers().empty());
+        EXPECT_TRUE(recorder_->calls.empty());
     }
 }
 
