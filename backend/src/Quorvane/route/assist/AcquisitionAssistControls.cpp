@@ -263,11 +263,6 @@ std::string LaserSetupControlUsedInAssist::StartWork() {
         return "the forwarded laser power " + std::to_string(cmd->laser_power) +
                " is no number of zero or more";
     }
-    // Each sensor's laser takes its own values: another device's leave it.
-    if (!cmd->active_device_id.empty() && cmd->active_device_id != OwnDeviceId()) {
-        AnswerMain({}, {});
-        return {};
-    }
     PostVisitor(
         std::make_shared<LaserSettingAssistVekVisitor>(cmd->laser_power, cmd->laser_mode, ControlIdentity()));
     return {};

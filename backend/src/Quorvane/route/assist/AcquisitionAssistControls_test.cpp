@@ -464,26 +464,21 @@ TEST_F(AcquisitionAssistControlTest, EveryForwardedSettingTakesEffectAndIsAnswer
     }
 }
 
-// Each sensor's laser takes its own values: the forwarded laser names the
-// edited device, and another device's values leave this sensor's laser alone
-// (the answer still comes, so the main sensor does not wait).
-TEST_F(AcquisitionAssistControlTest, TheForwardedLaserIsTakenOnlyByTheDeviceItNames) {
-    const struct {
-        const char* device;
-        std::vector<std::string> calls;
-    } cases[] = {{"A", Calls({"SetLaserMode 2", "SetLaserPower 40"})}, {"B", Calls({})}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.device);
+// The forwarded laser is every assist's: whatever device it names, this
+// sensor's laser takes the values and the main sensor is answered.
+TEST_F(AcquisitionAssistControlTest, EveryAssistTakesTheForwardedLaser) {
+    for (const char* device : {"", "A", "B"}) {
+        SCOPED_TRACE(device);
         recorder_->calls.clear();
         Json::Value cmd =
-            Forwarded("0F4D2DBE-0552-48DD-AE07-0B9232B08E01", std::string("RUN-LASER-") + c.device);
+            Forwarded("0F4D2DBE-0552-48DD-AE07-0B9232B08E01", std::string("RUN-LASER-") + device);
         cmd["laser_mode"] = 2u;
         cmd["laser_power"] = 40.0;
-        cmd["active_device_id"] = c.device;
+        cmd["active_device_id"] = device;
         const Json::Value answer = AnswerTo(cmd);
         EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), std::string("RUN-LASER-") + c.device);
-        EXPECT_EQ(recorder_->calls, c.calls);
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), std::string("RUN-LASER-") + device);
+        EXPECT_EQ(recorder_->calls, Calls({"SetLaserMode 2", "SetLaserPower 40"}));
     }
 }
 
