@@ -494,7 +494,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheResta
     Settle();
     EXPECT_TRUE(replies_.empty());
     // Refused at once: only the replaced request changed the sensor.
-    Request(testing::DesktopLayoutRequest("REQ-10", {"X", "X"}, false, ""));
+    Request(testing::DesktopLayoutRequest("REQ-10", {"X", ""}, false, ""));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1 && replies_.size() == 2; }));
     Settle();
     ASSERT_EQ(replies_.size(), 2u);

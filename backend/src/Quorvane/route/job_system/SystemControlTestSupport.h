@@ -60,7 +60,6 @@ struct RefusedLayout {
 };
 inline const std::vector<RefusedLayout>& RefusedLayouts() {
     static const std::vector<RefusedLayout> layouts = {
-        {"an id twice", {"A", "B", "A"}, false},
         {"the own id", {"A", "MAIN"}, false},
         {"an empty id", {""}, false},
         {"a project file that cannot be deleted", {"A"}, true},

@@ -245,24 +245,14 @@ SystemLayoutControl::SystemLayoutControl(SensorLayoutInfoType layout)
 
 std::string SystemLayoutControl::CheckLayoutIds(const command::SystemLayoutCmd& request,
                                                 const std::string& ownDeviceId) {
-    std::set<std::string> seen;
+    // A nameless sensor or this sensor as its own assist would never answer:
+    // every later forwarded setting of the stored layout would wait in vain.
     for (const std::string& id : request.group_device_ids) {
         if (id.empty()) {
             return "an assist sensor id of the layout is empty";
         }
         if (id == ownDeviceId) {
             return "the layout names this sensor as its own assist sensor";
-        }
-        if (!seen.insert(id).second) {
-            return "the assist sensor " + id + " is named twice in the layout";
-        }
-    }
-    if (request.master_existed) {
-        if (request.master_device_id.empty()) {
-            return "the master of the layout has no id";
-        }
-        if (request.master_device_id == ownDeviceId || seen.count(request.master_device_id) != 0) {
-            return "the master of the layout is also a sensor of it";
         }
     }
     return "";

@@ -63,6 +63,8 @@ TEST(SystemLayoutEntries, IdsTakeTheirPlaceInOrderAndTheMasterComesLast) {
         {{"A"}, true, "M2", {"A added 0/1/1", "M2 added master 0/0/0"}},
         {{}, true, "M1", {"M1 kept master 0/0/0"}},
         {{}, false, "M1", {}},
+        // An id listed twice gives two entries.
+        {{"A", "C", "A"}, false, "", {"A added 0/1/1", "C added 0/2/2", "A added 0/3/3"}},
     };
     for (const Case& c : cases) {
         const auto entries = SystemLayoutVekVisitor::LayoutEntries(
@@ -71,7 +73,7 @@ TEST(SystemLayoutEntries, IdsTakeTheirPlaceInOrderAndTheMasterComesLast) {
     }
 }
 
-TEST(SystemLayoutIds, EmptyOwnAndRepeatedIdsAreRefused) {
+TEST(SystemLayoutIds, OnlyEmptyIdsAndThisSensorAsItsOwnAssistAreRefused) {
     struct Case {
         std::vector<std::string> ids;
         bool master_existed;
@@ -79,11 +81,15 @@ TEST(SystemLayoutIds, EmptyOwnAndRepeatedIdsAreRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {{"A", "B", "C"}, true, "M", true}, {{}, false, "", true},
-        {{"A"}, false, "", true},           {{"A", ""}, false, "", false},
-        {{"A", "MAIN"}, false, "", false},  {{"A", "B", "A"}, false, "", false},
-        {{"A"}, true, "", false},           {{"A"}, true, "MAIN", false},
-        {{"A"}, true, "A", false},
+        {{"A", "B", "C"}, true, "M", true},
+        {{}, false, "", true},
+        {{"A"}, false, "", true},
+        {{"A", ""}, false, "", false},
+        {{"A", "MAIN"}, false, "", false},
+        {{"A", "B", "A"}, false, "", true},
+        {{"A"}, true, "", true},
+        {{"A"}, true, "MAIN", true},
+        {{"A"}, true, "A", true},
     };
     for (const Case& c : cases) {
         const std::string refusal =
@@ -313,7 +319,7 @@ TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) 
     peers_.Script("ASSIST-2", PeerBehaviour::Silent);
     RequestUntilForwarded("REQ-4");
     // Refused at once: only the replaced request changed the sensor.
-    Request("REQ-5", {"X", "X"}, false, "");
+    Request("REQ-5", {"X", ""}, false, "");
     ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted() && driver_.Replies().size() >= 2; }));
     driver_.Settle();
     ASSERT_EQ(driver_.Replies().size(), 2u);
