@@ -207,9 +207,6 @@ TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
 TEST_F(SystemLayoutControlTest, ARefusedLayoutChangesNothing) {
     int request = 0;
     for (const testing::RefusedLayout& c : testing::RefusedLayouts()) {
-        if (c.project_is_stuck) {
-            folder_.HoldProjectFile();
-        }
         const std::size_t repliesBefore = driver_.Replies().size();
         Request("REQ-R" + std::to_string(++request), c.ids, false, "");
         ASSERT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > repliesBefore; })) << c.name;
@@ -264,6 +261,27 @@ protected:
         EXPECT_EQ(SettingsMaster(), "M2");
     }
 };
+
+// A project file that cannot be deleted: the layout is saved all the same,
+// nothing is handed on, the reply says false and the sensor restarts.
+TEST_F(SystemLayoutWithAssistsTest, AProjectFileThatCannotGoIsReportedAndNothingIsForwarded) {
+    folder_.HoldProjectFile();
+    Request("REQ-P", {"ASSIST-2", "NEW-1"}, false, "");
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    const Json::Value& reply = driver_.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-P");
+    EXPECT_FALSE(reply["vek_result"].asBool());
+    EXPECT_EQ(reply["assist_info"].size(), 2u) << reply;
+    EXPECT_EQ(SettingsAssists(), (std::vector<std::string>{"ASSIST-2 on 0/1/1", "NEW-1 on 0/2/2"}));
+    EXPECT_TRUE(SettingsFileLayout().isObject());
+    for (const Json::Value& text : peers_.Published()) {
+        EXPECT_NE(text["guid"].asString(), kLayoutForAssistGuid) << "the layout was handed on";
+    }
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+}
 
 // The assist sensors of the present layout and its master are told the new
 // layout under the control's own GUID; the reply follows the last answer.
