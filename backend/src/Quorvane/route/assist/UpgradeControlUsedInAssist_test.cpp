@@ -122,14 +122,18 @@ TEST_F(AssistUpgradeTest, ActionsOtherThanOpenAndCloseAreRefused) {
     struct Case {
         const char* what;
         Json::Value action;
+        bool readable;  // a one-byte action: answered false; otherwise refused unread
     };
     const Case cases[] = {
-        {"no action", 0},      {"an unknown action", 3},  {"the largest byte", 255},
-        {"257 is not 1", 257}, {"a negative action", -1}, {"an action as text", "1"},
+        {"no action", 0, true},       {"an unknown action", 3, true},   {"the largest byte", 255, true},
+        {"257 is not 1", 257, false}, {"a negative action", -1, false}, {"an action as text", "1", false},
     };
     for (const Case& c : cases) {
         const Json::Value answer = Forward(c.action, std::string("MAIN-RUN-") + c.what);
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << c.what << answer;
+        EXPECT_EQ(testing::ReplyFailed(answer), !c.readable) << c.what << answer;
+        if (c.readable) {
+            EXPECT_EQ(AnsweredResult(answer), Json::Value(false)) << c.what << answer;
+        }
         EXPECT_NE(AnsweredResult(answer), Json::Value(true)) << c.what << answer;
         EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
         EXPECT_FALSE(UpgradingAnnounced()) << c.what;
