@@ -35,17 +35,12 @@ std::optional<float> LaserSetupToGlobalVekVisitor::LaserPower(float power) {
 }
 
 std::string LaserSetupToGlobalVekVisitor::DroppedText() const {
-    // Without a reconstruction only another device's laser is set.
-    if (cur_module_ == EModuleTyp_Core && !edited_is_own_) {
-        return {};
-    }
     return "the laser setting did not reach the modules";
 }
 
 void LaserSetupToGlobalVekVisitor::ApplyInCore() {
     auto* settings = route::RunningModule<setting::CoreSettingManager>();
-    auto* application = route::RunningModule<APPSettingManager>();
-    if (settings == nullptr || application == nullptr || !request_) {
+    if (settings == nullptr || !request_) {
         StopWith("no settings to take the laser setting");
         return;
     }
@@ -66,10 +61,6 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
         mode = record.laserMode;
         power = record.laserPower;
     }
-    {
-        auto lock = application->Lock();
-        edited_is_own_ = device == application->device_id_;
-    }
     const std::optional<float> usable = LaserPower(power);
     if (mode < 0 || !usable) {
         StopWith("the laser mode or power of device " + device + " is no usable value");
@@ -80,16 +71,15 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
 }
 
 void LaserSetupToGlobalVekVisitor::ApplyInReconstruction() {
-    // Another device's laser is that device's to drive.
-    if (edited_is_own_) {
-        auto* recon = route::RunningModule<ReConstructionLightLineModule>();
-        if (recon == nullptr) {
-            StopWith("the camera does not run; the laser setting was not applied to it");
-            return;
-        }
-        recon->SetLaserMode(laser_mode_);
-        recon->SetLaserPower(laser_power_);
+    // The edited device's values drive this sensor's laser, whichever device
+    // is edited; the assists take the same values.
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    if (recon == nullptr) {
+        StopWith("the camera does not run; the laser setting was not applied to it");
+        return;
     }
+    recon->SetLaserMode(laser_mode_);
+    recon->SetLaserPower(laser_power_);
     Finish();
 }
 
@@ -162,7 +152,6 @@ void LaserSetupControl::Forward(const SettingStepNotify& step) {
     assist->run_time_guid = control_run_time_guid;
     assist->laser_mode = applied->laser_mode;
     assist->laser_power = applied->laser_power;
-    assist->active_device_id = applied->device_id;
     const std::string text = CommandToText(*assist);
     if (text.empty()) {
         FailControl("the laser setting cannot be written for the assist sensors");

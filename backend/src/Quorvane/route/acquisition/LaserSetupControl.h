@@ -47,7 +47,6 @@ private:
     std::uint32_t laser_mode_ = 0;
     float laser_power_ = 0.0f;
     std::string device_id_;
-    bool edited_is_own_ = true;
 };
 
 // Answers with the laser model and the models linked to it.

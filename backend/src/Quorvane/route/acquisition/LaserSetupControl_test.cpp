@@ -158,8 +158,9 @@ TEST_F(LaserSetupWithAssistsTest, EveryAssistTakesTheValuesUnderAFreshGuidAndAll
     }
 }
 
-// Editing an assist's laser leaves this sensor's laser as it is.
-TEST_F(LaserSetupWithAssistsTest, AnAssistsValuesReachTheAssistsButNotThisSensorsLaser) {
+// Editing an assist's laser: this sensor's camera and every assist take
+// that device's mode and power.
+TEST_F(LaserSetupWithAssistsTest, AnAssistsValuesReachThisSensorsLaserAndEveryAssist) {
     testing::SimulatedHead head(scope_.Layout());
     SettingControlScope::SetEditedDevice("A");
     ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
@@ -169,12 +170,12 @@ TEST_F(LaserSetupWithAssistsTest, AnAssistsValuesReachTheAssistsButNotThisSensor
     driver.Settle();
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
-    EXPECT_EQ(head.Camera().laser_mode, -1);
+    EXPECT_EQ(head.Camera().laser_mode, 3);
     const std::vector<Json::Value> forwards = LaserForwards(scope_.Peers());
     ASSERT_EQ(forwards.size(), 1u);
     EXPECT_EQ(forwards[0]["laser_mode"].asUInt(), 3u);
     EXPECT_DOUBLE_EQ(forwards[0]["laser_power"].asDouble(), 40.0);
-    EXPECT_EQ(forwards[0]["active_device_id"].asString(), "A") << "the values are A's, not every assist's";
+    EXPECT_EQ(forwards[0]["active_device_id"].asString(), "") << "every assist takes the values";
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ std::string ScanAdvanceControlUsedInAssist::StartWork() {
         return kNotThisCommand;
     }
     if (cmd->device_id != own_device_id) {
-        return "the forwarded material is for sensor " + cmd->device_id + ", not for " + own_device_id;
+        DropUnanswered();
+        return {};
     }
     command::AdvanceMaterial m = cmd->advance;
     if (m.material_type == 0) {
@@ -208,7 +209,8 @@ std::string MultiExposureActiveIndexControlUsedInAssist::StartWork() {
         return kNotThisCommand;
     }
     if (cmd->device_id != own_device_id) {
-        return "the forwarded exposure slot is for sensor " + cmd->device_id + ", not for " + own_device_id;
+        DropUnanswered();
+        return {};
     }
     PostVisitor(std::make_shared<MultiExposureActiveIndexAssistVekVisitor>(
         cmd->active_index_enable, cmd->active_index_value, ControlIdentity()));
@@ -260,11 +262,6 @@ std::string LaserSetupControlUsedInAssist::StartWork() {
     if (!std::isfinite(cmd->laser_power) || cmd->laser_power < 0.0f) {
         return "the forwarded laser power " + std::to_string(cmd->laser_power) +
                " is no number of zero or more";
-    }
-    // Each sensor's laser takes its own values: another device's leave it.
-    if (!cmd->active_device_id.empty() && cmd->active_device_id != OwnDeviceId()) {
-        AnswerMain({}, {});
-        return {};
     }
     PostVisitor(
         std::make_shared<LaserSettingAssistVekVisitor>(cmd->laser_power, cmd->laser_mode, ControlIdentity()));

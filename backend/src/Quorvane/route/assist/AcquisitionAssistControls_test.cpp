@@ -464,26 +464,21 @@ TEST_F(AcquisitionAssistControlTest, EveryForwardedSettingTakesEffectAndIsAnswer
     }
 }
 
-// Each sensor's laser takes its own values: the forwarded laser names the
-// edited device, and another device's values leave this sensor's laser alone
-// (the answer still comes, so the main sensor does not wait).
-TEST_F(AcquisitionAssistControlTest, TheForwardedLaserIsTakenOnlyByTheDeviceItNames) {
-    const struct {
-        const char* device;
-        std::vector<std::string> calls;
-    } cases[] = {{"A", Calls({"SetLaserMode 2", "SetLaserPower 40"})}, {"B", Calls({})}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.device);
+// The forwarded laser is every assist's: whatever device it names, this
+// sensor's laser takes the values and the main sensor is answered.
+TEST_F(AcquisitionAssistControlTest, EveryAssistTakesTheForwardedLaser) {
+    for (const char* device : {"", "A", "B"}) {
+        SCOPED_TRACE(device);
         recorder_->calls.clear();
         Json::Value cmd =
-            Forwarded("0F4D2DBE-0552-48DD-AE07-0B9232B08E01", std::string("RUN-LASER-") + c.device);
+            Forwarded("0F4D2DBE-0552-48DD-AE07-0B9232B08E01", std::string("RUN-LASER-") + device);
         cmd["laser_mode"] = 2u;
         cmd["laser_power"] = 40.0;
-        cmd["active_device_id"] = c.device;
+        cmd["active_device_id"] = device;
         const Json::Value answer = AnswerTo(cmd);
         EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), std::string("RUN-LASER-") + c.device);
-        EXPECT_EQ(recorder_->calls, c.calls);
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), std::string("RUN-LASER-") + device);
+        EXPECT_EQ(recorder_->calls, Calls({"SetLaserMode 2", "SetLaserPower 40"}));
     }
 }
 
@@ -505,9 +500,7 @@ TEST_F(AcquisitionAssistControlTest,
         {"scan model, negative point spacing", 1, [](Json::Value& c) { c["pointSpace"] = -0.5; }},
         {"uniform, rate not a number", 3, [nan](Json::Value& c) { c["module_fps"] = nan; }},
         {"intensity, negative rate", 4, [](Json::Value& c) { c["module_fps"] = -3.0; }},
-        {"advance for another sensor", 5, [](Json::Value& c) { c["device_id"] = "B"; }},
         {"zero solution", 6, [](Json::Value& c) { c["solution"] = 0.0; }},
-        {"exposure slot for another sensor", 7, [](Json::Value& c) { c["device_id"] = "B"; }},
         {"laser power not a number", 8, [nan](Json::Value& c) { c["laser_power"] = nan; }},
         {"motion calibration, zero resolution", 9, [](Json::Value& c) { c["encoder_resolution"] = 0.0; }},
         {"motion calibration, spacing not a number", 9,
@@ -529,6 +522,27 @@ TEST_F(AcquisitionAssistControlTest,
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-REFUSED");
         EXPECT_TRUE(recorder_->calls.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
+    }
+}
+
+// The main sensor forwards the material and the exposure slot to all its
+// assists but waits only for the device they name: any other sensor drops
+// the command at once, applies nothing and does not answer.
+TEST_F(AcquisitionAssistControlTest, AMaterialOrExposureSlotForAnotherSensorIsDroppedWithoutAnAnswer) {
+    for (const std::size_t setting : {std::size_t{5}, std::size_t{7}}) {
+        const ForwardedCase& forwarded = kForwardedSettings[setting];
+        SCOPED_TRACE(forwarded.what);
+        recorder_->calls.clear();
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkAll(driver);
+        Json::Value cmd = Forwarded(forwarded.guid, "RUN-OTHER");
+        forwarded.fill(cmd);
+        cmd["device_id"] = "B";
+        driver.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
+        driver.Settle();
+        EXPECT_TRUE(driver.MainAnswers().empty());
+        EXPECT_TRUE(recorder_->calls.empty());
     }
 }
 

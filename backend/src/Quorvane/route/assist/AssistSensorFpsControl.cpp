@@ -17,9 +17,11 @@ AssistSensorFpsControl::AssistSensorFpsControl(const std::string& ownDeviceId)
     : AssistControlBase(ownDeviceId, assist_sensor_fps_notify_name_) {}
 
 std::uint32_t AssistSensorFpsControl::ModuleRate(std::uint64_t fps) {
-    // The modules are told two frames more than asked; that must not wrap either.
-    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max() - 2u;
-    return static_cast<std::uint32_t>(std::min(fps, kLargest));
+    // The main sensor's rate is the low 32 bits. The modules are told two
+    // frames more than asked; that must not wrap.
+    const auto rate = static_cast<std::uint32_t>(fps & 0xFFFFFFFFu);
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::uint32_t>::max() - 2u;
+    return std::min(rate, kLargest);
 }
 
 std::string AssistSensorFpsControl::StartWork() {

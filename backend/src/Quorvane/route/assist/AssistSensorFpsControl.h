@@ -15,8 +15,8 @@ public:
 
     static const std::string assist_sensor_fps_notify_name_;
 
-    // The rate the modules take for a forwarded 64-bit rate: the largest
-    // they can hold for one beyond it, never its low bits.
+    // The rate the modules take for a forwarded 64-bit rate: its low 32
+    // bits, held below the point where the two frames more would wrap.
     static std::uint32_t ModuleRate(std::uint64_t fps);
 
 protected:

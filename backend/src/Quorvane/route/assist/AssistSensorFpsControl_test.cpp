@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Quorvane::route {
@@ -49,9 +50,12 @@ TEST_F(AssistSensorFpsTest, TheLogicAndReconstructionModulesTakeTheRateAndTheMai
         {0, FPSUtlity::kMinimumRate},
         {61, 63},
         {largest - 2u, largest},
-        // Beyond 32 bits: the largest rate, not the low bits (5).
-        {(Json::UInt64{1} << 32) + 5u, largest},
+        // Beyond 32 bits only the low 32 bits count (5 + 2, held at the floor).
+        {(Json::UInt64{1} << 32) + 5u, std::max<std::uint32_t>(7, FPSUtlity::kMinimumRate)},
+        {(Json::UInt64{1} << 32) + 61u, 63},
+        // Low bits that leave no room for the two frames more: the largest rate.
         {std::numeric_limits<Json::UInt64>::max(), largest},
+        {(Json::UInt64{3} << 32) + largest - 1u, largest},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.fps);

@@ -8,6 +8,7 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
+#include <spdlog/spdlog.h>
 
 #include <exception>
 #include <memory>
@@ -86,8 +87,8 @@ std::string UpgradeControlUsedInAssist::StartWork() {
     const std::int32_t action = upgrade->action_type;
     if (action != kOpen && action != kClose) {
         // Nothing is opened or closed; the main sensor reads the result false.
-        AnswerMain(ResultText(false), "the forwarded upgrade action " + std::to_string(action) +
-                                          " is neither 1 (open) nor 2 (close)");
+        spdlog::warn("forwarded upgrade action {} is neither 1 (open) nor 2 (close)", action);
+        AnswerMain(ResultText(false), {});
         return {};
     }
     PostVisitor(std::make_shared<UpgradeAssistVekVisitor>(own_device_id, action, ControlIdentity(),

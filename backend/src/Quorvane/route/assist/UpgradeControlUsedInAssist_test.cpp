@@ -116,28 +116,35 @@ TEST_F(AssistUpgradeTest, AServerThatCannotStartAnswersFalseAndLeavesNoListener)
     EXPECT_FALSE(UpgradingAnnounced());
 }
 
-// Only 1 and 2 are actions: anything else is answered with an error and
-// neither opens nor closes (the command keeps a value's low byte, so 257 is 1).
+// Only 1 and 2 are actions: any other byte is answered false, a value that
+// is no number is refused, and neither opens nor closes (the command keeps a
+// value's low byte, so 257 is 1).
 TEST_F(AssistUpgradeTest, ActionsOtherThanOpenAndCloseAreRefused) {
     struct Case {
         const char* what;
         Json::Value action;
+        bool readable;  // a one-byte action: answered false; otherwise refused unread
     };
     const Case cases[] = {
-        {"no action", 0},           {"an unknown action", 3},
-        {"the largest byte", 255},  {"a negative action, 255 in its byte", -1},
-        {"an action as text", "1"},
+        {"no action", 0, true},
+        {"an unknown action", 3, true},
+        {"the largest byte", 255, true},
+        {"a negative action, 255 in its byte", -1, true},
+        {"an action as text", "1", false},
     };
     for (const Case& c : cases) {
         const Json::Value answer = Forward(c.action, std::string("MAIN-RUN-") + c.what);
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << c.what << answer;
+        EXPECT_EQ(testing::ReplyFailed(answer), !c.readable) << c.what << answer;
+        if (c.readable) {
+            EXPECT_EQ(AnsweredResult(answer), Json::Value(false)) << c.what << answer;
+        }
         EXPECT_NE(AnsweredResult(answer), Json::Value(true)) << c.what << answer;
         EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
         EXPECT_FALSE(UpgradingAnnounced()) << c.what;
     }
     // A refused action leaves an open server open.
     ASSERT_EQ(AnsweredResult(Forward(1, "MAIN-RUN-OPEN")), Json::Value(true));
-    EXPECT_TRUE(testing::ReplyFailed(Forward(3, "MAIN-RUN-3")));
+    EXPECT_EQ(AnsweredResult(Forward(3, "MAIN-RUN-3")), Json::Value(false));
     EXPECT_TRUE(upgrade_core::FileTransferServer::IsStartUp());
     EXPECT_TRUE(UpgradingAnnounced());
 }

@@ -100,6 +100,15 @@ void AssistControlBase::AnswerMain(const std::string& extension, const std::stri
     RequestDestroySelf();
 }
 
+void AssistControlBase::DropUnanswered() {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    ++wait_id_;
+    RequestDestroySelf();
+}
+
 std::string AssistControlBase::AnswerText(const std::string& deviceId, const std::string& commandGuid,
                                           const std::string& runTimeGuid, const std::string& extension,
                                           const std::string& failure) {

@@ -57,6 +57,9 @@ protected:
     virtual std::string StartWork() = 0;
     // Answers the main sensor and asks to be dropped; only the first call counts.
     void AnswerMain(const std::string& extension, const std::string& failure);
+    // Asks to be dropped without answering: the command is another sensor's,
+    // whose answer is the only one the main sensor waits for.
+    void DropUnanswered();
     // How long the member's work may take.
     virtual std::chrono::milliseconds WorkTimeout() const;
 

@@ -171,9 +171,10 @@ std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string&
     }
     if (guid == kAssistSettingNotifyGuid) {
         const auto device = assists_.find(TextMember(answer, "device_id"));
-        if (device == assists_.end() || device->second) {
+        if (device == assists_.end() || (device->second && repeats_ == Repeats::Ignored)) {
             return std::nullopt;
         }
+        counted.repeated = device->second;
         device->second = true;
         counted.from = ControlAnswer::From::Assist;
         counted.device_id = device->first;

@@ -26,6 +26,9 @@ struct ControlAnswer {
     // Why the peer refused the command, when its "error" record says it did;
     // empty for an answer that carried out the command.
     std::string refusal;
+    // A later answer of an assist that had already answered in this round
+    // (only handed out by a collector whose later answers replace earlier).
+    bool repeated = false;
 };
 
 // Counts the answers of the master and the assist sensors to the commands a
@@ -34,11 +37,16 @@ struct ControlAnswer {
 // master only where the layout has one. The master's answer counts only when
 // it names a command this round sent (a control sends several rounds under
 // one GUID, so a late answer to an earlier round must not finish a later
-// one); an assist's only when it comes from an awaited sensor. Late, repeated
-// and foreign answers change nothing; malformed answer texts are passed over
-// without a throw. Used in the hub's handlers only.
+// one); an assist's only when it comes from an awaited sensor. Late and
+// foreign answers change nothing; a repeated answer changes nothing either,
+// unless the collector was made for exchanges where an assist's later answer
+// replaces its earlier one (completion stays as it was). Malformed answer
+// texts are passed over without a throw. Used in the hub's handlers only.
 class ControlAnswerCollector {
 public:
+    enum class Repeats { Ignored, ReplaceEarlier };
+    explicit ControlAnswerCollector(Repeats repeats = Repeats::Ignored) : repeats_(repeats) {}
+
     // Starts a round; answers of any earlier round no longer count.
     void Begin(const std::string& correlationGuid, const SensorLayoutInfoType& layout, bool awaitAssists,
                bool awaitMaster);
@@ -58,7 +66,8 @@ public:
     std::string Silent() const;
 
     // The answer that a backend answer notification holds when it counts for
-    // this round (the first of its sender); none otherwise.
+    // this round (the first of its sender, or a later one where later answers
+    // replace earlier ones); none otherwise.
     std::optional<ControlAnswer> Take(const IStateNotify& notify);
     // The same for the answer's JSON text.
     std::optional<ControlAnswer> TakeText(const std::string& text);
@@ -67,12 +76,13 @@ public:
     static bool LayoutHasMaster();
 
 private:
+    Repeats repeats_;
     bool running_ = false;
     std::string correlation_guid_;
     bool master_awaited_ = false;
     bool master_answered_ = false;
     std::set<std::string> sent_command_guids_;  // of this round, which the master echoes
-    std::map<std::string, bool> assists_;  // device id -> answered
+    std::map<std::string, bool> assists_;       // device id -> answered
 };
 
 }  // namespace Quorvane::route

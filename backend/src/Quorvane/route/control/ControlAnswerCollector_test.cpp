@@ -102,6 +102,27 @@ TEST(ControlAnswerCollector, AMasterAnswerToAnEarlierRoundUnderTheSameGuidDoesNo
     EXPECT_TRUE(answers.Complete());
 }
 
+TEST(ControlAnswerCollector, WhereLaterAnswersReplaceEarlierOnesARepeatedAssistAnswerIsHandedOutAgain) {
+    const auto layout = testing::SensorLayout(true, "MAIN", {"A", "B"});
+    testing::SyncModules modules(layout, false);
+    ControlAnswerCollector answers(ControlAnswerCollector::Repeats::ReplaceEarlier);
+    answers.Begin("ROUND-1", layout, true, false);
+    const auto first = answers.TakeText(FakePeers::AnswerText("A", "ROUND-1", R"({"y_offset":1.0})"));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->repeated);
+    const auto second = answers.TakeText(FakePeers::AnswerText("A", "ROUND-1", R"({"y_offset":2.0})"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->repeated);
+    EXPECT_EQ(second->extension["y_offset"].asDouble(), 2.0);
+    // The second answer of A does not stand in for B's.
+    EXPECT_FALSE(answers.Complete());
+    EXPECT_EQ(answers.Silent(), "assist sensor B");
+    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("A", "ROUND-0", "")));
+    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("Z", "ROUND-1", "")));
+    ASSERT_TRUE(answers.TakeText(FakePeers::AnswerText("B", "ROUND-1", "")));
+    EXPECT_TRUE(answers.Complete());
+}
+
 TEST(ControlAnswerCollector, ALayoutWithoutAMasterAwaitsOnlyItsAssistSensors) {
     const auto layout = testing::SensorLayout(true, "MAIN", {"A"});
     testing::SyncModules modules(layout, false);
@@ -118,8 +139,8 @@ TEST(ControlAnswerCollector, AnAssistAnswerWithAnErrorRecordCountsAsARefusal) {
     testing::SyncModules modules(layout, false);
     ControlAnswerCollector answers;
     answers.Begin("ROUND-1", layout, true, false);
-    const auto refused = answers.TakeText(
-        AssistControlBase::AnswerText("A", "CMD", "ROUND-1", "", "the forwarded frame rate -5 is out of range"));
+    const auto refused = answers.TakeText(AssistControlBase::AnswerText(
+        "A", "CMD", "ROUND-1", "", "the forwarded frame rate -5 is out of range"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->refusal, "the forwarded frame rate -5 is out of range");
     const auto carriedOut = answers.TakeText(AssistControlBase::AnswerText("B", "CMD", "ROUND-1", "", ""));

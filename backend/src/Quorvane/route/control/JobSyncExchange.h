@@ -49,7 +49,8 @@ public:
     std::shared_ptr<SyncAllAssistCurInfoVekVisitor> StoreAssistData() const;
 
 private:
-    ControlAnswerCollector answers_;
+    // An assist that answers again brings its newer data.
+    ControlAnswerCollector answers_{ControlAnswerCollector::Repeats::ReplaceEarlier};
     std::unordered_map<std::string, std::array<double, 8>> measurement_areas_;
     std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> image_sizes_;
     std::unordered_map<std::string, double> y_offsets_;

@@ -17,7 +17,6 @@
 
 namespace Quorvane::route {
 
-
 // What an assist sensor reports after taking a region: its measurement area
 // (missing corners 0), image size and y offset; none when a key is missing
 // or holds no usable value.
@@ -81,7 +80,8 @@ private:
     RoiRegion region_{};
     command::RoiValues requested_;
     Phase phase_ = Phase::Idle;
-    ControlAnswerCollector answers_;
+    // An assist that answers again brings its newer data.
+    ControlAnswerCollector answers_{ControlAnswerCollector::Repeats::ReplaceEarlier};
     // Each assist sensor's answer to the region, by device id.
     std::map<std::string, Json::Value> assist_results_;
 };

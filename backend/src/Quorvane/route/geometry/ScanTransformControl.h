@@ -139,7 +139,8 @@ private:
     void OnNeedMaster();
     void ProceedIfComplete();
 
-    ControlAnswerCollector exchange_;
+    // An assist that answers again brings its newer data.
+    ControlAnswerCollector exchange_{ControlAnswerCollector::Repeats::ReplaceEarlier};
     TransformAssistAnswers pending_;
     bool assist_pass_pending_ = false;
     bool single_frame_pass_pending_ = false;

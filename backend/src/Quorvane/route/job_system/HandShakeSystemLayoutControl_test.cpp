@@ -317,9 +317,6 @@ TEST_F(HandShakeLayoutTest, BadIdsAreRefusedAndChangeNothing) {
     const std::vector<std::string> before = SettingsLayout();
     int request = 0;
     for (const testing::RefusedLayout& c : testing::RefusedLayouts()) {
-        if (c.project_is_stuck) {
-            folder_.HoldProjectFile();
-        }
         Request(testing::DesktopLayoutRequest("REQ-R" + std::to_string(++request), c.ids, true, "M7"));
         ASSERT_TRUE(RunUntil([&] { return replies_.size() == static_cast<std::size_t>(request); })) << c.name;
         Settle();
@@ -487,6 +484,21 @@ TEST_F(HandShakeLayoutWithAssistsTest, ASilentAssistEndsInAnErrorAndTheRestart) 
     EXPECT_EQ(Reboots(), 2) << "the assist sensor and the main sensor, once each";
 }
 
+// A project file that cannot be deleted: the layout is saved, nothing is
+// handed on, the reply says false and the sensor restarts.
+TEST_F(HandShakeLayoutWithAssistsTest, AProjectFileThatCannotGoIsReportedAndNothingIsForwarded) {
+    folder_.HoldProjectFile();
+    Connected({{"A1", true}, {"A2", true}}, false);
+    Request(testing::DesktopLayoutRequest("REQ-P", {"A1"}, true, "M1"));
+    ASSERT_TRUE(RunUntil([&] { return Reboots() == 1 && replies_.size() == 1; }));
+    Settle();
+    EXPECT_FALSE(testing::ReplyFailed(replies_[0])) << replies_[0];
+    EXPECT_EQ(replies_[0]["run_time_guid"].asString(), "REQ-P");
+    EXPECT_FALSE(replies_[0]["vek_result"].asBool());
+    EXPECT_EQ(Forwarded(), nullptr);
+    EXPECT_EQ(SettingsLayout(), (std::vector<std::string>{"A1 on 0/1/1", "master M1", "own 0/0/0"}));
+}
+
 TEST_F(HandShakeLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheRestart) {
     Connected({{"A1", true}, {"A2", true}}, false);
     Request(testing::DesktopLayoutRequest("REQ-9", {"A1"}, true, "M1"));
@@ -494,7 +506,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheResta
     Settle();
     EXPECT_TRUE(replies_.empty());
     // Refused at once: only the replaced request changed the sensor.
-    Request(testing::DesktopLayoutRequest("REQ-10", {"X", "X"}, false, ""));
+    Request(testing::DesktopLayoutRequest("REQ-10", {"X", ""}, false, ""));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1 && replies_.size() == 2; }));
     Settle();
     ASSERT_EQ(replies_.size(), 2u);

@@ -23,10 +23,12 @@ const char* const kProjectFile = "/Data/Vek/Project.json";
 
 }  // namespace
 
-MainSensorToAssistVekNotify::MainSensorToAssistVekNotify(std::string controlId, std::string failureText)
+MainSensorToAssistVekNotify::MainSensorToAssistVekNotify(std::string controlId, std::string failureText,
+                                                         bool projectRemoved)
     : ControlStepNotify(route::MainSensorToAssistControl::main_sensor_to_assit_vek_notify_name_,
                         std::move(controlId)),
-      failure(std::move(failureText)) {}
+      failure(std::move(failureText)),
+      project_removed(projectRemoved) {}
 
 MainSensorToAssistVekVisitor::MainSensorToAssistVekVisitor(
     std::shared_ptr<const command::MainSensorToAssistCmd> request, std::string controlId,
@@ -48,12 +50,6 @@ std::string MainSensorToAssistVekVisitor::SwitchRole() {
         return "the settings are not loaded; the role is unchanged";
     }
     const auto lock = settings->Lock();
-    // The project of a main sensor means nothing to an assist sensor: it goes first.
-    const std::string project = utility::filesystem::GetWorkingDirectory() + kProjectFile;
-    if (utility::filesystem::FileExists(project) && !utility::filesystem::RemoveFile(project)) {
-        spdlog::error("[Quorvane ERROR] the project file {} cannot be deleted", project);
-        return "the project file cannot be deleted; the role is unchanged";
-    }
     APPSettingManager::SensorLayout& layout = settings->sensor_layout_;
     const APPSettingManager::SensorLayout previous = layout;
     layout.main_sensor = false;
@@ -66,6 +62,12 @@ std::string MainSensorToAssistVekVisitor::SwitchRole() {
         return "the settings file cannot be written; the role is unchanged";
     }
     written_->store(true);
+    // The project of a main sensor means nothing to an assist sensor.
+    const std::string project = utility::filesystem::GetWorkingDirectory() + kProjectFile;
+    project_removed_ = !utility::filesystem::FileExists(project) || utility::filesystem::RemoveFile(project);
+    if (!project_removed_) {
+        spdlog::error("[Quorvane ERROR] the project file {} cannot be deleted", project);
+    }
     if (platform::DevicePlatform::RunSystemCommand("sync", "the new role is saved") != 0) {
         spdlog::error("[Quorvane ERROR] {}", "sync after the role change failed");
     }
@@ -80,15 +82,19 @@ void MainSensorToAssistVekVisitor::Report(std::string failure) {
         return;
     }
     reported_ = true;
-    route::NotifyHub(std::make_shared<MainSensorToAssistVekNotify>(control_id_, std::move(failure)));
+    route::NotifyHub(
+        std::make_shared<MainSensorToAssistVekNotify>(control_id_, std::move(failure), project_removed_));
 }
 
 void MainSensorToAssistVekVisitor::OnDropped() {
     Report("the new role did not reach the logic module; the role is unchanged");
 }
 
-SendMainSensorToAssistResultToFrontend::SendMainSensorToAssistResultToFrontend(std::string requestRunTimeGuid)
-    : IModuleVisitor(EModuleTyp_Logic), request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+SendMainSensorToAssistResultToFrontend::SendMainSensorToAssistResultToFrontend(std::string requestRunTimeGuid,
+                                                                               bool result)
+    : IModuleVisitor(EModuleTyp_Logic),
+      request_run_time_guid_(std::move(requestRunTimeGuid)),
+      result_(result) {}
 
 void SendMainSensorToAssistResultToFrontend::PostUpdate() {
     if (cur_module_ != EModuleTyp_Logic) {
@@ -96,7 +102,7 @@ void SendMainSensorToAssistResultToFrontend::PostUpdate() {
     }
     command::MainSensorToAssistCmd reply(kReplyGuid);
     reply.run_time_guid = request_run_time_guid_;
-    reply.result = true;
+    reply.result = result_;
     const std::string text = route::CommandToText(reply);
     if (text.empty()) {
         route::SendFrontendError(reply, request_run_time_guid_, "the role reply cannot be written");
@@ -149,6 +155,7 @@ void MainSensorToAssistControl::UpdateControlLogic(std::shared_ptr<IStateNotify>
         StartOwnWait(ModuleWaitTimeout());
     } else if (const auto* switched = dynamic_cast<const MainSensorToAssistVekNotify*>(step)) {
         if (switched->failure.empty()) {
+            switch_result_ = switched->project_removed;
             ToFinishControlLogic();
         } else {
             FailControl(switched->failure);
@@ -157,7 +164,8 @@ void MainSensorToAssistControl::UpdateControlLogic(std::shared_ptr<IStateNotify>
 }
 
 void MainSensorToAssistControl::SendResultMsgToFrontend() {
-    PostVisitor(std::make_shared<SendMainSensorToAssistResultToFrontend>(request_run_time_guid));
+    PostVisitor(
+        std::make_shared<SendMainSensorToAssistResultToFrontend>(request_run_time_guid, switch_result_));
 }
 
 void MainSensorToAssistControl::SendErrorToTarget(const std::string& reason) {

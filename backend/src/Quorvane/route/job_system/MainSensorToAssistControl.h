@@ -16,14 +16,17 @@ class MainSensorToAssistCmd;
 // The sensor's new role is saved, or why nothing changed.
 class MainSensorToAssistVekNotify : public ControlStepNotify {
 public:
-    MainSensorToAssistVekNotify(std::string controlId, std::string failureText);
+    MainSensorToAssistVekNotify(std::string controlId, std::string failureText, bool projectRemoved = true);
     std::string failure;
+    // The project file is gone (or there was none): the reply's result.
+    bool project_removed = true;
 };
 
 // Makes this sensor an assist sensor of another system in the logic module:
-// the project file is deleted first, then its own layout entry (main sensor
-// id, row, column and master index) is saved and the sensor announcement
-// stops. A failed deletion or save leaves the settings as they were.
+// its own layout entry (main sensor id, row, column and master index) is
+// saved, the project file deleted and the sensor announcement stops. A failed
+// save leaves the settings as they were; a failed deletion is only reported
+// in the reply's result.
 class MainSensorToAssistVekVisitor : public IModuleVisitor {
 public:
     // written is set once the settings file holds the new role.
@@ -40,6 +43,8 @@ private:
     std::string SwitchRole();
     void Report(std::string failure);
 
+    bool project_removed_ = true;
+
     std::shared_ptr<const command::MainSensorToAssistCmd> request_;
     std::string control_id_;
     std::shared_ptr<std::atomic<bool>> written_;
@@ -49,7 +54,7 @@ private:
 // The role reply from the logic module, then the reboot order.
 class SendMainSensorToAssistResultToFrontend : public IModuleVisitor {
 public:
-    explicit SendMainSensorToAssistResultToFrontend(std::string requestRunTimeGuid);
+    SendMainSensorToAssistResultToFrontend(std::string requestRunTimeGuid, bool result);
 
     void PreUpdate() override {}
     void FixedUpdate() override {}
@@ -58,6 +63,7 @@ public:
 
 private:
     std::string request_run_time_guid_;
+    bool result_;
 };
 
 namespace route {
@@ -84,6 +90,7 @@ private:
     std::shared_ptr<const command::MainSensorToAssistCmd> request_;
     bool scan_stopped_ = false;
     bool switch_posted_ = false;
+    bool switch_result_ = false;
     std::shared_ptr<std::atomic<bool>> role_written_ = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -59,6 +59,22 @@ protected:
                std::to_string(layout.assist_sensors.size());
     }
 
+    void ExpectRoleChangedWithResult(bool result) {
+        Request("REQ-P", "OTHER-MAIN");
+        ASSERT_TRUE(driver_.RunUntil([&] { return device_.Rebooted(); }));
+        driver_.Settle();
+        ASSERT_EQ(driver_.Replies().size(), 1u);
+        const Json::Value& reply = driver_.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-P");
+        EXPECT_EQ(reply["vek_result"].asBool(), result);
+        EXPECT_EQ(Role(), "assist|OTHER-MAIN|1/2/3|1");
+        EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/Data/Vek/Settings.json"));
+        EXPECT_FALSE(LogicModule::Instance().board_enabled_);
+        EXPECT_EQ(device_.Steps(),
+                  (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+    }
+
     testing::WorkingDataFolder folder_;
 };
 
@@ -79,24 +95,30 @@ TEST_F(MainSensorToAssistTest, TheRoleIsSavedBeforeTheReplyAndTheRebootFollows) 
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
 }
 
-// A refused request or a project file that cannot go changes nothing and
-// restarts nothing.
+// A project file that cannot be deleted is only reported: the role is saved
+// and the sensor restarts as an assist all the same.
+TEST_F(MainSensorToAssistTest, AProjectFileThatCannotGoIsReportedAndTheRoleChangesAllTheSame) {
+    folder_.HoldProjectFile();
+    ExpectRoleChangedWithResult(false);
+}
+
+TEST_F(MainSensorToAssistTest, WithoutAProjectFileTheResultIsTrue) {
+    std::filesystem::remove(ProjectPath());
+    ExpectRoleChangedWithResult(true);
+}
+
+// A refused request changes nothing and restarts nothing.
 TEST_F(MainSensorToAssistTest, ARefusedRoleChangeChangesNothing) {
     struct Case {
         const char* name;
         const char* group_id;
-        bool project_is_stuck;
     };
     const Case cases[] = {
-        {"no main sensor id", "", false},
-        {"its own id", "MAIN", false},
-        {"a project file that cannot be deleted", "OTHER-MAIN", true},
+        {"no main sensor id", ""},
+        {"its own id", "MAIN"},
     };
     int request = 0;
     for (const Case& c : cases) {
-        if (c.project_is_stuck) {
-            folder_.HoldProjectFile();
-        }
         const std::size_t repliesBefore = driver_.Replies().size();
         Request("REQ-R" + std::to_string(++request), c.group_id);
         ASSERT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > repliesBefore; })) << c.name;

@@ -51,19 +51,15 @@ inline Json::Value DesktopLayoutRequest(const std::string& runTimeGuid, const st
     return request;
 }
 
-// Layouts that are refused and change nothing: ids the layout cannot take,
-// and a project file that cannot be deleted.
+// Layouts that are refused and change nothing: ids the layout cannot take.
 struct RefusedLayout {
     const char* name;
     std::vector<std::string> ids;
-    bool project_is_stuck;
 };
 inline const std::vector<RefusedLayout>& RefusedLayouts() {
     static const std::vector<RefusedLayout> layouts = {
-        {"an id twice", {"A", "B", "A"}, false},
-        {"the own id", {"A", "MAIN"}, false},
-        {"an empty id", {""}, false},
-        {"a project file that cannot be deleted", {"A"}, true},
+        {"the own id", {"A", "MAIN"}},
+        {"an empty id", {""}},
     };
     return layouts;
 }

@@ -79,12 +79,14 @@ void SystemLayoutVekVisitor::PreUpdate() {
         return;
     }
     std::vector<command::AssistEntry> entries;
-    std::string failure = ApplyLayout(entries);
-    const bool result = failure.empty();
+    bool projectRemoved = false;
+    std::string failure = ApplyLayout(entries, projectRemoved);
+    const bool result = failure.empty() && projectRemoved;
     Report(result, std::move(entries), std::move(failure));
 }
 
-std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry>& entries) {
+std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry>& entries,
+                                                bool& projectRemoved) {
     auto* settings = route::RunningModule<APPSettingManager>();
     if (settings == nullptr) {
         return "the settings are not loaded; the layout is unchanged";
@@ -99,23 +101,25 @@ std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry
 
     // The old project cannot describe the new layout. It is kept aside, closed
     // to every save, until the new settings are written: a failed write puts
-    // it back.
+    // it back. One that cannot go is only reported in the result.
     const std::string project = utility::filesystem::GetWorkingDirectory() + kProjectFile;
     std::string error;
-    if (!project::StoreFiles::SetAside(project, &error)) {
+    projectRemoved = project::StoreFiles::SetAside(project, &error);
+    if (!projectRemoved) {
         spdlog::error("[Quorvane ERROR] the project file {} cannot be set aside: {}", project, error);
-        return "the project file cannot be deleted; the layout is unchanged";
     }
     const APPSettingManager::SensorLayout previous = layout;
     WriteLayout(layout, entries);
     if (!settings->SaveAppSetting()) {
         layout = previous;
-        if (!project::StoreFiles::RestoreAside(project)) {
+        if (projectRemoved && !project::StoreFiles::RestoreAside(project)) {
             return "the settings file cannot be written and the project could not be put back";
         }
         return "the settings file cannot be written; the layout is unchanged";
     }
-    project::StoreFiles::DropAside(project);
+    if (projectRemoved) {
+        project::StoreFiles::DropAside(project);
+    }
     written_->store(true);
     if (platform::DevicePlatform::RunSystemCommand("sync", "the new system layout is saved") != 0) {
         spdlog::error("[Quorvane ERROR] {}", "sync after the layout change failed");
@@ -245,24 +249,14 @@ SystemLayoutControl::SystemLayoutControl(SensorLayoutInfoType layout)
 
 std::string SystemLayoutControl::CheckLayoutIds(const command::SystemLayoutCmd& request,
                                                 const std::string& ownDeviceId) {
-    std::set<std::string> seen;
+    // A nameless sensor or this sensor as its own assist would never answer:
+    // every later forwarded setting of the stored layout would wait in vain.
     for (const std::string& id : request.group_device_ids) {
         if (id.empty()) {
             return "an assist sensor id of the layout is empty";
         }
         if (id == ownDeviceId) {
             return "the layout names this sensor as its own assist sensor";
-        }
-        if (!seen.insert(id).second) {
-            return "the assist sensor " + id + " is named twice in the layout";
-        }
-    }
-    if (request.master_existed) {
-        if (request.master_device_id.empty()) {
-            return "the master of the layout has no id";
-        }
-        if (request.master_device_id == ownDeviceId || seen.count(request.master_device_id) != 0) {
-            return "the master of the layout is also a sensor of it";
         }
     }
     return "";
@@ -321,7 +315,8 @@ void SystemLayoutControl::OnLayoutWritten(const SystemLayoutControlVekNotify& wr
     }
     layout_result_ = written.result;
     layout_entries_ = written.entries;
-    if (!has_assist_sensors) {
+    // A layout whose project could not go is not handed on.
+    if (!layout_result_ || !has_assist_sensors) {
         ToFinishControlLogic();
         return;
     }

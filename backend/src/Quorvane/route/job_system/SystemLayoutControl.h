@@ -63,7 +63,7 @@ protected:
                                                      std::string failure) const;
 
 private:
-    std::string ApplyLayout(std::vector<command::AssistEntry>& entries);
+    std::string ApplyLayout(std::vector<command::AssistEntry>& entries, bool& projectRemoved);
     void Report(bool result, std::vector<command::AssistEntry> entries, std::string failure);
 
     std::shared_ptr<const command::SystemLayoutCmd> request_;

@@ -63,6 +63,8 @@ TEST(SystemLayoutEntries, IdsTakeTheirPlaceInOrderAndTheMasterComesLast) {
         {{"A"}, true, "M2", {"A added 0/1/1", "M2 added master 0/0/0"}},
         {{}, true, "M1", {"M1 kept master 0/0/0"}},
         {{}, false, "M1", {}},
+        // An id listed twice gives two entries.
+        {{"A", "C", "A"}, false, "", {"A added 0/1/1", "C added 0/2/2", "A added 0/3/3"}},
     };
     for (const Case& c : cases) {
         const auto entries = SystemLayoutVekVisitor::LayoutEntries(
@@ -71,7 +73,7 @@ TEST(SystemLayoutEntries, IdsTakeTheirPlaceInOrderAndTheMasterComesLast) {
     }
 }
 
-TEST(SystemLayoutIds, EmptyOwnAndRepeatedIdsAreRefused) {
+TEST(SystemLayoutIds, OnlyEmptyIdsAndThisSensorAsItsOwnAssistAreRefused) {
     struct Case {
         std::vector<std::string> ids;
         bool master_existed;
@@ -79,11 +81,15 @@ TEST(SystemLayoutIds, EmptyOwnAndRepeatedIdsAreRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {{"A", "B", "C"}, true, "M", true}, {{}, false, "", true},
-        {{"A"}, false, "", true},           {{"A", ""}, false, "", false},
-        {{"A", "MAIN"}, false, "", false},  {{"A", "B", "A"}, false, "", false},
-        {{"A"}, true, "", false},           {{"A"}, true, "MAIN", false},
-        {{"A"}, true, "A", false},
+        {{"A", "B", "C"}, true, "M", true},
+        {{}, false, "", true},
+        {{"A"}, false, "", true},
+        {{"A", ""}, false, "", false},
+        {{"A", "MAIN"}, false, "", false},
+        {{"A", "B", "A"}, false, "", true},
+        {{"A"}, true, "", true},
+        {{"A"}, true, "MAIN", true},
+        {{"A"}, true, "A", true},
     };
     for (const Case& c : cases) {
         const std::string refusal =
@@ -201,9 +207,6 @@ TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
 TEST_F(SystemLayoutControlTest, ARefusedLayoutChangesNothing) {
     int request = 0;
     for (const testing::RefusedLayout& c : testing::RefusedLayouts()) {
-        if (c.project_is_stuck) {
-            folder_.HoldProjectFile();
-        }
         const std::size_t repliesBefore = driver_.Replies().size();
         Request("REQ-R" + std::to_string(++request), c.ids, false, "");
         ASSERT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > repliesBefore; })) << c.name;
@@ -259,6 +262,27 @@ protected:
     }
 };
 
+// A project file that cannot be deleted: the layout is saved all the same,
+// nothing is handed on, the reply says false and the sensor restarts.
+TEST_F(SystemLayoutWithAssistsTest, AProjectFileThatCannotGoIsReportedAndNothingIsForwarded) {
+    folder_.HoldProjectFile();
+    Request("REQ-P", {"ASSIST-2", "NEW-1"}, false, "");
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    const Json::Value& reply = driver_.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-P");
+    EXPECT_FALSE(reply["vek_result"].asBool());
+    EXPECT_EQ(reply["assist_info"].size(), 2u) << reply;
+    EXPECT_EQ(SettingsAssists(), (std::vector<std::string>{"ASSIST-2 on 0/1/1", "NEW-1 on 0/2/2"}));
+    EXPECT_TRUE(SettingsFileLayout().isObject());
+    for (const Json::Value& text : peers_.Published()) {
+        EXPECT_NE(text["guid"].asString(), kLayoutForAssistGuid) << "the layout was handed on";
+    }
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+}
+
 // The assist sensors of the present layout and its master are told the new
 // layout under the control's own GUID; the reply follows the last answer.
 TEST_F(SystemLayoutWithAssistsTest, ThePresentSystemIsToldAndAnswersBeforeTheReply) {
@@ -313,7 +337,7 @@ TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) 
     peers_.Script("ASSIST-2", PeerBehaviour::Silent);
     RequestUntilForwarded("REQ-4");
     // Refused at once: only the replaced request changed the sensor.
-    Request("REQ-5", {"X", "X"}, false, "");
+    Request("REQ-5", {"X", ""}, false, "");
     ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted() && driver_.Replies().size() >= 2; }));
     driver_.Settle();
     ASSERT_EQ(driver_.Replies().size(), 2u);
