@@ -370,13 +370,16 @@ namespace {
 
 void ConvertToPhysicalValues(FramePointCloud& cloud) {
     if (!cloud.is_grid && !cloud.raw_points.empty()) {
+        // The sensor counts a point's x and y from the middle of their ranges
+        // (minimum and maximum follow each other) and its z from the Z offset.
+        const double xMiddle = (cloud.x_offset + cloud.value_5) / 2.0;
+        const double yMiddle = (cloud.y_offset + cloud.value_7) / 2.0;
         cloud.points.assign(cloud.raw_points.size(), CloudPoint{});
         for (std::size_t i = 0; i < cloud.raw_points.size(); ++i) {
             const RawPoint& raw = cloud.raw_points[i];
             if (raw.x < kRawMissing && raw.y < kRawMissing && raw.z < kRawMissing) {
-                cloud.points[i] =
-                    CloudPoint{raw.x * cloud.x_scale + cloud.x_offset, raw.y * cloud.y_scale + cloud.y_offset,
-                               raw.z * cloud.z_scale + cloud.z_offset};
+                cloud.points[i] = CloudPoint{raw.x * cloud.x_scale + xMiddle, raw.y * cloud.y_scale + yMiddle,
+                                             raw.z * cloud.z_scale + cloud.grid_z_offset};
             }
         }
         cloud.raw_points.clear();

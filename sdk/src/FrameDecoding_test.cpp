@@ -285,7 +285,9 @@ public:
     void Points(const std::vector<std::array<std::int16_t, 3>>& points) {
         writer_.Packer().pack_int64(1);
         writer_.Packer().pack_int64(static_cast<std::int64_t>(points.size()));
-        const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 30.0, 0, 0};
+        // Pitches, then X, Y and Z ranges and the Z offset: the sensor counts
+        // x and y from the middle of their ranges (10 and 20), z from 30.
+        const double values[] = {1.0, 2.0, 0.5, -10.0, 30.0, 0.0, 40.0, 0.0, 50.0, 30.0};
         for (double value : values) {
             writer_.PackFloat64(value);
         }

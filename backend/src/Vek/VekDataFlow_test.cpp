@@ -525,16 +525,11 @@ TEST(VekDataFlow, ScatteredPointCloudsOfTheSceneReachAnSdkClient) {
             ++gridded;
             return false;
         }
-        // The client adds the lower ends of the x and z ranges to the scaled
-        // indices; the sensor counts x from the middle of its x range and z
-        // from the cloud's height reference (`grid_z_offset` of a point list).
-        const double xShift = (cloud.value_5 - cloud.x_offset) / 2.0;
-        const double zShift = cloud.grid_z_offset - cloud.z_offset;
         std::size_t valid = 0;
         for (const velnor::CloudPoint& point : cloud.points) {
             if (point.z < 1e8) {
                 ++valid;
-                tally.Add(point.x + xShift, point.z + zShift);
+                tally.Add(point.x, point.z);
             }
         }
         points += valid;
