@@ -8,10 +8,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -216,15 +219,20 @@ public:
     }
     // The assembly data of the next T->O datagram of the connection; empty
     // when none came in time.
-    Bytes ReceiveIo(std::uint32_t tToOId, std::chrono::milliseconds within = std::chrono::seconds(20)) {
+    Bytes ReceiveIo(std::uint32_t tToOId, std::chrono::milliseconds within = std::chrono::seconds(20),
+                    std::chrono::microseconds* arrived = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + within;
+        if (arrived != nullptr && !stamped_) {
+            const int on = 1;
+            stamped_ = setsockopt(udp_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof(on)) == 0;
+        }
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd ready{udp_, POLLIN, 0};
             if (poll(&ready, 1, 50) <= 0) {
                 continue;
             }
             std::uint8_t datagram[1500];
-            const ssize_t got = recv(udp_, datagram, sizeof(datagram), 0);
+            const ssize_t got = ReceiveStamped(datagram, sizeof(datagram), arrived);
             if (got < 22) {
                 continue;
             }
@@ -268,6 +276,31 @@ private:
     }
 
     int tcp_ = -1;
+    // One datagram; with `arrived`, the kernel's time of its arrival (so a
+    // reader that runs late still sees when the adapter sent it).
+    ssize_t ReceiveStamped(std::uint8_t* buffer, std::size_t size, std::chrono::microseconds* arrived) {
+        iovec part{buffer, size};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        const ssize_t got = recvmsg(udp_, &message, 0);
+        if (got >= 0 && arrived != nullptr) {
+            for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+                 header = CMSG_NXTHDR(&message, header)) {
+                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMP) {
+                    timeval stamp{};
+                    std::memcpy(&stamp, CMSG_DATA(header), sizeof(stamp));
+                    *arrived = std::chrono::seconds(stamp.tv_sec) + std::chrono::microseconds(stamp.tv_usec);
+                }
+            }
+        }
+        return got;
+    }
+
+    bool stamped_ = false;
     int udp_ = -1;
     bool connected_ = false;
     bool udp_bound_ = false;

@@ -12,10 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -87,6 +91,86 @@ bool EipEventually(const std::function<bool()>& done) {
     }
     return true;
 }
+
+// Hostile input on the encapsulation port until `flooding` clears: many
+// connections, garbage, header halves and register requests never finished.
+void FloodTheEncapsulationPort(const std::atomic<bool>& flooding) {
+    const sockaddr_in adapter = [] {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(44818);
+        inet_pton(AF_INET, testing::EipTestScanner::kAdapterAddress, &address.sin_addr);
+        return address;
+    }();
+    std::vector<int> open;
+    for (unsigned round = 0; flooding; ++round) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<const sockaddr*>(&adapter), sizeof(adapter));
+        // Garbage, a header cut in half, or a whole register request never finished.
+        Bytes junk(round % 3 == 0 ? 512 : 12, static_cast<std::uint8_t>(round * 37));
+        if (round % 3 == 2) {
+            junk = testing::EipTestScanner::Frame(0x65, 0, {1, 0, 0, 0});
+            junk.resize(junk.size() - 2);
+        }
+        send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+        open.push_back(fd);
+        if (open.size() >= 200) {
+            for (const int each : open) {
+                close(each);
+            }
+            open.clear();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const int each : open) {
+        close(each);
+    }
+}
+
+// The whole process held to two of its cores, which two busy threads load,
+// for as long as the object lives: threads made later inherit the mask.
+class TwoLoadedCores {
+public:
+    TwoLoadedCores() {
+        sched_getaffinity(0, sizeof(saved_), &saved_);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        }
+        SetEveryThread(two);
+        for (int i = 0; i < 2; ++i) {
+            busy_.emplace_back([this] {
+                while (loading_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~TwoLoadedCores() {
+        loading_ = false;
+        for (std::thread& thread : busy_) {
+            thread.join();
+        }
+        SetEveryThread(saved_);
+    }
+    TwoLoadedCores(const TwoLoadedCores&) = delete;
+    TwoLoadedCores& operator=(const TwoLoadedCores&) = delete;
+
+private:
+    static void SetEveryThread(const cpu_set_t& mask) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof(mask),
+                              &mask);
+        }
+    }
+
+    cpu_set_t saved_{};
+    std::atomic<bool> loading_{true};
+    std::vector<std::thread> busy_;
+};
 
 class EipAdapterOnLoopback : public ::testing::Test {
 protected:
@@ -338,38 +422,7 @@ TEST_F(EipAdapterOnLoopback, AFloodOnThePortDoesNotStopTheOwnersData) {
     const auto owner = OpenOwner(scanner);
     ASSERT_EQ(owner.status, 0);
     std::atomic<bool> flooding{true};
-    std::thread flood([&] {
-        const sockaddr_in adapter = [] {
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(44818);
-            inet_pton(AF_INET, testing::EipTestScanner::kAdapterAddress, &address.sin_addr);
-            return address;
-        }();
-        std::vector<int> open;
-        for (unsigned round = 0; flooding; ++round) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            connect(fd, reinterpret_cast<const sockaddr*>(&adapter), sizeof(adapter));
-            // Garbage, a header cut in half, or a whole register request never finished.
-            Bytes junk(round % 3 == 0 ? 512 : 12, static_cast<std::uint8_t>(round * 37));
-            if (round % 3 == 2) {
-                junk = testing::EipTestScanner::Frame(0x65, 0, {1, 0, 0, 0});
-                junk.resize(junk.size() - 2);
-            }
-            send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
-            open.push_back(fd);
-            if (open.size() >= 200) {
-                for (const int each : open) {
-                    close(each);
-                }
-                open.clear();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        for (const int each : open) {
-            close(each);
-        }
-    });
+    std::thread flood(FloodTheEncapsulationPort, std::cref(flooding));
     int received = 0;
     for (; received < 100; ++received) {
         scanner.SendIo(owner.o_t_id, Bytes(32, 0));
@@ -382,6 +435,52 @@ TEST_F(EipAdapterOnLoopback, AFloodOnThePortDoesNotStopTheOwnersData) {
     EXPECT_EQ(received, 100);
     EXPECT_TRUE(EipUtility::client_connect_.load());
     EXPECT_FALSE(scanner.ReceiveIo(owner.t_o_id).empty());
+}
+
+// The flood again with the process held to two cores that two busy threads
+// load: the owner's input data never pauses as long as the scanner's
+// connection time-out (RPI 40 ms x 16 = 640 ms). The kernel's arrival stamps
+// tell when the adapter sent, however late this reader runs.
+class EipAdapterOnTwoLoadedCores : public EipAdapterOnLoopback {
+protected:
+    void SetUp() override {
+        cores_ = std::make_unique<TwoLoadedCores>();
+        EipAdapterOnLoopback::SetUp();
+    }
+    void TearDown() override {
+        EipAdapterOnLoopback::TearDown();
+        cores_.reset();
+    }
+    std::unique_ptr<TwoLoadedCores> cores_;
+};
+
+TEST_F(EipAdapterOnTwoLoadedCores, UnderAFloodTheOwnersInputKeepsWithinTheScannersTimeOut) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner, 1, 40000, 2);
+    ASSERT_EQ(owner.status, 0);
+    std::atomic<bool> flooding{true};
+    std::thread flood(FloodTheEncapsulationPort, std::cref(flooding));
+    std::chrono::microseconds previous{0};
+    std::chrono::microseconds longest{0};
+    int received = 0;
+    for (; received < 100; ++received) {
+        scanner.SendIo(owner.o_t_id, Bytes(32, 0));
+        std::chrono::microseconds arrived{0};
+        if (scanner.ReceiveIo(owner.t_o_id, std::chrono::seconds(20), &arrived).empty()) {
+            break;
+        }
+        if (received > 0) {
+            longest = std::max(longest, arrived - previous);
+        }
+        previous = arrived;
+    }
+    flooding = false;
+    flood.join();
+    ASSERT_EQ(received, 100);
+    RecordProperty("longest_input_gap_us", std::to_string(longest.count()));
+    EXPECT_LT(longest, std::chrono::milliseconds(640)) << "the scanner would drop the connection";
+    EXPECT_TRUE(EipUtility::client_connect_.load());
 }
 
 // The adapter on its own: once a connection is open, its data is produced
