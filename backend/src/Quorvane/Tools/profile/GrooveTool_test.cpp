@@ -230,18 +230,27 @@ TEST_F(GrooveToolTest, DifferencePlanesReportTheGrooveBetweenThem) {
 
 TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     ActivateAll();
-    const auto good = [this] {
+    double points[2][2] = {};
+    const auto good = [&] {
         job_.Frame(LevelWithThreeGrooves());
         ASSERT_EQ(Valid(GrooveTool::MiddleX), 0);
         ASSERT_EQ(FeatureValue(0, 0).GetValid(), 0);
+        for (std::uint32_t feature : {0U, 1U}) {
+            for (std::uint32_t axis : {0U, 1U}) {
+                points[feature][axis] = RawValueOf(FeatureValue(feature, axis));
+            }
+        }
     };
-    const auto expectFailed = [this] {
+    // The edge points keep the numbers of the last measured frame, invalid.
+    const auto expectFailed = [&] {
         ExpectAllInvalid();
         EXPECT_FALSE(tool_->FittedLines().same_plane_valid);
         EXPECT_TRUE(std::isnan(tool_->FittedLines().same_plane_slope));
         for (std::uint32_t feature : {0U, 1U}) {
-            EXPECT_EQ(FeatureValue(feature, 0).GetValid(), 1);
-            EXPECT_TRUE(std::isnan(RawValueOf(FeatureValue(feature, 1))));
+            for (std::uint32_t axis : {0U, 1U}) {
+                EXPECT_EQ(FeatureValue(feature, axis).GetValid(), 1);
+                EXPECT_EQ(RawValueOf(FeatureValue(feature, axis)), points[feature][axis]);
+            }
         }
     };
     good();
@@ -299,8 +308,8 @@ TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid)
     EXPECT_DOUBLE_EQ(Value(GrooveTool::LeftX), kThreeGrooves[0].left);
     for (std::uint32_t feature : {0U, 1U}) {
         EXPECT_EQ(FeatureValue(feature, 0).GetValid(), 1);
-        EXPECT_TRUE(std::isnan(RawValueOf(FeatureValue(feature, 0))));
     }
+    EXPECT_DOUBLE_EQ(RawValueOf(FeatureValue(0, 0)), kThreeGrooves[0].left);
 }
 
 TEST_F(GrooveToolTest, WithEveryOutputOffNothingIsSearched) {

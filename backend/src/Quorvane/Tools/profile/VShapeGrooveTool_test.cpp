@@ -159,6 +159,38 @@ TEST_F(VShapeGrooveToolTest, FailedFramesLeaveNothingOfTheLastGroove) {
     ExpectNoGroove();
 }
 
+TEST_F(VShapeGrooveToolTest, FailedAnchorKeepsTheGrooveButNotAsValid) {
+    ActivateAll();
+    auto producer = testing::MakeTestTool();
+    producer->OutputValue()->SetTag(testing::kXTag);
+    job_.job.AppendTool(producer);
+    producer->UpdateParams();
+    testing::RunConfluence(job_.job);
+    const auto anchoring =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0))
+            ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
+    job_.Edited(*tool_);
+    ASSERT_TRUE(tool_->IsAnchoringValid());
+    job_.Frame(Grooves({{15.0, 2.0}}));  // the producer measures after the groove tool
+    job_.Frame(Grooves({{15.0, 2.0}}));
+    ASSERT_EQ(Valid(VShapeGrooveTool::Depth), 0);
+    const double depth = Value(VShapeGrooveTool::Depth);
+    const double featureZ = RawValueOf(FeatureZ());
+
+    producer->OutputValue()->SetValid(1);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {Grooves({{15.0, 4.0}})}}, {}), kStatusAnchoringFailed);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < VShapeGrooveTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+    }
+    EXPECT_EQ(Value(VShapeGrooveTool::Depth), depth);
+    EXPECT_EQ(FeatureZ().GetValid(), 1);
+    EXPECT_EQ(RawValueOf(FeatureZ()), featureZ);
+}
+
 TEST_F(VShapeGrooveToolTest, UncheckedRegionScansTheWholeProfile) {
     const auto region = Input(VShapeGrooveTool::RegionInput);
     region->SetChecked(false);
