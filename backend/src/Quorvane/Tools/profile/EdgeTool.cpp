@@ -111,9 +111,7 @@ std::int32_t EdgeTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     if (status == kStatusAnchoringFailed) {
         // The edge stays where it was, but neither the outputs nor the
         // feature offer it as this frame's.
-        for (const auto& output : outputs_) {
-            edge::MarkInvalid(output);
-        }
+        edge::MarkAllInvalid(outputs_);
         center_point_.Write(kept_.center_x, kept_.center_z, outputs_[X], outputs_[Z]);
         return status;
     }

@@ -162,9 +162,7 @@ FeatureCircleTool::Gaps FeatureCircleTool::SideGaps(const Circle& first, const C
 std::int32_t FeatureCircleTool::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const std::int32_t status = FeaturePointCloudTool::Vek(top, bottom);
     // The distances keep their numbers without a measurement, never as valid.
-    for (const auto& output : outputs_) {
-        edge::MarkInvalid(output);
-    }
+    edge::MarkAllInvalid(outputs_);
     if (status == kStatusAnchoringFailed) {
         return status;
     }

@@ -145,9 +145,7 @@ FeatureIntersectTool::Outcome FeatureIntersectTool::Meet(double& x, double& z, d
 std::int32_t FeatureIntersectTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
     // Without a meeting the outputs keep their numbers, none of them as valid.
-    for (const auto& output : outputs_) {
-        edge::MarkInvalid(output);
-    }
+    edge::MarkAllInvalid(outputs_);
     if (status == kStatusAnchoringFailed) {
         point_.Write(display_[ShownX], display_[ShownZ], outputs_[X], outputs_[Z]);
         return status;

@@ -348,9 +348,7 @@ std::int32_t GrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom
         RefreshFitRegions();
     }
     if (status == kStatusAnchoringFailed) {
-        for (const auto& output : outputs_) {
-            edge::MarkInvalid(output);
-        }
+        edge::MarkAllInvalid(outputs_);
         KeepFeaturesInvalid();
         return status;
     }

@@ -372,9 +372,7 @@ void LineIntersectionTool::WriteFailure() {
 void LineIntersectionTool::WriteAnchoringFailure() {
     // Every value stays where the last run left it, none of them as valid:
     // later tools must not take an earlier frame's meeting for this one's.
-    for (const auto& output : outputs_) {
-        edge::MarkInvalid(output);
-    }
+    edge::MarkAllInvalid(outputs_);
     PublishFeatures();
 }
 

@@ -210,9 +210,7 @@ std::int32_t VShapeGrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& 
     };
     if (status == kStatusAnchoringFailed) {
         // The groove stays where it was, none of its values as this frame's.
-        for (const auto& output : outputs_) {
-            edge::MarkInvalid(output);
-        }
+        edge::MarkAllInvalid(outputs_);
         WriteFeature();
         return status;
     }
