@@ -54,6 +54,23 @@ public:
     TestJobScope job;
 };
 
+// A producer whose only output the tool's x follows; the job runs the
+// producer after the tool.
+inline std::shared_ptr<TestTool> AnchorXToNewProducer(EdgeToolJob& job, Tool& tool) {
+    auto producer = MakeTestTool();
+    producer->OutputValue()->SetTag(kXTag);
+    job.job.AppendTool(producer);
+    producer->UpdateParams();
+    RunConfluence(job.job);
+    const auto anchoring =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
+    const auto list =
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0));
+    EXPECT_TRUE(list && list->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
+    job.Edited(tool);
+    return producer;
+}
+
 // Writes a float input in place (the job applies the edit afterwards).
 inline void SetFloatInput(const Tool& tool, std::uint32_t input, float value) {
     std::get<1>(

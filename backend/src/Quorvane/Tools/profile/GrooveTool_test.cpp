@@ -281,17 +281,7 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
 
 TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid) {
     ActivateAll();
-    auto producer = testing::MakeTestTool();
-    producer->OutputValue()->SetTag(testing::kXTag);
-    job_.job.AppendTool(producer);
-    producer->UpdateParams();
-    testing::RunConfluence(job_.job);
-    const auto anchoring =
-        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
-    ASSERT_TRUE(
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0))
-            ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
-    job_.Edited(*tool_);
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
     ASSERT_TRUE(tool_->IsAnchoringValid());
     job_.Frame(LevelWithThreeGrooves());  // the producer measures after the groove tool
     job_.Frame(LevelWithThreeGrooves());

@@ -78,17 +78,7 @@ TEST_F(MissingAreaToolTest, SquareWithPointsInsideMissesNothing) {
 }
 
 TEST_F(MissingAreaToolTest, FailedAnchoringKeepsTheValuesFlaggedAsNoResult) {
-    auto producer = testing::MakeTestTool();
-    producer->OutputValue()->SetTag(testing::kXTag);
-    job_.job.AppendTool(producer);
-    producer->UpdateParams();
-    testing::RunConfluence(job_.job);
-    const auto anchoring =
-        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
-    ASSERT_TRUE(
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0))
-            ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
-    job_.Edited(*tool_);
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
     job_.Frame(CornersAndInside(20.0, 20.0, 0.0));
     ASSERT_EQ(Valid(MissingAreaTool::Area), 0);
 
