@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -69,6 +70,13 @@ inline std::shared_ptr<TestTool> AnchorXToNewProducer(EdgeToolJob& job, Tool& to
     EXPECT_TRUE(list && list->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
     job.Edited(tool);
     return producer;
+}
+
+// The producer's output loses its value, as when it measured nothing.
+inline void LoseValue(TestTool& producer) {
+    producer.SetFixedValue(std::numeric_limits<double>::quiet_NaN());
+    producer.Vek({}, {});
+    producer.OutputValue()->SetValid(1);
 }
 
 // Writes a float input in place (the job applies the edit afterwards).

@@ -82,8 +82,7 @@ TEST_F(MissingAreaToolTest, FailedAnchoringKeepsTheValuesFlaggedAsNoResult) {
     job_.Frame(CornersAndInside(20.0, 20.0, 0.0));
     ASSERT_EQ(Valid(MissingAreaTool::Area), 0);
 
-    producer->SetFixedValue(std::nan(""));
-    producer->Vek({}, {});
+    testing::LoseValue(*producer);
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {CornersAndInside(10.0, 10.0, 0.0)}}, {}), kStatusAnchoringFailed);
     tool_->PostVek();

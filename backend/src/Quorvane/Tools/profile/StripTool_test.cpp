@@ -187,9 +187,7 @@ TEST_F(StripToolTest, FailedAnchoringKeepsTheLastStripButNotAsValid) {
     }
     const double featureX = RawValueOf(FeatureX());
 
-    producer->SetFixedValue(std::nan(""));
-    producer->Vek({}, {});
-    producer->OutputValue()->SetValid(1);
+    testing::LoseValue(*producer);
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {ThreeBlocks()}}, {}), kStatusAnchoringFailed);
     tool_->PostVek();
