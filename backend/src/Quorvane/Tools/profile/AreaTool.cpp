@@ -196,24 +196,29 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     for (const auto& output : outputs_) {
         edge::Write(output, kNone, 1);
     }
+    // Nothing measured: the last results stay for the display, and the
+    // centre point keeps its numbers, no longer as valid.
+    const auto notMeasured = [this](std::int32_t code) {
+        center_point_.MarkInvalid();
+        return code;
+    };
     if (status == kStatusAnchoringFailed) {
-        Fail();
-        return status;
+        return notMeasured(status);
     }
     HandOverSettings();
     for (const auto& profile : profiles) {
         if (!profile) {
-            Fail();
-            return status;
+            return notMeasured(status);
         }
     }
     if (profiles.empty()) {
-        Fail();
-        return status;
+        return notMeasured(status);
     }
     if (!IsUniformGrid(*profiles.front())) {
-        Fail();
-        return kStatusNotUniform;
+        return notMeasured(kStatusNotUniform);
+    }
+    if (GetDataSource() == DataSourceTopAndBottom && profiles.size() < 2) {
+        return notMeasured(status);
     }
     const bool bothSources = GetDataSource() == DataSourceTopAndBottom;
     AreaMath::GetArea result;

@@ -178,12 +178,21 @@ TEST_F(AreaToolTest, UnusableFramesLeaveEveryValueAndTheFeatureWithout) {
         if (profile) {
             std::get<1>(top).push_back(profile);
         }
+        const double centreX = FeatureX().first;
         EXPECT_EQ(tool_->Vek(top, {false, {}}), status);
         for (std::uint32_t index = 0; index < AreaTool::OutputCount; ++index) {
             EXPECT_EQ(Valid(index), 1) << index;
             EXPECT_TRUE(std::isnan(Value(index))) << index;
         }
         EXPECT_EQ(FeatureX().second, 1);
+        // A frame that is not measured leaves the centre point's numbers;
+        // a computation without area gives it none.
+        const bool measured = profile && status == kStatusOk;
+        if (measured) {
+            EXPECT_TRUE(std::isnan(FeatureX().first));
+        } else {
+            EXPECT_EQ(FeatureX().first, centreX);
+        }
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
     }
 }

@@ -22,8 +22,9 @@ struct BoundPointFeature {
     // Bound only while the tool's feature under the index is an active point.
     static BoundPointFeature Of(const Tool& tool, std::uint32_t index) {
         const auto found = tool.GetOutputFeatures().find(index);
-        const auto point =
-            found == tool.GetOutputFeatures().end() ? nullptr : std::dynamic_pointer_cast<PointFeature>(found->second);
+        const auto point = found == tool.GetOutputFeatures().end()
+                               ? nullptr
+                               : std::dynamic_pointer_cast<PointFeature>(found->second);
         if (!point || !point->IsActive()) {
             return {};
         }
@@ -33,9 +34,19 @@ struct BoundPointFeature {
     bool IsBound() const { return x.IsBound(); }
 
     // The point, with the state and decision of the outputs it stands for.
-    void Write(double xValue, double zValue, const DoubleValueHandle& xSource, const DoubleValueHandle& zSource) const {
+    void Write(double xValue, double zValue, const DoubleValueHandle& xSource,
+               const DoubleValueHandle& zSource) const {
         Copy(x, xValue, xSource);
         Copy(z, zValue, zSource);
+    }
+
+    // The point keeps its numbers, but not as this frame's.
+    void MarkInvalid() const {
+        for (const DoubleValueHandle* handle : {&x, &z}) {
+            if (auto* record = handle->Get()) {
+                *std::get<0>(*record) = 1;
+            }
+        }
     }
 
     // No point this frame.

@@ -15,13 +15,14 @@ namespace {
 
 constexpr float kBoxTickPixels = 30.0F;
 constexpr const char* kBoxOutputNames[BoundingboxTool::OutputCount] = {
-    "X",           "Z",          "Width",       "Height",      "Global X",   "Global Y",
-    "Global Angle", "Left Top X", "Left Top Z", "Right Top X", "Right Top Z"};
+    "X",          "Z",          "Width",       "Height",     "Global X", "Global Y", "Global Angle",
+    "Left Top X", "Left Top Z", "Right Top X", "Right Top Z"};
 constexpr std::uint64_t kBoxOutputTags[BoundingboxTool::OutputCount] = {1, 64, 0, 0, 0, 0, 0, 1, 64, 1, 64};
-constexpr const char* kBoxLabels[] = {"X:", "Z:", "Width:", "Height:", "GlobalX:", "GlobalZ:", "GlobalAngle:"};
+constexpr const char* kBoxLabels[] = {
+    "X:", "Z:", "Width:", "Height:", "GlobalX:", "GlobalZ:", "GlobalAngle:"};
 constexpr std::uint32_t kBoxDrawnOutputs = 7;
 constexpr const char* kBoxFeatureNames[BoundingboxTool::FeatureCount] = {"Center Point", "Corner Point",
-                                                                          "Lfet Top Point", "Right Top Point"};
+                                                                         "Lfet Top Point", "Right Top Point"};
 
 bool IsFinitePoint(const primitive::Point2d& point) {
     return std::isfinite(point[0]) && std::isfinite(point[1]);
@@ -40,7 +41,8 @@ void BoundingboxTool::InitTool() {
     GetInputParameters()[kRegionInput] = MeasuringRegion::MakeGroup(DisplayRange::FromSettings(), true);
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        outputs[index] = edge::MakeOutput(kBoxOutputNames[index], index == X, kBoxOutputTags[index], index == GlobalAngle);
+        outputs[index] =
+            edge::MakeOutput(kBoxOutputNames[index], index == X, kBoxOutputTags[index], index == GlobalAngle);
     }
     for (std::uint32_t index = 0; index < FeatureCount; ++index) {
         auto feature = FeatureFactory::CreateFeatureFromType(PointFeature::kFeatureType);
@@ -73,16 +75,15 @@ void BoundingboxTool::NoBox() {
     for (const auto& output : outputs_) {
         edge::Write(output, kNone, 1);
     }
-    geometry_ = Geometry{};
-    for (const auto& feature : features_) {
-        feature.Invalidate();
-    }
 }
 
 void BoundingboxTool::WriteFeatures() const {
     const Geometry& g = geometry_;
     const primitive::Point2d points[FeatureCount] = {
-        {g.center_x, g.center_z}, {g.center_x - g.width / 2.0, g.center_z - g.height / 2.0}, g.left_top, g.right_top};
+        {g.center_x, g.center_z},
+        {g.center_x - g.width / 2.0, g.center_z - g.height / 2.0},
+        g.left_top,
+        g.right_top};
     for (std::uint32_t index = 0; index < FeatureCount; ++index) {
         features_[index].Write(points[index][0], points[index][1], outputs_[X], outputs_[Z]);
     }
@@ -91,17 +92,29 @@ void BoundingboxTool::WriteFeatures() const {
 std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
+    NoBox();
     if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
-        NoBox();
+        // The last box stays for the display; its points keep their numbers,
+        // no longer as valid.
+        for (const auto& feature : features_) {
+            feature.MarkInvalid();
+        }
         return status;
     }
     region_.Refresh(*this);
     BoundingBoxMath::GetBoundingBox box;
-    const bool found = IsUniformGrid(*profiles.front())
+    const bool uniform = IsUniformGrid(*profiles.front());
+    const bool found = uniform
                            ? BoundingBoxMath::FindBoundingBoxResult(profiles, region_.Pair(), box)
                            : BoundingBoxMath::FindNonuniformBoundingBoxResult(profiles, region_.Pair(), box);
     if (!found) {
-        NoBox();
+        if (uniform) {
+            // The axis-aligned search leaves only the corners of the last box.
+            Geometry& g = geometry_;
+            g.center_x = g.center_z = g.width = g.height = kNone;
+            g.left_mid = g.right_mid = g.top_mid = g.bottom_mid = {kNone, kNone};
+        }
+        WriteFeatures();
         return status;
     }
     geometry_ = {box.center_x,
@@ -116,8 +129,8 @@ std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& b
                  {box.right_top_x, box.right_top_z},
                  {box.left_bottom_x, box.left_bottom_z},
                  {box.right_bottom_x, box.right_bottom_z}};
-    const double values[OutputCount] = {box.center_x,   box.center_z,   box.width,       box.height,
-                                        box.global_x,   box.global_y,   box.global_angle, box.left_top_x,
+    const double values[OutputCount] = {box.center_x,   box.center_z,    box.width,        box.height,
+                                        box.global_x,   box.global_y,    box.global_angle, box.left_top_x,
                                         box.left_top_z, box.right_top_x, box.right_top_z};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         edge::Write(outputs_[index], values[index], std::isfinite(values[index]) ? 0 : 1);
@@ -126,7 +139,8 @@ std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     return status;
 }
 
-void BoundingboxTool::DrawOutput(BoundDrawing& drawing, std::uint32_t index, const DisplayRange& range) const {
+void BoundingboxTool::DrawOutput(BoundDrawing& drawing, std::uint32_t index,
+                                 const DisplayRange& range) const {
     const Geometry& g = geometry_;
     const primitive::Point2d centre{g.center_x, g.center_z};
     const primitive::Point2d corners[4] = {g.left_top, g.right_top, g.right_bottom, g.left_bottom};
@@ -156,7 +170,8 @@ void BoundingboxTool::DrawOutput(BoundDrawing& drawing, std::uint32_t index, con
             if (!IsFinitePoint(from) || !IsFinitePoint(to)) {
                 break;
             }
-            const primitive::Point2d tick = across ? primitive::Point2d{0.0, 1.0} : primitive::Point2d{1.0, 0.0};
+            const primitive::Point2d tick =
+                across ? primitive::Point2d{0.0, 1.0} : primitive::Point2d{1.0, 0.0};
             for (const auto& end : {from, to}) {
                 drawing.Marker(end, kResultYellow);
                 drawing.Ticks(end, tick, kResultYellow, kBoxTickPixels);
@@ -183,8 +198,8 @@ void BoundingboxTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned)
             DrawOutput(drawing, index, range);
         }
         const std::int32_t quality = Qualitifiled(valid, edge::QualifiedOf(outputs_[index]));
-        drawing.ValueText(kBoxLabels[index], edge::ValueOf(outputs_[index]), quality, centre, !IsFinitePoint(centre),
-                          range);
+        drawing.ValueText(kBoxLabels[index], edge::ValueOf(outputs_[index]), quality, centre,
+                          !IsFinitePoint(centre), range);
     }
     if (pinned) {
         return;

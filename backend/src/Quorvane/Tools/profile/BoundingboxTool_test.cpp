@@ -51,7 +51,8 @@ protected:
 };
 
 TEST_F(BoundingboxToolTest, SingleValidPointGivesAOneColumnBox) {
-    auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1e9; }));
+    auto profile = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1e9; }));
     profile->profile_data_z32[120] = 3.0;
     job_.Frame(profile);
     for (std::uint32_t index = 0; index < BoundingboxTool::OutputCount; ++index) {
@@ -94,7 +95,8 @@ TEST_F(BoundingboxToolTest, TooFewPointsOrAnEmptyRegionGiveNoBox) {
     SwitchRegion(true);
     testing::PlaceRegionGroup(Region(), 20.0, 5.0, 5.0, 2.0);
     job_.Edited(*tool_);
-    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; })));
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; })));
     ExpectNoBox();
     EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
 
@@ -102,24 +104,36 @@ TEST_F(BoundingboxToolTest, TooFewPointsOrAnEmptyRegionGiveNoBox) {
     SwitchRegion(false);
     EXPECT_TRUE(Region()->IsCollapsed());
     EXPECT_FALSE(Region()->GetParameter(0)->IsActive());
-    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; })));
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; })));
     EXPECT_EQ(Valid(BoundingboxTool::Width), 0);
     EXPECT_NEAR(Value(BoundingboxTool::Width), 30.1, 1e-9);
 }
 
 TEST_F(BoundingboxToolTest, UnusableFramesNeverLeaveAValue) {
     const double nan = std::nan("");
-    auto nanX = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; }));
+    auto nanX = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; }));
     for (auto& x : nanX->profile_data_x32) {
         x = nan;
     }
-    auto shortZ = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; }));
+    auto shortZ = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; }));
     shortZ->profile_data_x32.clear();
-    for (const auto& profile : {std::shared_ptr<scan::ProfileData>(), std::make_shared<scan::ProfileData>(), nanX, shortZ}) {
-        job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; })));
+    for (const auto& profile :
+         {std::shared_ptr<scan::ProfileData>(), std::make_shared<scan::ProfileData>(), nanX, shortZ}) {
+        job_.Frame(std::make_shared<scan::ProfileData>(
+            testing::UniformProfile(0.0, 0.1, 50, [](double) { return 1.0; })));
         ASSERT_EQ(Valid(BoundingboxTool::X), 0);
+        const double leftTop = testing::PointFeatureX(*tool_, 2).first;
+        const double centre = testing::PointFeatureX(*tool_, 0).first;
         job_.Frame(profile);
         ExpectNoBox();
+        // The last box's corners stay, invalid; without a profile its centre too.
+        EXPECT_EQ(testing::PointFeatureX(*tool_, 2).first, leftTop);
+        if (!profile) {
+            EXPECT_EQ(testing::PointFeatureX(*tool_, 0).first, centre);
+        }
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
     }
 }

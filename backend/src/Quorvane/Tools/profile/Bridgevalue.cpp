@@ -26,8 +26,8 @@ struct Collected {
 };
 
 bool Taken(const BridgeValue& param, double x, double z) {
-    return !param.useRoi ||
-           (param.roiX <= x && x <= param.roiX + param.roiWidth && param.roiZ <= z && z <= param.roiZ + param.roiHeight);
+    return !param.useRoi || (param.roiX <= x && x <= param.roiX + param.roiWidth && param.roiZ <= z &&
+                             z <= param.roiZ + param.roiHeight);
 }
 
 // Points outside the region do not split a run; invalid points do, and the
@@ -94,7 +94,8 @@ long long RankCount(double percent, std::size_t n) {
 
 }  // namespace
 
-bool Bridgevalue::GetBridgevalue(const FitLine::ProfileList& profiles, BridgeValue param, MeasureResult& result) const {
+bool Bridgevalue::GetBridgevalue(const FitLine::ProfileList& profiles, BridgeValue param,
+                                 MeasureResult& result) const {
     if (std::isnan(param.lowerEdgeRankPercent) || std::isnan(param.upperEdgeRankPercent)) {
         return false;
     }
@@ -122,7 +123,8 @@ bool Bridgevalue::GetBridgevalue(const FitLine::ProfileList& profiles, BridgeVal
         return false;
     }
     const double share = UncoveredShare(collected, param);
-    if (!std::isfinite(share) || param.nullWidthPercent < share) {
+    // A share that cannot be judged (no reference width) passes.
+    if (param.nullWidthPercent < share) {
         return false;
     }
     std::vector<double>& u = collected.values;
@@ -171,7 +173,8 @@ bool Bridgevalue::GetBridgevalue(const FitLine::ProfileList& profiles, BridgeVal
     const double mean = sum / c;
     if (!line && band.size() == 1) {
         result.offset = band.front();
-        result.averageDeviation = result.maxHeightDifference = result.maxValue = result.minValue = result.stdDev = 0.0;
+        result.averageDeviation = result.maxHeightDifference = result.maxValue = result.minValue =
+            result.stdDev = 0.0;
         return true;
     }
     double squares = 0.0;

@@ -113,11 +113,22 @@ TEST(BridgevalueTest, CoverageOfTheRegionAndItsLimit) {
     EXPECT_TRUE(bridge.GetBridgevalue(Heights(zs), param, result));
 }
 
+TEST(BridgevalueTest, AShareWithoutReferenceWidthPasses) {
+    Bridgevalue bridge;
+    MeasureResult result;
+    // No region and no reference width: the share is minus infinity ...
+    const BridgeValue noWidth;
+    ASSERT_TRUE(bridge.GetBridgevalue(Heights({1, 2, 3}), noWidth, result));
+    EXPECT_DOUBLE_EQ(result.offset, 2.0);
+    // ... or, with no run of two points, not a number; either passes.
+    ASSERT_TRUE(bridge.GetBridgevalue(Heights({1, 1e9, 3}), noWidth, result));
+    EXPECT_DOUBLE_EQ(result.offset, 2.0);
+    EXPECT_DOUBLE_EQ(result.maxHeightDifference, 2.0);
+}
+
 TEST(BridgevalueTest, UnusableInputGivesNoResult) {
     Bridgevalue bridge;
     MeasureResult result;
-    BridgeValue noWidth;  // no region and no reference width: no share to judge
-    EXPECT_FALSE(bridge.GetBridgevalue(Heights({1, 2, 3}), noWidth, result));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(bridge.GetBridgevalue(Heights({nan, 1e9, nan}), HeightMode(3), result));
     EXPECT_FALSE(bridge.GetBridgevalue({}, HeightMode(3), result));

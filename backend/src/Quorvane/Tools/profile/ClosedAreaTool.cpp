@@ -37,7 +37,8 @@ void ClosedAreaTool::InitTool() {
     centre->AddListValue(1, "Feature Input", " Feature Input");
     centre->ActiveListItemByKey(0);
     inputs[CenterSelectionInput] = centre;
-    inputs[InputCenterInput] = MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Input Center");
+    inputs[InputCenterInput] =
+        MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Input Center");
     auto maxGap = MakeNamedParameter<parameter::GroupParameter>("Use Max Gap");
     maxGap->SetCheckable(true);
     maxGap->SetChecked(false);
@@ -83,8 +84,9 @@ void ClosedAreaTool::CacheParamers() {
     input_.max_gap = {use_max_gap_, static_cast<double>(max_gap_width_)};
     input_.sample_spacing = static_cast<double>(sample_spacing_);
     const auto output = GetOutputParameters().find(0);
-    std::tie(area_, view_) = output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                                   : edge::ViewOf(output->second);
+    std::tie(area_, view_) = output == GetOutputParameters().end()
+                                 ? std::pair<DoubleValueHandle, OutputView>{}
+                                 : edge::ViewOf(output->second);
 }
 
 void ClosedAreaTool::RefreshCentre() {
@@ -112,12 +114,14 @@ void ClosedAreaTool::NoArea() {
 std::int32_t ClosedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
-    NoArea();
-    if (status == kStatusAnchoringFailed) {
-        return status;
-    }
     region_.Refresh(*this);
     input_.region = region_.Pair();
+    if (status == kStatusAnchoringFailed) {
+        // The last area and its polygon stay shown, marked as no result.
+        edge::MarkInvalid(area_);
+        return status;
+    }
+    NoArea();
     if (profiles.empty() || !profiles.front()) {
         polygon_present_ = false;
         return status;
@@ -151,14 +155,15 @@ void ClosedAreaTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) 
     if (polygon_present_ && std::isfinite(shown_.center_x) && std::isfinite(shown_.center_z)) {
         drawing.Marker({shown_.center_x, shown_.center_z}, kResultYellow);
         auto line = [&](std::size_t from, std::size_t to) {
-            if (from < n && to < n && std::isfinite(xs[from]) && std::isfinite(zs[from]) && std::isfinite(xs[to]) &&
-                std::isfinite(zs[to])) {
+            if (from < n && to < n && std::isfinite(xs[from]) && std::isfinite(zs[from]) &&
+                std::isfinite(xs[to]) && std::isfinite(zs[to])) {
                 drawing.Line({xs[from], zs[from]}, {xs[to], zs[to]}, kResultYellow);
             }
         };
         if (use_max_gap_) {
             // Only the edges within the limit: a failed contour shows its gaps.
-            for (std::size_t j = 0; j < shown_.edge_later_index.size() && j < shown_.edge_earlier_index.size(); ++j) {
+            for (std::size_t j = 0;
+                 j < shown_.edge_later_index.size() && j < shown_.edge_earlier_index.size(); ++j) {
                 line(static_cast<std::size_t>(shown_.edge_later_index[j]),
                      static_cast<std::size_t>(shown_.edge_earlier_index[j]));
             }
@@ -169,8 +174,8 @@ void ClosedAreaTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) 
             line(0, n - 1);
         }
     }
-    drawing.ValueText("Area:", edge::ValueOf(area_), Qualitifiled(valid, edge::QualifiedOf(area_)), range.Centre(),
-                      true, range);
+    drawing.ValueText("Area:", edge::ValueOf(area_), Qualitifiled(valid, edge::QualifiedOf(area_)),
+                      range.Centre(), true, range);
 }
 
 }  // namespace Quorvane::tools

@@ -41,6 +41,7 @@ public:
 
     const ClosedAreaMath::ClosedAreaInput& Settings() const { return input_; }
     bool HasPolygon() const { return polygon_present_; }
+    const ClosedAreaMath::Result& ShownPolygon() const { return shown_; }
 
 protected:
     void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;

@@ -56,8 +56,8 @@ TEST_F(ClosedAreaToolTest, RingInsideTheDefaultRegion) {
     EXPECT_NEAR(Value(), kClosedToolPi * 16.0, 0.05);
     EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
 
-    const auto grid =
-        std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
+    const auto grid = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
     EXPECT_EQ(Run(grid), kStatusOnUniformGrid);
     EXPECT_EQ(Valid(), 1);
     EXPECT_FALSE(tool_->HasPolygon());
@@ -123,7 +123,8 @@ TEST_F(ClosedAreaToolTest, UnusableFramesGiveNoArea) {
     for (auto& z : nanRing->profile_data_z32) {
         z = nan;
     }
-    for (const auto& profile : {std::shared_ptr<scan::ProfileData>(), std::make_shared<scan::ProfileData>(), nanRing}) {
+    for (const auto& profile :
+         {std::shared_ptr<scan::ProfileData>(), std::make_shared<scan::ProfileData>(), nanRing}) {
         Run(RingAround());
         ASSERT_EQ(Valid(), 0);
         EXPECT_EQ(Run(profile), kStatusOk);
@@ -133,8 +134,8 @@ TEST_F(ClosedAreaToolTest, UnusableFramesGiveNoArea) {
     }
 }
 
-// Anchored in X to a tool without a value: status 4, and the area is NaN,
-// not the one of the frame before.
+// Anchored in X to a tool without a value: status 4, and the area of the
+// frame before is shown as no result, its polygon still drawn.
 TEST_F(ClosedAreaToolTest, AnchorWithoutValueGivesStatusFourAndNoArea) {
     auto anchor = Quorvane::tools::testing::MakeTestTool();
     anchor->OutputValue()->SetTag(1);
@@ -160,10 +161,14 @@ TEST_F(ClosedAreaToolTest, AnchorWithoutValueGivesStatusFourAndNoArea) {
     };
     EXPECT_EQ(frame(0.0), kStatusOk);
     ASSERT_EQ(Valid(), 0) << "anchored at 0 the ring is still measured";
+    const double area = Value();
+    const std::size_t vertices = tool_->ShownPolygon().vertex_x.size();
 
     EXPECT_EQ(frame(std::nan("")), kStatusAnchoringFailed);
     EXPECT_EQ(Valid(), 1);
-    EXPECT_TRUE(std::isnan(Value()));
+    EXPECT_EQ(Value(), area);
+    EXPECT_TRUE(tool_->HasPolygon());
+    EXPECT_EQ(tool_->ShownPolygon().vertex_x.size(), vertices);
 }
 
 }  // namespace

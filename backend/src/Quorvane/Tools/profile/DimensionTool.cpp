@@ -17,8 +17,9 @@ namespace Quorvane::tools {
 namespace {
 
 constexpr const char* kOutputNames[DimensionTool::OutputCount] = {"Width", "Height", "Distance", "Center X",
-                                                                   "Center Z"};
-constexpr const char* kOutputLabels[DimensionTool::OutputCount] = {"Width:", "Height:", "Distance:", "X:", "Z:"};
+                                                                  "Center Z"};
+constexpr const char* kOutputLabels[DimensionTool::OutputCount] = {
+    "Width:", "Height:", "Distance:", "X:", "Z:"};
 constexpr std::uint64_t kOutputTags[DimensionTool::OutputCount] = {0, 0, 0, 1, 64};
 constexpr primitive::Color4f kGuideYellow{1.0F, 1.0F, 0.0F, 0.5F};
 constexpr float kTickPixels = 30.0F;
@@ -40,7 +41,8 @@ void DimensionTool::InitTool() {
     // second and the sixth eighth of X.
     const double side = (range.x_max - range.x_min) * 0.25;
     const double z = (range.x_min - range.x_max) * 0.125 + (range.z_min + range.z_max) * 0.5;
-    const double x[2] = {range.x_max * 0.125 + range.x_min * 0.875, range.x_max * 0.625 + range.x_min * 0.375};
+    const double x[2] = {range.x_max * 0.125 + range.x_min * 0.875,
+                         range.x_max * 0.625 + range.x_min * 0.375};
     const char* featureNames[2] = {"Feature 1", "Feature 2"};
     const char* regionNames[2] = {"Region(F1)", "Region(F2)"};
     const std::uint32_t modeIndices[2] = {kModeIndex1, kModeIndex2};
@@ -57,8 +59,8 @@ void DimensionTool::InitTool() {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == Width, kOutputTags[index], false);
         edge::Write(edge::ViewOf(outputs[index]).first, kNone, 1);
         if (index == Width || index == Height) {
-            ParameterUtility::InsertParameter(outputs[index],
-                                              MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);
+            ParameterUtility::InsertParameter(
+                outputs[index], MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);
         }
     }
 }
@@ -105,7 +107,7 @@ std::int32_t DimensionTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     }
     pickers_[0].PlaceRegion(*this, kRegionIndex1);
     pickers_[1].PlaceRegion(*this, kRegionIndex2);
-    last_p1_ = last_p2_ = last_centre_ = {kNone, kNone};
+    // A run cut short by anchoring leaves the drawn points where they were.
     if (status == kStatusAnchoringFailed) {
         return status;
     }
@@ -114,17 +116,25 @@ std::int32_t DimensionTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     // Both pickers run, so each keeps its own state for the frame.
     const bool firstPicked = pickers_[0].Pick(modes_[0], profiles, p1[0], p1[1]);
     const bool secondPicked = pickers_[1].Pick(modes_[1], profiles, p2[0], p2[1]);
-    if (!(firstPicked && secondPicked)) {
+    const bool both = firstPicked && secondPicked;
+    const bool spanShown = views_[Width].active || views_[Height].active || views_[Distance].active;
+    const bool centreShown = views_[CenterX].active || views_[CenterZ].active;
+    if (spanShown || centreShown) {
+        last_p1_ = both ? p1 : Point{kNone, kNone};
+        last_p2_ = both ? p2 : Point{kNone, kNone};
+    }
+    const Point centre = both ? Point{(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0} : Point{kNone, kNone};
+    if (centreShown) {
+        last_centre_ = centre;
+    }
+    if (!both) {
         return status;
     }
-    last_p1_ = p1;
-    last_p2_ = p2;
     const double width = p2[0] - p1[0];
     const double height = p2[1] - p1[1];
-    last_centre_ = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
     // Only what is shown is measured; the rest stays without value.
-    const double values[OutputCount] = {width, height, std::sqrt(width * width + height * height), last_centre_[0],
-                                        last_centre_[1]};
+    const double values[OutputCount] = {width, height, std::sqrt(width * width + height * height), centre[0],
+                                        centre[1]};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         if (views_[index].active) {
             WriteOutput(index, values[index]);
@@ -133,7 +143,8 @@ std::int32_t DimensionTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     return status;
 }
 
-void DimensionTool::DrawGeometry(std::uint32_t index, BoundDrawing& drawing, const DisplayRange& range) const {
+void DimensionTool::DrawGeometry(std::uint32_t index, BoundDrawing& drawing,
+                                 const DisplayRange& range) const {
     const auto [x1, z1] = last_p1_;
     const auto [x2, z2] = last_p2_;
     const auto [cx, cz] = last_centre_;
@@ -155,8 +166,8 @@ void DimensionTool::DrawGeometry(std::uint32_t index, BoundDrawing& drawing, con
         case Distance: {
             // Ticks square to P1-P2; a level pair has upright ticks.
             const bool level = std::fabs(z2 - z1) < 1e-6;
-            const primitive::Point2d across = level ? primitive::Point2d{0.0, 1.0}
-                                                    : primitive::Point2d{1.0, (x2 - x1) / (z1 - z2)};
+            const primitive::Point2d across =
+                level ? primitive::Point2d{0.0, 1.0} : primitive::Point2d{1.0, (x2 - x1) / (z1 - z2)};
             drawing.Ticks(last_p2_, across, kResultYellow, kTickPixels);
             drawing.Ticks(last_p1_, across, kResultYellow, kTickPixels);
             if (z2 > z1) {

@@ -69,7 +69,8 @@ protected:
         return std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(index));
     }
     void SetMode(std::uint32_t index, int mode) {
-        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool_->GetInputParameterByIndex(index))
+        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            tool_->GetInputParameterByIndex(index))
             ->ActiveListItemByKey(mode);
         job_.Edited(*tool_);
     }
@@ -137,8 +138,8 @@ TEST_F(DimensionToolTest, FreshToolMeasuresWidthBetweenTheHighestPointsOfItsSqua
     })));
     ASSERT_EQ(Valid(DimensionTool::Width), 0);
     EXPECT_NEAR(Value(DimensionTool::Width), 16.0, 1e-9);
-    for (std::uint32_t index : {DimensionTool::Height, DimensionTool::Distance, DimensionTool::CenterX,
-                                DimensionTool::CenterZ}) {
+    for (std::uint32_t index :
+         {DimensionTool::Height, DimensionTool::Distance, DimensionTool::CenterX, DimensionTool::CenterZ}) {
         EXPECT_EQ(Valid(index), 1) << index;
         EXPECT_TRUE(std::isnan(Value(index))) << index;
     }
@@ -178,9 +179,10 @@ TEST_F(DimensionToolTest, AMissingPointLeavesEveryOutputWithoutValue) {
     Measure(10.0, 5.0, 4.0, 2.0);
     EXPECT_DOUBLE_EQ(Value(DimensionTool::CenterX), 7.0);
     EXPECT_EQ(Valid(DimensionTool::Width), 1);  // not active: not computed
-    for (const auto& profile : {TwoPoints(10.0, 5.0, 40.0, 2.0), std::shared_ptr<scan::ProfileData>(),
-                                std::make_shared<scan::ProfileData>(), TwoPoints(10.0, 5.0, 4.0, scan::InvalidValue),
-                                TwoPoints(10.0, 5.0, 4.0, std::nan(""))}) {
+    for (const auto& profile :
+         {TwoPoints(10.0, 5.0, 40.0, 2.0), std::shared_ptr<scan::ProfileData>(),
+          std::make_shared<scan::ProfileData>(), TwoPoints(10.0, 5.0, 4.0, scan::InvalidValue),
+          TwoPoints(10.0, 5.0, 4.0, std::nan(""))}) {
         job_.Frame(TwoPoints(10.0, 5.0, 4.0, 2.0));
         job_.Frame(profile);
         for (std::uint32_t index = 0; index < DimensionTool::OutputCount; ++index) {
@@ -194,6 +196,25 @@ TEST_F(DimensionToolTest, AMissingPointLeavesEveryOutputWithoutValue) {
     EXPECT_EQ(Valid(DimensionTool::CenterX), 1);
 }
 
+TEST_F(DimensionToolTest, FailedAnchoringGivesNoValueAndDrawsTheLabelOnly) {
+    SetOutputs({DimensionTool::Width});
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
+    Measure(0.0, 0.0, 4.0, 3.0);  // the producer measures after the dimension tool
+    Measure(0.0, 0.0, 4.0, 3.0);
+    ASSERT_EQ(Valid(DimensionTool::Width), 0);
+
+    testing::LoseValue(*producer);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {TwoPoints(0.0, 0.0, 4.0, 3.0)}}, {}), kStatusAnchoringFailed);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < DimensionTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+        EXPECT_TRUE(std::isnan(Value(index))) << index;
+    }
+    EXPECT_EQ(Drawn(DimensionTool::Width).find("marker"), std::string::npos);
+    EXPECT_NE(Drawn(DimensionTool::Width).find("label Width:"), std::string::npos);
+}
+
 TEST_F(DimensionToolTest, BottomCornersOnlyGiveNoRightTopCorner) {
     Group(DimensionTool::kRegionIndex1)->SetChecked(false);
     Group(DimensionTool::kRegionIndex2)->SetChecked(false);
@@ -201,9 +222,10 @@ TEST_F(DimensionToolTest, BottomCornersOnlyGiveNoRightTopCorner) {
     EXPECT_TRUE(Group(DimensionTool::kRegionIndex1)->IsCollapsed());
     EXPECT_FALSE(Group(DimensionTool::kRegionIndex1)->GetParameter(0)->IsActive());
     // A level run that bends upwards twice: bottom corners at X 10 and 20.
-    const auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double x) {
-        return x < 10.0 ? 0.0 : (x < 20.0 ? 0.6 * (x - 10.0) : 6.0 + 3.0 * (x - 20.0));
-    }));
+    const auto profile =
+        std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double x) {
+            return x < 10.0 ? 0.0 : (x < 20.0 ? 0.6 * (x - 10.0) : 6.0 + 3.0 * (x - 20.0));
+        }));
     SetMode(DimensionTool::kModeIndex1, kRightTopCornerPoint);
     SetMode(DimensionTool::kModeIndex2, kRightBottomCornerPoint);
     job_.Frame(profile);
@@ -254,11 +276,13 @@ TEST_F(DimensionToolTest, DrawsCentresAndPinnedOutputsApart) {
     SetOutputs({DimensionTool::CenterX, DimensionTool::CenterZ});
     Measure(0.0, 0.0, 4.0, 3.0);
     const std::string centreX = Drawn(DimensionTool::CenterX);
-    EXPECT_NE(centreX.find("dashed (0,0)(4,3) a0.5\nline (2,-10)(2,10)\nmarker (2,1.5)\nlabel X:2 q1 (2.1,1.4)"),
-              std::string::npos)
+    EXPECT_NE(
+        centreX.find("dashed (0,0)(4,3) a0.5\nline (2,-10)(2,10)\nmarker (2,1.5)\nlabel X:2 q1 (2.1,1.4)"),
+        std::string::npos)
         << centreX;
     const std::string centreZ = Drawn(DimensionTool::CenterZ);
-    EXPECT_NE(centreZ.find("dashed (0,0)(4,3) a0.5\nline (0,1.5)(30,1.5)\nmarker (2,1.5)\nlabel Z:1.5 q1 (2.1,1.4)"),
+    EXPECT_NE(centreZ.find(
+                  "dashed (0,0)(4,3) a0.5\nline (0,1.5)(30,1.5)\nmarker (2,1.5)\nlabel Z:1.5 q1 (2.1,1.4)"),
               std::string::npos)
         << centreZ;
 
@@ -271,7 +295,8 @@ TEST_F(DimensionToolTest, DrawsCentresAndPinnedOutputsApart) {
     ASSERT_TRUE(tool_->UpdatePinPrimitiveBatch(pinned));
     ASSERT_FALSE(pinned->GetPrimitives().empty());
     for (const auto& item : pinned->GetPrimitives()) {
-        EXPECT_EQ(item->GetTargetRunTimeGuid(), OutputValue(*tool_, DimensionTool::Distance).GetRunTimeGuid());
+        EXPECT_EQ(item->GetTargetRunTimeGuid(),
+                  OutputValue(*tool_, DimensionTool::Distance).GetRunTimeGuid());
         EXPECT_TRUE(item->IsPin());
     }
 

@@ -165,9 +165,7 @@ std::int32_t EdgeGrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
         StepSearchInputs::HandRegion(*this, region_, settings_);
     }
     if (status == kStatusAnchoringFailed) {
-        for (const auto& output : outputs_) {
-            edge::MarkInvalid(output);
-        }
+        edge::MarkAllInvalid(outputs_);
         return status;
     }
     if (profiles.size() != 1 || !profiles.front() || !outputs_ready_) {

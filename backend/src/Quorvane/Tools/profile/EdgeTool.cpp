@@ -108,9 +108,16 @@ std::int32_t EdgeTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     if (region_.enabled && IsAnchoringValid()) {
         StepSearchInputs::HandRegion(*this, region_, settings_);
     }
-    // Every no-result road leaves the outputs and the feature without value,
-    // so no later tool takes an old edge for this frame's.
-    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed) {
+        // The edge stays where it was, but neither the outputs nor the
+        // feature offer it as this frame's.
+        edge::MarkAllInvalid(outputs_);
+        center_point_.Write(kept_.center_x, kept_.center_z, outputs_[X], outputs_[Z]);
+        return status;
+    }
+    // Every other no-result road leaves the outputs and the feature without
+    // value, so no later tool takes an old edge for this frame's.
+    if (profiles.size() != 1 || !profiles.front()) {
         Fail();
         return status;
     }

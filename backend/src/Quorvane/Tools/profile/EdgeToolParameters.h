@@ -173,6 +173,14 @@ inline void MarkInvalid(const DoubleValueHandle& handle) {
     }
 }
 
+// Every handle keeps its value with state 1.
+template <class Handles>
+void MarkAllInvalid(const Handles& handles) {
+    for (const DoubleValueHandle& handle : handles) {
+        MarkInvalid(handle);
+    }
+}
+
 inline std::uint8_t ValidOf(const DoubleValueHandle& handle) {
     const auto* record = handle.Get();
     return record ? *std::get<0>(*record) : 1;

@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -53,6 +54,30 @@ public:
     ToolModulesScope modules;
     TestJobScope job;
 };
+
+// A producer whose only output the tool's x follows; the job runs the
+// producer after the tool.
+inline std::shared_ptr<TestTool> AnchorXToNewProducer(EdgeToolJob& job, Tool& tool) {
+    auto producer = MakeTestTool();
+    producer->OutputValue()->SetTag(kXTag);
+    job.job.AppendTool(producer);
+    producer->UpdateParams();
+    RunConfluence(job.job);
+    const auto anchoring =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
+    const auto list =
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0));
+    EXPECT_TRUE(list && list->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
+    job.Edited(tool);
+    return producer;
+}
+
+// The producer's output loses its value, as when it measured nothing.
+inline void LoseValue(TestTool& producer) {
+    producer.SetFixedValue(std::numeric_limits<double>::quiet_NaN());
+    producer.Vek({}, {});
+    producer.OutputValue()->SetValid(1);
+}
 
 // Writes a float input in place (the job applies the edit afterwards).
 inline void SetFloatInput(const Tool& tool, std::uint32_t input, float value) {

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
+#include "Quorvane/Tools/profile/LineToolsTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,25 @@ TEST_F(EdgeToolTest, StepOfKnownHeightGivesPositionHeightFeetAndFeature) {
     Choose(EdgeTool::DirectionInput, 0);
     job_.Frame(StepAt15(-2.0));
     ExpectNoResult("rising search on a falling step");
+}
+
+TEST(EdgeToolAnchoringTest, FailedAnchoringKeepsTheEdgeButNotAsValid) {
+    testing::LineToolsJob job;
+    // The measuring range of the edge tests.
+    auto& dimension = setting::CoreSettingManager::Instance().GetDataDimension();
+    dimension[0] = 0, dimension[1] = 30, dimension[2] = -10, dimension[3] = 10;
+    const auto tool = job.Add<EdgeTool>(kEdgeToolGuid);
+    testing::ActivateFeature(*tool, 0);
+    job.Edited(*tool);
+    job.AnchorToSource(*tool);
+    job.Frame(StepAt15(2.0));
+    ASSERT_EQ(testing::OutputOf(*tool, EdgeTool::X).second, 0);
+    const double x = testing::OutputOf(*tool, EdgeTool::X).first;
+    job.FailAnchor();
+    job.Frame(StepAt15(4.0));
+    EXPECT_EQ(testing::OutputOf(*tool, EdgeTool::X), std::make_pair(x, 1));
+    EXPECT_EQ(testing::OutputOf(*tool, EdgeTool::StepHeight), std::make_pair(2.0, 1));
+    EXPECT_EQ(testing::PointFeatureX(*tool, 0), std::make_pair(x, 1));
 }
 
 TEST_F(EdgeToolTest, NoResultCasesLeaveOutputsAndFeatureWithoutValue) {

@@ -161,19 +161,28 @@ FeatureCircleTool::Gaps FeatureCircleTool::SideGaps(const Circle& first, const C
 
 std::int32_t FeatureCircleTool::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const std::int32_t status = FeaturePointCloudTool::Vek(top, bottom);
-    for (const auto& output : outputs_) {
-        edge::Write(output, std::numeric_limits<double>::quiet_NaN(), 1);
+    // The distances keep their numbers without a measurement, never as valid.
+    edge::MarkAllInvalid(outputs_);
+    if (status == kStatusAnchoringFailed) {
+        return status;
     }
-    gaps_.min_distance = gaps_.max_distance = kNoPosition;
-    gaps_.min_pair = gaps_.max_pair = centres_ = {{{kNoPosition, kNoPosition}, {kNoPosition, kNoPosition}}};
+    const auto noMeasurement = [this] {
+        for (std::uint32_t index = DiffX; index < OutputCount; ++index) {
+            edge::Write(outputs_[index], std::numeric_limits<double>::quiet_NaN(), 1);
+        }
+        gaps_.min_distance = gaps_.max_distance = kNoPosition;
+        gaps_.min_pair = gaps_.max_pair =
+            centres_ = {{{kNoPosition, kNoPosition}, {kNoPosition, kNoPosition}}};
+    };
     Circle first;
     Circle second;
-    if (status == kStatusAnchoringFailed || !ReadCircle(circles_[0], first) ||
-        !ReadCircle(circles_[1], second)) {
+    if (!ReadCircle(circles_[0], first) || !ReadCircle(circles_[1], second)) {
+        noMeasurement();
         return status;
     }
     const Gaps gaps = SideGaps(first, second);
     if (!std::isfinite(gaps.min_distance) || !std::isfinite(gaps.max_distance)) {
+        noMeasurement();
         return status;
     }
     gaps_ = gaps;

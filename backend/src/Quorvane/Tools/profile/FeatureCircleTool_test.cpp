@@ -86,9 +86,18 @@ TEST_F(FeatureCircleToolTest, NoResultWithoutTwoUsableCircles) {
         job_.source->SetCircle(LineFeatureSource::C2, 1, 0, 0, 12);
         Frame();
         ASSERT_EQ(OutputOf(*tool_, FeatureCircleTool::MinDistance).second, 0);
+        const double gaps[2] = {OutputOf(*tool_, FeatureCircleTool::MinDistance).first,
+                                OutputOf(*tool_, FeatureCircleTool::MaxDistance).first};
         c.arrange();
         Frame();
-        testing::ExpectNoOutputs(*tool_);
+        // The two gaps keep their numbers, invalid; the rest has no value.
+        EXPECT_EQ(OutputOf(*tool_, FeatureCircleTool::MinDistance), std::make_pair(gaps[0], 1));
+        EXPECT_EQ(OutputOf(*tool_, FeatureCircleTool::MaxDistance), std::make_pair(gaps[1], 1));
+        for (std::uint32_t output = FeatureCircleTool::DiffX; output < FeatureCircleTool::OutputCount;
+             ++output) {
+            EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+            EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
+        }
         EXPECT_TRUE(std::isnan(tool_->Centres()[0][0]));
     }
 }

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
+#include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/NamedParameter.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -67,7 +68,8 @@ DoubleValueHandle DoubleHandleOf(const std::shared_ptr<parameter::Parameter>& pa
 // Which kind each slot takes in a mode (None: the mode has no such slot).
 using SlotKind = std::uint8_t;
 SlotKind FirstSlotKind(std::uint8_t mode) {
-    const bool line = mode == fc::PointFromLineAndCircle || mode == fc::PointFromLineAndLine || mode == fc::LineOnly;
+    const bool line =
+        mode == fc::PointFromLineAndCircle || mode == fc::PointFromLineAndLine || mode == fc::LineOnly;
     return line ? 2 : 1;
 }
 SlotKind SecondSlotKind(std::uint8_t mode) {
@@ -98,8 +100,10 @@ void FeatureCreateTool::InitTool() {
     FeatureProfileTool::InitTool();
     AddTypeInput();
     auto& inputs = GetInputParameters();
-    inputs[g_first_feature_ref_input_param_index_] = MakeNamedParameter<StringListOneActiveValueParameter>("Point1");
-    inputs[g_second_feature_ref_input_param_index_] = MakeNamedParameter<StringListOneActiveValueParameter>("Point2");
+    inputs[g_first_feature_ref_input_param_index_] =
+        MakeNamedParameter<StringListOneActiveValueParameter>("Point1");
+    inputs[g_second_feature_ref_input_param_index_] =
+        MakeNamedParameter<StringListOneActiveValueParameter>("Point2");
     auto autoLine = MakeNamedParameter<GroupParameter>("Auto Line");
     autoLine->SetCollapsed(true);
     autoLine->SetCheckable(true);
@@ -141,10 +145,11 @@ void FeatureCreateTool::AddOutputs() {
 }
 
 void FeatureCreateTool::AddOwnFeatures() {
-    const std::pair<const char*, Feature::FeatureType> features[] = {{"Point", PointFeature::kFeatureType},
-                                                                      {"Line", LineFeature::kFeatureType},
-                                                                      {"Circle", CircleFeature::kFeatureType},
-                                                                      {"Auto Line", LineFeature::kFeatureType}};
+    const std::pair<const char*, Feature::FeatureType> features[] = {
+        {"Point", PointFeature::kFeatureType},
+        {"Line", LineFeature::kFeatureType},
+        {"Circle", CircleFeature::kFeatureType},
+        {"Auto Line", LineFeature::kFeatureType}};
     for (std::uint32_t index = 0; index < std::size(features); ++index) {
         auto feature = FeatureFactory::CreateFeatureFromType(features[index].second);
         feature->SetName(features[index].first);
@@ -155,7 +160,8 @@ void FeatureCreateTool::AddOwnFeatures() {
 
 void FeatureCreateTool::CacheParamers() {
     FeatureProfileTool::CacheParamers();
-    const auto type = std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(GetInputParameterByIndex(kTypeInputIndex));
+    const auto type = std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(
+        GetInputParameterByIndex(kTypeInputIndex));
     bool modeChanged = false;
     if (type) {
         const auto key = type->GetActiveItemKey();
@@ -192,7 +198,8 @@ void FeatureCreateTool::RebuildSlots(bool modeChanged) {
 void FeatureCreateTool::RebuildSlot(std::uint32_t slot, std::uint32_t inputIndex, bool modeChanged,
                                     ReferenceSlot::Kind kind) {
     auto& inputs = GetInputParameters();
-    auto list = std::dynamic_pointer_cast<StringListOneActiveValueParameter>(GetInputParameterByIndex(inputIndex));
+    auto list =
+        std::dynamic_pointer_cast<StringListOneActiveValueParameter>(GetInputParameterByIndex(inputIndex));
     if (!list) {
         list = ParameterFactory::CreateParameterFromTypeT<StringListOneActiveValueParameter>();
         inputs[inputIndex] = list;
@@ -216,7 +223,8 @@ void FeatureCreateTool::RebuildSlot(std::uint32_t slot, std::uint32_t inputIndex
         bound.kind = kind;
         if (const auto* point = dynamic_cast<PointFeature*>(feature); point && kind == ReferenceSlot::Point) {
             bound.values = {point->GetPointXValue(), point->GetPointZValue(), DoubleValueHandle()};
-        } else if (const auto* line = dynamic_cast<LineFeature*>(feature); line && kind == ReferenceSlot::Line) {
+        } else if (const auto* line = dynamic_cast<LineFeature*>(feature);
+                   line && kind == ReferenceSlot::Line) {
             bound.has_slope = line->GetIsExistK();
             bound.values = {line->GetLineKValue(), line->GetLineBValue(), DoubleValueHandle()};
         } else if (const auto* circle = dynamic_cast<CircleFeature*>(feature);
@@ -230,8 +238,8 @@ void FeatureCreateTool::ReadIntersectionDirection() {
     if (creation_mode_ != fc::PointFromLineAndCircle) {
         return;
     }
-    auto direction =
-        std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(GetInputParameterByIndex(kIntersectionDirectionInputIndex));
+    auto direction = std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(
+        GetInputParameterByIndex(kIntersectionDirectionInputIndex));
     if (!direction) {
         direction = MakeNamedParameter<Int32ListOneActiveValueParameter>("Intersection Direction");
         for (int key = 0; key < static_cast<int>(std::size(kDirections)); ++key) {
@@ -292,8 +300,8 @@ void FeatureCreateTool::BindViews() {
         view.bound = true;
         view.run_time_guid = feature.GetRunTimeGuid();
         if (feature.GetFeatureType() == LineFeature::kFeatureType) {
-            view.has_slope =
-                BoolValueHandle(std::dynamic_pointer_cast<BooleanValueParameter>(feature.GetSpecialParmeterByIndex(0)));
+            view.has_slope = BoolValueHandle(
+                std::dynamic_pointer_cast<BooleanValueParameter>(feature.GetSpecialParmeterByIndex(0)));
             view.values = {DoubleHandleOf(feature.GetSpecialParmeterByIndex(1)),
                            DoubleHandleOf(feature.GetSpecialParmeterByIndex(2)), DoubleValueHandle()};
         } else {
@@ -334,10 +342,10 @@ void FeatureCreateTool::UpdateParams() {
 }
 
 void FeatureCreateTool::NameReferenceLists() {
-    static const char* const kNames[8][3] = {
-        {"Point1", "Point2", nullptr}, {"Point1", "Line1", nullptr}, {"Point1", "Line1", nullptr},
-        {"Point1", "Point2", "Point3"}, {"Line1", "Circle1", nullptr}, {"Line1", "Line2", nullptr},
-        {"Point1", nullptr, nullptr},   {"Line1", nullptr, nullptr}};
+    static const char* const kNames[8][3] = {{"Point1", "Point2", nullptr}, {"Point1", "Line1", nullptr},
+                                             {"Point1", "Line1", nullptr},  {"Point1", "Point2", "Point3"},
+                                             {"Line1", "Circle1", nullptr}, {"Line1", "Line2", nullptr},
+                                             {"Point1", nullptr, nullptr},  {"Line1", nullptr, nullptr}};
     if (creation_mode_ >= std::size(kNames)) {
         return;
     }
@@ -391,8 +399,8 @@ fc::References FeatureCreateTool::ReadReferences() const {
     references.line2 = line(slots_[1]);
     references.point3 = point(slots_[2]);
     if (slots_[1].kind == ReferenceSlot::Circle && slots_[1].values[0].IsBound()) {
-        references.circle2 =
-            fc::Circle{ReadValue(slots_[1].values[0]), ReadValue(slots_[1].values[1]), ReadValue(slots_[1].values[2])};
+        references.circle2 = fc::Circle{ReadValue(slots_[1].values[0]), ReadValue(slots_[1].values[1]),
+                                        ReadValue(slots_[1].values[2])};
     }
     return references;
 }
@@ -478,11 +486,19 @@ void FeatureCreateTool::WriteOutcome(const fc::Outcome& outcome) {
 }
 
 void FeatureCreateTool::WriteFailure() {
-    // Anchoring failed: nothing of the last frame may stay as a result.
-    fc::Outcome failed;
-    failed.write_circle_radius = true;
-    WriteOutcome(failed);
-    WriteLineView(features_[AutoLineIndex], fc::Line{});
+    // Anchoring failed: every value and the display copy stay as they were,
+    // none of them as valid, so no later tool builds on the last frame's result.
+    for (const auto& output : outputs_) {
+        edge::MarkInvalid(output.value);
+    }
+    for (const auto& feature : features_) {
+        if (!feature.bound) {
+            continue;
+        }
+        for (const auto& value : feature.values) {
+            edge::MarkInvalid(value);
+        }
+    }
 }
 
 }  // namespace Quorvane::tools

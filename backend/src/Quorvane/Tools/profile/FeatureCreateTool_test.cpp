@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <json/json.h>
+#include <cmath>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -24,7 +25,8 @@ constexpr const char* kCreateGuid = "42C9269F-807E-4EA4-8431-E9917B8E197D";
 // Publishes points, lines and a circle with values the test sets.
 class SourceTool : public CommonProfileTool {
 public:
-    SourceTool() : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {
+    SourceTool()
+        : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {
         SetName("source");
     }
     void InitTool() override {
@@ -42,7 +44,9 @@ public:
     std::int32_t Vek(const ProfileGroup&, const ProfileGroup&) override { return 0; }
 
     enum : std::uint32_t { P1, P2, P3, L1, L2, C };
-    const std::string& Guid(std::uint32_t index) const { return GetOutputFeatures().at(index)->GetRunTimeGuid(); }
+    const std::string& Guid(std::uint32_t index) const {
+        return GetOutputFeatures().at(index)->GetRunTimeGuid();
+    }
     void SetValue(std::uint32_t feature, std::uint32_t value, double number, std::uint8_t valid = 0) {
         auto parameter = GetOutputFeatures().at(feature)->GetSpecialParmeterByIndex(value);
         RawValueOf(*parameter) = number;
@@ -94,7 +98,8 @@ protected:
             tool_->GetInputParameterByIndex(index));
     }
     void SetMode(int mode) {
-        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool_->GetInputParameterByIndex(1))
+        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            tool_->GetInputParameterByIndex(1))
             ->ActiveListItemByKey(mode);
         Edit();
     }
@@ -146,7 +151,8 @@ TEST_F(FeatureCreateToolTest, NewToolOffersTwoPointSlotsAndMeasuresNothingWithou
     EXPECT_EQ(InputIndexes(), (std::vector<std::uint32_t>{0, 1, 100, 101, 200}));
     EXPECT_EQ(List(100)->GetName(), "Point1");
     EXPECT_EQ(List(101)->GetName(), "Point2");
-    const auto autoLine = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
+    const auto autoLine =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
     EXPECT_TRUE(autoLine->IsCheckable());
     EXPECT_FALSE(autoLine->IsChecked());
     EXPECT_TRUE(autoLine->GetParameters().empty());
@@ -231,7 +237,8 @@ TEST_F(FeatureCreateToolTest, FramesFollowTheReferencedValuesAndWriteActiveFeatu
     EXPECT_FALSE(hasSlope->Value());
     EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 1).GetValid(), 1);
     EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 2).GetValid(), 0);
-    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2)), 0.0) << "the vertical line keeps its X";
+    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2)), 0.0)
+        << "the vertical line keeps its X";
 
     // A point the source could not measure fails the frame: no old values.
     source_->SetValue(SourceTool::P2, 0, 3.0, 1);
@@ -254,7 +261,8 @@ TEST_F(FeatureCreateToolTest, LinesAndCircleOfOtherModes) {
     RunConfluence(job_);
     EXPECT_EQ(List(100)->GetActiveItemKey().second, source_->Guid(SourceTool::L1)) << "still a line";
     ASSERT_TRUE(List(101)->ActiveListItemByKey(source_->Guid(SourceTool::C)));
-    std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool_->GetInputParameterByIndex(103))
+    std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+        tool_->GetInputParameterByIndex(103))
         ->ActiveListItemByKey(fc::Lower);
     Edit();
     RunConfluence(job_);
@@ -284,13 +292,14 @@ TEST_F(FeatureCreateToolTest, DeletedSourceLeavesNoResultAndNoReadThroughIt) {
     EXPECT_EQ(List(100)->GetActiveItemKey().second, "");
 }
 
-TEST_F(FeatureCreateToolTest, FailedAnchorLeavesNoResultAnywhere) {
+TEST_F(FeatureCreateToolTest, FailedAnchorKeepsEveryValueButNoneAsValid) {
     ActivateOwnFeatures();
     auto anchor = testing::MakeTestTool();
     anchor->OutputValue()->SetTag(1);
     job_.AppendTool(anchor);
     Choose({SourceTool::P1, SourceTool::P2});
-    const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    const auto group =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
     const auto xAnchors =
         std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
     ASSERT_TRUE(xAnchors->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
@@ -299,19 +308,31 @@ TEST_F(FeatureCreateToolTest, FailedAnchorLeavesNoResultAnywhere) {
     anchor->Vek({}, {});
     Frame();
     ASSERT_EQ(Output(0).GetValid(), 0);
+    std::vector<double> outputs;
+    for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
+        outputs.push_back(RawValueOf(Output(index)));
+    }
+    const double pointX = RawValueOf(OwnValue(FeatureCreateTool::PointFeatureIndex, 0));
+    const double lineB = RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2));
+    const auto shown = tool_->GetResultPoint();
+    const auto angles = tool_->GetResultAngles();
+
+    // The same number, NaN included.
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
 
     anchor->SetFixedValue(std::nan(""));
     anchor->Vek({}, {});
     EXPECT_EQ(tool_->Vek({}, {}), kStatusAnchoringFailed);
     for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
         EXPECT_EQ(Output(index).GetValid(), 1) << index;
-        EXPECT_TRUE(std::isnan(RawValueOf(Output(index))));
+        EXPECT_TRUE(same(RawValueOf(Output(index)), outputs[index])) << index;
     }
     EXPECT_EQ(OwnValue(FeatureCreateTool::PointFeatureIndex, 0).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(OwnValue(FeatureCreateTool::PointFeatureIndex, 0))));
+    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::PointFeatureIndex, 0)), pointX);
     EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 2).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(tool_->GetResultPoint()[0]));
-    EXPECT_TRUE(std::isnan(tool_->GetResultAngles()[1]));
+    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2)), lineB);
+    EXPECT_TRUE(same(tool_->GetResultPoint()[0], shown[0]));
+    EXPECT_TRUE(same(tool_->GetResultAngles()[1], angles[1]));
 }
 
 TEST_F(FeatureCreateToolTest, SlotsFollowListsReadAgainFromJson) {
@@ -328,7 +349,8 @@ TEST_F(FeatureCreateToolTest, SlotsFollowListsReadAgainFromJson) {
 }
 
 TEST_F(FeatureCreateToolTest, AutoLineChildrenFollowTheCheck) {
-    const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
+    const auto group =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
     group->SetChecked(true);
     Edit();
     ASSERT_EQ(group->GetParameters().size(), 3U);
@@ -336,7 +358,9 @@ TEST_F(FeatureCreateToolTest, AutoLineChildrenFollowTheCheck) {
     auto a = std::dynamic_pointer_cast<parameter::FloatValueParameter>(group->GetParameter(0));
     EXPECT_EQ(a->GetName(), "a");
     EXPECT_EQ(std::get<1>(a->Value().first), 1.0F);
-    std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(group->GetParameter(1))->Value().first) = 2.0F;
+    std::get<1>(
+        std::dynamic_pointer_cast<parameter::FloatValueParameter>(group->GetParameter(1))->Value().first) =
+        2.0F;
     tool_->GetOutputFeatures().at(FeatureCreateTool::AutoLineIndex)->SetActive(true);
     Edit();
     Frame();
@@ -348,8 +372,10 @@ TEST_F(FeatureCreateToolTest, AutoLineChildrenFollowTheCheck) {
     EXPECT_TRUE(group->GetParameters().empty());
     group->SetChecked(true);
     Edit();
-    EXPECT_EQ(std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(group->GetParameter(1))->Value().first),
-              1.0F);
+    EXPECT_EQ(
+        std::get<1>(
+            std::dynamic_pointer_cast<parameter::FloatValueParameter>(group->GetParameter(1))->Value().first),
+        1.0F);
 }
 
 // The display of the tool after a frame, as JSON text.
@@ -366,7 +392,8 @@ protected:
         tool_->EndPrimitiveBatch();
         return batch;
     }
-    static std::vector<std::shared_ptr<primitive::LinePrimitive>> Lines(const primitive::PrimitiveBatch& batch) {
+    static std::vector<std::shared_ptr<primitive::LinePrimitive>> Lines(
+        const primitive::PrimitiveBatch& batch) {
         std::vector<std::shared_ptr<primitive::LinePrimitive>> lines;
         for (const auto& primitive : batch.GetPrimitives()) {
             if (auto line = std::dynamic_pointer_cast<primitive::LinePrimitive>(primitive)) {
@@ -375,10 +402,13 @@ protected:
         }
         return lines;
     }
-    static bool HasLine(const primitive::PrimitiveBatch& batch, primitive::Point2d from, primitive::Point2d to) {
+    static bool HasLine(const primitive::PrimitiveBatch& batch, primitive::Point2d from,
+                        primitive::Point2d to) {
         for (const auto& line : Lines(batch)) {
-            if (std::fabs(line->start_point[0] - from[0]) < 1e-9 && std::fabs(line->start_point[1] - from[1]) < 1e-9 &&
-                std::fabs(line->end_point[0] - to[0]) < 1e-9 && std::fabs(line->end_point[1] - to[1]) < 1e-9) {
+            if (std::fabs(line->start_point[0] - from[0]) < 1e-9 &&
+                std::fabs(line->start_point[1] - from[1]) < 1e-9 &&
+                std::fabs(line->end_point[0] - to[0]) < 1e-9 &&
+                std::fabs(line->end_point[1] - to[1]) < 1e-9) {
                 return true;
             }
         }
@@ -388,7 +418,8 @@ protected:
 
 TEST_F(FeatureCreateToolDisplayTest, ExamplesDrawTheirLinesAndNoNaN) {
     ActivateOwnFeatures();
-    const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
+    const auto group =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
     group->SetChecked(true);
     Edit();
     struct Example {

@@ -144,15 +144,17 @@ FeatureIntersectTool::Outcome FeatureIntersectTool::Meet(double& x, double& z, d
 
 std::int32_t FeatureIntersectTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
+    // Without a meeting the outputs keep their numbers, none of them as valid.
+    edge::MarkAllInvalid(outputs_);
+    if (status == kStatusAnchoringFailed) {
+        point_.Write(display_[ShownX], display_[ShownZ], outputs_[X], outputs_[Z]);
+        return status;
+    }
     double x = kNoValue;
     double z = kNoValue;
     double angle = kNoValue;
     double reference = kNoValue;
-    const Outcome outcome =
-        status == kStatusAnchoringFailed ? Outcome::Invalid : Meet(x, z, angle, reference);
-    for (const auto& output : outputs_) {
-        edge::Write(output, kNoValue, 1);
-    }
+    const Outcome outcome = Meet(x, z, angle, reference);
     display_ = {kNoValue, kNoValue, kNoValue, kNoValue, kNoValue};
     if (outcome == Outcome::Parallel) {
         edge::Write(outputs_[Angle], 0.0, 0);

@@ -102,11 +102,6 @@ TEST_F(FeatureIntersectToolTest, NoMeetingWithoutUsableLines) {
          }},
         {"reference left empty",
          [this] { job_.ChooseFeature(*tool_, FeatureIntersectTool::g_line_ref_input_param_index_, ""); }},
-        {"anchoring failed",
-         [this] {
-             job_.AnchorToSource(*tool_);
-             job_.FailAnchor();
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,10 +113,33 @@ TEST_F(FeatureIntersectToolTest, NoMeetingWithoutUsableLines) {
         ASSERT_EQ(OutputOf(*tool_, FeatureIntersectTool::X), std::make_pair(1.0, 0));
         c.arrange();
         job_.Frame(nullptr);
-        testing::ExpectNoOutputs(*tool_);
+        // The outputs keep their last numbers, none of them as valid.
+        EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::X), std::make_pair(1.0, 1));
+        EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Y), std::make_pair(0.0, 1));
+        EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Z), std::make_pair(1.0, 1));
+        EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Angle), std::make_pair(90.0, 1));
+        EXPECT_TRUE(std::isnan(tool_->DisplayValues()[0]));
         testing::ExpectNoFeatures(*tool_);
         testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
     }
+}
+
+TEST_F(FeatureIntersectToolTest, FailedAnchoringKeepsTheMeetingButNotAsValid) {
+    job_.source->SetLine(LineFeatureSource::L1, 1, 0);
+    job_.source->SetLine(LineFeatureSource::L2, -1, 2);
+    job_.AnchorToSource(*tool_);
+    job_.Frame(nullptr);
+    ASSERT_EQ(OutputOf(*tool_, FeatureIntersectTool::X), std::make_pair(1.0, 0));
+    job_.FailAnchor();
+    job_.source->SetLine(LineFeatureSource::L2, -1, 4);
+    job_.Frame(nullptr);
+    EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::X), std::make_pair(1.0, 1));
+    EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Z), std::make_pair(1.0, 1));
+    EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Angle), std::make_pair(90.0, 1));
+    EXPECT_EQ(tool_->DisplayValues()[0], 1.0);
+    EXPECT_EQ(testing::FeatureValueOf(*tool_, 0, 0), std::make_pair(1.0, 1));
+    EXPECT_EQ(testing::FeatureValueOf(*tool_, 0, 1), std::make_pair(1.0, 1));
+    testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
 }
 
 TEST_F(FeatureIntersectToolTest, ParallelLinesKeepAValidAngleOfZeroAndItsLabelAtTheCentre) {

@@ -159,9 +159,12 @@ std::int32_t FeaturePointTool::Vek(const ProfileGroup& top, const ProfileGroup& 
     if (IsAnchoringValid()) {
         ApplyFitRegions();
     }
+    if (status == kStatusAnchoringFailed) {
+        WriteAnchoringFailure();
+        return status;
+    }
     intersectPamResult record;
-    const bool met = status != kStatusAnchoringFailed && !profiles.empty() && profiles.front() &&
-                     Intersect(profiles, record);
+    const bool met = !profiles.empty() && profiles.front() && Intersect(profiles, record);
     // Either way round, a line within 5 degrees of its reference gives no point.
     const double turn = std::fabs(record.angle);
     if (!met || !(std::min(turn, 180.0 - turn) > kSmallestAngle)) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -148,10 +149,11 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
         double degrees;
         bool found;
     };
-    const Case cases[] = {{"4 degrees", 4.0, false},
+    const Case cases[] = {{"30 degrees", 30.0, true},
+                          {"4 degrees", 4.0, false},
                           {"176 degrees", 176.0, false},
-                          {"30 degrees", 30.0, true},
                           {"150 degrees", 150.0, true}};
+    double pointX = std::numeric_limits<double>::quiet_NaN();
     for (const Case& c : cases) {
         const double k = std::tan(c.degrees * M_PI / 180.0);
         job_.Frame(std::make_shared<scan::ProfileData>(
@@ -161,8 +163,17 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
             EXPECT_NEAR(OutputOf(*tool_, FeaturePointTool::X).first, 5.0, 1e-6) << c.what;
             EXPECT_NEAR(OutputOf(*tool_, FeaturePointTool::Angle).first, c.degrees, 1e-6) << c.what;
             EXPECT_EQ(OutputOf(*tool_, FeaturePointTool::PointX).second, 0) << c.what;
+            pointX = OutputOf(*tool_, FeaturePointTool::PointX).first;
         } else {
-            testing::ExpectNoOutputs(*tool_);
+            EXPECT_EQ(OutputOf(*tool_, FeaturePointTool::PointX).first, pointX) << c.what;
+            for (const std::uint32_t output :
+                 {FeaturePointTool::X, FeaturePointTool::Z, FeaturePointTool::Angle}) {
+                EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << c.what << output;
+            }
+            // Point X and Point Z keep their numbers; no output is valid.
+            for (const auto& output : tool_->GetOutputParameters()) {
+                EXPECT_EQ(OutputOf(*tool_, output.first).second, 1) << c.what << output.first;
+            }
             testing::ExpectNoFeatures(*tool_);
         }
     }

@@ -262,9 +262,13 @@ void GrooveTool::InvalidateLines() {
 void GrooveTool::FailFrame() {
     NoResult();
     InvalidateLines();
+    KeepFeaturesInvalid();
+}
+
+void GrooveTool::KeepFeaturesInvalid() {
     // No later tool takes an edge point of an earlier frame for this one's.
-    left_feature_.Invalidate();
-    right_feature_.Invalidate();
+    left_feature_.MarkInvalid();
+    right_feature_.MarkInvalid();
 }
 
 void GrooveTool::WriteFeatures() {
@@ -344,11 +348,8 @@ std::int32_t GrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom
         RefreshFitRegions();
     }
     if (status == kStatusAnchoringFailed) {
-        for (const auto& output : outputs_) {
-            edge::MarkInvalid(output);
-        }
-        left_feature_.Invalidate();
-        right_feature_.Invalidate();
+        edge::MarkAllInvalid(outputs_);
+        KeepFeaturesInvalid();
         return status;
     }
     if (profiles.size() != 1 || !profiles.front()) {

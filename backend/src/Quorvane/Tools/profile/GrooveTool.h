@@ -97,6 +97,8 @@ private:
     void RefreshFitRegions();
     void NoResult();
     void InvalidateLines();
+    // The edge points keep their numbers, marked invalid.
+    void KeepFeaturesInvalid();
     void FailFrame();
     void ReportGroove(const std::vector<tool_result>& grooves, double xStep);
     void WriteFeatures();

@@ -230,18 +230,27 @@ TEST_F(GrooveToolTest, DifferencePlanesReportTheGrooveBetweenThem) {
 
 TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     ActivateAll();
-    const auto good = [this] {
+    double points[2][2] = {};
+    const auto good = [&] {
         job_.Frame(LevelWithThreeGrooves());
         ASSERT_EQ(Valid(GrooveTool::MiddleX), 0);
         ASSERT_EQ(FeatureValue(0, 0).GetValid(), 0);
+        for (std::uint32_t feature : {0U, 1U}) {
+            for (std::uint32_t axis : {0U, 1U}) {
+                points[feature][axis] = RawValueOf(FeatureValue(feature, axis));
+            }
+        }
     };
-    const auto expectFailed = [this] {
+    // The edge points keep the numbers of the last measured frame, invalid.
+    const auto expectFailed = [&] {
         ExpectAllInvalid();
         EXPECT_FALSE(tool_->FittedLines().same_plane_valid);
         EXPECT_TRUE(std::isnan(tool_->FittedLines().same_plane_slope));
         for (std::uint32_t feature : {0U, 1U}) {
-            EXPECT_EQ(FeatureValue(feature, 0).GetValid(), 1);
-            EXPECT_TRUE(std::isnan(RawValueOf(FeatureValue(feature, 1))));
+            for (std::uint32_t axis : {0U, 1U}) {
+                EXPECT_EQ(FeatureValue(feature, axis).GetValid(), 1);
+                EXPECT_EQ(RawValueOf(FeatureValue(feature, axis)), points[feature][axis]);
+            }
         }
     };
     good();
@@ -272,17 +281,7 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
 
 TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid) {
     ActivateAll();
-    auto producer = testing::MakeTestTool();
-    producer->OutputValue()->SetTag(testing::kXTag);
-    job_.job.AppendTool(producer);
-    producer->UpdateParams();
-    testing::RunConfluence(job_.job);
-    const auto anchoring =
-        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
-    ASSERT_TRUE(
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0))
-            ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
-    job_.Edited(*tool_);
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
     ASSERT_TRUE(tool_->IsAnchoringValid());
     job_.Frame(LevelWithThreeGrooves());  // the producer measures after the groove tool
     job_.Frame(LevelWithThreeGrooves());
@@ -299,8 +298,8 @@ TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid)
     EXPECT_DOUBLE_EQ(Value(GrooveTool::LeftX), kThreeGrooves[0].left);
     for (std::uint32_t feature : {0U, 1U}) {
         EXPECT_EQ(FeatureValue(feature, 0).GetValid(), 1);
-        EXPECT_TRUE(std::isnan(RawValueOf(FeatureValue(feature, 0))));
     }
+    EXPECT_DOUBLE_EQ(RawValueOf(FeatureValue(0, 0)), kThreeGrooves[0].left);
 }
 
 TEST_F(GrooveToolTest, WithEveryOutputOffNothingIsSearched) {

@@ -20,8 +20,12 @@ std::int32_t IntersectTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     if (IsAnchoringValid()) {
         ApplyFitRegions();
     }
+    if (status == kStatusAnchoringFailed) {
+        WriteAnchoringFailure();
+        return status;
+    }
     intersectPamResult record;
-    if (status == kStatusAnchoringFailed || profiles.empty() || !Intersect(profiles, record)) {
+    if (profiles.empty() || !Intersect(profiles, record)) {
         WriteFailure();
         point_marker_ = {kNoValue, kNoValue};
         return status;
@@ -34,7 +38,9 @@ std::int32_t IntersectTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     const bool found = profiles.front() && GridIndex(*profiles.front(), record.x, index) &&
                        NearestPresentPoint(*profiles.front(), index, x, z);
     WritePoint(found, x, z);
-    point_marker_ = {found ? x : kNoValue, found ? z : kNoValue};
+    if (found) {
+        point_marker_ = {x, z};
+    }
     PublishFeatures();
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -118,9 +119,10 @@ TEST_F(IntersectToolTest, BaseLineOfEachReference) {
     SetReference(IntersectTool::ZAxisReference, 0);
     job_.Frame(IntersectProfile([](double x) { return 0.5 * x - 1.0; }));
     EXPECT_FALSE(testing::HasSlopeOf(*tool_, IntersectTool::BaseLineIndex));
-    EXPECT_TRUE(std::isnan(FeatureValueOf(*tool_, IntersectTool::BaseLineIndex, 1).first));
-    EXPECT_EQ(FeatureValueOf(*tool_, IntersectTool::BaseLineIndex, 1).second, 1);
-    EXPECT_EQ(FeatureValueOf(*tool_, IntersectTool::BaseLineIndex, 2), std::make_pair(0.0, 0));
+    for (const std::uint32_t value : {1U, 2U}) {
+        EXPECT_TRUE(std::isnan(FeatureValueOf(*tool_, IntersectTool::BaseLineIndex, value).first)) << value;
+        EXPECT_EQ(FeatureValueOf(*tool_, IntersectTool::BaseLineIndex, value).second, 1) << value;
+    }
     // Drawn as the upright line at X 0.
     const auto batch = testing::DrawTool(*tool_, false);
     const auto lines = testing::PrimitivesOf<primitive::LinePrimitive>(*batch);
@@ -131,43 +133,75 @@ TEST_F(IntersectToolTest, BaseLineOfEachReference) {
 }
 
 TEST_F(IntersectToolTest, ParallelLinesAndFailedFitsLeaveNoPoint) {
+    SetReference(IntersectTool::XAxisReference, 0);
+    PlaceRegions();
+    const auto halfSlope = [](double x) { return 0.5 * x - 1.0; };
+    job_.Frame(IntersectProfile(halfSlope));
+    const auto pointX = OutputOf(*tool_, IntersectTool::PointX).first;
+    const auto pointZ = OutputOf(*tool_, IntersectTool::PointZ).first;
+    EXPECT_DOUBLE_EQ(pointX, 2.0);
+    EXPECT_DOUBLE_EQ(pointZ, 0.0);
+    // Without a point this frame, Point X and Point Z keep their numbers, invalid.
+    const auto expectPointKept = [&] {
+        EXPECT_EQ(OutputOf(*tool_, IntersectTool::PointX), std::make_pair(pointX, 1));
+        EXPECT_EQ(OutputOf(*tool_, IntersectTool::PointZ), std::make_pair(pointZ, 1));
+    };
+
+    // Parallel: no meeting, no profile point, angle 0 without value.
     SetReference(IntersectTool::LineReferenceType, 0);
     PlaceRegions();
-    // Parallel: no meeting, no profile point, angle 0 without value.
     job_.Frame(IntersectProfile([](double x) { return x < 10.0 ? 0.5 * x : 0.5 * x + 3.0; }));
-    for (const std::uint32_t output :
-         {IntersectTool::X, IntersectTool::Z, IntersectTool::PointX, IntersectTool::PointZ}) {
+    for (const std::uint32_t output : {IntersectTool::X, IntersectTool::Z}) {
         EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
         EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
     EXPECT_EQ(OutputOf(*tool_, IntersectTool::Angle), std::make_pair(0.0, 1));
+    expectPointKept();
     testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
 
-    // Flat line on the X axis, no profile, failed anchoring: nothing at all.
+    // Flat line on the X axis, no profile: no meeting and no feature.
     struct Case {
         const char* what;
-        std::function<void()> arrange;
         std::shared_ptr<scan::ProfileData> profile;
     };
+    SetReference(IntersectTool::XAxisReference, 0);
     const Case cases[] = {
-        {"flat line", [this] { SetReference(IntersectTool::XAxisReference, 0); },
-         IntersectProfile([](double) { return 4.0; })},
-        {"no profile", [] {}, nullptr},
-        {"anchoring failed",
-         [this] {
-             job_.AnchorToSource(*tool_);
-             job_.FailAnchor();
-         },
-         IntersectProfile([](double x) { return 0.5 * x - 1.0; })},
+        {"flat line", IntersectProfile([](double) { return 4.0; })},
+        {"no profile", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.arrange();
         job_.Frame(c.profile);
-        testing::ExpectNoOutputs(*tool_);
+        for (const std::uint32_t output : {IntersectTool::X, IntersectTool::Z, IntersectTool::Angle}) {
+            EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+            EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
+        }
+        expectPointKept();
         testing::ExpectNoFeatures(*tool_);
         testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
     }
+}
+
+TEST_F(IntersectToolTest, FailedAnchoringKeepsEveryValueAsInvalid) {
+    SetReference(IntersectTool::XAxisReference, 0);
+    PlaceRegions();
+    job_.AnchorToSource(*tool_);
+    job_.Frame(IntersectProfile([](double x) { return 0.5 * x - 1.0; }));
+    ASSERT_EQ(OutputOf(*tool_, IntersectTool::X), std::make_pair(2.0, 0));
+    std::vector<double> outputs;
+    for (const auto& output : tool_->GetOutputParameters()) {
+        outputs.push_back(OutputOf(*tool_, output.first).first);
+    }
+    const auto meeting = FeatureValueOf(*tool_, IntersectTool::IntersectPointIndex, 0).first;
+    job_.FailAnchor();
+    job_.Frame(IntersectProfile([](double x) { return 0.5 * x - 3.0; }));
+    std::size_t i = 0;
+    for (const auto& output : tool_->GetOutputParameters()) {
+        EXPECT_EQ(OutputOf(*tool_, output.first), std::make_pair(outputs[i++], 1)) << output.first;
+    }
+    EXPECT_EQ(FeatureValueOf(*tool_, IntersectTool::IntersectPointIndex, 0), std::make_pair(meeting, 1));
+    EXPECT_EQ(FeatureValueOf(*tool_, IntersectTool::LineFeatureIndex, 1).second, 1);
+    testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
 }
 
 TEST_F(IntersectToolTest, NearestPresentPointTakesThirdsAcrossAGap) {

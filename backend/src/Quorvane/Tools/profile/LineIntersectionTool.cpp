@@ -348,18 +348,32 @@ void LineIntersectionTool::WriteIntersection(const intersectPamResult& record) {
 }
 
 void LineIntersectionTool::WritePoint(bool found, double x, double z) {
-    edge::Write(outputs_[PointX], found ? x : kNoValue, found ? 0 : 1);
-    edge::Write(outputs_[PointZ], found ? z : kNoValue, found ? 0 : 1);
+    if (!found) {
+        // The point keeps its number, but not as this frame's.
+        edge::MarkInvalid(outputs_[PointX]);
+        edge::MarkInvalid(outputs_[PointZ]);
+        return;
+    }
+    edge::Write(outputs_[PointX], x, 0);
+    edge::Write(outputs_[PointZ], z, 0);
 }
 
 void LineIntersectionTool::WriteFailure() {
-    for (const auto& output : outputs_) {
-        edge::Write(output, kNoValue, 1);
+    for (const std::uint32_t output : {X, Z, Angle}) {
+        edge::Write(outputs_[output], kNoValue, 1);
     }
+    WritePoint(false, kNoValue, kNoValue);
     last_ = {kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue};
     intersect_point_.Invalidate();
     line_feature_.Invalidate();
     base_line_.Invalidate();
+}
+
+void LineIntersectionTool::WriteAnchoringFailure() {
+    // Every value stays where the last run left it, none of them as valid:
+    // later tools must not take an earlier frame's meeting for this one's.
+    edge::MarkAllInvalid(outputs_);
+    PublishFeatures();
 }
 
 void LineIntersectionTool::PublishFeatures() {
@@ -376,7 +390,7 @@ void LineIntersectionTool::PublishFeatures() {
         // The Z axis has no slope; it stands at X 0.
         base_line_.SetHasSlope(false);
         Publish(base_line_.k, kNoValue, 1, false);
-        PublishAs(base_line_.b, 0.0, outputs_[X]);
+        Publish(base_line_.b, kNoValue, 1, false);
         return;
     }
     base_line_.SetHasSlope(true);

@@ -71,9 +71,12 @@ protected:
     bool Intersect(const FitLine::ProfileList& profiles, intersectPamResult& record) const;
     // Outputs X, Z, Angle from the record (Point X and Point Z left to the caller).
     void WriteIntersection(const intersectPamResult& record);
+    // Without a point, Point X and Point Z keep their numbers with state 1.
     void WritePoint(bool found, double x, double z);
-    // Nothing this frame: every output and feature NaN with state 1.
+    // Nothing this frame: X, Z, Angle and every feature NaN with state 1.
     void WriteFailure();
+    // Anchoring failed: every output and feature keeps its value with state 1.
+    void WriteAnchoringFailure();
     void PublishFeatures();
 
     // The X, Z and Angle sections and, in the normal display, the features.

@@ -278,9 +278,18 @@ std::int32_t LineTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     if (IsAnchoringValid()) {
         HandOverRegions();
     }
+    if (status == kStatusAnchoringFailed) {
+        // The last line stays published, but no longer as valid.
+        if (line_feature_.IsBound()) {
+            PublishAs(line_feature_.k, last_.slope, outputs_[Angle]);
+            PublishAs(line_feature_.b, last_.offset, outputs_[Offset]);
+        }
+        min_point_.Write(last_.min_error_x, last_.min_error_z, outputs_[MinErrorX], outputs_[MinErrorZ]);
+        max_point_.Write(last_.max_error_x, last_.max_error_z, outputs_[MaxErrorX], outputs_[MaxErrorZ]);
+        return status;
+    }
     StraightLine::StraightLineResult result;
-    // After failed anchoring nothing of an earlier frame stays published.
-    if (status != kStatusAnchoringFailed && Measure(profiles, result)) {
+    if (Measure(profiles, result)) {
         WriteResult(result);
     } else {
         WriteNoResult();

@@ -125,12 +125,6 @@ TEST_F(LineToolTest, EveryRunWithoutResultLeavesNothingOfTheLastFrame) {
          [this] { job_.source->SetLine(LineFeatureSource::L1, 0.0, 2.0, false); }, points},
         {"chosen line not measured", [this] { job_.source->SetValue(LineFeatureSource::L1, 1, 0.0, 1); },
          points},
-        {"anchoring failed",
-         [this] {
-             job_.AnchorToSource(*tool_);
-             job_.FailAnchor();
-         },
-         points},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,6 +137,31 @@ TEST_F(LineToolTest, EveryRunWithoutResultLeavesNothingOfTheLastFrame) {
         EXPECT_TRUE(std::isnan(tool_->LastResult().offset));
         testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
     }
+}
+
+TEST_F(LineToolTest, FailedAnchoringKeepsTheLastLineButNotAsValid) {
+    // The default region anchored to the source's X: a line z = 0.5 x + 20 inside it.
+    job_.AnchorToSource(*tool_);
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(-10.0, 0.5, 81, [](double x) { return 0.5 * x + 20.0; })));
+    ASSERT_EQ(OutputOf(*tool_, LineTool::StandardDeviation).second, 0);
+    const double offset = tool_->LastResult().offset;
+    const auto k = FeatureValueOf(*tool_, LineTool::LineFeatureIndex, 1).first;
+    const auto b = FeatureValueOf(*tool_, LineTool::LineFeatureIndex, 2).first;
+    const auto minX = FeatureValueOf(*tool_, LineTool::MinPointIndex, 0).first;
+    const auto maxZ = FeatureValueOf(*tool_, LineTool::MaxPointIndex, 1).first;
+    EXPECT_NEAR(k, 0.5, 1e-9);
+    job_.FailAnchor();
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(-10.0, 0.5, 81, [](double x) { return -0.5 * x + 20.0; })));
+    testing::ExpectNoOutputs(*tool_);
+    EXPECT_EQ(tool_->LastResult().offset, offset);
+    EXPECT_TRUE(testing::HasSlopeOf(*tool_, LineTool::LineFeatureIndex));
+    EXPECT_EQ(FeatureValueOf(*tool_, LineTool::LineFeatureIndex, 1), std::make_pair(k, 1));
+    EXPECT_EQ(FeatureValueOf(*tool_, LineTool::LineFeatureIndex, 2), std::make_pair(b, 1));
+    EXPECT_EQ(FeatureValueOf(*tool_, LineTool::MinPointIndex, 0), std::make_pair(minX, 1));
+    EXPECT_EQ(FeatureValueOf(*tool_, LineTool::MaxPointIndex, 1), std::make_pair(maxZ, 1));
+    testing::ExpectFiniteDrawing(*testing::DrawTool(*tool_, false));
 }
 
 TEST_F(LineToolTest, FitRegionsFollowTheRegionNumberAndChooseThePointsOfTheFit) {

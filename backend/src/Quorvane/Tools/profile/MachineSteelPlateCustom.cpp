@@ -4,9 +4,10 @@
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/NamedParameter.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
-#include "Quorvane/Tools/profile/NamedParameter.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -43,7 +44,8 @@ bool IsFinite(const MachineSteelPlateCustom::Point& point) {
 }  // namespace
 
 MachineSteelPlateCustom::MachineSteelPlateCustom(const std::string& typeGuid, const std::string& runTimeGuid)
-    : FeatureProfileTool(typeGuid, runTimeGuid, kToolType), fit_points_(std::make_shared<scan::ProfileData>()) {
+    : FeatureProfileTool(typeGuid, runTimeGuid, kToolType),
+      fit_points_(std::make_shared<scan::ProfileData>()) {
     SetName("Machine Steel Plate Custom");
     SetShowNameIdentify("Machine Steel Plate Custom");
     ClearResults();
@@ -58,8 +60,10 @@ void MachineSteelPlateCustom::InitTool() {
         threshold->SetUnitFlag("mm");
         inputs[static_cast<std::uint32_t>(inputs.size())] = threshold;
     }
-    inputs[g_point_feature_ref_input_param_index1_] = MakeNamedParameter<StringListOneActiveValueParameter>("Point 1");
-    inputs[g_point_feature_ref_input_param_index2_] = MakeNamedParameter<StringListOneActiveValueParameter>("Point 2");
+    inputs[g_point_feature_ref_input_param_index1_] =
+        MakeNamedParameter<StringListOneActiveValueParameter>("Point 1");
+    inputs[g_point_feature_ref_input_param_index2_] =
+        MakeNamedParameter<StringListOneActiveValueParameter>("Point 2");
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         auto output = ParameterUtility::MakeOutputParameter(kOutputNames[index]);
         auto value = ParameterUtility::GetOutputValueParameter(output);
@@ -71,9 +75,11 @@ void MachineSteelPlateCustom::InitTool() {
 
 void MachineSteelPlateCustom::CacheParamers() {
     FeatureProfileTool::CacheParamers();
-    const std::uint32_t inputs[2] = {g_point_feature_ref_input_param_index1_, g_point_feature_ref_input_param_index2_};
+    const std::uint32_t inputs[2] = {g_point_feature_ref_input_param_index1_,
+                                     g_point_feature_ref_input_param_index2_};
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
-        const auto list = std::dynamic_pointer_cast<StringListOneActiveValueParameter>(GetInputParameterByIndex(inputs[slot]));
+        const auto list = std::dynamic_pointer_cast<StringListOneActiveValueParameter>(
+            GetInputParameterByIndex(inputs[slot]));
         // A list read again from JSON is a new object: the slot follows it.
         if (!list || (IsFeatureReferenceExisted(slot) && point_lists_[slot].lock() == list)) {
             continue;
@@ -82,12 +88,14 @@ void MachineSteelPlateCustom::CacheParamers() {
         points_[slot] = PointReference{};
         AddFeatureReference(slot, list, {{PointFeature::kFeatureType, 1}}, [this, slot](Feature* feature) {
             const auto* point = dynamic_cast<PointFeature*>(feature);
-            points_[slot] = point ? PointReference{point->GetPointXValue(), point->GetPointZValue()} : PointReference{};
+            points_[slot] =
+                point ? PointReference{point->GetPointXValue(), point->GetPointZValue()} : PointReference{};
         });
     }
     float* thresholds[2] = {&filter_threshold_, &gap_threshold_};
     for (std::uint32_t index = 0; index < 2; ++index) {
-        if (const auto threshold = std::dynamic_pointer_cast<FloatValueParameter>(GetInputParameterByIndex(index + 1))) {
+        if (const auto threshold =
+                std::dynamic_pointer_cast<FloatValueParameter>(GetInputParameterByIndex(index + 1))) {
             *thresholds[index] = std::get<1>(threshold->Value().first);
         }
     }
@@ -106,13 +114,8 @@ void MachineSteelPlateCustom::ClearResults() {
 
 std::int32_t MachineSteelPlateCustom::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
-    // A run that measures nothing leaves no number behind.
-    for (const auto& output : outputs_) {
-        if (auto* record = output.Get()) {
-            std::get<1>(*record) = kNotANumber;
-            *std::get<0>(*record) = 1;
-        }
-    }
+    // Until this run measures, no output holds a result of its own.
+    edge::MarkAllInvalid(outputs_);
     if (status == kStatusAnchoringFailed) {
         return status;
     }
@@ -122,8 +125,10 @@ std::int32_t MachineSteelPlateCustom::Vek(const ProfileGroup& top, const Profile
         return status;
     }
     const auto& profile = *profiles.front();
-    if (!IsUniformGrid(profile)) {
-        return kStatusNotUniform;
+    // Indices come from the grid's start and pitch; a pitch that rounds to
+    // nothing gives none.
+    if (!IsUsableGridPitch(profile.resolution) || !std::isfinite(profile.x_begin)) {
+        return status;
     }
     Measure(profile);
     return status;
@@ -132,7 +137,8 @@ std::int32_t MachineSteelPlateCustom::Vek(const ProfileGroup& top, const Profile
 int MachineSteelPlateCustom::GridIndexOf(const scan::ProfileData& profile, const DoubleValueHandle& x) {
     const auto* record = x.Get();
     const std::size_t count = PointCount(profile);
-    if (record == nullptr || *std::get<0>(*record) != 0 || !std::isfinite(std::get<1>(*record)) || count == 0) {
+    if (record == nullptr || *std::get<0>(*record) != 0 || !std::isfinite(std::get<1>(*record)) ||
+        count == 0) {
         return -1;
     }
     const double position = std::get<1>(*record);
@@ -141,16 +147,20 @@ int MachineSteelPlateCustom::GridIndexOf(const scan::ProfileData& profile, const
         return -1;
     }
     // The first grid position at or right of the point.
-    const IndexWindow window = ProfileIndexWindow(profile.x_begin, profile.resolution, count, position, lastX);
+    const IndexWindow window =
+        ProfileIndexWindow(profile.x_begin, profile.resolution, count, position, lastX);
     return window.Misses(count) ? -1 : window.first;
 }
 
 std::vector<std::pair<int, int>> MachineSteelPlateCustom::FindBreaks(const std::vector<double>& z,
-                                                                     double filterThreshold, double gapThreshold) {
+                                                                     double filterThreshold,
+                                                                     double gapThreshold) {
     std::vector<std::pair<int, int>> breaks;
     const int n = static_cast<int>(z.size());
     const auto valid = [&z](int i) { return IsMeasured(z[static_cast<std::size_t>(i)]); };
-    const auto step = [&z](int i, int j) { return std::fabs(z[static_cast<std::size_t>(j)] - z[static_cast<std::size_t>(i)]); };
+    const auto step = [&z](int i, int j) {
+        return std::fabs(z[static_cast<std::size_t>(j)] - z[static_cast<std::size_t>(i)]);
+    };
     if (n >= 2 && valid(0) && valid(1) && step(0, 1) > filterThreshold) {
         breaks.emplace_back(0, 1);
     }
@@ -180,7 +190,8 @@ std::vector<std::pair<int, int>> MachineSteelPlateCustom::FindBreaks(const std::
     return breaks;
 }
 
-bool MachineSteelPlateCustom::fitline2(const scan::ProfileData& profile, double& k, double& b, int start, int end) {
+bool MachineSteelPlateCustom::fitline2(const scan::ProfileData& profile, double& k, double& b, int start,
+                                       int end) {
     const int count = static_cast<int>(PointCount(profile));
     start = std::max(start, 0);
     end = std::min(end, count);
@@ -208,7 +219,8 @@ bool MachineSteelPlateCustom::fitline2(const scan::ProfileData& profile, double&
     const double norm = std::sqrt(1.0 + first.k * first.k);
     fit_distances_.clear();
     for (std::size_t i = 0; i < points.profile_data_z32.size(); ++i) {
-        const double distance = (points.profile_data_z32[i] - first.b - first.k * points.profile_data_x32[i]) / norm;
+        const double distance =
+            (points.profile_data_z32[i] - first.b - first.k * points.profile_data_x32[i]) / norm;
         fit_distances_.emplace_back(distance, i);
     }
     std::sort(fit_distances_.begin(), fit_distances_.end());
@@ -241,7 +253,8 @@ bool MachineSteelPlateCustom::Measure(const scan::ProfileData& profile) {
         return false;
     }
     const auto& z = profile.profile_data_z32;
-    const auto firstValid = std::find_if(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(count), IsMeasured);
+    const auto firstValid =
+        std::find_if(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(count), IsMeasured);
     if (firstValid == z.begin() + static_cast<std::ptrdiff_t>(count)) {
         return false;
     }
@@ -275,14 +288,19 @@ bool MachineSteelPlateCustom::Measure(const scan::ProfileData& profile) {
     const double thetaL = std::atan(kL) * kDegreesPerRadian;
     const double thetaM = std::atan(kM) * kDegreesPerRadian;
     const double thetaR = std::atan(kR) * kDegreesPerRadian;
-    if (std::fabs(thetaL - thetaM) < kSmallestBendDegrees || std::fabs(thetaR - thetaM) < kSmallestBendDegrees) {
+    if (std::fabs(thetaL - thetaM) < kSmallestBendDegrees ||
+        std::fabs(thetaR - thetaM) < kSmallestBendDegrees) {
         return false;
     }
     const double xL = (bM - bL) / (kL - kM);
     const double xR = (bM - bR) / (kR - kM);
     const auto& x = profile.profile_data_x32;
-    const double values[OutputCount] = {xL - x[static_cast<std::size_t>(start)], x[static_cast<std::size_t>(end)] - xR,
-                                        xR - xL, thetaL - thetaM, thetaM - thetaR, thetaM};
+    const double values[OutputCount] = {xL - x[static_cast<std::size_t>(start)],
+                                        x[static_cast<std::size_t>(end)] - xR,
+                                        xR - xL,
+                                        thetaL - thetaM,
+                                        thetaM - thetaR,
+                                        thetaM};
     if (!std::all_of(values, values + OutputCount, [](double v) { return std::isfinite(v); })) {
         return false;
     }
@@ -317,7 +335,8 @@ bool MachineSteelPlateCustom::UpdatePrimitiveBatch(const std::shared_ptr<primiti
         range = {dimension[0], dimension[1], dimension[2], dimension[3]};
     }
     for (const Point* marker : {&left_intersection_, &right_intersection_}) {
-        auto circle = batch->AddPrimitive<primitive::CircleMakerPrimitive>(primitive::Primitive::CircleMaker, 0);
+        auto circle =
+            batch->AddPrimitive<primitive::CircleMakerPrimitive>(primitive::Primitive::CircleMaker, 0);
         circle->position = {marker->first, marker->second};
         circle->outline_color = kYellow;
         circle->marker_size = 3;
@@ -348,7 +367,8 @@ bool MachineSteelPlateCustom::UpdatePrimitiveBatch(const std::shared_ptr<primiti
     }
     for (int i = 0; i < 3; ++i) {
         const auto* record = outputs_[labelled[i]].Get();
-        auto text = batch->AddPrimitive<primitive::FloatValueTextWithChecked>(primitive::Primitive::FloatValueWithChecked, 0);
+        auto text = batch->AddPrimitive<primitive::FloatValueTextWithChecked>(
+            primitive::Primitive::FloatValueWithChecked, 0);
         text->value_tag = "Width:";
         const std::uint8_t state = record ? *std::get<0>(*record) : 1;
         const double value = record ? std::get<1>(*record) : kNotANumber;
@@ -356,8 +376,9 @@ bool MachineSteelPlateCustom::UpdatePrimitiveBatch(const std::shared_ptr<primiti
         text->qualitifiled = invalid ? 2 : (*std::get<2>(*record) ? 1 : 0);
         text->float_value = std::isfinite(value) ? value : 0.0;
         const auto& [from, to] = dimensions[i];
-        text->text_center_position = invalid ? primitive::Point2d{(range[0] + range[1]) / 2.0, (range[2] + range[3]) / 2.0}
-                                             : primitive::Point2d{(from[0] + to[0]) / 2.0 - 0.1, from[1] - 0.1};
+        text->text_center_position =
+            invalid ? primitive::Point2d{(range[0] + range[1]) / 2.0, (range[2] + range[3]) / 2.0}
+                    : primitive::Point2d{(from[0] + to[0]) / 2.0 - 0.1, from[1] - 0.1};
     }
     return true;
 }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
 #include <cmath>
 #include <functional>
-#include <json/json.h>
 
 namespace Quorvane::tools {
 namespace {
@@ -26,7 +26,8 @@ constexpr double kDegrees = 57.29577951308232;
 // Two point features whose values the test sets.
 class PointSource : public CommonProfileTool {
 public:
-    PointSource() : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {}
+    PointSource()
+        : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {}
     void InitTool() override {
         CommonProfileTool::InitTool();
         for (std::uint32_t index = 0; index < 2; ++index) {
@@ -106,14 +107,14 @@ protected:
     void ExpectNoMeasurement() const {
         for (std::uint32_t index = 0; index < MachineSteelPlateCustom::OutputCount; ++index) {
             EXPECT_EQ(Output(index).GetValid(), 1) << index;
-            EXPECT_TRUE(std::isnan(RawValueOf(Output(index)))) << index;
         }
         EXPECT_TRUE(std::isnan(tool_->GetLeftIntersection().first));
     }
     void SetThreshold(std::uint32_t index, float value) {
-        std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(index))
-                        ->Value()
-                        .first) = value;
+        std::get<1>(
+            std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(index))
+                ->Value()
+                .first) = value;
         tool_->CacheParamers();
     }
 
@@ -134,6 +135,15 @@ TEST_F(MachineSteelPlateCustomTest, ThreeFacesGiveTheClosedFormWidthsAndBends) {
     }
     EXPECT_NEAR(tool_->GetLeftIntersection().second, 4.6, 1e-6);
     EXPECT_NEAR(tool_->GetSegmentEnd().first, 10.0, 1e-9);
+
+    // The sampling flag is not asked: the indices come from start and pitch.
+    auto unflagged = Plate();
+    unflagged->uniform_sampling = false;
+    EXPECT_EQ(Run(unflagged), kStatusOk);
+    for (std::uint32_t index = 0; index < MachineSteelPlateCustom::OutputCount; ++index) {
+        EXPECT_EQ(Output(index).GetValid(), 0) << index;
+        EXPECT_NEAR(RawValueOf(Output(index)), expected[index], 1e-6) << index;
+    }
 }
 
 TEST_F(MachineSteelPlateCustomTest, StepsAndGapsEndTheStretchOnlyWhenTheyBreakIt) {
@@ -144,8 +154,9 @@ TEST_F(MachineSteelPlateCustomTest, StepsAndGapsEndTheStretchOnlyWhenTheyBreakIt
         double expected;
     };
     const std::vector<Case> cases = {
-        {"step above the filter threshold right of point 2", [](double x, double& z) { z += x > 7.005 ? 3.0 : 0.0; },
-         MachineSteelPlateCustom::RightDistance, 3.0},
+        {"step above the filter threshold right of point 2",
+         [](double x, double& z) { z += x > 7.005 ? 3.0 : 0.0; }, MachineSteelPlateCustom::RightDistance,
+         3.0},
         {"smooth gap below the gap threshold",
          [](double x, double& z) { z = (x > -7.305 && x < -6.895) ? scan::InvalidValue : z; },
          MachineSteelPlateCustom::LeftDistance, 6.0},
@@ -184,14 +195,12 @@ TEST_F(MachineSteelPlateCustomTest, NoMeasurementCases) {
     });
     auto coarse = Plate();
     coarse->resolution = 0.0005;
-    auto notUniform = Plate();
-    notUniform->uniform_sampling = false;
-    const auto twoPointsLeft = Plate([](double x, double& z) { z = x < -4.005 && x > -9.985 ? scan::InvalidValue : z; });
+    const auto twoPointsLeft =
+        Plate([](double x, double& z) { z = x < -4.005 && x > -9.985 ? scan::InvalidValue : z; });
     const std::vector<Case> cases = {
         {"flat plate", [] {}, flat, kStatusOk},
         {"bend below a hundredth of a degree", [] {}, slightBend, kStatusOk},
-        {"resolution at the grid floor", [] {}, coarse, kStatusNotUniform},
-        {"profile not on a grid", [] {}, notUniform, kStatusNotUniform},
+        {"resolution at the grid floor", [] {}, coarse, kStatusOk},
         {"point 1 right of point 2", [this] { source_->SetX(0, 5.0); }, Plate(), kStatusOk},
         {"both points at one index", [this] { source_->SetX(0, 4.0); }, Plate(), kStatusOk},
         {"point 1 not measured", [this] { source_->SetX(0, -4.0, 1); }, Plate(), kStatusOk},
@@ -268,7 +277,8 @@ TEST_F(MachineSteelPlateCustomTest, DisplayOfAMeasurementAndOfNone) {
                          {primitive::Primitive::LineDashed, 4},
                          {primitive::Primitive::CircleMaker, 2},
                          {primitive::Primitive::FloatValueWithChecked, 3}}));
-    const auto width = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(batch->GetPrimitives().back());
+    const auto width =
+        std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(batch->GetPrimitives().back());
     EXPECT_EQ(width->value_tag, "Width:");
     EXPECT_NEAR(width->float_value, 6.0, 1e-6) << "the right width comes last";
 

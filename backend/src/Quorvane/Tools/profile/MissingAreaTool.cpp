@@ -18,7 +18,8 @@ namespace Quorvane::tools {
 namespace {
 
 constexpr double kMissingNone = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kMissingOutputNames[MissingAreaTool::OutputCount] = {"Missing Area", "Area", "Min Rect Area"};
+constexpr const char* kMissingOutputNames[MissingAreaTool::OutputCount] = {"Missing Area", "Area",
+                                                                           "Min Rect Area"};
 constexpr primitive::Color4f kRectangleRed{1.0F, 0.0F, 0.0F, 1.0F};
 
 bool Within(double side, double expected) {
@@ -39,7 +40,8 @@ void MissingAreaTool::InitTool() {
     GetInputParameters()[1] = edge::MakeFloat("Width", 20.0F, "mm");
     GetInputParameters()[2] = edge::MakeFloat("Height", 20.0F, "mm");
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        GetOutputParameters()[index] = edge::MakeOutput(kMissingOutputNames[index], index == MissingArea, 0, false);
+        GetOutputParameters()[index] =
+            edge::MakeOutput(kMissingOutputNames[index], index == MissingArea, 0, false);
     }
 }
 
@@ -49,7 +51,8 @@ void MissingAreaTool::CacheParamers() {
     expected_height_ = edge::FloatOf(GetInputParameterByIndex(2), static_cast<float>(expected_height_));
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         const auto output = GetOutputParameters().find(index);
-        outputs_[index] = output == GetOutputParameters().end() ? DoubleValueHandle() : edge::ViewOf(output->second).first;
+        outputs_[index] =
+            output == GetOutputParameters().end() ? DoubleValueHandle() : edge::ViewOf(output->second).first;
     }
     ready_ = !GetOutputParameters().empty();
 }
@@ -63,8 +66,13 @@ void MissingAreaTool::NoResult() {
 std::int32_t MissingAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
+    if (status == kStatusAnchoringFailed) {
+        // The last values stay, flagged as no result.
+        edge::MarkAllInvalid(outputs_);
+        return status;
+    }
     NoResult();
-    if (status == kStatusAnchoringFailed || !ready_) {
+    if (!ready_) {
         return status;
     }
     constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max());

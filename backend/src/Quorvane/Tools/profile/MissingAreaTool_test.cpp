@@ -1,5 +1,7 @@
 #include "Quorvane/Tools/profile/MissingAreaTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
@@ -41,7 +43,8 @@ protected:
     void SetUp() override { tool_ = job_.Add<MissingAreaTool>(kMissingToolGuid); }
     void Expect(float width, float height) {
         for (std::uint32_t input : {1u, 2u}) {
-            std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(input))
+            std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(
+                            tool_->GetInputParameterByIndex(input))
                             ->Value()
                             .first) = input == 1 ? width : height;
         }
@@ -72,6 +75,21 @@ TEST_F(MissingAreaToolTest, SquareWithPointsInsideMissesNothing) {
     }
     EXPECT_EQ(red, 4);
     EXPECT_EQ(yellow, 4);
+}
+
+TEST_F(MissingAreaToolTest, FailedAnchoringKeepsTheValuesFlaggedAsNoResult) {
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
+    job_.Frame(CornersAndInside(20.0, 20.0, 0.0));
+    ASSERT_EQ(Valid(MissingAreaTool::Area), 0);
+
+    testing::LoseValue(*producer);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {CornersAndInside(10.0, 10.0, 0.0)}}, {}), kStatusAnchoringFailed);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < MissingAreaTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+    }
+    EXPECT_NEAR(Value(MissingAreaTool::Area), 400.0, 1e-3);
 }
 
 TEST_F(MissingAreaToolTest, TiltEitherWayComparesTheSameSides) {

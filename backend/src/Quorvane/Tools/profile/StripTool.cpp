@@ -297,8 +297,9 @@ std::int32_t StripTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom)
     const auto profiles = GetVekProfileData(top, bottom);
     std::int32_t status = CommonProfileTool::Vek(top, bottom);
     if (status == kStatusAnchoringFailed) {
-        // The regions keep their last place; no value of an earlier frame stays good.
-        NoFrameResult(true);
+        // The regions keep their last place; the last strip stays, but no
+        // value of an earlier frame stays good.
+        edge::MarkAllInvalid(outputs_);
         WriteFeature();
         return status;
     }

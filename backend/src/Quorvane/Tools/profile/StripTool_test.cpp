@@ -175,6 +175,30 @@ TEST_F(StripToolTest, FramesThatCannotBeMeasuredLeaveNoEarlierValueStanding) {
     EXPECT_EQ(Valid(StripTool::X), 1);
 }
 
+TEST_F(StripToolTest, FailedAnchoringKeepsTheLastStripButNotAsValid) {
+    ActivateAll();
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
+    job_.Frame(ThreeBlocks());  // the producer measures after the strip tool
+    job_.Frame(ThreeBlocks());
+    ASSERT_EQ(Valid(StripTool::X), 0);
+    double values[StripTool::OutputCount];
+    for (std::uint32_t index = 0; index < StripTool::OutputCount; ++index) {
+        values[index] = Value(index);
+    }
+    const double featureX = RawValueOf(FeatureX());
+
+    testing::LoseValue(*producer);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {ThreeBlocks()}}, {}), kStatusAnchoringFailed);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < StripTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+        EXPECT_EQ(Value(index), values[index]) << index;
+    }
+    EXPECT_EQ(FeatureX().GetValid(), 1);
+    EXPECT_EQ(RawValueOf(FeatureX()), featureX);
+}
+
 TEST_F(StripToolTest, WithEveryOutputOffNothingIsSearched) {
     OutputValue(*tool_, StripTool::X).SetActive(false);
     job_.Edited(*tool_);

@@ -208,7 +208,13 @@ std::int32_t VShapeGrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& 
         WriteFeature();
         return code;
     };
-    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed) {
+        // The groove stays where it was, none of its values as this frame's.
+        edge::MarkAllInvalid(outputs_);
+        WriteFeature();
+        return status;
+    }
+    if (profiles.size() != 1 || !profiles.front()) {
         return fail(status);
     }
     const scan::ProfileData& profile = *profiles.front();

@@ -159,6 +159,28 @@ TEST_F(VShapeGrooveToolTest, FailedFramesLeaveNothingOfTheLastGroove) {
     ExpectNoGroove();
 }
 
+TEST_F(VShapeGrooveToolTest, FailedAnchorKeepsTheGrooveButNotAsValid) {
+    ActivateAll();
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
+    ASSERT_TRUE(tool_->IsAnchoringValid());
+    job_.Frame(Grooves({{15.0, 2.0}}));  // the producer measures after the groove tool
+    job_.Frame(Grooves({{15.0, 2.0}}));
+    ASSERT_EQ(Valid(VShapeGrooveTool::Depth), 0);
+    const double depth = Value(VShapeGrooveTool::Depth);
+    const double featureZ = RawValueOf(FeatureZ());
+
+    producer->OutputValue()->SetValid(1);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {Grooves({{15.0, 4.0}})}}, {}), kStatusAnchoringFailed);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < VShapeGrooveTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+    }
+    EXPECT_EQ(Value(VShapeGrooveTool::Depth), depth);
+    EXPECT_EQ(FeatureZ().GetValid(), 1);
+    EXPECT_EQ(RawValueOf(FeatureZ()), featureZ);
+}
+
 TEST_F(VShapeGrooveToolTest, UncheckedRegionScansTheWholeProfile) {
     const auto region = Input(VShapeGrooveTool::RegionInput);
     region->SetChecked(false);
