@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace Quorvane::tools::testing {
@@ -67,7 +68,11 @@ inline std::shared_ptr<TestTool> AnchorXToNewProducer(EdgeToolJob& job, Tool& to
         std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
     const auto list =
         std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0));
-    EXPECT_TRUE(list && list->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
+    // The benchmarks share this header without a test framework: a throw
+    // fails the calling test all the same.
+    if (!list || !list->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid())) {
+        throw std::logic_error("the producer's output cannot anchor the tool's x");
+    }
     job.Edited(tool);
     return producer;
 }
