@@ -278,7 +278,10 @@ std::shared_ptr<FrameImage> DecodeImage(com::ByteReader& packet) {
         frame->width = objects.Read<std::uint16_t>();
         frame->height = objects.Read<std::uint16_t>();
         const auto pixels = objects.Read<std::string>();
-        // Taken as sent: the byte count is not held against the size.
+        // An image is only what its size says it is.
+        if (pixels.size() != static_cast<std::size_t>(frame->width) * frame->height * frame->channels) {
+            return nullptr;
+        }
         frame->image_data.assign(pixels.begin(), pixels.end());
     } catch (const std::exception&) {
         return nullptr;

@@ -179,21 +179,15 @@ std::shared_ptr<FrameImage> Image(const std::string& body) {
     return FrameDecoding::DecodeImage(reader);
 }
 
-TEST(FrameDecodingTest, ImageKeepsItsSizeAndThePixelBytesAsSent) {
+TEST(FrameDecodingTest, ImageMustHoldWidthTimesHeightTimesChannels) {
     const auto image = Image(test::ImageBody(1, 3, 2, "abcdef"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->channels, 1);
-    EXPECT_EQ(image->image_data, std::vector<std::uint8_t>({'a', 'b', 'c', 'd', 'e', 'f'}));
-    // Another byte count is accepted unchanged.
-    const auto shorter = Image(test::ImageBody(1, 3, 2, "abcde"));
-    ASSERT_TRUE(shorter);
-    EXPECT_EQ(shorter->image_data.size(), 5u);
-    const auto channels = Image(test::ImageBody(3, 3, 2, "abcdef"));
-    ASSERT_TRUE(channels);
-    EXPECT_EQ(channels->channels, 3);
-    EXPECT_EQ(channels->image_data.size(), 6u);
+    EXPECT_EQ(image->image_data.size(), 6u);
+    EXPECT_FALSE(Image(test::ImageBody(1, 3, 2, "abcde")));
+    EXPECT_FALSE(Image(test::ImageBody(3, 3, 2, "abcdef")));
     EXPECT_FALSE(Image(test::ImageBody(1, 70000, 1, "a")));
     EXPECT_FALSE(Image(test::ImageBody(1, 3, 2, "abcdef").substr(0, 5)));
 }

@@ -325,7 +325,7 @@ TEST(SdkDataClientTest, DecodesTheStreamAndCountsWhatItCannotRead) {
     }));
     const std::string truncated = test::ProfileMessage(2, {5, 6, 7});
     sensor.Publish(truncated.substr(0, truncated.size() - 4));
-    sensor.Publish(test::BodyMessage(test::kImageType, test::ImageBody(1, 2, 2, "abcd").substr(0, 5)));
+    sensor.Publish(test::BodyMessage(test::kImageType, test::ImageBody(1, 2, 2, "abc")));
     sensor.Publish(test::BodyMessage(test::kImageType, test::ImageBody(1, 2, 2, "abcd")));
     EXPECT_TRUE(Eventually([&] { return collector->images == 1 && client.malformed_message_count() == 2; }));
     for (const auto& profile : collector->profiles) {
