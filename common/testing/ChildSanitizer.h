@@ -84,11 +84,15 @@ public:
 
     // `environment` ("NAME=value", the child's own variables) with each
     // sanitizer's options writing to the log; the options the caller gave, or
-    // else the test's own (suppressions, exitcode), are kept before it.
+    // else the test's own (suppressions, exitcode), are kept before it. Under
+    // AddressSanitizer, whose reports end a program with 1 by default, a report
+    // ends it with 66 as under ThreadSanitizer unless those options say
+    // otherwise (a later option overrides an earlier one).
     std::vector<std::string> Environment(std::vector<std::string> environment) const {
         for (const char* name : OptionVariables()) {
-            std::string options = ChildVariable(environment, name).value_or("");
-            if (!options.empty()) {
+            std::string options = kind_ == SanitizerKind::Address ? "exitcode=66:" : "";
+            options += ChildVariable(environment, name).value_or("");
+            if (!options.empty() && options.back() != ':') {
                 options += ':';
             }
             const std::string key = std::string(name) + "=";
@@ -107,24 +111,14 @@ public:
         return MergedEnvironment(Environment(environment));
     }
 
-    // The exit status that means a report (ThreadSanitizer's 66 or the
-    // exitcode its options give); none without a sanitizer. AddressSanitizer
-    // ends with 1 unless told otherwise, a status too common to mean a report:
-    // its reports are found by their logs.
+    // The exit status that means a report: 66, or the exitcode the test's
+    // own options give; none without a sanitizer.
     std::optional<int> ReportExitCode() const {
-        const char* name = nullptr;
-        std::optional<int> code;
-        switch (kind_) {
-            case SanitizerKind::None:
-                return std::nullopt;
-            case SanitizerKind::Thread:
-                name = "TSAN_OPTIONS";
-                code = 66;
-                break;
-            case SanitizerKind::Address:
-                name = "ASAN_OPTIONS";
-                break;
+        if (kind_ == SanitizerKind::None) {
+            return std::nullopt;
         }
+        std::optional<int> code = 66;
+        const char* name = kind_ == SanitizerKind::Thread ? "TSAN_OPTIONS" : "ASAN_OPTIONS";
         std::istringstream options(ChildVariable({}, name).value_or(""));
         for (std::string option; std::getline(options, option, ':');) {
             if (option.rfind("exitcode=", 0) == 0) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,9 +82,11 @@ TEST(ChildSanitizerTest, TheChildsOptionsKeepTheGivenOnesAndAddTheLog) {
 
     const ChildSanitizer address("/tmp/x/a.sanitizer", SanitizerKind::Address);
     const std::vector<std::string> added = address.Environment({"UBSAN_OPTIONS=halt_on_error=1"});
-    EXPECT_EQ(Variable(added, "UBSAN_OPTIONS"), "halt_on_error=1:log_path=/tmp/x/a.sanitizer");
+    // A report ends the child with 66 unless the given options say otherwise.
+    EXPECT_EQ(Variable(added, "UBSAN_OPTIONS"), "exitcode=66:halt_on_error=1:log_path=/tmp/x/a.sanitizer");
     ASSERT_TRUE(Variable(added, "ASAN_OPTIONS"));
-    EXPECT_NE(Variable(added, "ASAN_OPTIONS")->find("log_path=/tmp/x/a.sanitizer"), std::string::npos);
+    EXPECT_EQ(Variable(added, "ASAN_OPTIONS")->rfind("exitcode=66:", 0), 0u);
+    EXPECT_NE(Variable(added, "ASAN_OPTIONS")->find(":log_path=/tmp/x/a.sanitizer"), std::string::npos);
     EXPECT_TRUE(Variable(added, "LSAN_OPTIONS"));
     EXPECT_FALSE(Variable(added, "TSAN_OPTIONS"));
 }
@@ -97,13 +100,18 @@ TEST(ChildSanitizerTest, WithoutASanitizerTheEnvironmentAndTheExitStatusesStayAs
 }
 
 TEST(ChildSanitizerTest, TheSanitizersExitStatusFailsTheTest) {
-    ChildFolder folder;
-    const ChildSanitizer thread(folder / "child.sanitizer", SanitizerKind::Thread);
-    const int status = RunShell(thread, "case \"$TSAN_OPTIONS\" in *log_path=*) exit 66;; esac; exit 3");
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 66);
-    EXPECT_NONFATAL_FAILURE(thread.Check("the child", status),
-                            "the child ended with the sanitizer's exit status 66");
+    for (const auto& [kind, variable] : {std::pair{SanitizerKind::Thread, "TSAN_OPTIONS"},
+                                         std::pair{SanitizerKind::Address, "ASAN_OPTIONS"}}) {
+        ChildFolder folder;
+        const ChildSanitizer sanitizer(folder / "child.sanitizer", kind);
+        const std::string script =
+            std::string("case \"$") + variable + "\" in *log_path=*) exit 66;; esac; exit 3";
+        const int status = RunShell(sanitizer, script);
+        ASSERT_TRUE(WIFEXITED(status)) << variable;
+        ASSERT_EQ(WEXITSTATUS(status), 66) << variable;
+        EXPECT_NONFATAL_FAILURE(sanitizer.Check("the child", status),
+                                "the child ended with the sanitizer's exit status 66");
+    }
 }
 
 TEST(ChildSanitizerTest, AReportInTheChildsLogFailsTheTestOnce) {
