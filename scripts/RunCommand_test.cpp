@@ -3,6 +3,7 @@
 // ends both. Runs scripts/run.sh on this build as it is (nothing rebuilt).
 
 #include "Quorvane/core/TestFolder.h"
+#include "common/desktop/testing/ChildProcessSanitizer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -89,6 +90,7 @@ protected:
                 ::kill(pid, SIGKILL);
             }
         }
+        sanitizer_.Check("run.sh or a program it started", Quorvane::testing::ExitWaitStatus(run_));
     }
 
     std::string RunDir() const { return folder_ / "run"; }
@@ -102,6 +104,8 @@ protected:
     }
 
     Quorvane::testing::TestFolder folder_;
+    // The run command's programs inherit its sanitizer options.
+    Quorvane::testing::ChildSanitizer sanitizer_{folder_ / "run.sanitizer"};
     QProcess run_;
     std::string output_;
     std::vector<pid_t> programs_;
@@ -113,7 +117,7 @@ TEST_F(RunCommand, WithADisplayTheDesktopProgramConnectsToTheBackendAndCtrlCEnds
     environment.insert("QUORVANE_RUN_PREBUILT", QUORVANE_PREBUILT_DIR);
     environment.insert("QUORVANE_RUN_DIR", QString::fromStdString(RunDir()));
     environment.remove("QUORVANE_RUN_DESKTOP");
-    run_.setProcessEnvironment(environment);
+    run_.setProcessEnvironment(Quorvane::testing::WithSanitizerLog(sanitizer_, environment));
     run_.setProcessChannelMode(QProcess::MergedChannels);
     run_.start("bash", QStringList{QUORVANE_RUN_SCRIPT});
     ASSERT_TRUE(run_.waitForStarted(60000));

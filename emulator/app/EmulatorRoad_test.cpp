@@ -8,6 +8,7 @@
 // <build>/screenshots/program/.
 
 #include "Quorvane/core/TestFolder.h"
+#include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
 #include "common/desktop/testing/SceneHeights.h"
@@ -20,6 +21,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <optional>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -47,7 +50,8 @@ class DrivenProgram {
 public:
     void Start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                const QString& socket) {
-        process_.setProcessEnvironment(environment);
+        sanitizer_.emplace(socket.toStdString() + ".sanitizer");
+        process_.setProcessEnvironment(WithSanitizerLog(*sanitizer_, environment));
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(program, arguments);
         started_ = process_.waitForStarted(60000);
@@ -57,7 +61,13 @@ public:
     void Attach(const QString& socket, std::chrono::seconds limit) {
         connected_ = driver.Connect(socket, limit);
     }
-    ~DrivenProgram() { Kill(); }
+    // A sanitizer's report of the program, or of one it started, fails the test.
+    ~DrivenProgram() {
+        Kill();
+        if (sanitizer_) {
+            sanitizer_->Check(process_.program().toStdString(), ExitWaitStatus(process_));
+        }
+    }
     bool Ready() const { return connected_; }
     void Kill() {
         if (process_.state() != QProcess::NotRunning) {
@@ -94,6 +104,7 @@ public:
     ProgramDriver driver;
 
 private:
+    std::optional<ChildSanitizer> sanitizer_;
     QProcess process_;
     QByteArray output_;
     bool started_ = false;

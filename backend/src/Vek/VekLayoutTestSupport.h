@@ -202,20 +202,16 @@ private:
 class LayoutSensor {
 public:
     LayoutSensor(LayoutPlace place, std::string root, std::vector<std::string> environment)
-        : place_(std::move(place)), root_(std::move(root)), environment_(std::move(environment)) {
-        for (std::string& variable : SanitizerLogEnvironment(SanitizerLogPrefix())) {
-            environment_.push_back(std::move(variable));
-        }
-    }
+        : place_(std::move(place)), root_(std::move(root)), environment_(std::move(environment)) {}
 
     const std::string& DeviceId() const { return place_.device_id; }
     const LayoutPlace& Place() const { return place_; }
     const std::string& Root() const { return root_; }
     std::string LogPath() const { return root_ + "/data/logs/rotating.txt"; }
     std::string Log() const { return ReadAll(LogPath()); }
-    // The process's sanitizer reports go to files beside its data.
-    std::string SanitizerLogPrefix() const { return root_ + "/sanitizer"; }
-    std::string SanitizerReports() const { return Quorvane::testing::SanitizerReports(SanitizerLogPrefix()); }
+    // The process's sanitizer reports go to files beside its data (those of
+    // VekProcess beside its output).
+    std::string SanitizerLogPrefix() const { return root_ + "/stdout.sanitizer"; }
 
     void Start() {
         process_.reset();
@@ -308,10 +304,8 @@ public:
             sensor->Kill();
         }
         for (auto& sensor : sensors_) {
-            const std::string reports = sensor->SanitizerReports();
-            if (!reports.empty()) {
-                ADD_FAILURE() << "sanitizer report of " << sensor->DeviceId() << "'s process:\n" << reports;
-            }
+            ChildSanitizer(sensor->SanitizerLogPrefix())
+                .Check(sensor->DeviceId() + "'s process", std::nullopt);
         }
     }
     VekLayout(const VekLayout&) = delete;

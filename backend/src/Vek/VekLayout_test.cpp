@@ -168,14 +168,14 @@ TEST(VekLayoutSanitizerTest, AReportOfAnyProcessFailsTheTest) {
             std::ofstream(layout.Assist(1).SanitizerLogPrefix() + ".4242")
                 << "WARNING: ThreadSanitizer: data race (pid=4242)\n";
         },
-        "00000002's process:\n==== sanitizer.4242\nWARNING: ThreadSanitizer: data race");
+        "00000002/stdout.sanitizer.4242:\nWARNING: ThreadSanitizer: data race");
     EXPECT_NONFATAL_FAILURE(
         {
             VekLayout layout(kLayoutScene);
             std::ofstream(layout.Main().SanitizerLogPrefix() + ".17")
                 << "ERROR: AddressSanitizer: heap-use-after-free\n";
         },
-        "00000000's process:\n==== sanitizer.17\nERROR: AddressSanitizer");
+        "00000000/stdout.sanitizer.17:\nERROR: AddressSanitizer");
 }
 
 // Requests of the desktop program and what their answers hold.

@@ -7,6 +7,7 @@
 // screenshot in <build>/screenshots/program/.
 
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
 #include "common/desktop/testing/SceneHeights.h"
@@ -116,7 +117,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         socket_name_ = QString::fromStdString(vek_.Folder()) + "/automation";
         environment.insert(ProgramAutomation::kEnvironmentVariable, socket_name_);
-        program_.setProcessEnvironment(environment);
+        program_.setProcessEnvironment(testing::WithSanitizerLog(sanitizer_, environment));
         program_.setProcessChannelMode(QProcess::MergedChannels);
         program_.start(QUORVANE_FRONTEND_EXECUTABLE, QStringList());
         ASSERT_TRUE(program_.waitForStarted(60000));
@@ -128,6 +129,7 @@ protected:
             program_.kill();
             program_.waitForFinished(60000);
         }
+        sanitizer_.Check("quorvane_frontend", testing::ExitWaitStatus(program_));
         // A restart on a lost connection leaves a detached instance behind.
         const qint64 holder = LockHolder();
         if (holder > 0 && holder != program_.processId() && ::kill(static_cast<pid_t>(holder), 0) == 0) {
@@ -254,6 +256,7 @@ protected:
         },
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     QString socket_name_;
+    testing::ChildSanitizer sanitizer_{vek_.Folder() + "/frontend.sanitizer"};
     QProcess program_;
     QByteArray output_;
     ProgramDriver driver_;

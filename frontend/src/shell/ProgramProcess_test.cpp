@@ -3,7 +3,9 @@
 // against Vek on the simulated head up to the restart after the backend is
 // lost.
 
+#include "Quorvane/core/TestFolder.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 
@@ -66,6 +68,8 @@ class ProgramProcess : public ::testing::Test {
 protected:
     void Start(QProcess& process, const QStringList& arguments) {
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setProcessEnvironment(
+            testing::WithSanitizerLog(sanitizer_, QProcessEnvironment::systemEnvironment()));
         // Started from elsewhere: the program finds its files beside itself.
         process.setWorkingDirectory(QDir::tempPath());
         process.start(QUORVANE_FRONTEND_EXECUTABLE, arguments);
@@ -85,7 +89,12 @@ protected:
             }
         }
         StopProcess(LockHolder());
+        for (const auto& process : started_) {
+            sanitizer_.Check("quorvane_frontend", testing::ExitWaitStatus(*process));
+        }
     }
+    testing::TestFolder folder_;
+    testing::ChildSanitizer sanitizer_{folder_ / "frontend.sanitizer"};
     std::vector<std::unique_ptr<QProcess>> started_;
 };
 

@@ -19,12 +19,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace Transport::v1::test {
 
@@ -64,7 +64,12 @@ inline int ReceiveSignalByte(int fd, std::chrono::milliseconds timeout) {
 // Between fork and exec only async-signal-safe calls run.
 #ifdef TRANSPORT_TEST_PEER  // the peer program's path, known to the test executables
 }  // namespace Transport::v1::test
+#include "common/testing/ChildSanitizer.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 namespace Transport::v1::test {
 
 // The running test's own partition: what one test leaves behind (a peer
@@ -82,14 +87,27 @@ public:
         if (::pipe2(up_, O_CLOEXEC) != 0 || ::pipe2(down_, O_CLOEXEC) != 0) {
             return;
         }
-        std::vector<std::string> words = {TRANSPORT_TEST_PEER, "--notify-fd", std::to_string(up_[1]), "--wait-fd",
-                                          std::to_string(down_[0])};
+        std::vector<std::string> words = {TRANSPORT_TEST_PEER, "--notify-fd", std::to_string(up_[1]),
+                                          "--wait-fd", std::to_string(down_[0])};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) {
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
+        // The peer's sanitizer reports go to its own folder.
+        std::string folder = (std::filesystem::temp_directory_path() / "quorvane-peer-XXXXXX").string();
+        if (::mkdtemp(folder.data()) != nullptr) {
+            folder_ = folder;
+            sanitizer_.emplace(folder_ + "/peer.sanitizer");
+        }
+        std::vector<std::string> variables =
+            sanitizer_ ? sanitizer_->ChildEnvironment() : Quorvane::testing::MergedEnvironment({});
+        std::vector<char*> envp;
+        for (std::string& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
         const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -97,7 +115,7 @@ public:
             ::fcntl(up_[1], F_SETFD, 0);  // the peer's ends stay open across exec
             ::fcntl(down_[0], F_SETFD, 0);
             ::alarm(60);  // a stuck peer never outlives the test run
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         CloseEnd(up_[1]);  // so a peer that dies is seen at once
@@ -110,6 +128,14 @@ public:
         }
         CloseEnd(up_[0]);
         CloseEnd(down_[1]);
+        // A sanitizer's report of the peer fails the test.
+        if (sanitizer_ && pid_ > 0) {
+            sanitizer_->Check("the transport test peer", status_);
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
     }
 
     PeerProcess(const PeerProcess&) = delete;
@@ -134,6 +160,7 @@ public:
             return -1;
         }
         joined_ = true;
+        status_ = status;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -155,6 +182,9 @@ private:
     int down_[2] = {-1, -1};  // test to peer
     pid_t pid_ = -1;
     bool joined_ = false;
+    std::optional<int> status_;  // the wait status once joined
+    std::string folder_;
+    std::optional<Quorvane::testing::ChildSanitizer> sanitizer_;
 };
 #endif
 
@@ -226,7 +256,8 @@ public:
     RawUdpPeer& operator=(const RawUdpPeer&) = delete;
 
     void SendBytes(const std::string& bytes) {
-        ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&group_), sizeof(group_));
+        ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&group_),
+                 sizeof(group_));
     }
     // With the two-byte little-endian length in front.
     void SendText(const std::string& text) {
