@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,7 +34,22 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     testing::TestFolder folder;
     const auto savedHooks = ProfinetBufferMapImp::hooks_;
     const auto savedFactory = ProfinetBufferMapImp::link_factory_;
+    // What the controller's control bytes ask for shows in the stamp the
+    // device sends back (job index, playing).
+    std::atomic<bool> playing{false};
+    std::atomic<std::uint32_t> job{0};
+    std::mutex nameLock;
+    std::string stationName;
     ProfinetBufferMapImp::hooks_ = {};
+    ProfinetBufferMapImp::hooks_.playing = [&] { return playing.load(); };
+    ProfinetBufferMapImp::hooks_.job_index = [&] { return job.load(); };
+    ProfinetBufferMapImp::hooks_.request_in_progress = [] { return false; };
+    ProfinetBufferMapImp::hooks_.request_play = [&](bool play) { playing = play; };
+    ProfinetBufferMapImp::hooks_.request_switch_job = [&](std::uint32_t index) { job = index; };
+    ProfinetBufferMapImp::hooks_.request_station_name = [&](const std::string& name) {
+        std::lock_guard<std::mutex> hold(nameLock);
+        stationName = name;
+    };
     ProfinetBufferMapImp::link_factory_ = [] { return OpenRawPnetLink("pnet0"); };
     ProfinetBufferMapImp::im_store_path_ = folder / "ProfinetIm.bin";
     auto device = std::make_unique<ProfinetBufferMapImp>();
@@ -45,6 +62,7 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     auto movedDone = moved.get_future();
     auto threadId = thread.get_future();
     const std::string output = folder / "controller.txt";
+    const std::string capture = folder / "controller.pcapng";
     int status = -1;
     std::thread controller([&, movedDone = std::move(movedDone)]() mutable {
         if (unshare(CLONE_NEWNET) != 0) {
@@ -56,9 +74,10 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
         if (!Shell("ip link set lo up && ip addr add 192.168.1.10/24 dev plc0 && ip link set plc0 up")) {
             return;
         }
-        status = std::system(
-            ("/usr/bin/python3 " QUORVANE_PNET_SCAPY_CONTROLLER " plc0 192.168.1.2 > " + output + " 2>&1")
-                .c_str());
+        status = std::system(("timeout 240 /usr/bin/python3 " QUORVANE_PNET_SCAPY_CONTROLLER
+                              " plc0 192.168.1.2 " QUORVANE_GSDML_FILE " " +
+                              capture + " > " + output + " 2>&1")
+                                 .c_str());
     });
     const pid_t tid = threadId.get();
     const bool movedOk = tid > 0 && Shell("ip link set plc0 netns " + std::to_string(tid));
@@ -76,6 +95,10 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     EXPECT_EQ(status, 0) << said.str();
     EXPECT_EQ(said.str().find("FAILED"), std::string::npos) << said.str();
     EXPECT_NE(said.str().find("ok I&M4 is refused as an invalid index"), std::string::npos) << said.str();
+    EXPECT_NE(said.str().find("ok a stop in the control bytes stops at 128 ms"), std::string::npos)
+        << said.str();
+    EXPECT_EQ(stationName, "line-7-scapy");
+    EXPECT_EQ(job.load(), 5U);  // the second relation's switch
 }
 
 }  // namespace
