@@ -98,6 +98,27 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     EXPECT_NE(said.str().find("ok a stop in the control bytes stops at 128 ms"), std::string::npos)
         << said.str();
     EXPECT_EQ(stationName, "line-7-scapy");
+
+    // The controller's capture of the run, decoded by tshark: every step
+    // there, no frame malformed, no expert warning or error.
+    const auto decode = [&](const std::string& options) {
+        const std::string printed = folder / "printed.txt";
+        const std::string command = "tshark -r " + capture + " " + options + " > " + printed + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            return std::string("tshark failed");
+        }
+        std::ifstream text(printed);
+        std::stringstream all;
+        all << text.rdbuf();
+        return all.str();
+    };
+    const std::string out = decode("-V");
+    for (const char* expected :
+         {"PROFINET DCP", "NameOfStation: line-7-scapy", "PROFINET cyclic Real-Time", "ARBlockReq",
+          "IOCRBlockRes", "ExpectedSubmoduleBlockReq", "ApplicationReady", "PrmEnd", "Release", "I&M0"}) {
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
+    }
+    EXPECT_EQ(decode("-Y '_ws.malformed || _ws.expert.severity >= warning'"), "") << out.substr(0, 20000);
     EXPECT_EQ(job.load(), 5U);  // the second relation's switch
 }
 
