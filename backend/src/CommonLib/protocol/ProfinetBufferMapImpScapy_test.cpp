@@ -119,6 +119,23 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
     EXPECT_EQ(decode("-Y '_ws.malformed || _ws.expert.severity >= warning'"), "") << out.substr(0, 20000);
+    // The refusals decode as the controller read them: I&M4's index, the
+    // second relation, the 16 ms cycle, the foreign submodule (ErrorCode,
+    // ErrorDecode, then ErrorCode1 and ErrorCode2 in decimal); a response
+    // sent again for a retried request shows once.
+    std::istringstream codes(
+        decode("-Y 'pn_io.error_code != 0' -T fields -E separator=, -e pn_io.error_code "
+               "-e pn_io.error_decode -e pn_io.error_code1 -e pn_io.error_code2"));
+    std::string refusals;
+    std::string last;
+    for (std::string line; std::getline(codes, line);) {
+        if (line != last) {
+            refusals += line + "\n";
+        }
+        last = line;
+    }
+    EXPECT_EQ(refusals, "0xde,0x80,176,0\n0xdb,0x81,64,4\n0xdb,0x81,2,11\n0xdb,0x81,3,6\n")
+        << out.substr(0, 20000);
     EXPECT_EQ(job.load(), 5U);  // the second relation's switch
 }
 

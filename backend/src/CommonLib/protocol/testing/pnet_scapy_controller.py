@@ -21,6 +21,7 @@ prints one line; the exit status is 0 when every check held.
 import os
 import socket
 import sys
+import time
 import subprocess
 import uuid
 from xml.etree import ElementTree
@@ -443,6 +444,22 @@ def main():
           status_fields(status) == (0xDB, 0x81, 0x03, 0x06), status_fields(status))
 
     if capture is not None:
+        # The capture is stopped once it holds a last frame sent after all
+        # the others, so none of the run is left in the kernel's buffer.
+        marker = (Ether(dst="01:0e:cf:00:00:00", src=raw.getsockname()[4], type=0x8892) /
+                  ProfinetIO(frameID=0xFEFE) /
+                  ProfinetDCP(service_id=5, service_type=0, xid=0x5A, dcp_data_length=4, option=255,
+                              sub_option=255, dcp_block_length=0))
+        held = False
+        for _ in range(60):
+            raw.send(bytes(marker))
+            seen = subprocess.run(["/usr/bin/tshark", "-r", sys.argv[4], "-Y", "pn_dcp.xid == 0x5a"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if seen.strip():
+                held = True
+                break
+            time.sleep(0.5)
+        check("the capture holds the whole run", held)
         capture.terminate()
         capture.wait(timeout=30)
     sys.stdout.flush()
