@@ -1,7 +1,9 @@
 // The PROFINET device on a veth pair against a controller built from
 // scapy's PROFINET layers (testing/pnet_scapy_controller.py): the device's
 // end is in the test's private namespace, the controller's end in a second
-// private namespace of its own.
+// private namespace of its own. The controller lays its relations out from
+// the device's GSDML file, captures the run on its end, and tshark decodes
+// that capture here.
 
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
 #include "Quorvane/core/TestFolder.h"
