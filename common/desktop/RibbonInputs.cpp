@@ -65,6 +65,10 @@ RibbonDoubleSpinBox::RibbonDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(paren
     setAlignment(Qt::AlignRight);
 }
 
+void RibbonSpinBox::wheelEvent(QWheelEvent* /*event*/) {}
+
+void RibbonDoubleSpinBox::wheelEvent(QWheelEvent* /*event*/) {}
+
 RibbonLabel::RibbonLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setStyleSheet(
         "QToolTip{color: #404040; background-color: #FFFFE1;}QLabel{color:#eff0f1;}QLabel:disabled{color: "

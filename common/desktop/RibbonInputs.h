@@ -1,8 +1,8 @@
 #pragma once
 
 // The dark-styled input widgets every form of the desktop programs is built
-// from. The combo box and the slider refuse the mouse wheel, so scrolling a
-// long settings panel never changes a value by accident.
+// from. The spin boxes, the combo box and the slider refuse the mouse wheel,
+// so scrolling a long settings panel never changes a value by accident.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,17 +26,24 @@ public:
     explicit RibbonCheckBox(const QString& text, QWidget* parent = nullptr);
 };
 
-// No step arrows and no context menu; typing and the keys still work.
+// No step arrows, no context menu and no wheel; typing and the keys still
+// work.
 class RibbonSpinBox : public QSpinBox {
     Q_OBJECT
 public:
     explicit RibbonSpinBox(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 class RibbonDoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
     explicit RibbonDoubleSpinBox(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 class RibbonLabel : public QLabel {

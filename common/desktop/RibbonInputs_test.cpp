@@ -35,7 +35,7 @@ void Wheel(QWidget* target) {
     QApplication::sendEvent(target, &wheel);
 }
 
-TEST(StyledInputs, TheWheelOverComboAndSliderInAScrollAreaChangesNothing) {
+TEST(StyledInputs, TheWheelOverTheInputsInAScrollAreaChangesNothing) {
     QScrollArea area;
     auto* content = new QWidget();
     auto* layout = new QVBoxLayout(content);
@@ -45,8 +45,14 @@ TEST(StyledInputs, TheWheelOverComboAndSliderInAScrollAreaChangesNothing) {
     auto* slider = new DisableScrollSlider(Qt::Horizontal, content);
     slider->setRange(0, 100);
     slider->setValue(40);
+    auto* spin = new RibbonSpinBox(content);
+    spin->setValue(7);
+    auto* doubleSpin = new RibbonDoubleSpinBox(content);
+    doubleSpin->setValue(2.5);
     layout->addWidget(combo);
     layout->addWidget(slider);
+    layout->addWidget(spin);
+    layout->addWidget(doubleSpin);
     layout->addSpacing(2000);
     area.setWidget(content);
     area.resize(300, 200);
@@ -54,8 +60,14 @@ TEST(StyledInputs, TheWheelOverComboAndSliderInAScrollAreaChangesNothing) {
     area.verticalScrollBar()->setValue(0);
     Wheel(combo);
     Wheel(slider);
+    spin->setFocus();
+    Wheel(spin);
+    doubleSpin->setFocus();
+    Wheel(doubleSpin);
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(slider->value(), 40);
+    EXPECT_EQ(spin->value(), 7) << "not even with the focus";
+    EXPECT_DOUBLE_EQ(doubleSpin->value(), 2.5);
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     EXPECT_EQ(combo->maxVisibleItems(), 10);
     EXPECT_EQ(combo->contextMenuPolicy(), Qt::NoContextMenu);

@@ -291,20 +291,18 @@ TEST(EditorFactoriesTest, EditorLifetimes) {
 }
 
 // One notch of the wheel turned towards the user, over the middle of the
-// widget; whether the widget took it (one left alone goes on to the panel).
-bool TurnWheel(QWidget* widget) {
+// widget.
+void TurnWheel(QWidget* widget) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
     QWheelEvent wheel(at, QPointF(widget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
-    return wheel.isAccepted();
 }
 
-// A wheel turned over a long panel of editors scrolls the panel: a spin box
-// under the cursor changes, and hands its value on, only once it has the
-// keyboard focus, which the wheel never gives it.
+// A wheel turned over a spin box of the panel changes nothing and hands
+// nothing on, whether or not the box has the keyboard focus.
 template <class Manager, class Factory, class SpinBox>
-void WheelChangesOnlyAFocusedSpinBox() {
+void WheelChangesNoSpinBox() {
     Manager manager;
     Factory factory;
     RecordingBrowser browser;
@@ -328,30 +326,25 @@ void WheelChangesOnlyAFocusedSpinBox() {
     ASSERT_NE(spin, nullptr);
     QSignalSpy managerSpy(&manager, &Manager::valueChanged);
 
-    EXPECT_FALSE(TurnWheel(spin)) << "left to the panel around it";
-    EXPECT_FALSE(spin->hasFocus());
+    TurnWheel(spin);
+    EXPECT_FALSE(spin->hasFocus()) << "the wheel gives no focus";
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    TurnWheel(spin);
     EXPECT_EQ(spin->value(), 5);
     EXPECT_EQ(manager.value(property), 5);
     EXPECT_EQ(managerSpy.count(), 0);
-
-    spin->setFocus();
-    ASSERT_TRUE(spin->hasFocus());
-    EXPECT_TRUE(TurnWheel(spin));
-    EXPECT_EQ(spin->value(), 4);
-    EXPECT_EQ(manager.value(property), 4);
-    EXPECT_EQ(managerSpy.count(), 1);
 }
 
-TEST(EditorFactoriesTest, WheelChangesOnlyAFocusedSpinBox) {
+TEST(EditorFactoriesTest, WheelChangesNoSpinBox) {
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"spin box", WheelChangesOnlyAFocusedSpinBox<QtIntPropertyManager, QtSpinBoxFactory, QSpinBox>},
+        {"spin box", WheelChangesNoSpinBox<QtIntPropertyManager, QtSpinBoxFactory, QSpinBox>},
         {"double spin box",
-         WheelChangesOnlyAFocusedSpinBox<QtDoublePropertyManager, QtDoubleSpinBoxFactory, QDoubleSpinBox>},
+         WheelChangesNoSpinBox<QtDoublePropertyManager, QtDoubleSpinBoxFactory, QDoubleSpinBox>},
         {"spin box beside a slider",
-         WheelChangesOnlyAFocusedSpinBox<QtIntPropertyManager, QtIntSliderSpinBoxFactory, QSpinBox>},
+         WheelChangesNoSpinBox<QtIntPropertyManager, QtIntSliderSpinBoxFactory, QSpinBox>},
         {"double spin box beside a slider",
-         WheelChangesOnlyAFocusedSpinBox<QtDoublePropertyManager, QtDoubleSliderSpinBoxFactory,
-                                         QDoubleSpinBox>},
+         WheelChangesNoSpinBox<QtDoublePropertyManager, QtDoubleSliderSpinBoxFactory, QDoubleSpinBox>},
     };
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(name);

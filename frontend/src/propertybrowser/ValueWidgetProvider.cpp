@@ -2,8 +2,6 @@
 
 #include "common/desktop/RibbonInputs.h"
 
-#include <QEvent>
-
 #include <utility>
 
 namespace Quorvane::ui {
@@ -15,41 +13,14 @@ ValueWidgetProvider::SliderMaker& CurrentSliderMaker() {
     return maker;
 }
 
-// A wheel turned over a panel scrolls it: a spin box under the cursor takes
-// the wheel only while it has the keyboard focus, and the wheel never gives
-// it the focus. Ignored, the event goes on to the scroll area around it.
-class WheelOnlyWithFocus : public QObject {
-public:
-    explicit WheelOnlyWithFocus(QWidget* editor) : QObject(editor), editor_(editor) {
-        editor->setFocusPolicy(Qt::StrongFocus);
-        editor->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == editor_ && event->type() == QEvent::Wheel && !editor_->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* editor_;
-};
-
 }  // namespace
 
 QSpinBox* ValueWidgetProvider::MakeSpinBox(QWidget* parent) {
-    auto* editor = new RibbonSpinBox(parent);
-    new WheelOnlyWithFocus(editor);
-    return editor;
+    return new RibbonSpinBox(parent);
 }
 
 QDoubleSpinBox* ValueWidgetProvider::MakeDoubleSpinBox(QWidget* parent) {
-    auto* editor = new RibbonDoubleSpinBox(parent);
-    new WheelOnlyWithFocus(editor);
-    return editor;
+    return new RibbonDoubleSpinBox(parent);
 }
 
 QComboBox* ValueWidgetProvider::MakeComboBox(QWidget* parent) {
