@@ -12,6 +12,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
 #include "Vek/VekTestProcess.h"
+#include "common/testing/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -60,8 +61,10 @@ protected:
         auto movedDone = moved.get_future();
         auto threadId = thread.get_future();
         auto openedDone = opened.get_future();
+        std::string unshared;
         controller_thread_ = std::thread([&, movedDone = std::move(movedDone)]() mutable {
-            if (unshare(CLONE_NEWNET) != 0) {
+            unshared = UnshareNetwork();
+            if (!unshared.empty()) {
                 thread.set_value(-1);
                 return;
             }
@@ -72,7 +75,7 @@ protected:
                 controller_.OpenSockets("plc0", kDeviceIp));
         });
         const long tid = threadId.get();
-        ASSERT_GT(tid, 0);
+        ASSERT_GT(tid, 0) << unshared;
         const bool movedOk = Shell("ip link set plc0 netns " + std::to_string(tid));
         moved.set_value();
         const bool openedOk = openedDone.get();

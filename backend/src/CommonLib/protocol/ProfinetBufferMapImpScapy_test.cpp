@@ -7,6 +7,7 @@
 
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
 #include "Quorvane/core/TestFolder.h"
+#include "common/testing/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -66,8 +67,10 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     const std::string output = folder / "controller.txt";
     const std::string capture = folder / "controller.pcapng";
     int status = -1;
+    std::string unshared;
     std::thread controller([&, movedDone = std::move(movedDone)]() mutable {
-        if (unshare(CLONE_NEWNET) != 0) {
+        unshared = testing::UnshareNetwork();
+        if (!unshared.empty()) {
             thread.set_value(-1);
             return;
         }
@@ -89,6 +92,7 @@ TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     ProfinetBufferMapImp::hooks_ = savedHooks;
     ProfinetBufferMapImp::link_factory_ = savedFactory;
     ProfinetBufferMapImp::im_store_path_.clear();
+    ASSERT_TRUE(unshared.empty()) << unshared;
     ASSERT_TRUE(movedOk);
     std::ifstream in(output);
     std::stringstream said;
