@@ -12,7 +12,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
 #include "Vek/VekTestProcess.h"
-#include "common/testing/PrivateNetwork.h"
+#include "common/testing/UnshareNetwork.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

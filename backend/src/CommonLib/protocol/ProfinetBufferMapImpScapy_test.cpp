@@ -7,7 +7,7 @@
 
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
 #include "Quorvane/core/TestFolder.h"
-#include "common/testing/PrivateNetwork.h"
+#include "common/testing/UnshareNetwork.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
