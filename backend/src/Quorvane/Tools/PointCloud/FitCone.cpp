@@ -73,6 +73,9 @@ bool FitCone::fitCone(const scan::ScanPointCloudMesh& mesh, const Region& region
         const auto& [x, y, z, width, length, height, unused] = region.second;
         (void)unused;
         g = WindowOf(mesh, x, x + width, y, y + length);
+        // Rows on the raw coordinates: only the columns are taken in
+        // thousandths.
+        scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, y, y + length, g.firstRow, g.lastRow);
         if (g.firstRow >= g.lastRow) {
             return false;
         }

@@ -39,6 +39,21 @@ TEST(FitConeTest, ApexOutsideTheRegionIsStillFound) {
     EXPECT_NEAR(std::get<0>(apex), 10.0, 1e-2);
 }
 
+TEST(FitConeTest, RowsOfTheRegionAreTakenOnTheRawCoordinates) {
+    // The region starts 0.2 um past row 4: on the raw coordinates row 4 is
+    // outside, so its wrecked heights do not spoil the cone.
+    auto mesh = Cone(30.0);
+    for (std::int32_t column = 0; column < mesh.width_; ++column) {
+        testing::CellOf(mesh, column, 4) = 500.0F;
+    }
+    const FitCone::Region region{true, {0.0, -5.0 + 4 * 0.25 + 0.0002, -1000.0, 6.0, 6.0, 2000.0, 0.0}};
+    FitCone::Apex apex{};
+    double angle = 0.0;
+    ASSERT_TRUE(FitCone::fitCone(mesh, region, apex, angle));
+    EXPECT_NEAR(angle, 60.0, 1e-2);
+    EXPECT_NEAR(std::get<0>(apex), 10.0, 1e-2);
+}
+
 TEST(FitConeTest, DegenerateCloudsFail) {
     const FitCone::Apex untouched{1.0, 2.0, 3.0};
     struct Case {
