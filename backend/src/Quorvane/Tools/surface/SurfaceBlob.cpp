@@ -521,7 +521,8 @@ void SurfaceBlob::BuildRegionChildren(GroupParameter& group, RegionSide& side, b
         case 0:
             group.AddParameter(MakeBoxGroup(RegionName(measure, "Circle"), BoxOf(side.circle)), 1);
             // Shown as a diameter, kept as a radius.
-            group.AddParameter(MakeDouble("Inner Diameter", side.circle.innerRadius * 2.0, "mm"), 2);
+            // Stored jobs keep the inner radius under this name.
+            group.AddParameter(MakeDouble("Inner Diameter", side.circle.innerRadius, "mm"), 2);
             group.AddParameter(MakeDouble("Sector Start Angle", side.circle.sectorStartAngle, "°"), 3);
             group.AddParameter(MakeDouble("Sector Angle Range", side.circle.sectorAngleRange, "°"), 4);
             break;
@@ -667,9 +668,7 @@ void SurfaceBlob::CacheRegion(std::uint32_t input, RegionSide& side, bool measur
             if (ReadBox(Child(group, 1), box)) {
                 SetBox(side.circle, box);
             }
-            if (double diameter = 0.0; ReadDouble(Child(group, 2), diameter)) {
-                side.circle.innerRadius = diameter / 2.0;
-            }
+            ReadDouble(Child(group, 2), side.circle.innerRadius);
             ReadDouble(Child(group, 3), side.circle.sectorStartAngle);
             ReadDouble(Child(group, 4), side.circle.sectorAngleRange);
             break;

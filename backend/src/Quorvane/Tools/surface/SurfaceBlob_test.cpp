@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -408,15 +410,22 @@ TEST_F(SurfaceBlobTest, DrawsTheBlobsCentresAndRegions) {
     for (std::uint32_t i = 0; i < circle.size(); ++i) {
         testing::RawValueOf(*box->GetParameter(i)) = circle[i];
     }
+    // "Inner Diameter" holds the inner radius, as stored jobs carry it.
+    testing::RawValueOf(*group->GetParameter(2)) = 4.0;
     Refresh(*tool);
+    EXPECT_DOUBLE_EQ(tool->GetCloudBlob().measureCircle.innerRadius, 4.0);
     ASSERT_EQ(Run(*tool, ThreeBlocks()), 0);
     ASSERT_EQ(ValueOf(*tool, 0), 3.0);
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
     std::size_t cubes = 0, circles = 0, toFeature = 0, toArea = 0, contours = 0;
+    std::vector<float> radii;
     for (const auto& p : batch->GetPrimitives()) {
         cubes += p->GetType() == primitive::Primitive::Cube3D ? 1 : 0;
+        if (p->GetType() == primitive::Primitive::Circle3D) {
+            radii.push_back(static_cast<const primitive::Circle3DPrimitive&>(*p).radius);
+        }
         circles += p->GetType() == primitive::Primitive::Circle3D ? 1 : 0;
         if (p->GetType() != primitive::Primitive::Points3D) {
             continue;
@@ -432,6 +441,7 @@ TEST_F(SurfaceBlobTest, DrawsTheBlobsCentresAndRegions) {
     }
     EXPECT_EQ(cubes, 1u);
     EXPECT_EQ(circles, 2u) << "outer and inner circle";
+    EXPECT_EQ(radii, (std::vector<float>{25.0F, 4.0F}));
     EXPECT_EQ(toFeature, 1u);
     EXPECT_EQ(toArea, 1u);
     EXPECT_EQ(contours, 1u);

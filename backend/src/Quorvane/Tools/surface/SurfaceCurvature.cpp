@@ -467,7 +467,8 @@ std::int32_t SurfaceCurvature::Vek(const MeshGroup& top, const MeshGroup& bottom
         WriteTimes(0.0, 0.0, 0.0, false);
         return status;
     }
-    WriteTimes(whole, curvature_.accumulateMs, curvature_.solveMs, true);
+    // Whole milliseconds, as the outputs have always been read.
+    WriteTimes(std::floor(whole), std::floor(curvature_.accumulateMs), std::floor(curvature_.solveMs), true);
     curvature_.compute_z_fit_and_z_diff(*run.cloud, curvature_.coefficients);
     if (show_diff_) {
         PublishResidual();

@@ -166,6 +166,7 @@ TEST_F(SurfaceCurvatureTest, OrderTwoTakesTheBowlAwayAndFailuresShowNothing) {
     for (std::uint32_t key = 0; key < 3; ++key) {
         EXPECT_EQ(TimeOutput(*tool, key).GetValid(), 0);
         EXPECT_GE(TimeValue(*tool, key), 0.0);
+        EXPECT_EQ(TimeValue(*tool, key), std::floor(TimeValue(*tool, key))) << "whole milliseconds";
     }
     const auto& residual = *tool->GetCurvature().residualCloud;
     for (const float h : residual.heights_) {

@@ -170,6 +170,19 @@ TEST_F(SurfaceDimensionTest, AbsoluteJudgesTheMagnitude) {
     EXPECT_NEAR(Value(*tool, PositionDimension::Width), -15.0, 1e-9) << "the measured value keeps its sign";
     EXPECT_NEAR(Processed(*tool, PositionDimension::Width), 15.0, 1e-6);
     EXPECT_NEAR(Processed(*tool, PositionDimension::Length), 5.0, 1e-6) << "no Absolute ticked";
+
+    // The magnitude is taken after the offset: |5 - 10|, not |5| - 10.
+    auto& length = dynamic_cast<GroupParameter&>(*tool->GetOutputParameters().at(PositionDimension::Length));
+    dynamic_cast<parameter::BooleanValueParameter&>(*length.GetParameter(1)).Value() = true;
+    auto& filter =
+        dynamic_cast<GroupParameter&>(*length.GetParameter(ParameterUtility::GetFilterDataParameterIndex()));
+    std::get<1>(std::get<0>(dynamic_cast<parameter::FloatValueParameter&>(*filter.GetParameter(1)).Value())) =
+        -10.0F;
+    Refresh(*tool);
+    Refresh(*tool);
+    ASSERT_EQ(Run(*tool, DimensionTwoFeatureCloud()), kPointCloudStatusOk);
+    EXPECT_NEAR(Value(*tool, PositionDimension::Length), 5.0, 1e-9);
+    EXPECT_NEAR(Processed(*tool, PositionDimension::Length), 5.0, 1e-6);
 }
 
 TEST_F(SurfaceDimensionTest, NoPositionNoCloudAndFailedAnchoringLeaveNothingValid) {

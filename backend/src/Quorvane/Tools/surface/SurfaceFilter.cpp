@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace Quorvane::tools {
 
@@ -460,7 +461,8 @@ std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     auto filtered = std::make_shared<scan::ScanPointCloudMesh>();
     CloudFilterTool::VekFilter(input, filter_input_, *filtered);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
-    ResultValues::Write(processing_time_.get(), took.count());
+    // Whole milliseconds, as the output has always been read.
+    ResultValues::Write(processing_time_.get(), std::floor(took.count()));
     // The source's height coding, so the 16-bit copy keeps every height.
     filtered->z_offset_ = input.z_offset_;
     filtered->z_pitch_ = input.z_pitch_;

@@ -150,6 +150,7 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     EXPECT_EQ(mean->heights16_.size(), mean->heights_.size());
     EXPECT_EQ(State(*tool, 0), 0);
     EXPECT_GE(Value(*tool, 0), 0.0);
+    EXPECT_EQ(Value(*tool, 0), std::floor(Value(*tool, 0))) << "whole milliseconds";
 
     // The same kernel in millimetres: 0.5 mm at 0.1 mm is 5 cells.
     Choose(*tool->GetInputParameters().at(SurfaceFilter::kKernelUnitsInput), 0);

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/framework/ValueHandle.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
@@ -315,6 +316,10 @@ std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& 
             }
             const auto [a2, b2] = *second;
             if (std::abs(std::atan(b) - std::atan(b2)) * kSectionDegreesPerRadian < kParallelDegrees) {
+                // Parallel lines meet nowhere: still no result, at an angle of 0.
+                if (auto* output = outputs_[Angle].get()) {
+                    std::get<1>(DoubleRecordOf(*output)) = 0.0;
+                }
                 return status;
             }
             outX = (a - a2) / (b2 - b);

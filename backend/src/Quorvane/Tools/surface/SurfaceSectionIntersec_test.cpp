@@ -155,10 +155,15 @@ TEST_F(SurfaceSectionIntersecTest, AVeeMeetsItsTwoLinesAndParallelLinesGiveNoRes
     EXPECT_NEAR(Value(*tool, Section::Z), 1.0, 1e-3);
     EXPECT_NEAR(Value(*tool, Section::Angle), std::atan(-1.5 / 0.5) * kSectionTestDegrees, 1e-3);
 
-    // A step: two lines of one slope.
+    // A step: two lines of one slope. No crossing; the angle between them is 0.
     ASSERT_EQ(Run(*tool, SectionCloud([](double x, double) { return 0.2 * x + (x < 2.0 ? 0.0 : 3.0); })),
               kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+    }
+    EXPECT_TRUE(std::isnan(Value(*tool, Section::X)));
+    EXPECT_TRUE(std::isnan(Value(*tool, Section::Z)));
+    EXPECT_EQ(Value(*tool, Section::Angle), 0.0);
     // Too few samples in the section region: no line.
     SetBox(*tool, Section::kSectionRegionInput, {-8.0, -1.0, -20.0, 0.15, 2.0, 40.0});
     ASSERT_EQ(Run(*tool, SectionCloud([](double x, double) { return x; })), kPointCloudStatusOk);
