@@ -448,12 +448,9 @@ std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
+    // A failed anchoring is the run's status; the cloud is filtered and
+    // offered all the same, as the cut and raise tools do.
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        // The crop and reference boxes are not where they should be.
-        Withdraw();
-        return status;
-    }
     const scan::ScanPointCloudMesh& input = *clouds.front();
     // The boxes follow anchoring and any edit since the last cache.
     FillFilterInput();

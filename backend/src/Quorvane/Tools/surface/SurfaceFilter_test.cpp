@@ -224,10 +224,14 @@ TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
     EXPECT_FALSE(tool->GetPublishedCloud());
     EXPECT_EQ(State(*tool, 0), 1);
     ASSERT_EQ(Run(*tool, input), kPointCloudStatusOk);
+    const auto before = tool->GetPublishedCloud();
+    // A failed anchoring is returned, and the cloud is filtered and offered
+    // all the same, its time a value.
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, input), kPointCloudStatusAnchoringFailed);
-    EXPECT_FALSE(tool->GetPublishedCloud());
-    EXPECT_EQ(State(*tool, 0), 1);
+    ASSERT_TRUE(tool->GetPublishedCloud());
+    EXPECT_NE(tool->GetPublishedCloud(), before) << "this run's cloud, not the last one";
+    EXPECT_EQ(State(*tool, 0), 0);
     // A tool that goes takes its offer with it.
     const std::string guid = region.GetRunTimeGuid();
     tool->PreToolDestory();
@@ -256,10 +260,16 @@ TEST_F(SurfaceFilterTest, AToolReadingTheOfferMeasuresTheFilteredCloudOrNothing)
     EXPECT_EQ(read.front(), filter->GetPublishedCloud()) << "the negated cloud, not the input";
     EXPECT_EQ(Run(*reader, input), kPointCloudStatusOk);
 
-    // A filter run that offers nothing: the reader measures nothing rather
-    // than the cloud the filter was to work on.
+    // A filter run whose anchoring failed still offers its filtered cloud.
     FailAnchoring(*filter);
     ASSERT_EQ(Run(*filter, input), kPointCloudStatusAnchoringFailed);
+    const auto failed = reader->GetVekPointCloudData(top, {});
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed.front(), filter->GetPublishedCloud());
+
+    // A filter run without input offers nothing: the reader measures nothing
+    // rather than the last frame's cloud.
+    ASSERT_EQ(Run(*filter, nullptr), kPointCloudStatusNoInput);
     EXPECT_TRUE(reader->GetVekPointCloudData(top, {}).empty());
     EXPECT_EQ(Run(*reader, input), kPointCloudStatusNoInput);
     EXPECT_EQ(State(*reader, SurfaceDimension::Height), 1);
