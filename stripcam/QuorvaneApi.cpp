@@ -144,7 +144,7 @@ int SwitchNotifier(int state, const char* name,
     std::shared_ptr<Notifier> current = (runnables->*get)();
     if (state == 1) {
         if (current) {
-            log_debug("%s This thread has been opened!", name);
+            printf("%s This thread has been opened!\n ", name);
             return -2;
         }
         auto notifier = std::make_shared<Notifier>();
@@ -154,7 +154,7 @@ int SwitchNotifier(int state, const char* name,
     }
     if (state == 0) {
         if (!current) {
-            log_debug("%s This thread has been closed!", name);
+            printf("%s This thread has been closed!\n ", name);
             return 0;
         }
         current->Cancel();  // joins: the object is released only after its thread ended
