@@ -122,43 +122,66 @@ TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
     }
 }
 
-TEST_F(FpgaLogicTest, RefusesValuesThatDoNotFitTheirFieldAndWritesNothing) {
+TEST_F(FpgaLogicTest, SettersTakeTheLowBitsOfAValueWiderThanTheirField) {
     using B = FpgaLogic::Blocks;
     FpgaLogic25 wide_timing;
     const PackingCase cases[] = {
-        {"TriMode", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTriMode(4); }, 0},
-        {"DelayEn", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetDelayEn(2); }, 0},
-        {"MasterId", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterConctrolID(16); }, 0},
-        {"MasterState", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterState(2); }, 0},
-        {"OutWidth", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(0, 1u << 21); }, 0},
-        {"OutEvent", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutEvent(0, 4); }, 0},
-        {"OutChannel", &B::output, 2, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(2, 1); }, 0},
+        {"TriMode", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTriMode(4); }, 0xA5A5A5A4},
+        {"DelayEn", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetDelayEn(2); }, 0xA5A5A5A5},
+        {"DelayStandard", &B::trigger, 1, 0, [](FpgaLogic& f) { return f.SetTriDelayStandard(3); }, 0x20},
+        {"MasterId", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterConctrolID(0x1B); },
+         0x0000000B},
+        {"MasterState", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterState(2); },
+         0x00000005},
+        {"OutWidth", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(0, (1u << 21) | 3); },
+         0xA5A00003},
+        {"OutEvent", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutEvent(0, 5); }, 0xA5A5A5A5},
         {"ReverseDistance", &B::output, 7, 0xA5A5A5A6,
-         [](FpgaLogic& f) { return f.SetReverseDistance(0x400); }, 0},
+         [](FpgaLogic& f) { return f.SetReverseDistance(0x401); }, 0xA5A5A006},
+        {"LaserMode", &B::exposure, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetLaserMode(2); }, 0x1},
+        {"TRow25", &B::exposure, 11, 0xA5A5A5A5,
+         [&wide_timing](FpgaLogic&) { return wide_timing.SetTRow(0x12345); }, 0x2345A5A5},
+        {"ExposureDelta", &B::exposure, 6, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetExposureNumDelta((1u << 29) | 1); }, 0x0000000D},
+        {"TimingControl", &B::exposure, 9, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetCmosTimingControl(2, 3); }, 0xE},
+        {"IspHeight", &B::image_filter, 4, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetISPHeight(0x1000123) == 0; }, 0x000123A5},
+        {"RoiOffset", &B::rebuild, 21, 0xFE000000,
+         [](FpgaLogic& f) { return f.SetRoiOffset(0x1234, 0x2345); }, 0xFE345234},
+        {"MeasuringRangeLow", &B::rebuild, 19, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetMeasuringRange(0x4000001, 0); }, 0x1},
+        {"ExtinWidth", &B::output, 9, 0, [](FpgaLogic& f) { return f.SetExtinWidth(0x10000000); },
+         static_cast<uint32_t>(uint64_t{0x10000000} * 1000 / 20)},
+    };
+    for (const PackingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t block = blocks.*c.block;
+        SetWord(block, c.word, c.before);
+        EXPECT_TRUE(c.op(*fpga));
+        EXPECT_EQ(Word(block, c.word), c.after) << std::hex << Word(block, c.word);
+    }
+}
+
+TEST_F(FpgaLogicTest, RefusesValuesThatWouldSpillIntoTheNextFieldAndWritesNothing) {
+    using B = FpgaLogic::Blocks;
+    FpgaLogic25 wide_timing;
+    const PackingCase cases[] = {
+        {"OutChannel", &B::output, 2, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(2, 1); }, 0},
         {"DaIrq", &B::output, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.DaIrqCtrl(2); }, 0},
-        {"LaserMode", &B::exposure, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetLaserMode(2); }, 0},
+        {"TriggerIrq", &B::output, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.ExternalTriggerIrqCtrl(2); },
+         0},
         {"TGes", &B::exposure, 11, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTGes(32); }, 0},
         {"TGes25", &B::exposure, 11, 0xA5A5A5A5,
          [&wide_timing](FpgaLogic&) { return wide_timing.SetTGes(0x10000); }, 0},
-        {"TRow25", &B::exposure, 11, 0xA5A5A5A5,
-         [&wide_timing](FpgaLogic&) { return wide_timing.SetTRow(0x10000); }, 0},
-        {"ExposureDelta", &B::exposure, 6, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetExposureNumDelta(1u << 29); }, 0},
+        {"HdrEnable", &B::exposure, 16, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetHDREnable(2) == 0; }, 0},
         {"ExposureNum", &B::exposure, 6, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetExposureNum(6); }, 0},
-        {"TimingControl", &B::exposure, 9, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetCmosTimingControl(2, 0); }, 0},
         {"EnhanceNum", &B::image_filter, 8, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetEnhanceThresNum(16) == 0; }, 0},
         {"ErosionStrategy", &B::image_filter, 10, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetErosionFilterStrategy(4) == 0; }, 0},
         {"BriThresMax", &B::image_filter, 7, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetBriThresMax(0x100) == 0; }, 0},
-        {"RoiOffsetX", &B::rebuild, 21, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetRoiOffset(0x1000, 0); },
-         0},
-        {"RoiOffsetY", &B::rebuild, 21, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetRoiOffset(0, 0x2000); },
-         0},
-        {"MeasuringRange", &B::rebuild, 19, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetMeasuringRange(0x4000000, 0); }, 0},
     };
     for (const PackingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +281,10 @@ TEST_F(FpgaLogicTest, ExposureTimesUseTheSensorUnitAndFeedTheHdrKnees) {
     EXPECT_EQ(Word(blocks.exposure, 18), 1250u);
     EXPECT_EQ(Word(blocks.exposure, 19), 50u);
     EXPECT_EQ(Word(blocks.exposure, 20), 4900u);
-    EXPECT_EQ(fpga->SetHDRParam(0.75, 0.5, 0.0), -1);  // knees longer than the exposure
+    // Knees longer than the exposure: the remainder wraps in 32 bits.
+    EXPECT_EQ(fpga->SetHDRParam(0.75, 0.5, 0.0), 0);
+    EXPECT_EQ(Word(blocks.exposure, 18), static_cast<uint32_t>(5000u - 3750u - 2500u));
+    EXPECT_EQ(fpga->SetHDRParam(-0.5, 0.5, 0.0), -1);  // no tick count at all
 }
 
 TEST_F(FpgaLogicTest, ExposureCountDependsOnTheCollectMode) {
@@ -321,7 +347,7 @@ TEST_F(FpgaLogicTest, StripExtractionSettingsAreClamped) {
     EXPECT_EQ(fpga->GetImageHeight(), 1536u);
 }
 
-TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsSignedFieldsOrRefusedWhole) {
+TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsMaskedSignedFields) {
     std::array<int32_t, 21> record{};
     record[0] = -1;
     record[9] = -2;
@@ -334,12 +360,14 @@ TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsSignedFieldsOrRefusedWhole) {
     EXPECT_EQ(Word(blocks.rebuild, 18), 0x1FFFFu);
     EXPECT_EQ(Word(blocks.rebuild, 29), 0x20000u);
 
+    // Too wide for a non-negative 23-bit field: masked to 0, like every other value.
     std::array<int32_t, 21> too_wide{};
     too_wide[5] = 7;
-    too_wide[0] = 0x00400000;  // needs a 24th bit
-    EXPECT_FALSE(fpga->SetStripRebuildValue(too_wide.data()));
-    EXPECT_EQ(too_wide[0], 0x00400000);
-    EXPECT_EQ(Word(blocks.rebuild, 5), 0u);
+    too_wide[0] = 0x00400000;
+    EXPECT_TRUE(fpga->SetStripRebuildValue(too_wide.data()));
+    EXPECT_EQ(too_wide[0], 0);
+    EXPECT_EQ(Word(blocks.rebuild, 0), 0u);
+    EXPECT_EQ(Word(blocks.rebuild, 5), 7u);
     EXPECT_FALSE(fpga->SetStripRebuildValue(nullptr));
 }
 
