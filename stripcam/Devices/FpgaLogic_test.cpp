@@ -13,6 +13,8 @@ namespace {
 
 using Testing::Head;
 
+struct PackingCase;
+
 class FpgaLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +33,7 @@ protected:
     }
     uint32_t Word(uint32_t block, uint32_t index) { return Head().Fpga().Peek(block, index); }
     void SetWord(uint32_t block, uint32_t index, uint32_t value) { Head().Fpga().Poke(block, index, value); }
+    void ExpectPacking(const PackingCase& c, bool written);
 
     std::shared_ptr<FpgaLogic> fpga;
     FpgaLogic::Blocks blocks{};
@@ -45,6 +48,17 @@ struct PackingCase {
     std::function<bool(FpgaLogic&)> op;
     uint32_t after;
 };
+
+// Runs one case on the word as given: written, the word ends as `after`;
+// refused, the operation fails and the word keeps its value.
+void FpgaLogicTest::ExpectPacking(const PackingCase& c, bool written) {
+    SCOPED_TRACE(c.name);
+    const uint32_t block = blocks.*c.block;
+    SetWord(block, c.word, c.before);
+    EXPECT_EQ(c.op(*fpga), written);
+    const uint32_t expected = written ? c.after : c.before;
+    EXPECT_EQ(Word(block, c.word), expected) << std::hex << Word(block, c.word);
+}
 
 TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
     using B = FpgaLogic::Blocks;
@@ -111,14 +125,7 @@ TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
          0x01FFFFFF},
     };
     for (const PackingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const uint32_t block = blocks.*c.block;
-        if (c.block == &B::output && c.word == 7 && c.before == 0x2) {
-            SetWord(block, 7, c.before);  // the distance needs reverse mode 2 in the same word
-        }
-        SetWord(block, c.word, c.before);
-        EXPECT_TRUE(c.op(*fpga));
-        EXPECT_EQ(Word(block, c.word), c.after) << std::hex << Word(block, c.word);
+        ExpectPacking(c, true);
     }
 }
 
@@ -155,11 +162,7 @@ TEST_F(FpgaLogicTest, SettersTakeTheLowBitsOfAValueWiderThanTheirField) {
          static_cast<uint32_t>(uint64_t{0x10000000} * 1000 / 20)},
     };
     for (const PackingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const uint32_t block = blocks.*c.block;
-        SetWord(block, c.word, c.before);
-        EXPECT_TRUE(c.op(*fpga));
-        EXPECT_EQ(Word(block, c.word), c.after) << std::hex << Word(block, c.word);
+        ExpectPacking(c, true);
     }
 }
 
@@ -184,11 +187,7 @@ TEST_F(FpgaLogicTest, RefusesValuesThatWouldSpillIntoTheNextFieldAndWritesNothin
          [](FpgaLogic& f) { return f.SetBriThresMax(0x100) == 0; }, 0},
     };
     for (const PackingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const uint32_t block = blocks.*c.block;
-        SetWord(block, c.word, c.before);
-        EXPECT_FALSE(c.op(*fpga));
-        EXPECT_EQ(Word(block, c.word), c.before) << std::hex << Word(block, c.word);
+        ExpectPacking(c, false);
     }
 }
 
