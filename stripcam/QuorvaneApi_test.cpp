@@ -134,14 +134,14 @@ TEST(QuorvaneApi, HardwareInitFailsWhenACaptureDeviceDoesNotOpenAndCanBeRetried)
     });
 }
 
-TEST(QuorvaneApi, StartUpLinesSayWhatHappened) {
+TEST(QuorvaneApi, StartUpPrintsTheSensorsLines) {
     EXPECT_IN_FRESH_PROCESS([] {
         GetLibVersion(kDefaultModelName.c_str());
         testing::internal::CaptureStdout();
         const int started = RegisterHardwareInit();
         const std::string out = testing::internal::GetCapturedStdout();
-        if (started != 0 || out.find("sensor 252 initialised\n") == std::string::npos ||
-            out.find("sensor 252 power-on self test passed\n") == std::string::npos) {
+        if (started != 0 || out.find("252 init successful\n") == std::string::npos ||
+            out.find("PowerOnSelfTest252 successful\n") == std::string::npos) {
             fprintf(stderr, "start-up printed:\n%s", out.c_str());
             return 1;
         }

@@ -185,10 +185,10 @@ bool E2vSpiInterface::PollUntilClear(unsigned char command, uint16_t busy_bit, c
             continue;
         }
         if ((value & busy_bit) == 0) {
-            printf("sensor e2v %s: status 0x%04X, ready\n", name, value);
+            printf("E2vFlash4k %s e2v_spi_.Read(0x0000) = %d!! pass!\n", name, value);
             return true;
         }
-        printf("sensor e2v %s: status 0x%04X, still busy\n", name, value);
+        printf("E2vFlash4k %s e2v_spi_.Read(0x0000) = %d!! busy!\n", name, value);
     }
     printf("E2vFlash4k::%s status stayed busy\n", name);
     return false;
@@ -271,11 +271,13 @@ bool E2vFlash4k::PollStatus(uint16_t mask, uint16_t want, const char* step) {
             return false;
         }
         if ((value & mask) == want) {
-            printf("sensor e2v start-up %s: status as expected\n", step);
+            printf("E2vFlash4k::RegisterInitialize %s Read 0x0000 value pass!! \n", step);
             return true;
         }
-        printf("sensor e2v start-up %s: status 0x%lX, waiting for 0x%X\n", step,
-               static_cast<unsigned long>(value & mask), want);
+        printf(
+            "- warnning: E2vFlash4k::RegisterInitialize %s Read 0x0000 value not equal to 0x%x! current "
+            "value: %lx \n",
+            step, want, static_cast<unsigned long>(value & mask));
         System().Settle(std::chrono::milliseconds(1));
     }
     printf("E2vFlash4k::RegisterInitialize %s Read 0x0000 failed!\n", step);
@@ -803,7 +805,7 @@ bool E2vFlash4k::SetSensingMode(Sensing mode) {
 bool E2vFlash4k::RegisterInitialize(ReadoutDriveMode mode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor e2v initialisation failed: no FPGA logic for this series");
+        puts("E2vFlash4k init no FPGA logic");
         return false;
     }
     fpga->SetTGes(28);
@@ -835,10 +837,10 @@ bool E2vFlash4k::RegisterInitialize(ReadoutDriveMode mode) {
     fpga->SetCmosTimingControl(1, 1);
     const auto [ok, status] = e2v_spi_.Read(0x0000);
     if (!ok) {
-        puts("sensor e2v initialisation failed: the status after PLL enable cannot be read");
+        puts("E2vFlash4k::RegisterInitialize PllEnable Read 0x0000 failed!");
         return false;
     }
-    printf("sensor e2v initialised, status 0x%04X\n", status);
+    printf("-- E2vFlash4k e2v_spi_.Read(0x0000)  =  %d!! \n", status);
     return true;
 }
 

@@ -151,7 +151,7 @@ uint32_t GSPRINT6502BSI::GetCameraDelay() {
 bool GSPRINT6502BSI::RegisterInitialize(ReadoutDriveMode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 6502 initialisation failed: no FPGA logic for this series");
+        puts("GSPRINT6502BSI init no FPGA logic");
         return false;
     }
     fpga->SetTGes((line_time_ / kShortLine) * 4u);
@@ -159,10 +159,10 @@ bool GSPRINT6502BSI::RegisterInitialize(ReadoutDriveMode) {
     fpga->SetCamTriPolarity(1);
     fpga->SetTRow(143);
     if (!Reset() || !SetLineTime(false)) {
-        puts("sensor 6502 initialisation failed: reset or line time not accepted");
+        puts("GSPRINT6502BSI init failed");
         return false;
     }
-    puts("sensor 6502 initialised");
+    puts("GSPRINT6502BSI init successful");
     return true;
 }
 

@@ -172,7 +172,7 @@ int IMX273::GetCropLine(int index) {
 
 int IMX273::OpenFullCrop() {
     if (SetCropLine(0, 0, 0) < 0) {
-        puts("sensor 273 initialisation failed: the full-frame crop cannot be set");
+        puts("init error SetCropLine 1");
         return -1;
     }
     // As the start-up always did, the remaining crop settings are not checked.
@@ -194,12 +194,12 @@ bool IMX273::WriteLineLength(unsigned lines, const char* form) {
 
 bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
     if (mode != 0 && mode != 17 && mode != 34) {
-        printf("sensor 273 initialisation failed: readout drive mode %u is not 0, 17 or 34\n", mode);
+        puts("273 init drive_mode error!");
         return false;
     }
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 273 initialisation failed: no FPGA logic for this series");
+        puts("273 init no FPGA logic");
         return false;
     }
     if (!WriteOrReport(0x3000, 0x00)) {
@@ -257,7 +257,7 @@ bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
     if (!WriteOrReport(0x301D, 0x01)) {
         return false;
     }
-    puts("sensor 273 initialised");
+    puts("273 init successful");
     return true;
 }
 

@@ -75,7 +75,7 @@ TEST_F(IMX273Test, StartUpAndDriveModesSetTheImageAndRowTime) {
     EXPECT_EQ(sensor.TransferMaxFrameValue(), 14297617u);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(sensor.RegisterInitialize(5));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sensor 273 initialisation failed: readout drive mode 5 is not 0, 17 or 34\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "273 init drive_mode error!\n");
 }
 
 TEST_F(IMX273Test, WindowsFollowTheDriveModesLimits) {
