@@ -77,7 +77,7 @@ void IMX273::PulseC(FpgaLogic& fpga) {
 }
 
 int IMX273::SetCropSize(int index, int value) {
-    if (index < 0 || index >= kCropCount || value < 0 || value > kHighMask[index] * 256 + 255) {
+    if (index < 0 || index >= kCropCount) {
         puts("SetCropSize invalid parameter");
         return -2;
     }
@@ -119,7 +119,7 @@ int IMX273::SetCropLine(unsigned close, unsigned index, unsigned value) {
         puts("drive mode error");
         return -3;
     }
-    if (close > 1 || index >= kCropCount || value > kHighMask[index] * 256u + 255u) {
+    if (close > 1 || index >= kCropCount) {
         puts("SetCropLine line invalid parameter");
         return -2;
     }
@@ -193,10 +193,6 @@ bool IMX273::WriteLineLength(unsigned lines, const char* form) {
 }
 
 bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
-    if (mode != 0 && mode != 17 && mode != 34) {
-        puts("273 init drive_mode error!");
-        return false;
-    }
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
         puts("273 init no FPGA logic");
@@ -329,7 +325,7 @@ bool IMX273::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned he
         puts("drive mode error");
         return false;
     }
-    log_debug("entern setroi!");
+    puts("entern setroi!");
     const uint64_t max_width = mode == 0 ? kFullWidth : kHalfWidth;
     const uint64_t max_height = mode == 0 ? kFullHeight : kHalfHeight;
     if (uint64_t{left} + width > max_width) {
