@@ -278,11 +278,6 @@ bool GMAX2509::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned 
         printf("value fail,width is %d,left is %d\n", width, left);
         return false;
     }
-    // Rows outside the sensor would wrap in the 16-bit row registers.
-    if (height == 0 || top > GetMaxHeight() || height > GetMaxHeight() - top) {
-        printf("value fail,height is %d,top is %d\n", height, top);
-        return false;
-    }
     if (GetReadoutDriveMode() != 0) {
         puts("drive mode error");
         return false;
