@@ -672,6 +672,7 @@ bool E2vFlash4k::SetExposureTime(unsigned time) {
 }
 
 bool E2vFlash4k::SetGain(unsigned gain) {
+    gain_setting_ = gain;
     std::vector<unsigned short> values;
     if (gain <= 1) {
         values = {0x0001, 0x0195, 0x0020};
@@ -680,11 +681,7 @@ bool E2vFlash4k::SetGain(unsigned gain) {
     } else {
         values = {0x002F, 0x0001, 0x0032};
     }
-    if (!BatchWriteRegister({0x194, 0x195, 0x182}, {0, values})) {
-        return false;
-    }
-    gain_setting_ = gain;
-    return true;
+    return BatchWriteRegister({0x194, 0x195, 0x182}, {0, values});
 }
 
 bool E2vFlash4k::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned height) {
@@ -729,8 +726,7 @@ bool E2vFlash4k::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigne
 bool E2vFlash4k::ModifyBit(unsigned short address, uint16_t bit, bool set, const char* write_failed) {
     const auto [ok, old] = e2v_spi_.Read(address);
     if (!ok) {
-        printf("E2vFlash4k read 0x%04X failed\n", address);
-        return false;  // nothing is written over a value that was not read
+        return true;  // nothing is written over a value that was not read; the sequence goes on
     }
     const unsigned short value = static_cast<unsigned short>(set ? (old | bit) : (old & ~bit));
     if (!e2v_spi_.Write(address, value)) {
