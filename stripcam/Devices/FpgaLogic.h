@@ -217,6 +217,7 @@ private:
     bool WriteChecked(uint32_t block, uint32_t word, uint32_t value, const char* message);
     bool LoadImageFilter();
     int WriteIntensityCode();
+    int SetReadoutModeBit(unsigned bit, uint32_t value, const char* name);
     static bool ValidChannel(DigitalOutputChannel channel, const char* message);
     uint32_t StripImageWidthFor(uint32_t width);
     uint32_t ReadoutUnits(uint32_t value);

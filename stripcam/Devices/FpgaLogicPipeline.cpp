@@ -284,16 +284,25 @@ int FpgaLogic::SetISPHeight(uint32_t height) {
     return SetField(blocks_.image_filter, 4, 8, 24, height) ? 0 : -1;
 }
 
+// The readout-mode word keeps only its low byte: bits 8-31 are written as 0.
+int FpgaLogic::SetReadoutModeBit(unsigned bit, uint32_t value, const char* name) {
+    if (value > 1) {
+        printf("%s value out of range: %u\n", name, value);
+        return -1;
+    }
+    return fpga::Modify(blocks_.image_filter, 5, 0xFFu & ~(1u << bit), value << bit) ? 0 : -1;
+}
+
 int FpgaLogic::SetBinEnable(uint32_t value) {
-    return SetFilterField(5, 2, 1, value, "SetBinEnable");
+    return SetReadoutModeBit(2, value, "SetBinEnable");
 }
 
 int FpgaLogic::SetHotpixelEnable(uint32_t value) {
-    return SetFilterField(5, 3, 1, value, "SetHotpixelEnable");
+    return SetReadoutModeBit(3, value, "SetHotpixelEnable");
 }
 
 int FpgaLogic::SetImgFlippingEnable(uint32_t value) {
-    return SetFilterField(5, 4, 1, value, "SetImgFlippingEnable");
+    return SetReadoutModeBit(4, value, "SetImgFlippingEnable");
 }
 
 int FpgaLogic::SetObOffset(uint32_t value) {
