@@ -104,7 +104,8 @@ void log_log(int level, const char* file, int line, const char* fmt, ...) {
     const int count = state.callback_count.load(std::memory_order_acquire);
     const bool to_stderr =
         !state.quiet.load(std::memory_order_relaxed) && level >= state.level.load(std::memory_order_relaxed);
-    if (!to_stderr && count == 0) {
+    const log_LockFn lock = state.lock.load();
+    if (!to_stderr && count == 0 && lock == nullptr) {
         return;
     }
     log_Event ev{};
@@ -114,7 +115,6 @@ void log_log(int level, const char* file, int line, const char* fmt, ...) {
     ev.level = level;
     struct tm time_storage {};
 
-    const log_LockFn lock = state.lock.load();
     void* const lock_udata = state.lock_udata.load();
     if (lock != nullptr) {
         lock(true, lock_udata);

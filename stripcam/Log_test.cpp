@@ -54,6 +54,20 @@ TEST(Log, LevelAndQuietFilterOnlyStandardError) {
     });
 }
 
+std::vector<bool> g_lock_calls;
+void RecordLock(bool lock, void*) {
+    g_lock_calls.push_back(lock);
+}
+
+TEST(Log, TheLockFunctionWrapsEveryMessageEvenOneThatGoesNowhere) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        log_set_lock(RecordLock, nullptr);
+        log_set_quiet(true);
+        log_info("%s", "nowhere");
+        return g_lock_calls == std::vector<bool>{true, false} ? 0 : 1;
+    });
+}
+
 TEST(Log, ThirtyThirdReceiverIsRefused) {
     EXPECT_IN_FRESH_PROCESS([] {
         static Received sink;

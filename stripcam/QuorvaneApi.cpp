@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -42,33 +42,23 @@ constexpr auto kCaptureStartTimeout = std::chrono::seconds(10) * QUORVANE_DEADLI
 std::mutex g_init_mutex;
 std::atomic<bool> g_hardware_running{false};
 
-// Counts the capture threads that finished their set-up; shared with them,
-// since a thread that was given up on may still report later.
-struct StartedStreams {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int count = 0;  // guarded by mutex
-};
-
 // Starts both capture threads and waits until both have finished their set-up.
 bool StartCaptureStreams(const std::shared_ptr<CaptureVideoStream>& video,
                          const std::shared_ptr<CaptureStripStream>& strip) {
-    auto started = std::make_shared<StartedStreams>();
-    auto count = [started] {
-        std::lock_guard<std::mutex> guard(started->mutex);
-        ++started->count;
-        started->changed.notify_all();
-    };
+    // Shared with the threads: one that was given up on may still report later.
+    auto started = std::make_shared<std::atomic<uint8_t>>(0);
+    auto count = [started] { started->fetch_add(1, std::memory_order_acq_rel); };
     video->RegisterBeforeRunFinishFunc(count);
     strip->RegisterBeforeRunFinishFunc(count);
     video->Start();
     strip->Start();
-    {
-        std::unique_lock<std::mutex> lock(started->mutex);
-        if (!started->changed.wait_for(lock, kCaptureStartTimeout, [&] { return started->count >= 2; })) {
+    const auto deadline = std::chrono::steady_clock::now() + kCaptureStartTimeout;
+    while (started->load(std::memory_order_acquire) < 2) {
+        if (std::chrono::steady_clock::now() > deadline) {
             puts("RegisterHardwareInit capture streams did not start");
             return false;
         }
+        usleep(10);
     }
     if (!video->IsDeviceReady() || !strip->IsDeviceReady()) {
         puts("RegisterHardwareInit capture device failed to open");
@@ -144,7 +134,7 @@ int SwitchNotifier(int state, const char* name,
     std::shared_ptr<Notifier> current = (runnables->*get)();
     if (state == 1) {
         if (current) {
-            log_debug("%s This thread has been opened!", name);
+            printf("%s This thread has been opened!\n ", name);
             return -2;
         }
         auto notifier = std::make_shared<Notifier>();
@@ -154,7 +144,7 @@ int SwitchNotifier(int state, const char* name,
     }
     if (state == 0) {
         if (!current) {
-            log_debug("%s This thread has been closed!", name);
+            printf("%s This thread has been closed!\n ", name);
             return 0;
         }
         current->Cancel();  // joins: the object is released only after its thread ended

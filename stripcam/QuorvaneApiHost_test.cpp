@@ -128,7 +128,8 @@ TEST_F(QuorvaneApiHost, StartsTheDefaultSimulatedHeadAndDrivesItsSettings) {
     EXPECT_EQ(lib.fpga_read_addr(kExposureBlock, 10), 2u);
     EXPECT_EQ(lib.GetDigitalPOTResolution(), 1024u);
     EXPECT_EQ(lib.SetLaserPower(50.0f), 0);
-    EXPECT_EQ(lib.SetLaserPower(150.0f), -1);
+    EXPECT_EQ(lib.SetLaserPower(150.0f), 0);  // the potentiometer stops at its top step
+    EXPECT_EQ(lib.SetLaserPower(-1.0f), -1);
     EXPECT_EQ(lib.OpenLaser(), 0);
     EXPECT_EQ(lib.CloseLaser(), 0);
 }

@@ -95,9 +95,11 @@ TEST(QuorvaneApiOperations, SensorWindowAndTemperature) {
         FRESH_CHECK(checks, GetImageWidth() == 2048 && GetImageHeight() == 1536);
         FRESH_CHECK(checks, GetCmosMaxDrive() == ((2064u << 16) | 1544u));
         FRESH_CHECK(checks, SetROI1(8, 4, 1024, 512) == 0 && GetImageWidth() == 1024);
-        FRESH_CHECK(checks, SetROI1(0, 0, 0x2000, 16) == -1 && GetImageWidth() == 1024);  // refused, kept
-        FRESH_CHECK(checks, SetDriveMode(5) == -1 && GetDriveMode() == 0);
         auto chip = Head().I2cBus(0).Chip(0x10);
+        // A left edge beyond the window registers: its high bits are dropped.
+        FRESH_CHECK(checks, SetROI1(0x2008, 4, 1024, 512) == 0 && GetImageWidth() == 1024);
+        FRESH_CHECK(checks, chip->Register(0x3310) == 0x08 && (chip->Register(0x3311) & 0x1F) == 0);
+        FRESH_CHECK(checks, SetDriveMode(5) == -1 && GetDriveMode() == 0);
         chip->SetRegister(0x301E, 0);
         chip->SetRegister(0x301F, 0);
         FRESH_CHECK(checks, GetSensorTemp() == -1);  // a zero reading

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -135,14 +134,14 @@ TEST(QuorvaneApi, HardwareInitFailsWhenACaptureDeviceDoesNotOpenAndCanBeRetried)
     });
 }
 
-TEST(QuorvaneApi, StartUpLinesSayWhatHappened) {
+TEST(QuorvaneApi, StartUpPrintsTheSensorsLines) {
     EXPECT_IN_FRESH_PROCESS([] {
         GetLibVersion(kDefaultModelName.c_str());
         testing::internal::CaptureStdout();
         const int started = RegisterHardwareInit();
         const std::string out = testing::internal::GetCapturedStdout();
-        if (started != 0 || out.find("sensor 252 initialised\n") == std::string::npos ||
-            out.find("sensor 252 power-on self test passed\n") == std::string::npos) {
+        if (started != 0 || out.find("252 init successful\n") == std::string::npos ||
+            out.find("PowerOnSelfTest252 successful\n") == std::string::npos) {
             fprintf(stderr, "start-up printed:\n%s", out.c_str());
             return 1;
         }
@@ -311,41 +310,29 @@ TEST(QuorvaneApi, InterruptSwitchesStartAndJoinTheirNotifiers) {
     });
 }
 
-// The library's debug lines reach its logger's receivers, never standard output.
-std::vector<std::string> g_debug_lines;
-void CollectDebug(log_Event* ev) {
-    if (ev->level != LOG_DEBUG) {
-        return;
-    }
-    char text[256];
-    vsnprintf(text, sizeof(text), ev->fmt, ev->ap);
-    g_debug_lines.push_back(text);
-}
-
-TEST(QuorvaneApi, ASwitchThatChangesNothingIsADebugLineOfTheLogger) {
+TEST(QuorvaneApi, ASwitchThatChangesNothingSaysSoOnStandardOutput) {
     EXPECT_IN_FRESH_PROCESS([] {
         GetLibVersion(kDefaultModelName.c_str());
-        if (RegisterHardwareInit() != 0 || log_add_callback(CollectDebug, nullptr, LOG_DEBUG) != 0) {
+        if (RegisterHardwareInit() != 0) {
             return 1;
         }
         testing::internal::CaptureStdout();
         const bool answers = SetExtTriggerState(0) == 0 && SetDADelayState(1) == 0 &&
-                             SetDADelayState(1) == -2 && SetDADelayState(0) == 0;
+                             SetDADelayState(1) == -2 && SetDADelayState(0) == 0 &&
+                             SetExtTriggerState(1) == 0 && SetExtTriggerState(1) == -2 &&
+                             SetExtTriggerState(0) == 0 && SetDADelayState(0) == 0;
         const std::string out = testing::internal::GetCapturedStdout();
         if (!answers) {
             return 2;
         }
-        if (out.find("This thread has been") != std::string::npos) {
-            fprintf(stderr, "standard output: %s\n", out.c_str());
+        const std::string expected =
+            "SetExtTriggerState This thread has been closed!\n "
+            "SetDADelayState This thread has been opened!\n "
+            "SetExtTriggerState This thread has been opened!\n "
+            "SetDADelayState This thread has been closed!\n ";
+        if (out != expected) {
+            fprintf(stderr, "standard output: \"%s\"\n", out.c_str());
             return 3;
-        }
-        const std::vector<std::string> expected{"SetExtTriggerState This thread has been closed!",
-                                                "SetDADelayState This thread has been opened!"};
-        for (const std::string& line : expected) {
-            if (std::find(g_debug_lines.begin(), g_debug_lines.end(), line) == g_debug_lines.end()) {
-                fprintf(stderr, "no debug line \"%s\"\n", line.c_str());
-                return 4;
-            }
         }
         return 0;
     });

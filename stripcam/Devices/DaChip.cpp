@@ -1,7 +1,5 @@
 #include "stripcam/Devices/DaChip.h"
 
-#include <cstdio>
-
 #include "stripcam/SeriesLogic/SeriesLogicFactory.h"
 
 namespace QuorvaneSDK {
@@ -17,10 +15,6 @@ std::string DaChipBus() {
 DaChip::DaChip() : i2c_(DaChipBus(), 0x60) {}
 
 bool DaChip::Write(int value) {
-    if (value < 0 || value > 0xFFF) {
-        printf("DaChip::Write value %d out of range\n", value);
-        return false;
-    }
     return i2c_.I2cRdWr({static_cast<uint8_t>((value >> 8) & 0x0F), static_cast<uint8_t>(value & 0xFF)});
 }
 

@@ -17,12 +17,14 @@ std::string PotentiometerBus() {
 }  // namespace
 
 bool DigitalPOT::PositionFor(float percent, uint32_t resolution, uint32_t& position) {
-    if (!std::isfinite(percent) || percent < 0.0f || percent > 100.0f) {
+    const float scaled = static_cast<float>(resolution - 1) * percent;
+    const double wanted = static_cast<double>(scaled) * 0.01;
+    // Above 100 % the chips' own limits apply; a negative or NaN power has no position at all.
+    if (!(wanted >= 0.0) || wanted >= 4294967296.0) {
         printf("laser power %f%% out of range\n", static_cast<double>(percent));
         return false;
     }
-    const float scaled = static_cast<float>(resolution - 1) * percent;
-    position = static_cast<uint32_t>(static_cast<double>(scaled) * 0.01);
+    position = static_cast<uint32_t>(wanted);
     return true;
 }
 

@@ -29,6 +29,7 @@ TEST(DigitalPOT, PercentagesBecomeWiperPositions) {
         {0.0f, {0x04, 0x00}, {0x00, 0x7F}},
         {50.0f, {0x05, 0xFF}, {0x00, 0x40}},
         {100.0f, {0x07, 0xE8}, {0x00, 0x00}},  // the AD5175 never goes above 1000
+        {150.0f, {0x07, 0xE8}, {0x00, 0x00}},  // beyond full scale: the chips' own limits
     };
     AD5175DigiPOT ad5175;
     TPL0401B tpl0401b;
@@ -45,12 +46,11 @@ TEST(DigitalPOT, PercentagesBecomeWiperPositions) {
     }
 }
 
-TEST(DigitalPOT, RefusesPercentagesOutsideTheRangeAndFailedBuses) {
+TEST(DigitalPOT, RefusesPowersWithoutAPositionAndFailedBuses) {
     Testing::UseDefaultHead();
     AD5175DigiPOT pot;
     Chip(0x2F)->ClearWrites();
     EXPECT_FALSE(pot.SetPosition(-1.0f));
-    EXPECT_FALSE(pot.SetPosition(100.5f));
     EXPECT_FALSE(pot.SetPosition(std::numeric_limits<float>::quiet_NaN()));
     EXPECT_TRUE(Chip(0x2F)->Writes().empty());
 
@@ -61,14 +61,15 @@ TEST(DigitalPOT, RefusesPercentagesOutsideTheRangeAndFailedBuses) {
     Head().System().FailOpen("/dev/i2c-1", 0);
 }
 
-TEST(DaChip, WritesTwelveBitsAndRefusesWiderValues) {
+TEST(DaChip, WritesTheLowTwelveBits) {
     Testing::UseDefaultHead();
     DaChip da;
     Chip(0x60)->ClearWrites();
     ASSERT_TRUE(da.Write(0xABC));
-    EXPECT_FALSE(da.Write(0x1ABC));
-    EXPECT_FALSE(da.Write(-1));
-    EXPECT_EQ(Chip(0x60)->Writes(), std::vector<Bytes>{Bytes({0x0A, 0xBC})});
+    ASSERT_TRUE(da.Write(0x1ABC));
+    ASSERT_TRUE(da.Write(-1));
+    EXPECT_EQ(Chip(0x60)->Writes(),
+              (std::vector<Bytes>{Bytes({0x0A, 0xBC}), Bytes({0x0A, 0xBC}), Bytes({0x0F, 0xFF})}));
 }
 
 }  // namespace

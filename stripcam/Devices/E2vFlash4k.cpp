@@ -185,10 +185,10 @@ bool E2vSpiInterface::PollUntilClear(unsigned char command, uint16_t busy_bit, c
             continue;
         }
         if ((value & busy_bit) == 0) {
-            printf("sensor e2v %s: status 0x%04X, ready\n", name, value);
+            printf("E2vFlash4k %s e2v_spi_.Read(0x0000) = %d!! pass!\n", name, value);
             return true;
         }
-        printf("sensor e2v %s: status 0x%04X, still busy\n", name, value);
+        printf("E2vFlash4k %s e2v_spi_.Read(0x0000) = %d!! busy!\n", name, value);
     }
     printf("E2vFlash4k::%s status stayed busy\n", name);
     return false;
@@ -271,11 +271,13 @@ bool E2vFlash4k::PollStatus(uint16_t mask, uint16_t want, const char* step) {
             return false;
         }
         if ((value & mask) == want) {
-            printf("sensor e2v start-up %s: status as expected\n", step);
+            printf("E2vFlash4k::RegisterInitialize %s Read 0x0000 value pass!! \n", step);
             return true;
         }
-        printf("sensor e2v start-up %s: status 0x%lX, waiting for 0x%X\n", step,
-               static_cast<unsigned long>(value & mask), want);
+        printf(
+            "- warnning: E2vFlash4k::RegisterInitialize %s Read 0x0000 value not equal to 0x%x! current "
+            "value: %lx \n",
+            step, want, static_cast<unsigned long>(value & mask));
         System().Settle(std::chrono::milliseconds(1));
     }
     printf("E2vFlash4k::RegisterInitialize %s Read 0x0000 failed!\n", step);
@@ -670,6 +672,7 @@ bool E2vFlash4k::SetExposureTime(unsigned time) {
 }
 
 bool E2vFlash4k::SetGain(unsigned gain) {
+    gain_setting_ = gain;
     std::vector<unsigned short> values;
     if (gain <= 1) {
         values = {0x0001, 0x0195, 0x0020};
@@ -678,11 +681,7 @@ bool E2vFlash4k::SetGain(unsigned gain) {
     } else {
         values = {0x002F, 0x0001, 0x0032};
     }
-    if (!BatchWriteRegister({0x194, 0x195, 0x182}, {0, values})) {
-        return false;
-    }
-    gain_setting_ = gain;
-    return true;
+    return BatchWriteRegister({0x194, 0x195, 0x182}, {0, values});
 }
 
 bool E2vFlash4k::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned height) {
@@ -727,8 +726,7 @@ bool E2vFlash4k::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigne
 bool E2vFlash4k::ModifyBit(unsigned short address, uint16_t bit, bool set, const char* write_failed) {
     const auto [ok, old] = e2v_spi_.Read(address);
     if (!ok) {
-        printf("E2vFlash4k read 0x%04X failed\n", address);
-        return false;  // nothing is written over a value that was not read
+        return true;  // nothing is written over a value that was not read; the sequence goes on
     }
     const unsigned short value = static_cast<unsigned short>(set ? (old | bit) : (old & ~bit));
     if (!e2v_spi_.Write(address, value)) {
@@ -803,7 +801,7 @@ bool E2vFlash4k::SetSensingMode(Sensing mode) {
 bool E2vFlash4k::RegisterInitialize(ReadoutDriveMode mode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor e2v initialisation failed: no FPGA logic for this series");
+        puts("E2vFlash4k init no FPGA logic");
         return false;
     }
     fpga->SetTGes(28);
@@ -835,10 +833,10 @@ bool E2vFlash4k::RegisterInitialize(ReadoutDriveMode mode) {
     fpga->SetCmosTimingControl(1, 1);
     const auto [ok, status] = e2v_spi_.Read(0x0000);
     if (!ok) {
-        puts("sensor e2v initialisation failed: the status after PLL enable cannot be read");
+        puts("E2vFlash4k::RegisterInitialize PllEnable Read 0x0000 failed!");
         return false;
     }
-    printf("sensor e2v initialised, status 0x%04X\n", status);
+    printf("-- E2vFlash4k e2v_spi_.Read(0x0000)  =  %d!! \n", status);
     return true;
 }
 

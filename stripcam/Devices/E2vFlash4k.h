@@ -93,6 +93,7 @@ private:
     bool WriteReporting(unsigned short address, unsigned short value, bool upper_case_hex);
     // Reads the status register until (value AND mask) == want; a bounded number of tries.
     bool PollStatus(uint16_t mask, uint16_t want, const char* step);
+    // Sets or clears one bit; a failed read leaves the register alone and is not a failure.
     bool ModifyBit(unsigned short address, uint16_t bit, bool set, const char* write_failed);
 
     E2vSpiInterface e2v_spi_;

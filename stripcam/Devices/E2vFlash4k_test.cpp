@@ -129,7 +129,7 @@ TEST_F(E2vFlash4kTest, GainAndBlankingWrapAsTheirRegisters) {
     Head().Spi(0).SetFailing(true);
     EXPECT_FALSE(sensor.SetGain(1));
     Head().Spi(0).SetFailing(false);
-    EXPECT_EQ(sensor.GetGainSetting(), 7u);
+    EXPECT_EQ(sensor.GetGainSetting(), 1u);  // stored before the write, as asked for
 }
 
 }  // namespace

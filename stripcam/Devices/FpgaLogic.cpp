@@ -61,8 +61,13 @@ FpgaLogic::FpgaLogic() {
 
 // ---- helpers ---------------------------------------------------------------
 
-bool FpgaLogic::SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value,
-                         const char* name) {
+bool FpgaLogic::SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value) {
+    const uint32_t mask = FieldMask(lsb, width);
+    return fpga::Modify(block, word, ~mask, (value << lsb) & mask);
+}
+
+bool FpgaLogic::OrField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value,
+                        const char* name) {
     if (!FitsWidth(value, width)) {
         return RefuseOutOfRange(name, value);
     }
@@ -78,7 +83,7 @@ uint32_t FpgaLogic::GetField(uint32_t block, uint32_t word, unsigned lsb, unsign
 }
 
 int FpgaLogic::SetFilterField(uint32_t word, unsigned lsb, unsigned width, uint32_t value, const char* name) {
-    return SetField(blocks_.image_filter, word, lsb, width, value, name) ? 0 : -1;
+    return OrField(blocks_.image_filter, word, lsb, width, value, name) ? 0 : -1;
 }
 
 bool FpgaLogic::Pulse(uint32_t block, uint32_t word, uint32_t bit, uint32_t also_clear) {
@@ -112,22 +117,22 @@ bool FpgaLogic::ValidChannel(DigitalOutputChannel channel, const char* message) 
 
 bool FpgaLogic::SetTRow(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.exposure, 11, 5, 27, value, "SetTRow");
+    return SetField(blocks_.exposure, 11, 5, 27, value);
 }
 
 bool FpgaLogic::SetTGes(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.exposure, 11, 0, 5, value, "SetTGes");
+    return OrField(blocks_.exposure, 11, 0, 5, value, "SetTGes");
 }
 
 bool FpgaLogic25::SetTRow(uint32_t value) {
     log_trace_function();
-    return SetField(GetBlocks().exposure, 11, 16, 16, value, "SetTRow");
+    return SetField(GetBlocks().exposure, 11, 16, 16, value);
 }
 
 bool FpgaLogic25::SetTGes(uint32_t value) {
     log_trace_function();
-    return SetField(GetBlocks().exposure, 11, 0, 16, value, "SetTGes");
+    return OrField(GetBlocks().exposure, 11, 0, 16, value, "SetTGes");
 }
 
 bool FpgaLogic::SetCmosSensorWorkMode(CameraSensorMode mode) {
@@ -192,7 +197,7 @@ bool FpgaLogic::SetExposureNum(uint32_t count) {
     if (count < 1 || count > 5) {
         return false;
     }
-    return SetField(blocks_.exposure, 6, 0, 3, count, "SetExposureNum");
+    return SetField(blocks_.exposure, 6, 0, 3, count);
 }
 
 bool FpgaLogic::SetExpNum(uint32_t count) {
@@ -203,7 +208,7 @@ bool FpgaLogic::SetExpNum(uint32_t count) {
     if (collect_mode_ == 0) {
         return fpga::Write(blocks_.exposure, 6, (count & 7u) | 8u);
     }
-    return SetField(blocks_.exposure, 6, 0, 3, count, "SetExpNum");
+    return SetField(blocks_.exposure, 6, 0, 3, count);
 }
 
 uint32_t FpgaLogic::GetExpNum() {
@@ -213,7 +218,7 @@ uint32_t FpgaLogic::GetExpNum() {
 
 bool FpgaLogic::SetExposureNumDelta(uint32_t delta) {
     log_trace_function();
-    return SetField(blocks_.exposure, 6, 3, 29, delta, "SetExposureNumDelta");
+    return SetField(blocks_.exposure, 6, 3, 29, delta);
 }
 
 bool FpgaLogic::SetExpDelay() {
@@ -238,9 +243,6 @@ uint32_t FpgaLogic::GetXtrigLostSta() {
 
 bool FpgaLogic::SetCmosTimingControl(STATE a, STATE b) {
     log_trace_function();
-    if (a > 1 || b > 1) {
-        return RefuseOutOfRange("SetCmosTimingControl", a > 1 ? a : b);
-    }
     return fpga::Write(blocks_.exposure, 9, a | (b << 2));
 }
 
@@ -251,11 +253,8 @@ bool FpgaLogic::TriggerLostReset() {
 
 bool FpgaLogic::SetLaserMode(LaserMode mode) {
     log_trace_function();
-    if (mode > 1) {
-        return RefuseOutOfRange("SetLaserMode", mode);
-    }
     // Bits above the laser mode are written as 0.
-    return fpga::Modify(blocks_.exposure, 10, 1u, mode << 1);
+    return fpga::Modify(blocks_.exposure, 10, 1u, (mode & 1u) << 1);
 }
 
 uint32_t FpgaLogic::GetLaserMode() {
@@ -303,13 +302,13 @@ int FpgaLogic::SetHDRParam(double r1, double r2, double) {
     const double ticks = static_cast<double>(time) * kTicksPerMicrosecond;
     const double k1 = std::trunc(ticks * r1);
     const double k2 = std::trunc(ticks * r2);
-    // Both knees and the remainder must be real tick counts within the exposure.
-    if (!std::isfinite(k1) || !std::isfinite(k2) || k1 < 0 || k2 < 0 || k1 >= 2147483648.0 ||
-        k1 + k2 > ticks || ticks < 100) {
+    // A knee that is no 32-bit tick count has no register value at all.
+    if (!std::isfinite(k1) || !std::isfinite(k2) || k1 < 0 || k2 < 0 || k1 >= 4294967296.0 ||
+        k2 >= 4294967296.0) {
         printf("SetHDRParam ratios out of range: %f %f\n", r1, r2);
         return -1;
     }
-    const uint32_t total = static_cast<uint32_t>(ticks);
+    const uint32_t total = time * kTicksPerMicrosecond;
     const uint32_t knee1 = static_cast<uint32_t>(k1);
     const uint32_t knee2 = static_cast<uint32_t>(k2);
     if (!fpga::Modify(blocks_.exposure, 16, 1u, knee1 << 1)) {
@@ -335,22 +334,22 @@ uint32_t FpgaLogic::GetCmosMaxDrive() {
 
 bool FpgaLogic::SetCamTriPolarity(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.trigger, 0, 0, 1, value, "SetCamTriPolarity");
+    return SetField(blocks_.trigger, 0, 0, 1, value);
 }
 
 bool FpgaLogic::SetCamResPolarity(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.trigger, 0, 1, 1, value, "SetCamResPolarity");
+    return SetField(blocks_.trigger, 0, 1, 1, value);
 }
 
 bool FpgaLogic::SetLasTriPolarity(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.trigger, 0, 2, 1, value, "SetLasTriPolarity");
+    return SetField(blocks_.trigger, 0, 2, 1, value);
 }
 
 bool FpgaLogic::SetExtTriPolarity(uint32_t value) {
     log_trace_function();
-    return SetField(blocks_.trigger, 0, 3, 1, value, "SetExtTriPolarity");
+    return SetField(blocks_.trigger, 0, 3, 1, value);
 }
 
 bool FpgaLogic::SetOutPolarity(DigitalOutputChannel channel, uint32_t value) {
@@ -358,7 +357,7 @@ bool FpgaLogic::SetOutPolarity(DigitalOutputChannel channel, uint32_t value) {
     if (!ValidChannel(channel, "SetOutPolarity invalid parameter!")) {
         return false;
     }
-    return SetField(blocks_.trigger, 0, 4 + channel, 1, value, "SetOutPolarity");
+    return SetField(blocks_.trigger, 0, 4 + channel, 1, value);
 }
 
 uint32_t FpgaLogic::GetPolarity() {
@@ -368,7 +367,7 @@ uint32_t FpgaLogic::GetPolarity() {
 
 bool FpgaLogic::SetTriMode(TriggerMode mode) {
     log_trace_function();
-    return SetField(blocks_.trigger, 1, 0, 2, mode, "SetTriMode");
+    return SetField(blocks_.trigger, 1, 0, 2, mode);
 }
 
 uint32_t FpgaLogic::GetTriMode() {
@@ -383,7 +382,7 @@ bool FpgaLogic::SetDoorControlEn(STATE state) {
         puts("SetDoorControlEn TriMode invalid parameter!");
         return false;
     }
-    return SetField(blocks_.trigger, 1, 2, 1, state, "SetDoorControlEn");
+    return SetField(blocks_.trigger, 1, 2, 1, state);
 }
 
 uint32_t FpgaLogic::GetDoorControlEn() {
@@ -403,7 +402,7 @@ bool FpgaLogic::ControlSoftwareTrigger() {
 
 bool FpgaLogic::SetDelayEn(STATE state) {
     log_trace_function();
-    return SetField(blocks_.trigger, 1, 4, 1, state, "SetDelayEn");
+    return SetField(blocks_.trigger, 1, 4, 1, state);
 }
 
 uint32_t FpgaLogic::GetDelayEn() {
@@ -413,7 +412,7 @@ uint32_t FpgaLogic::GetDelayEn() {
 
 bool FpgaLogic::SetTriDelayStandard(TriggerMode standard) {
     log_trace_function();
-    return SetField(blocks_.trigger, 1, 5, 1, standard, "SetTriDelayStandard");
+    return SetField(blocks_.trigger, 1, 5, 1, standard);
 }
 
 uint32_t FpgaLogic::GetTriDelayStandard() {
@@ -423,7 +422,7 @@ uint32_t FpgaLogic::GetTriDelayStandard() {
 
 bool FpgaLogic::SetGlobalControl(STATE state) {
     log_trace_function();
-    return SetField(blocks_.trigger, 1, 6, 1, state, "SetGlobalControl");
+    return SetField(blocks_.trigger, 1, 6, 1, state);
 }
 
 uint32_t FpgaLogic::GetGlobalControl() {
@@ -474,11 +473,8 @@ uint32_t FpgaLogic::GetEncoderFreq() {
 
 bool FpgaLogic::SetMasterConctrolID(uint32_t id) {
     log_trace_function();
-    if (id > 0xF) {
-        return RefuseOutOfRange("SetMasterConctrolID", id);
-    }
     // Keeps the master state; bits 5-31 are written as 0.
-    return fpga::Modify(blocks_.trigger, 10, 0x10u, id);
+    return fpga::Modify(blocks_.trigger, 10, 0x10u, id & 0xFu);
 }
 
 uint32_t FpgaLogic::GetMasterConctrolID() {
@@ -488,10 +484,7 @@ uint32_t FpgaLogic::GetMasterConctrolID() {
 
 bool FpgaLogic::SetMasterState(STATE state) {
     log_trace_function();
-    if (state > 1) {
-        return RefuseOutOfRange("SetMasterState", state);
-    }
-    return fpga::Modify(blocks_.trigger, 10, 0xFu, state << 4);
+    return fpga::Modify(blocks_.trigger, 10, 0xFu, (state & 1u) << 4);
 }
 
 uint32_t FpgaLogic::GetMasterState() {
@@ -544,7 +537,7 @@ bool FpgaLogic::SetOutWidth(DigitalOutputChannel channel, uint32_t width) {
     if (!ValidChannel(channel, "SetOutWidth invalid parameter!")) {
         return false;
     }
-    return SetField(blocks_.output, channel, 0, 21, width, "SetOutWidth");
+    return SetField(blocks_.output, channel, 0, 21, width);
 }
 
 uint32_t FpgaLogic::GetOutWidth(DigitalOutputChannel channel) {
@@ -560,7 +553,7 @@ bool FpgaLogic::SetOutEvent(DigitalOutputChannel channel, DigitalOutputEvent eve
     if (!ValidChannel(channel, "SetOutEvent invalid parameter!")) {
         return false;
     }
-    return SetField(blocks_.output, channel, 21, 2, event, "SetOutEvent");
+    return SetField(blocks_.output, channel, 21, 2, event);
 }
 
 uint32_t FpgaLogic::GetOutEvent(DigitalOutputChannel channel) {
@@ -576,7 +569,7 @@ bool FpgaLogic::SetOutMode(DigitalOutputChannel channel, DigitalOutputMode mode)
     if (!ValidChannel(channel, "SetOutMode invalid parameter!")) {
         return false;
     }
-    return SetField(blocks_.output, channel, 23, 1, mode, "SetOutMode");
+    return SetField(blocks_.output, channel, 23, 1, mode);
 }
 
 uint32_t FpgaLogic::GetOutMode(DigitalOutputChannel channel) {
@@ -596,7 +589,7 @@ bool FpgaLogic::SetOutDelayEn(DigitalOutputChannel channel, STATE state) {
         puts(channel == 0 ? "SetOut1DelayEn error , mode error!" : "SetOut2DelayEn error , mode error!");
         return false;
     }
-    return SetField(blocks_.output, channel, 24, 1, state, "SetOutDelayEn");
+    return SetField(blocks_.output, channel, 24, 1, state);
 }
 
 uint32_t FpgaLogic::GetOutDelayEn(DigitalOutputChannel channel) {
@@ -632,7 +625,7 @@ bool FpgaLogic::SetDigitalOutputEnState(DigitalOutputChannel channel, STATE stat
     if (!ValidChannel(channel, "SetDigitalOutputEnState channel error!")) {
         return false;
     }
-    return SetField(blocks_.output, channel, 27, 1, state, "SetDigitalOutputEnState");
+    return SetField(blocks_.output, channel, 27, 1, state);
 }
 
 uint32_t FpgaLogic::GetDigitalOutputEnState(DigitalOutputChannel channel) {
@@ -650,10 +643,10 @@ bool FpgaLogic::SetExtTriDelayStandard(DigitalOutputChannel channel, TriggerMode
         return false;
     }
     if (channel <= 1) {
-        return SetField(blocks_.output, channel, 28, 1, standard, "SetExtTriDelayStandard");
+        return SetField(blocks_.output, channel, 28, 1, standard);
     }
     if (channel == 2) {
-        return SetField(blocks_.output, 10, 1, 1, standard, "SetExtTriDelayStandard");
+        return SetField(blocks_.output, 10, 1, 1, standard);
     }
     puts("SetExtTriDelayStandard channel error!");
     return false;
@@ -703,7 +696,7 @@ uint64_t FpgaLogic::GetOutDelay(DigitalOutputChannel channel) {
 
 bool FpgaLogic::SetReverseMode(ReverseMode mode) {
     log_trace_function();
-    return SetField(blocks_.output, 7, 0, 2, mode, "SetReverseMode");
+    return SetField(blocks_.output, 7, 0, 2, mode);
 }
 
 uint32_t FpgaLogic::GetReverseMode() {
@@ -717,7 +710,7 @@ bool FpgaLogic::SetReverseDistance(uint32_t distance) {
         puts("SetReverseDistance ReverseMode invalid parameter!");
         return false;
     }
-    return SetField(blocks_.output, 7, 2, 10, distance, "SetReverseDistance");
+    return SetField(blocks_.output, 7, 2, 10, distance);
 }
 
 std::pair<bool, uint32_t> FpgaLogic::GetReverseDistance() {
@@ -757,9 +750,6 @@ uint32_t FpgaLogic::GetTriDelay() {
 bool FpgaLogic::SetExtinWidth(uint32_t value) {
     log_trace_function();
     const uint64_t ticks = static_cast<uint64_t>(value) * 1000 / 20;
-    if (ticks > std::numeric_limits<uint32_t>::max()) {
-        return RefuseOutOfRange("SetExtinWidth", value);
-    }
     return fpga::Write(blocks_.output, 9, static_cast<uint32_t>(ticks));
 }
 

@@ -201,11 +201,15 @@ public:
     const Blocks& GetBlocks() const { return blocks_; }
 
 protected:
-    // Sets bits lsb to lsb + width - 1 of a word, refusing a value that does not fit.
-    bool SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value,
-                  const char* name);
+    // Sets bits lsb to lsb + width - 1 of a word to the low bits of value.
+    bool SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value);
+    // For fields whose value is ORed in whole: a value wider than the field
+    // would spill into its neighbours, so it is refused with a message.
+    bool OrField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value,
+                 const char* name);
     uint32_t GetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width);
-    // A filter setter: the write's result, 0 or -1; -1 also for a value that does not fit.
+    // A filter setter whose value is ORed in: the write's result, 0 or -1; -1
+    // also for a value that does not fit.
     int SetFilterField(uint32_t word, unsigned lsb, unsigned width, uint32_t value, const char* name);
 
 private:
@@ -213,6 +217,7 @@ private:
     bool WriteChecked(uint32_t block, uint32_t word, uint32_t value, const char* message);
     bool LoadImageFilter();
     int WriteIntensityCode();
+    int SetReadoutModeBit(unsigned bit, uint32_t value, const char* name);
     static bool ValidChannel(DigitalOutputChannel channel, const char* message);
     uint32_t StripImageWidthFor(uint32_t width);
     uint32_t ReadoutUnits(uint32_t value);

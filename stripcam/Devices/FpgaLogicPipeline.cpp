@@ -35,13 +35,8 @@ constexpr std::array<RebuildField, 21> kRebuildFields{{
     {14, 26}, {15, 29}, {16, 29}, {17, 26}, {18, 18}, {28, 18}, {29, 18},
 }};
 
-// A value fits a field of `width` bits written the FPGA's way: non-negative
-// values use width - 1 bits, negative ones keep their sign bit.
-bool FitsSignedField(int32_t value, unsigned width) {
-    const int64_t limit = int64_t{1} << (width - 1);
-    return value >= -limit && value < limit;
-}
-
+// Non-negative values keep width - 1 bits, negative ones width bits, so a
+// negative value keeps its sign bit within the field.
 uint32_t SignedFieldBits(int32_t value, unsigned width) {
     const uint32_t mask = value < 0 ? (1u << width) - 1u : (1u << (width - 1)) - 1u;
     return static_cast<uint32_t>(value) & mask;
@@ -65,7 +60,7 @@ void PrintRebuildRecord(const int32_t* values) {
     for (size_t i = 0; i < kRebuildFields.size(); ++i) {
         line += ' ' + std::to_string(values[i]);
     }
-    log_debug("%s", line.c_str());
+    printf("%s\n", line.c_str());
 }
 
 std::optional<CmosSensorModel> CurrentSensorModel() {
@@ -286,19 +281,28 @@ bool FpgaLogic::SetImageReadoutParam(uint32_t start, uint32_t width, ReadoutDriv
 }
 
 int FpgaLogic::SetISPHeight(uint32_t height) {
-    return SetFilterField(4, 8, 24, height, "SetISPHeight");
+    return SetField(blocks_.image_filter, 4, 8, 24, height) ? 0 : -1;
+}
+
+// The readout-mode word keeps only its low byte: bits 8-31 are written as 0.
+int FpgaLogic::SetReadoutModeBit(unsigned bit, uint32_t value, const char* name) {
+    if (value > 1) {
+        printf("%s value out of range: %u\n", name, value);
+        return -1;
+    }
+    return fpga::Modify(blocks_.image_filter, 5, 0xFFu & ~(1u << bit), value << bit) ? 0 : -1;
 }
 
 int FpgaLogic::SetBinEnable(uint32_t value) {
-    return SetFilterField(5, 2, 1, value, "SetBinEnable");
+    return SetReadoutModeBit(2, value, "SetBinEnable");
 }
 
 int FpgaLogic::SetHotpixelEnable(uint32_t value) {
-    return SetFilterField(5, 3, 1, value, "SetHotpixelEnable");
+    return SetReadoutModeBit(3, value, "SetHotpixelEnable");
 }
 
 int FpgaLogic::SetImgFlippingEnable(uint32_t value) {
-    return SetFilterField(5, 4, 1, value, "SetImgFlippingEnable");
+    return SetReadoutModeBit(4, value, "SetImgFlippingEnable");
 }
 
 int FpgaLogic::SetObOffset(uint32_t value) {
@@ -314,7 +318,7 @@ int FpgaLogic::SetBriThresMax(uint32_t value) {
 }
 
 int FpgaLogic::SetBriThresMin(uint32_t value) {
-    return SetFilterField(7, 8, 24, value, "SetBriThresMin");
+    return SetField(blocks_.image_filter, 7, 8, 24, value) ? 0 : -1;
 }
 
 int FpgaLogic::SetEnhanceEnable(uint32_t value) {
@@ -375,13 +379,6 @@ bool FpgaLogic::SetStripRebuildValue(void* record) {
     }
     int32_t* values = static_cast<int32_t*>(record);
     PrintRebuildRecord(values);
-    // The whole record is checked first, so a refused record changes nothing.
-    for (size_t i = 0; i < kRebuildFields.size(); ++i) {
-        if (!FitsSignedField(values[i], kRebuildFields[i].width)) {
-            printf("SetStripRebuildValue value %zu out of range: %d\n", i, values[i]);
-            return false;
-        }
-    }
     bool ok = true;
     for (size_t i = 0; i < kRebuildFields.size(); ++i) {
         const uint32_t bits = SignedFieldBits(values[i], kRebuildFields[i].width);
@@ -394,23 +391,16 @@ bool FpgaLogic::SetStripRebuildValue(void* record) {
 
 bool FpgaLogic::SetMeasuringRange(uint32_t lower, uint32_t upper) {
     log_trace_function();
-    constexpr uint32_t kRangeLimit = 0x3FFFFFFu;
-    if (lower > kRangeLimit || upper > kRangeLimit) {
-        printf("SetMeasuringRange value out of range: %u %u\n", lower, upper);
-        return false;
-    }
-    const bool low = fpga::Write(blocks_.rebuild, 19, lower);
-    const bool high = fpga::Write(blocks_.rebuild, 20, upper);
+    constexpr uint32_t kRangeBits = 0x3FFFFFFu;
+    const bool low = fpga::Write(blocks_.rebuild, 19, lower & kRangeBits);
+    const bool high = fpga::Write(blocks_.rebuild, 20, upper & kRangeBits);
     return low && high;
 }
 
 bool FpgaLogic::SetRoiOffset(uint32_t x, uint32_t y) {
     log_trace_function();
-    if (x > 0xFFFu || y > 0x1FFFu) {
-        printf("SetRoiOffset value out of range: %u %u\n", x, y);
-        return false;
-    }
-    return fpga::Modify(blocks_.rebuild, 21, 0xFE000000u, x | (y << 12));
+    // The high bits of both offsets are dropped; the PL drive code is kept.
+    return fpga::Modify(blocks_.rebuild, 21, 0xFE000000u, (x & 0xFFFu) | ((y << 12) & 0x1FFF000u));
 }
 
 bool FpgaLogic::SetPLDriveMode(ReadoutDriveMode mode) {

@@ -13,6 +13,8 @@ namespace {
 
 using Testing::Head;
 
+struct PackingCase;
+
 class FpgaLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +33,7 @@ protected:
     }
     uint32_t Word(uint32_t block, uint32_t index) { return Head().Fpga().Peek(block, index); }
     void SetWord(uint32_t block, uint32_t index, uint32_t value) { Head().Fpga().Poke(block, index, value); }
+    void ExpectPacking(const PackingCase& c, bool written);
 
     std::shared_ptr<FpgaLogic> fpga;
     FpgaLogic::Blocks blocks{};
@@ -45,6 +48,17 @@ struct PackingCase {
     std::function<bool(FpgaLogic&)> op;
     uint32_t after;
 };
+
+// Runs one case on the word as given: written, the word ends as `after`;
+// refused, the operation fails and the word keeps its value.
+void FpgaLogicTest::ExpectPacking(const PackingCase& c, bool written) {
+    SCOPED_TRACE(c.name);
+    const uint32_t block = blocks.*c.block;
+    SetWord(block, c.word, c.before);
+    EXPECT_EQ(c.op(*fpga), written);
+    const uint32_t expected = written ? c.after : c.before;
+    EXPECT_EQ(Word(block, c.word), expected) << std::hex << Word(block, c.word);
+}
 
 TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
     using B = FpgaLogic::Blocks;
@@ -95,6 +109,10 @@ TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
          [](FpgaLogic& f) { return f.SetErosionThresMin(0xFF) == 0; }, 0x0001FE01},
         {"Flipping", &B::image_filter, 5, 0x2, [](FpgaLogic& f) { return f.SetImgFlippingEnable(1) == 0; },
          0x12},
+        {"Binning", &B::image_filter, 5, 0xFFFFFF01, [](FpgaLogic& f) { return f.SetBinEnable(1) == 0; },
+         0x05},
+        {"HotpixelOff", &B::image_filter, 5, 0xFFFFFFFF,
+         [](FpgaLogic& f) { return f.SetHotpixelEnable(0) == 0; }, 0xF7},
         {"BriThresMax", &B::image_filter, 7, 0x00FF1200,
          [](FpgaLogic& f) { return f.SetBriThresMax(0xAB) == 0; }, 0x12AB},
         {"IspHeight", &B::image_filter, 4, 0x000000AB,
@@ -111,61 +129,69 @@ TEST_F(FpgaLogicTest, PacksEveryFieldIntoItsBitsAndKeepsTheOthers) {
          0x01FFFFFF},
     };
     for (const PackingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const uint32_t block = blocks.*c.block;
-        if (c.block == &B::output && c.word == 7 && c.before == 0x2) {
-            SetWord(block, 7, c.before);  // the distance needs reverse mode 2 in the same word
-        }
-        SetWord(block, c.word, c.before);
-        EXPECT_TRUE(c.op(*fpga));
-        EXPECT_EQ(Word(block, c.word), c.after) << std::hex << Word(block, c.word);
+        ExpectPacking(c, true);
     }
 }
 
-TEST_F(FpgaLogicTest, RefusesValuesThatDoNotFitTheirFieldAndWritesNothing) {
+TEST_F(FpgaLogicTest, SettersTakeTheLowBitsOfAValueWiderThanTheirField) {
     using B = FpgaLogic::Blocks;
     FpgaLogic25 wide_timing;
     const PackingCase cases[] = {
-        {"TriMode", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTriMode(4); }, 0},
-        {"DelayEn", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetDelayEn(2); }, 0},
-        {"MasterId", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterConctrolID(16); }, 0},
-        {"MasterState", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterState(2); }, 0},
-        {"OutWidth", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(0, 1u << 21); }, 0},
-        {"OutEvent", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutEvent(0, 4); }, 0},
-        {"OutChannel", &B::output, 2, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(2, 1); }, 0},
+        {"TriMode", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTriMode(4); }, 0xA5A5A5A4},
+        {"DelayEn", &B::trigger, 1, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetDelayEn(2); }, 0xA5A5A5A5},
+        {"DelayStandard", &B::trigger, 1, 0, [](FpgaLogic& f) { return f.SetTriDelayStandard(3); }, 0x20},
+        {"MasterId", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterConctrolID(0x1B); },
+         0x0000000B},
+        {"MasterState", &B::trigger, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetMasterState(2); },
+         0x00000005},
+        {"OutWidth", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(0, (1u << 21) | 3); },
+         0xA5A00003},
+        {"OutEvent", &B::output, 0, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutEvent(0, 5); }, 0xA5A5A5A5},
         {"ReverseDistance", &B::output, 7, 0xA5A5A5A6,
-         [](FpgaLogic& f) { return f.SetReverseDistance(0x400); }, 0},
+         [](FpgaLogic& f) { return f.SetReverseDistance(0x401); }, 0xA5A5A006},
+        {"LaserMode", &B::exposure, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetLaserMode(2); }, 0x1},
+        {"TRow25", &B::exposure, 11, 0xA5A5A5A5,
+         [&wide_timing](FpgaLogic&) { return wide_timing.SetTRow(0x12345); }, 0x2345A5A5},
+        {"ExposureDelta", &B::exposure, 6, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetExposureNumDelta((1u << 29) | 1); }, 0x0000000D},
+        {"TimingControl", &B::exposure, 9, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetCmosTimingControl(2, 3); }, 0xE},
+        {"IspHeight", &B::image_filter, 4, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetISPHeight(0x1000123) == 0; }, 0x000123A5},
+        {"RoiOffset", &B::rebuild, 21, 0xFE000000,
+         [](FpgaLogic& f) { return f.SetRoiOffset(0x1234, 0x2345); }, 0xFE345234},
+        {"MeasuringRangeLow", &B::rebuild, 19, 0xA5A5A5A5,
+         [](FpgaLogic& f) { return f.SetMeasuringRange(0x4000001, 0); }, 0x1},
+        {"ExtinWidth", &B::output, 9, 0, [](FpgaLogic& f) { return f.SetExtinWidth(0x10000000); },
+         static_cast<uint32_t>(uint64_t{0x10000000} * 1000 / 20)},
+    };
+    for (const PackingCase& c : cases) {
+        ExpectPacking(c, true);
+    }
+}
+
+TEST_F(FpgaLogicTest, RefusesValuesThatWouldSpillIntoTheNextFieldAndWritesNothing) {
+    using B = FpgaLogic::Blocks;
+    FpgaLogic25 wide_timing;
+    const PackingCase cases[] = {
+        {"OutChannel", &B::output, 2, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetOutWidth(2, 1); }, 0},
         {"DaIrq", &B::output, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.DaIrqCtrl(2); }, 0},
-        {"LaserMode", &B::exposure, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetLaserMode(2); }, 0},
+        {"TriggerIrq", &B::output, 10, 0xA5A5A5A5, [](FpgaLogic& f) { return f.ExternalTriggerIrqCtrl(2); },
+         0},
         {"TGes", &B::exposure, 11, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetTGes(32); }, 0},
         {"TGes25", &B::exposure, 11, 0xA5A5A5A5,
          [&wide_timing](FpgaLogic&) { return wide_timing.SetTGes(0x10000); }, 0},
-        {"TRow25", &B::exposure, 11, 0xA5A5A5A5,
-         [&wide_timing](FpgaLogic&) { return wide_timing.SetTRow(0x10000); }, 0},
-        {"ExposureDelta", &B::exposure, 6, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetExposureNumDelta(1u << 29); }, 0},
+        {"HdrEnable", &B::exposure, 16, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetHDREnable(2) == 0; }, 0},
         {"ExposureNum", &B::exposure, 6, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetExposureNum(6); }, 0},
-        {"TimingControl", &B::exposure, 9, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetCmosTimingControl(2, 0); }, 0},
         {"EnhanceNum", &B::image_filter, 8, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetEnhanceThresNum(16) == 0; }, 0},
         {"ErosionStrategy", &B::image_filter, 10, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetErosionFilterStrategy(4) == 0; }, 0},
         {"BriThresMax", &B::image_filter, 7, 0xA5A5A5A5,
          [](FpgaLogic& f) { return f.SetBriThresMax(0x100) == 0; }, 0},
-        {"RoiOffsetX", &B::rebuild, 21, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetRoiOffset(0x1000, 0); },
-         0},
-        {"RoiOffsetY", &B::rebuild, 21, 0xA5A5A5A5, [](FpgaLogic& f) { return f.SetRoiOffset(0, 0x2000); },
-         0},
-        {"MeasuringRange", &B::rebuild, 19, 0xA5A5A5A5,
-         [](FpgaLogic& f) { return f.SetMeasuringRange(0x4000000, 0); }, 0},
     };
     for (const PackingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const uint32_t block = blocks.*c.block;
-        SetWord(block, c.word, c.before);
-        EXPECT_FALSE(c.op(*fpga));
-        EXPECT_EQ(Word(block, c.word), c.before) << std::hex << Word(block, c.word);
+        ExpectPacking(c, false);
     }
 }
 
@@ -258,7 +284,10 @@ TEST_F(FpgaLogicTest, ExposureTimesUseTheSensorUnitAndFeedTheHdrKnees) {
     EXPECT_EQ(Word(blocks.exposure, 18), 1250u);
     EXPECT_EQ(Word(blocks.exposure, 19), 50u);
     EXPECT_EQ(Word(blocks.exposure, 20), 4900u);
-    EXPECT_EQ(fpga->SetHDRParam(0.75, 0.5, 0.0), -1);  // knees longer than the exposure
+    // Knees longer than the exposure: the remainder wraps in 32 bits.
+    EXPECT_EQ(fpga->SetHDRParam(0.75, 0.5, 0.0), 0);
+    EXPECT_EQ(Word(blocks.exposure, 18), static_cast<uint32_t>(5000u - 3750u - 2500u));
+    EXPECT_EQ(fpga->SetHDRParam(-0.5, 0.5, 0.0), -1);  // no tick count at all
 }
 
 TEST_F(FpgaLogicTest, ExposureCountDependsOnTheCollectMode) {
@@ -321,7 +350,7 @@ TEST_F(FpgaLogicTest, StripExtractionSettingsAreClamped) {
     EXPECT_EQ(fpga->GetImageHeight(), 1536u);
 }
 
-TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsSignedFieldsOrRefusedWhole) {
+TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsMaskedSignedFields) {
     std::array<int32_t, 21> record{};
     record[0] = -1;
     record[9] = -2;
@@ -334,12 +363,14 @@ TEST_F(FpgaLogicTest, RebuildRecordIsWrittenAsSignedFieldsOrRefusedWhole) {
     EXPECT_EQ(Word(blocks.rebuild, 18), 0x1FFFFu);
     EXPECT_EQ(Word(blocks.rebuild, 29), 0x20000u);
 
+    // Too wide for a non-negative 23-bit field: masked to 0, like every other value.
     std::array<int32_t, 21> too_wide{};
     too_wide[5] = 7;
-    too_wide[0] = 0x00400000;  // needs a 24th bit
-    EXPECT_FALSE(fpga->SetStripRebuildValue(too_wide.data()));
-    EXPECT_EQ(too_wide[0], 0x00400000);
-    EXPECT_EQ(Word(blocks.rebuild, 5), 0u);
+    too_wide[0] = 0x00400000;
+    EXPECT_TRUE(fpga->SetStripRebuildValue(too_wide.data()));
+    EXPECT_EQ(too_wide[0], 0);
+    EXPECT_EQ(Word(blocks.rebuild, 0), 0u);
+    EXPECT_EQ(Word(blocks.rebuild, 5), 7u);
     EXPECT_FALSE(fpga->SetStripRebuildValue(nullptr));
 }
 

@@ -123,7 +123,7 @@ uint32_t GMAX2509::GetCameraDelay() {
 bool GMAX2509::RegisterInitialize(ReadoutDriveMode mode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 2509 initialisation failed: no FPGA logic for this series");
+        puts("2509 init no FPGA logic");
         return false;
     }
     fpga->SetTGes((line_time_ / kLineTimeUnit) * 8u);
@@ -182,7 +182,7 @@ bool GMAX2509::RegisterInitialize(ReadoutDriveMode mode) {
                 break;
         }
         if (!spi_.Write(address, value)) {
-            printf("sensor 2509 initialisation failed: register 0x%02X cannot be written\n", address);
+            printf("2509 init write 0x%02X failed\n", address);
             return false;
         }
     }
@@ -208,7 +208,7 @@ bool GMAX2509::RegisterInitialize(ReadoutDriveMode mode) {
     usleep(2000);
     fpga->SetCmosTimingControl(1, 1);
     usleep(10000);
-    puts("sensor 2509 initialised");
+    puts("2509 init successful");
     return true;
 }
 
@@ -276,11 +276,6 @@ bool GMAX2509::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned 
     if (width < kMinimumWidth || left + width > kMaxWidth || width % kColumnStep != 0 ||
         left % kColumnStep != 0 || left + width < left) {
         printf("value fail,width is %d,left is %d\n", width, left);
-        return false;
-    }
-    // Rows outside the sensor would wrap in the 16-bit row registers.
-    if (height == 0 || top > GetMaxHeight() || height > GetMaxHeight() - top) {
-        printf("value fail,height is %d,top is %d\n", height, top);
         return false;
     }
     if (GetReadoutDriveMode() != 0) {

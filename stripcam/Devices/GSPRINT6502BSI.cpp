@@ -151,7 +151,7 @@ uint32_t GSPRINT6502BSI::GetCameraDelay() {
 bool GSPRINT6502BSI::RegisterInitialize(ReadoutDriveMode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 6502 initialisation failed: no FPGA logic for this series");
+        puts("GSPRINT6502BSI init no FPGA logic");
         return false;
     }
     fpga->SetTGes((line_time_ / kShortLine) * 4u);
@@ -159,10 +159,10 @@ bool GSPRINT6502BSI::RegisterInitialize(ReadoutDriveMode) {
     fpga->SetCamTriPolarity(1);
     fpga->SetTRow(143);
     if (!Reset() || !SetLineTime(false)) {
-        puts("sensor 6502 initialisation failed: reset or line time not accepted");
+        puts("GSPRINT6502BSI init failed");
         return false;
     }
-    puts("sensor 6502 initialised");
+    puts("GSPRINT6502BSI init successful");
     return true;
 }
 
@@ -216,6 +216,7 @@ bool GSPRINT6502BSI::RecommandedRegisterSetting() {
 bool GSPRINT6502BSI::SetLineTime(bool short_line) {
     log_debug(" -------------- %d ", short_line ? 1 : 0);
     const unsigned short line = short_line ? kShortLine : kLongLine;
+    spi_.Read(0x0080);  // read before the write, as the sensor expects; the value is not used
     if (!spi_.Write(0x0080, static_cast<unsigned char>(line & 0xFF)) ||
         !Modify(0x0081, 0xC0, short_line ? 0x00 : 0x01)) {
         return false;
@@ -271,9 +272,9 @@ CmosSensor::TemperatureReading GSPRINT6502BSI::GetSensorTemp() {
 
 bool GSPRINT6502BSI::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned height) {
     log_debug("ROI left, top, width, height: %d, %d, %d, %d ", left, top, width, height);
-    // A window beyond the sensor's rows would wrap in the row registers.
+    // The rows are not checked: the registers take them as given.
     if (uint64_t{left} + width > kMaxWidth || height % 2 != 0 || left % kColumnStep != 0 ||
-        width % kColumnStep != 0 || width == 0 || height == 0 || uint64_t{top} + height > kMaxHeight) {
+        width % kColumnStep != 0) {
         log_error("ROI Limit: left, top, width, height: %d, %d, %d, %d ", left, top, width, height);
         return false;
     }

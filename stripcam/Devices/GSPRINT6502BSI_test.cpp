@@ -63,8 +63,11 @@ TEST_F(GSPRINT6502BSITest, WindowsAreCheckedAndWrittenToBothRowRegisters) {
     EXPECT_FALSE(sensor.SetROIImpl(32, 0, 2048, 100));
     EXPECT_FALSE(sensor.SetROIImpl(0, 0, 2016, 679));
     EXPECT_FALSE(sensor.SetROIImpl(16, 0, 2016, 100));
-    EXPECT_FALSE(sensor.SetROIImpl(0, 1100, 2048, 100));
     EXPECT_TRUE(GsprintChip().Writes().empty());
+    // Rows are not checked: a window below the sensor's last row is written as given.
+    ASSERT_TRUE(sensor.SetROIImpl(0, 1100, 2048, 100));
+    EXPECT_EQ(GsprintChip().Register(0x0140), (1100 + 4) & 0xFF);
+    EXPECT_EQ(GsprintChip().Register(0x0141), (1100 + 4) >> 8);
 }
 
 TEST_F(GSPRINT6502BSITest, LineTimeSetsRowsTGesAndTheHdrTiming) {

@@ -73,7 +73,7 @@ bool IMX252::Set8ChReg() {
 bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 252 initialisation failed: no FPGA logic for this series");
+        puts("252 init no FPGA logic");
         return false;
     }
     if (!WriteOrReport(0x3000, 0x00)) {
@@ -117,7 +117,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
             row = {0x00, 0x2A, 0x03, 0x36, 0x01, 0x02, 309, 2064, 772};
             break;
         default:
-            printf("sensor 252 initialisation failed: readout drive mode %u is not 0, 17 or 34\n", mode);
+            puts("252 init drive_mode error!");
             return false;
     }
     if (!WriteOrReport(0x3300, row.reg3300)) {
@@ -149,7 +149,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     const bool standby_left = i2c_.Write(0x3000, 0x00);
     usleep(1000);
     if (!standby_left) {
-        puts("sensor 252 initialisation failed: it did not leave standby (register 0x3000)");
+        puts("init error 0x3000");
         return false;
     }
     PowerUpPulse(*fpga, 200, 0);
@@ -157,7 +157,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     if (!WriteOrReport(0x301D, 0x01)) {
         return false;
     }
-    puts("sensor 252 initialised");
+    puts("252 init successful");
     return true;
 }
 
@@ -239,11 +239,7 @@ bool IMX252::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned he
     if (variant_mode_value_ == 0 && (left < 8 || top < 4)) {
         printf("IMX252::SetROIImpl error left:%d, top:%d\n", left, top);
     }
-    log_debug("entern setroi");
-    if (left > 0x1FFF || top > 0xFFF || width > 0x1FFF || height > 0xFFF) {
-        puts("IMX252::SetROIImpl window out of range");
-        return false;
-    }
+    puts("entern setroi");
     if (!WriteCropWindow(left, top, width, height)) {
         return false;
     }
@@ -356,20 +352,19 @@ bool IMX252::PowerOnSelfTest() {
             strip->StripBufClear();
             video->VideoBufClear();
             strip->ResetStripReleaseCount();
-            puts("sensor 252 power-on self test passed");
+            puts("PowerOnSelfTest252 successful");
             passed = true;
             break;
         }
         if (PostReset() < 0) {
-            puts("sensor 252 power-on self test failed: the sensor reset failed");
+            puts("PowerOnSelfTest252 POSTreset252 error");
             break;
         }
         if (attempt == kSelfTestAttempts) {
-            printf("sensor 252 power-on self test failed: no test image after %d resets\n",
-                   kSelfTestAttempts - 1);
+            printf("PowerOnSelfTest252 POSTreset252 error,reset count is %d\n", kSelfTestAttempts - 1);
             break;
         }
-        puts("sensor 252 power-on self test: no test image yet, sensor reset, trying again");
+        puts("PowerOnSelfTest252 POSTreset252 successful");
     }
     video->RegisterCmos252SelfTestSuccessfullyCallback(nullptr);
     return passed;

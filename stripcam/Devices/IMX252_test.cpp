@@ -19,7 +19,7 @@ TEST(IMX252, StartUpProgramsTheSensorAndTheFpgaGeometry) {
     IMX252 sensor;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(sensor.RegisterInitialize(0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sensor 252 initialised\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "252 init successful\n");
     EXPECT_EQ(sensor.GetRoiWidth(), 2048u);
     EXPECT_EQ(sensor.GetRoiHeight(), 1536u);
     EXPECT_EQ(sensor.GetCameraDelay(), 1577u);
@@ -39,7 +39,7 @@ TEST(IMX252, StartUpProgramsTheSensorAndTheFpgaGeometry) {
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(sensor.RegisterInitialize(1));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("sensor 252 initialisation failed: readout drive mode 1 is not 0, 17 or 34\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("252 init drive_mode error!"), std::string::npos);
 }
 
 TEST(IMX252, GainIsClampedAndSpreadOverTwoRegisters) {

@@ -77,7 +77,7 @@ void IMX273::PulseC(FpgaLogic& fpga) {
 }
 
 int IMX273::SetCropSize(int index, int value) {
-    if (index < 0 || index >= kCropCount || value < 0 || value > kHighMask[index] * 256 + 255) {
+    if (index < 0 || index >= kCropCount) {
         puts("SetCropSize invalid parameter");
         return -2;
     }
@@ -119,7 +119,7 @@ int IMX273::SetCropLine(unsigned close, unsigned index, unsigned value) {
         puts("drive mode error");
         return -3;
     }
-    if (close > 1 || index >= kCropCount || value > kHighMask[index] * 256u + 255u) {
+    if (close > 1 || index >= kCropCount) {
         puts("SetCropLine line invalid parameter");
         return -2;
     }
@@ -172,7 +172,7 @@ int IMX273::GetCropLine(int index) {
 
 int IMX273::OpenFullCrop() {
     if (SetCropLine(0, 0, 0) < 0) {
-        puts("sensor 273 initialisation failed: the full-frame crop cannot be set");
+        puts("init error SetCropLine 1");
         return -1;
     }
     // As the start-up always did, the remaining crop settings are not checked.
@@ -193,13 +193,9 @@ bool IMX273::WriteLineLength(unsigned lines, const char* form) {
 }
 
 bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
-    if (mode != 0 && mode != 17 && mode != 34) {
-        printf("sensor 273 initialisation failed: readout drive mode %u is not 0, 17 or 34\n", mode);
-        return false;
-    }
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("sensor 273 initialisation failed: no FPGA logic for this series");
+        puts("273 init no FPGA logic");
         return false;
     }
     if (!WriteOrReport(0x3000, 0x00)) {
@@ -257,7 +253,7 @@ bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
     if (!WriteOrReport(0x301D, 0x01)) {
         return false;
     }
-    puts("sensor 273 initialised");
+    puts("273 init successful");
     return true;
 }
 
@@ -329,7 +325,7 @@ bool IMX273::SetROIImpl(unsigned left, unsigned top, unsigned width, unsigned he
         puts("drive mode error");
         return false;
     }
-    log_debug("entern setroi!");
+    puts("entern setroi!");
     const uint64_t max_width = mode == 0 ? kFullWidth : kHalfWidth;
     const uint64_t max_height = mode == 0 ? kFullHeight : kHalfHeight;
     if (uint64_t{left} + width > max_width) {

@@ -36,10 +36,15 @@ TEST_F(IMX273Test, CropRegistersKeepTheBitsAroundTheirFields) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(sensor.SetCropLine(2, 0, 5), -2);
     EXPECT_EQ(sensor.SetCropLine(0, 4, 5), -2);
-    EXPECT_EQ(sensor.SetCropSize(1, 0x1000), -2);  // wider than the 12-bit field
+    EXPECT_EQ(sensor.SetCropSize(4, 1), -2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "SetCropLine line invalid parameter\nSetCropLine line invalid parameter\nSetCropSize invalid "
               "parameter\n");
+    // Wider than the 12-bit field: the high bits are dropped.
+    Imx273()->SetRegister(0x3317, 0xF0);
+    EXPECT_EQ(sensor.SetCropSize(1, 0x1234), 0);
+    EXPECT_EQ(Imx273()->Register(0x3316), 0x34);
+    EXPECT_EQ(Imx273()->Register(0x3317), 0xF2);
     Imx273()->SetRegister(0x3300, 0x00);
     testing::internal::CaptureStdout();
     EXPECT_EQ(sensor.GetCropLine(1), -1);
@@ -73,9 +78,15 @@ TEST_F(IMX273Test, StartUpAndDriveModesSetTheImageAndRowTime) {
     EXPECT_EQ(sensor.GetCameraDelay(), 589u);
     EXPECT_FLOAT_EQ(sensor.GetExposureTimeUnit(), 2.9360270500183105f);
     EXPECT_EQ(sensor.TransferMaxFrameValue(), 14297617u);
+    // Any other mode starts up as a halved image, with the mode's own code.
+    ASSERT_TRUE(sensor.RegisterInitialize(5));
+    EXPECT_EQ(sensor.GetRoiWidth(), 728u);
+    EXPECT_EQ(sensor.GetRoiHeight(), 544u);
+    EXPECT_EQ(Imx273()->Register(0x300D), 0x05);
+    EXPECT_EQ(Head().Fpga().Peek(fpga->GetBlocks().exposure, 11) >> 5, 217u);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(sensor.RegisterInitialize(5));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sensor 273 initialisation failed: readout drive mode 5 is not 0, 17 or 34\n");
+    EXPECT_EQ(sensor.TransferMaxFrameValue(), 10769u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "IMX273::TransferMaxFrameValue() \n");
 }
 
 TEST_F(IMX273Test, WindowsFollowTheDriveModesLimits) {

@@ -103,13 +103,14 @@ bool ImxSensorI2cInterface::ReadVersion(unsigned kind, uint32_t& version) {
         puts("GetSensorVer invalid parameter");
         return false;
     }
-    const unsigned char b = Read(0x3149);
     if (kind == 1) {
+        const unsigned char b = Read(0x3149);
         puts("GetSensorVer Type succeffful!");
         version = (b >> 7) & 1u;
         return true;
     }
     const unsigned char a = Read(0x3148);
+    const unsigned char b = Read(0x3149);
     puts("GetSensorVer Type succeffful!");
     version = (static_cast<uint32_t>(b & 0x7F) << 2) | ((a >> 6) & 3u);
     return true;

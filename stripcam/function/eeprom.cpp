@@ -45,9 +45,10 @@ bool Transfer(i2c_msg* messages, unsigned count, const char* failure) {
     return result >= 0;
 }
 
-bool PageFits(unsigned int offset, unsigned int length, unsigned int device_address, const void* data) {
-    return data != nullptr && length > 0 && length <= kPageBytes && offset < kBlockBytes &&
-           offset + length <= kBlockBytes && device_address <= 0x7F;
+// A page of at most 16 bytes, the size of the transfer buffers, at a 7-bit
+// address; the offset goes out as its one low byte.
+bool PageFits(unsigned int length, unsigned int device_address, const void* data) {
+    return data != nullptr && length > 0 && length <= kPageBytes && device_address <= 0x7F;
 }
 
 // Runs page(block address, offset in the block, position in data, bytes) over
@@ -93,7 +94,7 @@ extern "C" {
 
 int eeprom_page_read(unsigned int offset, void* destination, unsigned int length,
                      unsigned int device_address) {
-    if (!PageFits(offset, length, device_address, destination)) {
+    if (!PageFits(length, device_address, destination)) {
         puts("page_read error");
         return -1;
     }
@@ -111,7 +112,7 @@ int eeprom_page_read(unsigned int offset, void* destination, unsigned int length
 
 int eeprom_page_write(unsigned int offset, const void* source, unsigned int length,
                       unsigned int device_address) {
-    if (!PageFits(offset, length, device_address, source)) {
+    if (!PageFits(length, device_address, source)) {
         puts("page_write error");
         return -1;
     }

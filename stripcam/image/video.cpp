@@ -233,6 +233,7 @@ video_buffer* video_request_img_buf(video_channel* channel, int* result) {
         *result = dequeued;
     }
     if (dequeued < 0) {
+        channel->buffers[0].dequeued = 1;
         return &channel->buffers[0];
     }
     video_buffer* buffer = &channel->buffers[descriptor.index];

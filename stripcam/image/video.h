@@ -56,7 +56,7 @@ STRIPCAM_API video_channel* create_video_channel(const char* path, uint32_t unus
 STRIPCAM_API int video_start_capture(video_channel* channel);
 STRIPCAM_API int video_stop_capture(video_channel* channel);
 // The dequeued buffer's record; *result receives the dequeue's result. A
-// failed dequeue returns record 0 unchanged.
+// failed dequeue returns record 0, its dequeued flag set and nothing else changed.
 STRIPCAM_API video_buffer* video_request_img_buf(video_channel* channel, int* result);
 STRIPCAM_API int video_release_img_buf(video_channel* channel, video_buffer* buffer);
 STRIPCAM_API int close_video_channel(video_channel* channel);

@@ -32,11 +32,14 @@ TEST(VideoChannel, CapturesIntoMappedBuffersAndHandsThemBack) {
     EXPECT_EQ(video_release_img_buf(channel, buffer), 0);
     EXPECT_EQ(Head().StripDevice().QueuedCount(), 3u);
     ASSERT_EQ(video_stop_capture(channel), 0);
-    // Nothing to dequeue once stopped: record 0 comes back unchanged.
+    // Nothing to dequeue once stopped: record 0 comes back unchanged but for its dequeued flag.
+    channel->buffers[0].dequeued = 0;
+    const uint32_t sequence = channel->buffers[0].sequence;
     buffer = video_request_img_buf(channel, &result);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(buffer, &channel->buffers[0]);
-    EXPECT_EQ(channel->buffers[0].dequeued, 1u);  // from the earlier dequeue of buffer 0
+    EXPECT_EQ(channel->buffers[0].dequeued, 1u);
+    EXPECT_EQ(channel->buffers[0].sequence, sequence);
     EXPECT_EQ(close_video_channel(channel), 0);
     EXPECT_FALSE(Head().StripDevice().IsOpen());
     testing::internal::GetCapturedStdout();
