@@ -179,6 +179,21 @@ TEST_F(ControllerTest, ASecondConnectDropsTheFirstAndAFailedOneLeavesNothing) {
         << "nothing reached the old one";
 }
 
+TEST_F(ControllerTest, AnAnnouncedAcceleratorWithNothingListeningConnects) {
+    // The channels are set up in the background: whether a service answers
+    // shows only in the heartbeats, never in the connect result.
+    ATimerAndControler& controller = Start(QuickSettings());
+    AnnounceUntilListed("acc", {{"eth0", "127.0.0.1"}});
+    controller.OnConnectAccelerator("127.0.0.1");
+    EXPECT_EQ(record_.Count("connect true"), 1u);
+    EXPECT_EQ(record_.Count("connect false"), 0u);
+    for (int i = 0; i < 5; ++i) {
+        FakeAccSvc::SendAnnouncement(FakeAccSvc::Announcement("acc", {{"eth0", "127.0.0.1"}}));
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_EQ(record_.Count("fault"), 0u) << "still announced: the connection holds";
+}
+
 TEST_F(ControllerTest, ADisconnectIsNotifiedEvenWithNothingConnected) {
     ATimerAndControler& controller = Start(QuickSettings());
     controller.OnDisConnectAccelerator();

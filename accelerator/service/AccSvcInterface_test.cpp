@@ -46,6 +46,13 @@ TEST(AccSvcInterfaceTest, ASecondInterfaceFailsWithTheModuleError) {
     }
 }
 
+TEST(AccSvcInterfaceTest, AConnectWithNoServiceListeningIsTrue) {
+    // Nothing listens on this namespace's loopback.
+    AccSvcInterface accSvc(Settings(milliseconds(600000), milliseconds(300)));
+    EXPECT_TRUE(accSvc.Connect("127.0.0.1", NoRuntime));
+    EXPECT_TRUE(accSvc.DisConnect());
+}
+
 TEST(AccSvcInterfaceTest, AnsweredHeartbeatsComeOncePerPeriod) {
     FakeAccSvc service;
     // A non-zero code answers a heartbeat too.

@@ -26,7 +26,7 @@ bool DeviceIdentityInfoModel::Json2Model(const std::string& text) {
         }
         return true;
     } catch (const Poco::Exception& error) {
-        std::printf("DeviceIdentityInfoModel::Json2Model %s", error.displayText().c_str());
+        std::printf("DeviceIdentityInfoModel::Json2Model %s", error.message().c_str());
         std::fflush(stdout);
         return false;
     }

@@ -33,6 +33,17 @@ TEST(DeviceIdentityInfoModelTest, ReadingTwiceAppendsTheInterfacesAgain) {
     EXPECT_EQ(model.interface_group.size(), 4u);
 }
 
+TEST(DeviceIdentityInfoModelTest, ARefusalPrintsTheMessageWithoutTheExceptionsName) {
+    DeviceIdentityInfoModel model;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(model.Json2Model(R"({"AcceleratorSoftVersion":"1"})"));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("DeviceIdentityInfoModel::Json2Model ", 0), 0u) << printed;
+    EXPECT_NE(printed.find("HostName"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Not found"), std::string::npos) << printed;
+    EXPECT_NE(printed.back(), '\n') << "no line break";
+}
+
 struct AnnouncementCase {
     const char* name;
     std::string text;

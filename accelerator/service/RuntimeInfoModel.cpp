@@ -80,7 +80,7 @@ bool RuntimeInfoModel::Json2Model(const std::string& text) {
         }
         return true;
     } catch (const Poco::Exception& error) {
-        std::printf("RuntimeInfoModel::Json2Model %s", error.displayText().c_str());
+        std::printf("RuntimeInfoModel::Json2Model %s", error.message().c_str());
         std::fflush(stdout);
         return false;
     }

@@ -173,6 +173,17 @@ TEST(RuntimeInfoModelTest, ZeroCounterAndNumberTextsAreTaken) {
     EXPECT_EQ(model.net_resource.at(0).packet_outbound_discarded, 1u);
 }
 
+TEST(RuntimeInfoModelTest, ARefusalPrintsTheMessageWithoutTheExceptionsName) {
+    RuntimeInfoModel model;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(model.Json2Model("[]"));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("RuntimeInfoModel::Json2Model ", 0), 0u) << printed;
+    EXPECT_GT(printed.size(), std::string("RuntimeInfoModel::Json2Model ").size()) << "the message follows";
+    EXPECT_EQ(printed.find("JSON Exception"), std::string::npos) << printed;
+    EXPECT_NE(printed.back(), '\n') << "no line break";
+}
+
 TEST(RuntimeInfoModelTest, RefusesDocumentsThatAreNoObject) {
     for (const std::string text : {"[]", "[{}]", "not json", "", "{", "null", "42"}) {
         RuntimeInfoModel model;

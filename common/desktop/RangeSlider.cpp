@@ -217,12 +217,11 @@ void RangeSlider::mouseReleaseEvent(QMouseEvent* /*event*/) {
 }
 
 void RangeSlider::changeEvent(QEvent* event) {
+    // Only the enabled state changes the picture; the slider paints itself.
     if (event->type() == QEvent::EnabledChange) {
         fill_colour_ = isEnabled() ? enabled_colour_ : disabled_colour_;
         update();
-        return;
     }
-    QWidget::changeEvent(event);
 }
 
 void RangeSlider::paintEvent(QPaintEvent* /*event*/) {

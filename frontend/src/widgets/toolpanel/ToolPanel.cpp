@@ -108,11 +108,16 @@ struct ToolPanelParts {
     QtDoublePropertyManager double_sliders;
     QtIntPropertyManager int_sliders;
     QtIntPropertyManager ints;
+    // The line-edit slider editors: bound, never given a property.
+    QtIntPropertyManager line_sliders;
+    QtIntPropertyManager line_double_sliders;
     QtStringPropertyManager strings;
     QtEnumPropertyManager enums;
     QtGroupPropertyManager groups;
     QtCheckBoxFactory check_boxes;
     QtSpinBoxFactory spin_boxes;
+    QtSliderFactory line_slider_edits;
+    QtDoubleSliderFactory line_double_slider_edits;
     QtLineEditFactory line_edits;
     QtEnumEditorFactory combos;
     QtDoubleSpinBoxFactory double_spin_boxes;
@@ -187,6 +192,8 @@ void ToolPanel::InitPropertyBrowsers() {
     for (QtButtonPropertyBrowser* browser : {p.parameter_browser, p.reference_browser, p.output_browser}) {
         browser->setFactoryForManager(&p.bools, &p.check_boxes);
         browser->setFactoryForManager(&p.ints, &p.spin_boxes);
+        browser->setFactoryForManager(&p.line_sliders, &p.line_slider_edits);
+        browser->setFactoryForManager(&p.line_double_sliders, &p.line_double_slider_edits);
         browser->setFactoryForManager(&p.strings, &p.line_edits);
         browser->setFactoryForManager(&p.enums, &p.combos);
         browser->setFactoryForManager(&p.doubles, &p.double_spin_boxes);
