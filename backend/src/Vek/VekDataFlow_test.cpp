@@ -571,7 +571,7 @@ void AddBlobToolToTheJob(const TestFolder& root, const std::string& runTimeGuid)
             blob.GetInputParameters().at(Quorvane::tools::SurfaceBlob::AreaFilterInput));
         ASSERT_TRUE(area && area->GetParameter(0) && area->GetParameter(1));
         Quorvane::tools::testing::RawValueOf(*area->GetParameter(0)) = 1e6;  // "Max Area"
-        // The plates are 100 mm²; a slow build (the thread sanitizer's) drops
+        // The plates are 2000 mm² a cloud; a slow build (the thread sanitizer's) drops
         // profiles and leaves specks at their edges, which are no parts.
         Quorvane::tools::testing::RawValueOf(*area->GetParameter(1)) = 20.0;  // "Min Area"
         settle();

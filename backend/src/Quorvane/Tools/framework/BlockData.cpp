@@ -44,9 +44,10 @@ bool BlockData::ConvertFromJsonValue(const Json::Value& value) {
     }
     const auto textOrNull = [&value](const char* key) { return value[key].isNull() || value[key].isString(); };
     const Json::Value& type = value["type"];
-    // A block datum never turns into another kind: "type" is compared whole.
-    if (!textOrNull("run_time_guid") || !textOrNull("name") || !(value["active"].isNull() || value["active"].isBool()) ||
-        !(type.isNull() || (type.isIntegral() && type.isInt64() && type.asInt64() == type_))) {
+    // A block datum never turns into another kind; "type" is kept in one byte.
+    if (!textOrNull("run_time_guid") || !textOrNull("name") ||
+        !(value["active"].isNull() || value["active"].isBool()) ||
+        !(type.isNull() || (type.isIntegral() && type.isInt64() && (type.asInt64() & 0xFF) == type_))) {
         spdlog::error("block data {} of type {}: JSON of another type or with a key of the wrong type refused",
                       run_time_guid_, static_cast<int>(type_));
         return false;

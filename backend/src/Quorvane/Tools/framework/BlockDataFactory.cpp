@@ -14,15 +14,15 @@ std::shared_ptr<BlockData> BlockDataFactory::CreateBlockDataFromType(BlockData::
 }
 
 std::shared_ptr<BlockData> BlockDataFactory::CreateFeatureFromJson(const Json::Value& value) {
-    // The code is compared whole: 257 names no kind.
+    // The code's low 8 bits name the kind: 257 is a point set.
     if (!value.isObject()) {
         return nullptr;
     }
     const Json::Value& type = value["type"];
-    if (!type.isIntegral() || !type.isInt64() || type.asInt64() < 0 || type.asInt64() > 0xFF) {
+    if (!type.isIntegral() || !type.isInt64()) {
         return nullptr;
     }
-    auto blockData = CreateBlockDataFromType(static_cast<BlockData::BlockDataType>(type.asInt64()));
+    auto blockData = CreateBlockDataFromType(static_cast<BlockData::BlockDataType>(type.asInt64() & 0xFF));
     if (blockData && !blockData->ConvertFromJsonValue(value)) {
         return nullptr;
     }

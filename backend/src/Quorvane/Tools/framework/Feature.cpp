@@ -94,9 +94,10 @@ bool Feature::CheckJsonBeforeRead(const Json::Value& value) const {
     const Json::Value& tag = value["tag"];
     const Json::Value& parameters = value["parameters"];
     return textOrNull("run_time_guid") && textOrNull("name") &&
-           (type.isNull() || (type.isIntegral() && type.isInt64() && type.asInt64() == type_)) &&
+           (type.isNull() || (type.isIntegral() && type.isInt64() && (type.asInt64() & 0xFF) == type_)) &&
            (tag.isNull() || (tag.isIntegral() && tag.isUInt64())) &&
-           (value["active"].isNull() || value["active"].isBool()) && (parameters.isNull() || parameters.isArray());
+           (value["active"].isNull() || value["active"].isBool()) &&
+           (parameters.isNull() || parameters.isArray());
 }
 
 bool Feature::ConvertFromJsonValue(const Json::Value& value) {

@@ -29,12 +29,11 @@ std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromType(Feature::FeatureT
 }
 
 std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromJson(const Json::Value& value) {
-    // The code is compared whole: 257 names no kind.
-    if (!value.isObject() || !value["type"].isIntegral() || !value["type"].isInt64() || value["type"].asInt64() < 0 ||
-        value["type"].asInt64() > 0xFF) {
+    // The code's low 8 bits name the kind: 257 is a point.
+    if (!value.isObject() || !value["type"].isIntegral() || !value["type"].isInt64()) {
         return nullptr;
     }
-    auto feature = CreateFeatureFromType(static_cast<Feature::FeatureType>(value["type"].asInt64()));
+    auto feature = CreateFeatureFromType(static_cast<Feature::FeatureType>(value["type"].asInt64() & 0xFF));
     if (feature && !feature->ConvertFromJsonValue(value)) {
         return nullptr;
     }

@@ -100,6 +100,12 @@ TEST_F(FeatureTest, EveryKindHasItsValuesAndRoundTripsThroughJson) {
     for (const int code : {0, 7, 8, 10}) {
         EXPECT_FALSE(FeatureFactory::CreateFeatureFromType(static_cast<Feature::FeatureType>(code))) << code;
     }
+    // Only the low 8 bits of "type" count: 257 is a point.
+    Json::Value lowByte;
+    lowByte["type"] = 257;
+    const auto point = FeatureFactory::CreateFeatureFromJson(lowByte);
+    ASSERT_TRUE(std::dynamic_pointer_cast<PointFeature>(point));
+    EXPECT_EQ(point->GetFeatureType(), 1);
 }
 
 TEST_F(FeatureTest, JsonOfAnotherTypeOrWithWrongTypesIsRefusedWithoutThrowing) {
@@ -112,7 +118,7 @@ TEST_F(FeatureTest, JsonOfAnotherTypeOrWithWrongTypesIsRefusedWithoutThrowing) {
         void (*change)(Json::Value&);
     };
     const Case cases[] = {
-        {"type 257 is not a point", [](Json::Value& v) { v["type"] = 257; }},
+        {"type 264 is code 8, which has no kind", [](Json::Value& v) { v["type"] = 264; }},
         {"type as text", [](Json::Value& v) { v["type"] = "1"; }},
         {"name a number", [](Json::Value& v) { v["name"] = 5; }},
         {"tag negative", [](Json::Value& v) { v["tag"] = -1; }},
@@ -120,7 +126,8 @@ TEST_F(FeatureTest, JsonOfAnotherTypeOrWithWrongTypesIsRefusedWithoutThrowing) {
         {"parameters an object", [](Json::Value& v) { v["parameters"] = Json::Value(Json::objectValue); }},
         {"index as text", [](Json::Value& v) { v["parameters"][0]["index"] = "0"; }},
         {"index beyond 32 bits", [](Json::Value& v) { v["parameters"][0]["index"] = Json::UInt64(1) << 32; }},
-        {"parameter value of the wrong type", [](Json::Value& v) { v["parameters"][0]["value"]["name"] = 3; }},
+        {"parameter value of the wrong type",
+         [](Json::Value& v) { v["parameters"][0]["value"]["name"] = 3; }},
     };
     for (const auto& c : cases) {
         Json::Value broken = written;
@@ -231,7 +238,14 @@ TEST_F(FeatureTest, BlockDataKindsAndJson) {
     EXPECT_TRUE(target->IsActive());
     EXPECT_EQ(std::dynamic_pointer_cast<PointSetBlockData3D>(target)->GetPoints(), nullptr);
 
-    for (const char* text : {R"({"type":257})", R"({"type":1,"active":"yes"})", R"({"type":1,"name":[]})", R"(7)"}) {
+    // Only the low 8 bits of "type" count: 257 is a point set, stored as type 1.
+    const auto lowByte = BlockDataFactory::CreateFeatureFromJson(Parse(R"({"type":257,"name":"Blob 2"})"));
+    ASSERT_TRUE(std::dynamic_pointer_cast<PointSetBlockData3D>(lowByte));
+    EXPECT_EQ(lowByte->GetBlockDataType(), 1);
+    EXPECT_EQ(lowByte->GetName(), "Blob 2");
+
+    for (const char* text :
+         {R"({"type":258})", R"({"type":1,"active":"yes"})", R"({"type":1,"name":[]})", R"(7)"}) {
         std::shared_ptr<BlockData> refused;
         ASSERT_NO_THROW(refused = BlockDataFactory::CreateFeatureFromJson(Parse(text))) << text;
         EXPECT_FALSE(refused) << text;

@@ -44,12 +44,18 @@ bool IsTextOrAbsent(const Json::Value& value, const char* key) {
     return !value.isMember(key) || value[key].isString();
 }
 
-bool IsByteOrAbsent(const Json::Value& value, const char* key) {
-    if (!value.isMember(key)) {
-        return true;
-    }
-    const Json::Value& member = value[key];
-    return member.isInt64() && member.asInt64() >= 0 && member.asInt64() <= 0xFF;
+// Codes kept in 8 bits: "type" and "state" read as signed, "classify" as
+// unsigned 32-bit numbers, of which the low byte counts.
+bool IsIntOrAbsent(const Json::Value& value, const char* key) {
+    return !value.isMember(key) || value[key].isInt();
+}
+
+bool IsUIntOrAbsent(const Json::Value& value, const char* key) {
+    return !value.isMember(key) || value[key].isUInt();
+}
+
+std::uint8_t LowByte(std::int64_t code) {
+    return static_cast<std::uint8_t>(code & 0xFF);
 }
 
 // Elements of one indexed array built by create; elements without an
@@ -152,13 +158,14 @@ bool Tool::CheckJsonBeforeRead(const Json::Value& value) const {
         return false;
     }
     if (!IsTextOrAbsent(value, "name") || !IsTextOrAbsent(value, "show_name_identify") ||
-        !value["guid"].isString() || !IsByteOrAbsent(value, "type") || !IsByteOrAbsent(value, "classify") ||
-        !IsByteOrAbsent(value, "state")) {
+        !value["guid"].isString() || !IsIntOrAbsent(value, "type") || !IsUIntOrAbsent(value, "classify") ||
+        !IsIntOrAbsent(value, "state")) {
         spdlog::error("tool {}: JSON with a key of the wrong type refused", run_time_guid_);
         return false;
     }
     // A live tool never turns into another kind.
-    if (value["guid"].asString() != guid_ || (value.isMember("type") && value["type"].asInt() != tool_type_)) {
+    if (value["guid"].asString() != guid_ ||
+        (value.isMember("type") && LowByte(value["type"].asInt()) != tool_type_)) {
         spdlog::error("tool {} of kind {} ({}): JSON of kind {} ({}) refused", run_time_guid_, guid_,
                       static_cast<int>(tool_type_), value["guid"].asString(), value["type"].asInt());
         return false;
@@ -171,11 +178,11 @@ bool Tool::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     name_ = value["name"].asString();
-    classify_ = static_cast<EToolClassify>(value["classify"].asUInt());
+    classify_ = static_cast<EToolClassify>(LowByte(value["classify"].asUInt()));
     SetShowNameIdentify(value["show_name_identify"].asString());
     run_time_guid_ = value["run_time_guid"].asString();
     if (value.isMember("state")) {
-        state_ = static_cast<std::uint8_t>(value["state"].asUInt());
+        state_ = LowByte(value["state"].asInt());
     }
     if (state_ == 0) {
         return true;

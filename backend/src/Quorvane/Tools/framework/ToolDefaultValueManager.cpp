@@ -29,10 +29,26 @@ DefaultValueSource& Source() {
 }
 
 // The entry's value for the serial number (the last matching item wins), or
-// nothing with the reason why the entry does not fit.
+// nothing with the reason why the entry does not fit. The items up to the
+// first matching one must each name a serial number and hold a value.
 std::optional<float> EntryValue(const Json::Value& entry, const std::string& serialNumber, std::string& reason) {
     if (!entry.isObject() || !entry["id"].isString() || !entry.isMember("value_type") || !entry["value"].isArray()) {
         reason = "not an object with a text \"id\", a \"value_type\" and a \"value\" array";
+        return std::nullopt;
+    }
+    bool matched = false;
+    for (const auto& item : entry["value"]) {
+        if (!item.isObject() || !item["device_ser_num"].isString() || !item.isMember("value")) {
+            reason = "an item without a text \"device_ser_num\" and a \"value\"";
+            return std::nullopt;
+        }
+        if (item["device_ser_num"].asString() == serialNumber) {
+            matched = true;
+            break;
+        }
+    }
+    if (!matched) {
+        reason = "no value for device " + serialNumber;
         return std::nullopt;
     }
     std::optional<double> value;
@@ -45,10 +61,6 @@ std::optional<float> EntryValue(const Json::Value& entry, const std::string& ser
             return std::nullopt;
         }
         value = item["value"].asDouble();
-    }
-    if (!value) {
-        reason = "no value for device " + serialNumber;
-        return std::nullopt;
     }
     if (!std::isfinite(*value) || std::fabs(*value) > std::numeric_limits<float>::max()) {
         reason = "the value for this device is beyond the range of a float";
@@ -103,18 +115,17 @@ bool ToolDefaultValueManager::LoadDefaultValuesFromFile() {
         spdlog::warn("tool default values: {} is no JSON array ({})", path, errors);
         return false;
     }
-    bool all = true;
+    // The load stops at the first entry that does not fit; those before it stay.
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         std::string reason;
         const auto value = EntryValue(root[i], serialNumber, reason);
         if (!value) {
-            spdlog::warn("tool default values: entry {} of {} left out: {}", i, path, reason);
-            all = false;
-            continue;
+            spdlog::warn("tool default values: {} read up to entry {}: {}", path, i, reason);
+            return false;
         }
         values_[root[i]["id"].asString()] = std::make_shared<utility::Any>(*value);
     }
-    return all;
+    return true;
 }
 
 std::pair<bool, float> ToolDefaultValueManager::GetFloatValueById(const std::string& identifier) const {

@@ -27,9 +27,10 @@ public:
     static std::string GetDeviceSerNum();
     static std::string GetFilePath();
 
-    // True when every entry of the file was taken over. An entry that does
-    // not fit (no value for this serial number, a value that is no number or
-    // out of float range) is left out with a log line; the others load.
+    // True when every entry of the file was taken over. The load stops at the
+    // first entry that does not fit (no value for this serial number, an item
+    // before it without a text serial number or a value, a value that is no
+    // number or out of float range); the entries before it stay.
     bool LoadDefaultValuesFromFile();
     // (found, value); (false, 0) for an identifier without a value.
     std::pair<bool, float> GetFloatValueById(const std::string& identifier) const;

@@ -46,22 +46,51 @@ TEST_F(ToolDefaultValueManagerTest, TakesTheValueOfThisSerialNumberTheLastOneWin
     EXPECT_EQ(Value("C"), std::make_pair(false, 0.0F));
 }
 
-TEST_F(ToolDefaultValueManagerTest, AnEntryThatDoesNotFitIsSkippedAndTheRestLoads) {
-    EXPECT_FALSE(Load(R"([
-        {"id": "before", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 1}]},
-        {"id": "other device", "value_type": "float", "value": [{"device_ser_num": "SN-2", "value": 2}]},
-        {"id": "numeric serial", "value_type": "float", "value": [{"device_ser_num": 7, "value": 3}]},
-        {"id": "text value", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": "x"}]},
-        {"id": "too large", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 1e300}]},
-        {"id": "no type", "value": [{"device_ser_num": "SN-1", "value": 5}]},
-        {"id": 12, "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 6}]},
-        "not an object",
-        {"id": "after", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 7}]}])"));
-    EXPECT_EQ(Value("before"), std::make_pair(true, 1.0F));
-    EXPECT_EQ(Value("after"), std::make_pair(true, 7.0F));
-    for (const char* id : {"other device", "numeric serial", "text value", "too large", "no type", "12"}) {
-        EXPECT_FALSE(Value(id).first) << id;
+// The first entry that does not fit ends the load: those before it stay,
+// those after it are not read.
+TEST_F(ToolDefaultValueManagerTest, AnEntryThatDoesNotFitEndsTheLoad) {
+    const struct {
+        const char* what;
+        const char* entry;
+    } cases[] = {
+        {"other device",
+         R"({"id": "bad", "value_type": "float", "value": [{"device_ser_num": "SN-2", "value": 2}]})"},
+        {"numeric serial before the match",
+         R"({"id": "bad", "value_type": "float", "value": [{"device_ser_num": 7, "value": 3},
+                                                           {"device_ser_num": "SN-1", "value": 3}]})"},
+        {"item before the match without a value",
+         R"({"id": "bad", "value_type": "float", "value": [{"device_ser_num": "SN-2"},
+                                                           {"device_ser_num": "SN-1", "value": 3}]})"},
+        {"text value",
+         R"({"id": "bad", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": "x"}]})"},
+        {"too large",
+         R"({"id": "bad", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 1e300}]})"},
+        {"no type", R"({"id": "bad", "value": [{"device_ser_num": "SN-1", "value": 5}]})"},
+        {"numeric id",
+         R"({"id": 12, "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 6}]})"},
+        {"not an object", R"("not an object")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Load(std::string(R"([
+            {"id": "before", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 1}]},)") +
+                          c.entry + R"(,
+            {"id": "after", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 7}]}])"));
+        EXPECT_EQ(Value("before"), std::make_pair(true, 1.0F));
+        EXPECT_FALSE(Value("after").first);
+        EXPECT_FALSE(Value("bad").first);
+        EXPECT_FALSE(Value("12").first);
+        ToolDefaultValueManager::ShutDown();
     }
+}
+
+// Items after the first match are not checked: one without a serial number is
+// passed over.
+TEST_F(ToolDefaultValueManagerTest, ItemsAfterTheFirstMatchNeedNoSerialNumber) {
+    EXPECT_TRUE(
+        Load(R"([{"id": "A", "value_type": "float", "value": [{"device_ser_num": "SN-1", "value": 1.5},
+                                                                     {"value": 9}]}])"));
+    EXPECT_EQ(Value("A"), std::make_pair(true, 1.5F));
 }
 
 TEST_F(ToolDefaultValueManagerTest, NoFileOrNoArrayLoadsNothing) {

@@ -167,14 +167,14 @@ std::shared_ptr<Tool> ToolFactory::CreateToolFromJson(const Json::Value& value) 
         spdlog::error("tool JSON that is not an object refused");
         return nullptr;
     }
-    // The whole code counts: 257 is no kind, not kind 1.
+    // Only the code's low 8 bits name the kind, as the tool itself keeps it.
     const Json::Value& type = value["type"];
-    if (!type.isInt64() || type.asInt64() < 1 || type.asInt64() > 0xFF) {
+    if (!type.isInt64()) {
         spdlog::error("tool JSON without a tool type code refused");
         return nullptr;
     }
     std::string typeGuid;
-    const CatalogueEntry* entry = FindByType(static_cast<Tool::ToolType>(type.asInt64()), &typeGuid);
+    const CatalogueEntry* entry = FindByType(static_cast<Tool::ToolType>(type.asInt64() & 0xFF), &typeGuid);
     if (entry == nullptr || !entry->creator) {
         spdlog::error("tool JSON of type {} refused: no such kind", type.asInt64());
         return nullptr;

@@ -44,8 +44,8 @@ public:
     std::shared_ptr<Tool> CreateToolFromGuid(const std::string& typeGuid) const;
     // The group does not take part in the choice.
     std::shared_ptr<Tool> CreateToolFromType(Tool::ToolType type, Tool::EToolClassify classify) const;
-    // Refused (empty, with a log line) unless the object's "type" is a
-    // catalogue code as a whole, its "guid" is that kind's type GUID and its
+    // Refused (empty, with a log line) unless the low 8 bits of the object's
+    // integer "type" are a catalogue code, its "guid" is that kind's type GUID and its
     // "run_time_guid" is a well-formed GUID; the new tool then reads the
     // object.
     std::shared_ptr<Tool> CreateToolFromJson(const Json::Value& value) const;

@@ -188,18 +188,24 @@ Json::Value StoredPositionTool() {
 }
 
 TEST_F(ToolCatalogueTest, JsonIsRefusedUnlessTypeGuidAndRunTimeGuidNameOneKind) {
-    const auto accepted = Factory().CreateToolFromJson(StoredPositionTool());
-    ASSERT_NE(accepted, nullptr);
-    EXPECT_EQ(accepted->GetName(), "stored name");
-    EXPECT_EQ(accepted->GetRunTimeGuid(), "0d1c2b3a-4958-6877-8695-a4b3c2d1e0f9");
+    // Only the low 8 bits of "type" count: 257 and -255 are kind 1 as well.
+    for (const int type : {1, 257, -255}) {
+        Json::Value value = StoredPositionTool();
+        value["type"] = type;
+        const auto accepted = Factory().CreateToolFromJson(value);
+        ASSERT_NE(accepted, nullptr) << type;
+        EXPECT_EQ(accepted->GetToolType(), 1) << type;
+        EXPECT_EQ(accepted->GetGuid(), "FF2B4261-4CD2-453F-A197-DD67AD1935AF") << type;
+        EXPECT_EQ(accepted->GetName(), "stored name") << type;
+        EXPECT_EQ(accepted->GetRunTimeGuid(), "0d1c2b3a-4958-6877-8695-a4b3c2d1e0f9") << type;
+    }
 
     struct Case {
         const char* what;
         void (*change)(Json::Value&);
     };
     const Case cases[] = {
-        {"type 257 is not kind 1", [](Json::Value& v) { v["type"] = 257; }},
-        {"negative type", [](Json::Value& v) { v["type"] = -255; }},
+        {"type 256 is kind 0", [](Json::Value& v) { v["type"] = 256; }},
         {"type as text", [](Json::Value& v) { v["type"] = "1"; }},
         {"type past 64 bits", [](Json::Value& v) { v["type"] = Json::UInt64(18446744073709551615ULL); }},
         {"type a whole double past 64 bits", [](Json::Value& v) { v["type"] = 1.8223287632569420e19; }},

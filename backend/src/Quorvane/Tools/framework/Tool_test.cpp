@@ -71,16 +71,20 @@ TEST_F(ToolTest, StateZeroAndChangedKindsKeepTheirBuiltInSettings) {
     Json::Value stored;
     source->ConvertToJsonValue(stored);
 
-    Json::Value stateZero = stored;
-    stateZero["state"] = 0;
-    auto fresh = MakeTestTool();
-    const auto builtIn = fresh->GetInputParameters().at(1);
-    ASSERT_TRUE(fresh->ConvertFromJsonValue(stateZero));
-    EXPECT_EQ(fresh->GetState(), 0);
-    EXPECT_EQ(fresh->GetName(), "renamed");
-    EXPECT_EQ(fresh->GetRunTimeGuid(), source->GetRunTimeGuid());
-    EXPECT_EQ(fresh->GetInputParameters().at(1), builtIn);
-    EXPECT_TRUE(fresh->GetScriptParameters().empty());
+    // The state is kept in 8 bits: 256 is state 0.
+    for (const int state : {0, 256}) {
+        SCOPED_TRACE(state);
+        Json::Value stateZero = stored;
+        stateZero["state"] = state;
+        auto fresh = MakeTestTool();
+        const auto builtIn = fresh->GetInputParameters().at(1);
+        ASSERT_TRUE(fresh->ConvertFromJsonValue(stateZero));
+        EXPECT_EQ(fresh->GetState(), 0);
+        EXPECT_EQ(fresh->GetName(), "renamed");
+        EXPECT_EQ(fresh->GetRunTimeGuid(), source->GetRunTimeGuid());
+        EXPECT_EQ(fresh->GetInputParameters().at(1), builtIn);
+        EXPECT_TRUE(fresh->GetScriptParameters().empty());
+    }
 
     testing::TestJobScope history;
     history.SetToolKindModified(Tool::ClassifyProfile, TestTool::kToolType);
@@ -120,10 +124,12 @@ TEST_F(ToolTest, RefusedJsonLeavesTheToolAsItWas) {
         {"run-time GUID too short", [](Json::Value& v) { v["run_time_guid"] = "0d1c2b3a-4958"; }},
         {"guid of another kind", [](Json::Value& v) { v["guid"] = "7C15B885-540B-4E00-B86D-CC0088E4A52B"; }},
         {"type of another kind", [](Json::Value& v) { v["type"] = 3; }},
-        {"state out of range", [](Json::Value& v) { v["state"] = 256; }},
+        {"state as text", [](Json::Value& v) { v["state"] = "1"; }},
+        {"type of another kind in its low byte", [](Json::Value& v) { v["type"] = 259; }},
         // Whole numbers past the signed 64-bit range made the reader throw.
         {"type past 64 bits", [](Json::Value& v) { v["type"] = Json::UInt64(18446744073709551615ULL); }},
-        {"classify a whole double past 64 bits", [](Json::Value& v) { v["classify"] = 1.8223287632569420e19; }},
+        {"classify a whole double past 64 bits",
+         [](Json::Value& v) { v["classify"] = 1.8223287632569420e19; }},
         {"name an array", [](Json::Value& v) { v["name"] = Json::Value(Json::arrayValue); }},
     };
     for (const auto& c : cases) {

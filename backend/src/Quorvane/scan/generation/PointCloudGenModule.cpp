@@ -32,6 +32,29 @@ bool StoreChanged(Map& map, const std::string& key, const Value& value) {
 
 }  // namespace
 
+setting::SurfaceGenSetting PointCloudGenModule::InitialSurfaceGen() {
+    setting::SurfaceGenSetting surface;
+    surface.countsPerRevolution = 1.0;
+    return surface;
+}
+
+// Everything off or 0 but the longest part.
+setting::PartDetectionSetting PointCloudGenModule::InitialPartDetection() {
+    return {false, 0u, 0.0f, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, {false, false, 0.0f, 0.0f}};
+}
+
+// Time mode at 100 Hz; the members the module does not read at 0 or false.
+setting::TriggerSourceSetting PointCloudGenModule::InitialTriggerSource() {
+    setting::TriggerSourceSetting trigger;
+    trigger.source = {0, 100.0f};
+    trigger.time = {{100.0f, 0.0f, 0.0f}, false};
+    trigger.encoder = {{0.001f, 0.0f, 0.0f}, 0, false, {0.0f, 0.0f, 0.0f}, false};
+    trigger.external = {0, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    trigger.software = {false, {1.0f, 0.0f, 0.0f}};
+    trigger.signal = {0, false};
+    return trigger;
+}
+
 PointCloudGenModule::PointCloudGenModule(SensorLayoutInfoType layout)
     : PersistentRunModule(EModuleTyp_PointCloudGen),
       sensor_layout_(std::move(layout)),

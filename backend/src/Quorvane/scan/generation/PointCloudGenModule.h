@@ -177,9 +177,14 @@ private:
     SensorLayoutInfoType sensor_layout_;
     bool multi_sensor_ = false;
     bool frontend_connected_ = false;
-    setting::SurfaceGenSetting surface_gen_;
-    setting::PartDetectionSetting part_detection_ = setting::DefaultPartDetectionSetting();
-    setting::TriggerSourceSetting trigger_;
+    // The module's own starting values, until the settings first arrive.
+    static setting::SurfaceGenSetting InitialSurfaceGen();
+    static setting::PartDetectionSetting InitialPartDetection();
+    static setting::TriggerSourceSetting InitialTriggerSource();
+
+    setting::SurfaceGenSetting surface_gen_ = InitialSurfaceGen();
+    setting::PartDetectionSetting part_detection_ = InitialPartDetection();
+    setting::TriggerSourceSetting trigger_ = InitialTriggerSource();
     scan::PointCloudScanNew::PartDetectParam detect_param_;
     std::unique_ptr<scan::PointCloudScanAdapter> adapter_;
 

@@ -110,6 +110,47 @@ TEST_F(GenModuleTest, ActivationBuildsTheGeometryAndANewScanPeriod) {
     EXPECT_EQ(module->ColumnTable().count("A"), 1u);
 }
 
+// Before any settings arrive: fixed length 10 mm (maximum 20 mm, one tick a
+// revolution), time mode at 100 Hz with 0.001 mm encoder spacing and no
+// backward tracking, 1 mm rows in the external and software modes, part
+// detection off with every value 0 but the longest part, 10 mm.
+TEST(GenModuleStartTest, AFreshModuleHoldsItsOwnStartingSettings) {
+    const PointCloudGenModule module(GenLayout());
+    const setting::SurfaceGenSetting& surface = module.GetSurfaceGenType();
+    EXPECT_EQ(surface.mode, 1);
+    EXPECT_EQ(surface.fixedStartTrigger, 0);
+    EXPECT_DOUBLE_EQ(surface.fixedLength, 10.0);
+    EXPECT_DOUBLE_EQ(surface.maximumLength, 20.0);
+    EXPECT_EQ(surface.startStopControl, 0);
+    EXPECT_FALSE(surface.softwareStartStop);
+    EXPECT_DOUBLE_EQ(surface.countsPerRevolution, 1.0);
+
+    const setting::TriggerSourceSetting& trigger = module.GetTriggerSrc();
+    EXPECT_EQ(trigger.source.triggerSource, 0);
+    EXPECT_FLOAT_EQ(trigger.source.maxFrameRate, 100.0f);
+    EXPECT_FLOAT_EQ(trigger.time.frameRate.value, 100.0f);
+    EXPECT_FLOAT_EQ(trigger.encoder.spacing.value, 0.001f);
+    EXPECT_EQ(trigger.encoder.traceMode, 0);
+    EXPECT_FLOAT_EQ(trigger.external.ySpacing.value, 1.0f);
+    EXPECT_FLOAT_EQ(trigger.software.ySpacing.value, 1.0f);
+
+    EXPECT_EQ(module.GetPartDetectionInfo(),
+              setting::PartDetectionSetting(false, 0u, 0.0f, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f,
+                                            {false, false, 0.0f, 0.0f}));
+}
+
+// The settings' detection defaults differ from the starting values, so they
+// reach the segmentation parameters.
+TEST_F(GenModuleTest, TheFirstDetectionSettingsAreTakenOver) {
+    module->SetPartDetectionInfo(setting::DefaultPartDetectionSetting());
+    EXPECT_EQ(module->GetPartDetectionInfo(), setting::DefaultPartDetectionSetting());
+    const scan::PointCloudScanNew::PartDetectParam& param = module->GetPartDetectParam();
+    EXPECT_DOUBLE_EQ(param.gapWidth, 2.0);
+    EXPECT_DOUBLE_EQ(param.gapLength, 2.0);
+    EXPECT_DOUBLE_EQ(param.minArea, 2.0);
+    EXPECT_DOUBLE_EQ(param.maxPartLength, 10.0);
+}
+
 TEST_F(GenModuleTest, GeometriesTheCloudsCannotHoldAreRefused) {
     struct Case {
         const char* name;
