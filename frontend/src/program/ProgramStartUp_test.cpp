@@ -62,7 +62,12 @@ TEST(ProgramMetaTypes, EveryTypeTheHubsSignalsCarryIsKnownByItsShortName) {
                              "MatrixComboIndex",
                              "MatrixInfo",
                              "PloygonCtrlComboIndex",
-                             "std::vector<uint64_t>"}) {
+                             "std::vector<uint64_t>",
+                             "VisualPointCloudDataSetType",
+                             "VisualPcToolReGenPointCloudDataSetType",
+                             "std::vector<VisualPcToolReGenPointCloudDataSetType>",
+                             "DebugExternalSignalPulseTypePtr",
+                             "std::vector<DebugExternalSignalPulseTypePtr>"}) {
         EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
     }
     for (const auto& [qualified, alias] : std::vector<std::pair<const char*, const char*>>{
