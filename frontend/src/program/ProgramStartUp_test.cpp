@@ -11,11 +11,13 @@
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "dialogs/startup/StartUp.h"
+#include "dialogs/startup/UdpBroadCastThread.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
+#include "shell/LogicModule.h"
 #include "shell/ProfileViewPage.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
@@ -60,7 +62,12 @@ TEST(ProgramMetaTypes, EveryTypeTheHubsSignalsCarryIsKnownByItsShortName) {
                              "MatrixComboIndex",
                              "MatrixInfo",
                              "PloygonCtrlComboIndex",
-                             "std::vector<uint64_t>"}) {
+                             "std::vector<uint64_t>",
+                             "VisualPointCloudDataSetType",
+                             "VisualPcToolReGenPointCloudDataSetType",
+                             "std::vector<VisualPcToolReGenPointCloudDataSetType>",
+                             "DebugExternalSignalPulseTypePtr",
+                             "std::vector<DebugExternalSignalPulseTypePtr>"}) {
         EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
     }
     for (const auto& [qualified, alias] : std::vector<std::pair<const char*, const char*>>{
@@ -183,6 +190,50 @@ TEST_F(ProgramRunWithVek, TheWindowsReadsAreAnsweredByTheProgramsOwnModules) {
     EXPECT_EQ(seen.display_mode, seen.scan_mode == 0 ? 2 : 1) << "the 2-D view follows the job's scan mode";
     EXPECT_FALSE(seen.title_before.contains("line 7"));
     EXPECT_TRUE(seen.title_after.endsWith("line 7")) << seen.title_after.toStdString();
+}
+
+// "quorvane_frontend 127.0.0.1": the page connects on the sensor's first
+// announcement it hears, not on a later one.
+TEST_F(ProgramRunWithVek, TheAddressOnTheCommandLineIsConnectedOnItsFirstAnnouncement) {
+    QPointer<StartUp> page;
+    // For each announcement of the sensor the page handled: whether an attempt was running after it.
+    std::vector<bool> attemptAfter;
+    bool closed = false;
+    DesktopProgram::SetStartPageFactory([&](const ProgramArguments& arguments, int language) -> QWidget* {
+        // The program's page, given a busy machine's patience.
+        StartUpOptions patient;
+        patient.connect_timeout_ms = 60000;
+        page = new StartUp(arguments.preset, nullptr, patient);
+        page->SetEmulatorMode(arguments.emulator);
+        page->SetLanguageCode(language);
+        // Connected after the page's own handlers: runs after them for the same datagram.
+        QObject::connect(page->DiscoveryThread(), &UdpBroadCastThread::SigUdpBroastSensorInfo, page.data(),
+                         [&](BroadSensorType, const MultipleSensorInfo& system) {
+                             if (system.main.host_ip_address == "127.0.0.1") {
+                                 attemptAfter.push_back(page->IsAttemptRunning());
+                             }
+                         });
+        QObject::connect(page.data(), &StartUp::SignalCloseWnd, [&] { closed = true; });
+        return page.data();
+    });
+    DesktopProgram program(ParseProgramArguments({"127.0.0.1"}), "Tool V1", "en_US");
+    // Whatever goes wrong, the frame ends instead of waiting for good.
+    QTimer::singleShot(0, qApp, [&] {
+        if (!testing::WaitFor([&] { return closed; }, 120s) && !page.isNull()) {
+            qobject_cast<QDialog*>(page->window())->reject();
+        }
+    });
+    ASSERT_TRUE(program.RunStartPage()) << vek_.Log();
+    ASSERT_FALSE(attemptAfter.empty());
+    EXPECT_TRUE(attemptAfter.front()) << "the first announcement heard starts the connection";
+    bool connected = false;
+    QTimer::singleShot(0, qApp, [&] {
+        connected =
+            testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s);
+        QApplication::exit(0);
+    });
+    EXPECT_EQ(program.RunMainWindow(), 0);
+    EXPECT_TRUE(connected) << "the main window runs on the page's connection";
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
 #include "command/PrimitiveObject.h"
-#include "command/SystemRealTimeInfo.h"
 #include "command/StatusStaticsObject.h"
+#include "command/SystemRealTimeInfo.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <QMetaType>
 #include <QString>
@@ -87,11 +88,20 @@ void RegisterHubMetaTypes() {
                                                   "primitive::PrimitiveObject");
     RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>(
         "std::shared_ptr<Quorvane::command::FramePeriodInfo>", "std::shared_ptr<command::FramePeriodInfo>");
-    RegisterWithAlias<command::DebugExternalSignalPulseTypePtr>("Quorvane::command::DebugExternalSignalPulseTypePtr",
-                                                                "DebugExternalSignalPulseTypePtr");
+    RegisterWithAlias<command::DebugExternalSignalPulseTypePtr>(
+        "Quorvane::command::DebugExternalSignalPulseTypePtr", "DebugExternalSignalPulseTypePtr");
     RegisterWithAlias<std::vector<command::DebugExternalSignalPulseTypePtr>>(
         "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
         "std::vector<DebugExternalSignalPulseTypePtr>");
+    // The 3-D view's data sets, by the names the panels' queued connections use.
+    RegisterWithAlias<std::shared_ptr<visual::PointCloudDataSet>>(
+        "std::shared_ptr<Quorvane::visual::PointCloudDataSet>", "VisualPointCloudDataSetType");
+    RegisterWithAlias<std::shared_ptr<visual::PointToolReGenPointCloudDataSet>>(
+        "std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>",
+        "VisualPcToolReGenPointCloudDataSetType");
+    RegisterWithAlias<std::vector<std::shared_ptr<visual::PointToolReGenPointCloudDataSet>>>(
+        "std::vector<std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>>",
+        "std::vector<VisualPcToolReGenPointCloudDataSetType>");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -88,7 +88,12 @@ TEST_F(SignalHubTest, ShortNamesAreAliasesOfTheQualifiedOnes) {
              {"Quorvane::error::ErrorObject", "error::ErrorObject"},
              {"Quorvane::command::DebugExternalSignalPulseTypePtr", "DebugExternalSignalPulseTypePtr"},
              {"std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
-              "std::vector<DebugExternalSignalPulseTypePtr>"}}) {
+              "std::vector<DebugExternalSignalPulseTypePtr>"},
+             {"std::shared_ptr<Quorvane::visual::PointCloudDataSet>", "VisualPointCloudDataSetType"},
+             {"std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>",
+              "VisualPcToolReGenPointCloudDataSetType"},
+             {"std::vector<std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>>",
+              "std::vector<VisualPcToolReGenPointCloudDataSetType>"}}) {
         const int id = QMetaType::type(qualified);
         EXPECT_NE(id, QMetaType::UnknownType) << qualified;
         EXPECT_EQ(QMetaType::type(alias), id) << alias;

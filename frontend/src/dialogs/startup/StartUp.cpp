@@ -279,7 +279,7 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
         status_label_->setText(tr("The broadcast port is in use!!!"));
         status_label_->show();
     });
-    connect(discovery_, &UdpBroadCastThread::SigAutoConnectSensor, this, &StartUp::OnAutoConnect);
+    connect(discovery_, &UdpBroadCastThread::SigAutoConnectSensor, this, &StartUp::OnAutoConnectHeard);
     discovery_->start();
     refresh_timer_ = new QTimer(this);
     connect(refresh_timer_, &QTimer::timeout, this, &StartUp::SlotRefreshDeviceList);
@@ -401,6 +401,18 @@ void StartUp::OnSensorAnnounced(BroadSensorType type, MultipleSensorInfo system,
                                 UdpBroadcastInfoObject::IndependentMasterInfo master,
                                 UdpBroadcastInfoObject::AssistSensorInfo assist,
                                 UdpBroadcastInfoObject::AcceleratorInfo accelerator) {
+    HandleAnnouncement(type, system, master, assist, accelerator);
+    // Acting on the address before its announcement was listed would find no
+    // row, and the connection would wait for a later announcement.
+    if (auto heard = std::exchange(auto_connect_heard_, std::nullopt)) {
+        OnAutoConnect(*heard);
+    }
+}
+
+void StartUp::HandleAnnouncement(BroadSensorType type, const MultipleSensorInfo& system,
+                                 const UdpBroadcastInfoObject::IndependentMasterInfo& master,
+                                 const UdpBroadcastInfoObject::AssistSensorInfo& assist,
+                                 const UdpBroadcastInfoObject::AcceleratorInfo& accelerator) {
     QString key;
     QString hostName;
     QString address;
@@ -1130,7 +1142,16 @@ void StartUp::CloseConnected() {
     emit SignalCloseWnd();
 }
 
+void StartUp::OnAutoConnectHeard(QString ip) {
+    auto_connect_heard_ = std::move(ip);
+}
+
 void StartUp::OnAutoConnect(QString ip) {
+    // Every announcement names the sensor again: an attempt under way is
+    // left to finish rather than started over.
+    if (modules_running_) {
+        return;
+    }
     int row = -1;
     for (int i = 0; i < device_list_->count(); ++i) {
         if (device_list_->itemText(i) == ip) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -143,6 +144,10 @@ public slots:
                            Quorvane::ui::UdpBroadcastInfoObject::IndependentMasterInfo master,
                            Quorvane::ui::UdpBroadcastInfoObject::AssistSensorInfo assist,
                            Quorvane::ui::UdpBroadcastInfoObject::AcceleratorInfo accelerator);
+    // The discovery thread names the sensor to connect to just before the
+    // record of the same announcement: the address is kept until that record
+    // has listed and selected the row, then OnAutoConnect runs.
+    void OnAutoConnectHeard(QString ip);
     void OnAutoConnect(QString ip);
     void RefreshAdapters();
 
@@ -150,6 +155,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void HandleAnnouncement(BroadSensorType type, const MultipleSensorInfo& system,
+                            const UdpBroadcastInfoObject::IndependentMasterInfo& master,
+                            const UdpBroadcastInfoObject::AssistSensorInfo& assist,
+                            const UdpBroadcastInfoObject::AcceleratorInfo& accelerator);
     void ResetPage();
     void BuildSystemTree(const MultipleSensorInfo& system);
     void ShowAcceleratorGroup(const UdpBroadcastInfoObject::AcceleratorInfo& accelerator);
@@ -240,6 +249,8 @@ private:
     std::uint8_t sensor_channel_ = 8;
     QString sensor_info_;
     bool modules_running_ = false;
+
+    std::optional<QString> auto_connect_heard_;
 
     UdpBroadCastThread* discovery_ = nullptr;
 };

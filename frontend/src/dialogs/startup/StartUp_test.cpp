@@ -269,7 +269,8 @@ TEST_F(StartUpPageTest, TheSelectionChoosesTheSubPage) {
         const QColor text = page_->DeviceList()->palette().color(QPalette::Text);
         EXPECT_EQ(text == QColor(Qt::red), c.red);
         EXPECT_FALSE(
-            testing::SaveScreenshot(page_.get(), QString("start_up_%1").arg(c.name).replace(' ', '_')).isEmpty());
+            testing::SaveScreenshot(page_.get(), QString("start_up_%1").arg(c.name).replace(' ', '_'))
+                .isEmpty());
     }
     // The accelerated sensor is always shown disconnected and takes the recovery branch.
     EXPECT_TRUE(page_->RepairPage()->IsAcceleratorJoined());
@@ -363,6 +364,49 @@ TEST_F(StartUpPageTest, ConnectingClosesOnlyOnceTheSensorConfirms) {
     EXPECT_EQ(closes, 1);
     Announce(s);
     EXPECT_EQ(closes, 1) << "closed once";
+}
+
+// The discovery thread names the address just before the record of the
+// same announcement.
+TEST_F(StartUpPageTest, TheAutomaticConnectionStartsOnTheFirstAnnouncementHeard) {
+    struct Case {
+        const char* name;
+        bool synced_at_first;
+        std::size_t starts_after_first;
+    };
+    for (const Case& c : {Case{"synced", true, 1}, Case{"still synchronising", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        starts_.clear();
+        SetUp();
+        auto s = System("A", "192.168.1.10");
+        s.main.job_sync_finish = c.synced_at_first;
+        page_->OnAutoConnectHeard("192.168.1.10");
+        Announce(s);
+        ASSERT_EQ(starts_.size(), c.starts_after_first);
+        // The announcement that reports the system synced connects at once.
+        s.main.job_sync_finish = true;
+        page_->OnAutoConnectHeard("192.168.1.10");
+        Announce(s);
+        ASSERT_EQ(starts_.size(), 1u) << "an attempt under way is not started over";
+        EXPECT_EQ(starts_[0].sensor_address, "192.168.1.10");
+        EXPECT_EQ(starts_[0].partition_id, "A");
+        EXPECT_EQ(starts_[0].local_address, "192.168.1.5");
+    }
+}
+
+TEST_F(StartUpPageTest, TheAutomaticConnectionLeavesOtherAndConnectedSensorsAlone) {
+    page_->OnAutoConnectHeard("192.168.1.99");
+    Announce(System("A", "192.168.1.10"));
+    EXPECT_TRUE(starts_.empty()) << "no row carries the address";
+    auto connected = System("B", "192.168.1.11");
+    connected.main.is_connected = true;
+    page_->OnAutoConnectHeard("192.168.1.11");
+    Announce(connected);
+    EXPECT_TRUE(starts_.empty()) << "a row with the \"*\" mark does not match";
+    // The address is used once, by the record that follows it.
+    Announce(System("C", "192.168.1.12"));
+    EXPECT_TRUE(starts_.empty());
 }
 
 TEST_F(StartUpPageTest, EveryColumnOfTheDeviceTreeIsWideEnoughToRead) {
