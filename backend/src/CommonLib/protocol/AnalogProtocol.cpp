@@ -81,13 +81,14 @@ bool AnalogProtocol::ConvertFromJsonValue(const Json::Value& value) {
     return true;
 }
 
-std::optional<std::uint32_t> AnalogProtocol::ClampedCode(float code) const {
-    const float low = static_cast<float>(std::max<std::int16_t>(settings.ad_min, 0));
-    const float high = static_cast<float>(settings.ad_max);
-    if (std::isnan(code) || high < low) {
+std::optional<std::uint32_t> AnalogProtocol::ClampedCode(float code) {
+    // Codes outside ad_min..ad_max stay: they are currents beyond 4 to 20 mA,
+    // such as a fault current. Only what no DA code can be is held back.
+    constexpr float kHighest = 2147483520.0F;  // the largest float below 2^31
+    if (std::isnan(code)) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(std::trunc(std::clamp(code, low, high)));
+    return static_cast<std::uint32_t>(std::trunc(std::clamp(code, 0.0F, kHighest)));
 }
 
 std::optional<std::uint32_t> AnalogProtocol::ValueCode(double value) const {

@@ -52,9 +52,8 @@ public:
     bool ConvertFromJsonValue(const Json::Value& value) override;
     void CollectResult() const override;
 
-    // The code of a valid value, clamped to [max(ad_min, 0), ad_max]; none
-    // when the data range is empty or reversed, the codes cannot be clamped
-    // or the value is not a number.
+    // The code of a valid value, the value clamped to the data range; none
+    // when the data range is empty or reversed or the value is not a number.
     std::optional<std::uint32_t> ValueCode(double value) const;
     // The code of an invalid value when `invalid` is set.
     std::optional<std::uint32_t> InvalidCode() const;
@@ -65,7 +64,8 @@ public:
     AnalogOutputSettings settings;
 
 private:
-    std::optional<std::uint32_t> ClampedCode(float code) const;
+    // The code as a DA code: never below 0, none for a code that is no number.
+    static std::optional<std::uint32_t> ClampedCode(float code);
 
     mutable std::uint32_t last_code_ = 0;
 };

@@ -69,8 +69,10 @@ TEST(AnalogCodes, UnusableRangesGiveNoCode) {
         {"equal data-scale ends", 5, 5, 100, 4000, 4.0F, std::nullopt},
         {"minimum above its maximum", 100, -100, 100, 4000, 4.0F, std::nullopt},
         {"codes below zero are clamped to 0", -100, 100, -8000, 4000, 4.0F, 0},
-        {"code range reversed", -100, 100, 4000, 100, 4.0F, std::nullopt},
-        {"current range starting below the span", -100, 100, 100, 4000, -1e30F, 100},
+        {"code range reversed", -100, 100, 4000, 100, 4.0F, 2050},
+        {"current range starting below the span", -100, 100, 100, 4000, -1e30F, 0},
+        // The bottom of the data range at 3.6 mA: 100 + 243.75 x (3.6 - 4), below the 4 mA code.
+        {"current range from 3.6 mA", 0, 200, 100, 4000, 3.6F, 2},
         {"current not a number", -100, 100, 100, 4000, std::nanf(""), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -128,18 +130,23 @@ TEST_F(AnalogOutput, InvalidValuesGiveTheInvalidCurrentOrHoldTheLastCode) {
         double value;
         std::uint8_t validity;
         bool invalid;
+        float invalid_current;
         std::uint32_t code;
     };
     const Case cases[] = {
-        {"no value, holding", std::nan(""), 1, false, 4000},
-        {"overflow, holding", 5.0, 2, false, 4000},
-        {"NaN with a valid state, holding", std::nan(""), 0, false, 4000},
-        {"no value, invalid current 4 mA", std::nan(""), 1, true, 100},
-        {"NaN with a valid state, invalid current", std::nan(""), 0, true, 100},
+        {"no value, holding", std::nan(""), 1, false, 4.0F, 4000},
+        {"overflow, holding", 5.0, 2, false, 4.0F, 4000},
+        {"NaN with a valid state, holding", std::nan(""), 0, false, 4.0F, 4000},
+        {"no value, invalid current 4 mA", std::nan(""), 1, true, 4.0F, 100},
+        // Fault currents outside 4 to 20 mA: 100 + 243.75 x (3.6 - 4) and 100 + 243.75 x 17.
+        {"no value, invalid current 3.6 mA", std::nan(""), 1, true, 3.6F, 2},
+        {"no value, invalid current 21 mA", std::nan(""), 1, true, 21.0F, 4243},
+        {"NaN with a valid state, invalid current", std::nan(""), 0, true, 4.0F, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         protocol.settings.invalid = c.invalid;
+        protocol.settings.invalid_value = c.invalid_current;
         tool->Set(0, c.value, true, c.validity);
         const std::size_t before = handed.codes.size();
         protocol.CollectResult();

@@ -211,16 +211,19 @@ bool ModebusBufferMapImp::ServeReceived(Connection& connection, _modbus* context
                   connection.received.begin());
         connection.filled -= size;
         connection.started = connection.filled > 0 ? now : std::chrono::steady_clock::time_point{};
+        const int length = static_cast<int>(size);
+        bool answer = true;
         try {
-            const int length = static_cast<int>(size);
-            if (HandleRequest(request.data(), length, mapping->tab_input_registers)) {
-                modbus_set_socket(context, connection.socket);
-                if (modbus_reply(context, request.data(), length, mapping) < 0) {
-                    return false;
-                }
-            }
+            answer = HandleRequest(request.data(), length, mapping->tab_input_registers);
         } catch (const std::exception& error) {
+            // The PLC still gets its reply; only the request to the hub is lost.
             spdlog::error("Modbus server: request not handled: {}", error.what());
+        }
+        if (answer) {
+            modbus_set_socket(context, connection.socket);
+            if (modbus_reply(context, request.data(), length, mapping) < 0) {
+                return false;
+            }
         }
     }
 }

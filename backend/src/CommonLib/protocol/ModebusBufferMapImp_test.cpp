@@ -17,6 +17,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -342,6 +343,23 @@ TEST(ModbusServerClients, ASwitchToAnUnknownJobIsRefused) {
     EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, unknown), 2) << "answered each time";
     EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, known), 2);
     EXPECT_EQ(sensor.Switches(), std::vector<std::uint32_t>{4});
+}
+
+// The hub not taking a request (its module gone, say) leaves the controller
+// with its reply all the same, and the written values stay readable.
+TEST(ModbusServerClients, AControlWriteTheHubRefusesIsStillAnswered) {
+    constexpr std::uint16_t port = kServerPort + 20;
+    FakeSensor sensor;
+    auto hooks = sensor.Hooks();
+    hooks.request_play = [](bool) { throw std::logic_error("no hub"); };
+    ModebusBufferMapImp server("127.0.0.1", port, hooks);
+    ASSERT_TRUE(WaitFor([&] { return server.Listening(); }));
+    Plc plc(port);
+    ASSERT_TRUE(plc.Connect());
+    EXPECT_EQ(modbus_write_register(plc.context, 0, 1), 1);
+    std::uint16_t command = 0;
+    EXPECT_EQ(modbus_read_registers(plc.context, 0, 1, &command), 1);
+    EXPECT_EQ(command, 1);
 }
 
 TEST(ModbusServerRequests, TheHeaderLengthMarksTheEndOfEachRequest) {

@@ -18,7 +18,7 @@ std::int64_t Saturated(double value) {
 std::int64_t ClampedDifference(std::int64_t total, std::int64_t elapsed, std::int64_t floor) {
     // Both are non-negative: the difference cannot overflow.
     const std::int64_t remaining = total - elapsed;
-    return remaining < floor ? floor : remaining;
+    return remaining < 0 ? floor : remaining;
 }
 
 }  // namespace

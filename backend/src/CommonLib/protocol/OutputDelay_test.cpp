@@ -26,6 +26,8 @@ TEST(OutputDelays, RemainingDelayByDomain) {
         {"time: 1000 ticks back of 100", 0, 100, 0.0, 11000, 10000, 0, 80},
         {"time: passed, analog", 0, 100, 0.0, 16000, 10000, 0, 0},
         {"time: passed, digital", 0, 100, 0.0, 16000, 10000, 1, 1},
+        {"time: due right now, digital", 0, 100, 0.0, 15000, 10000, 1, 0},
+        {"encoder: due right now, digital", 1, 200, 2.0, 1400, 1000, 1, 0},
         {"time: a frame stamped later than now", 0, 100, 0.0, 10000, 11000, 0, 0},
         {"time: the largest total", 0, std::numeric_limits<std::uint64_t>::max(), 0.0, 0, 0, 0, max},
         {"encoder: 150 counts back", 1, 200, 2.0, 1150, 1000, 0, 250},

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace Quorvane {
 
@@ -89,26 +90,22 @@ void SerialPortAsciiBufferMapImp::Run() {
     outpro::AsciiCommandBuffer commands(outpro::AsciiCommandBuffer::Echo::Ignored);
     while (!stop_.load()) {
         try {
-            bool busy = false;
             std::shared_ptr<std::string> text;
             while (strings_->queue.try_dequeue(text)) {
-                busy = true;
                 if (!port.send_data(text->data(), text->size())) {
-                    spdlog::warn("Serialport ascii send data {} failed", *text);
+                    std::printf("Serialport ascii send data %s failed\n", text->c_str());
+                    std::fflush(stdout);
                 }
             }
             char data[kReceiveBytes];
             const int got = port.receive_data(data, kReceiveBytes);
             if (got > 0) {
-                busy = true;
                 for (const std::string& reply :
                      commands.Receive(data, static_cast<std::size_t>(got), hooks_)) {
                     port.send_data(reply.data(), reply.size());
                 }
             }
-            if (!busy) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         } catch (const std::exception& error) {
             spdlog::error("Serial ASCII worker: {}", error.what());
         }

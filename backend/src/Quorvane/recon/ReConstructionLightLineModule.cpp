@@ -64,6 +64,13 @@ void ReConstructionLightLineModule::SetSensorLayout() {
     column_index_ = std::get<2>(std::get<2>(sensor_layout_));
 }
 
+void ReConstructionLightLineModule::SetMatrixPlace(std::uint32_t row, std::uint32_t column,
+                                                   bool editEnabled) {
+    row_index_ = row;
+    column_index_ = column;
+    matrix_edit_enabled_ = editEnabled;
+}
+
 void ReConstructionLightLineModule::SetRequestedPlayState(bool live, bool companion, bool playback,
                                                           std::uint32_t recordIndex) {
     requested_live_ = live;

@@ -129,6 +129,11 @@ public:
     void SetSampleMethod(std::int32_t method);
     void SetMultiExposureIndensitySelIndex(std::int32_t index);
     bool SetReversed(bool reversed);
+    // This sensor's place in the sensor matrix as its main sensor forwards
+    // it; the profiles it hands on carry the row and column.
+    void SetMatrixPlace(std::uint32_t row, std::uint32_t column, bool editEnabled);
+    void SetMatrixEditEnabled(bool enabled) { matrix_edit_enabled_ = enabled; }
+    bool MatrixEditEnabled() const { return matrix_edit_enabled_; }
     void OpenLaser();
     void CloseLaser();
     void ResetProfileCallbackDrop();
@@ -197,6 +202,7 @@ private:
     SensorLayoutInfoType sensor_layout_;
     std::string sensor_id_;
     std::uint32_t row_index_ = 0, column_index_ = 0;
+    bool matrix_edit_enabled_ = false;
     std::int32_t exposure_count_ = 1;
     std::vector<std::uint64_t> exposure_times_;
     bool multi_exposure_active_ = false;

@@ -3,6 +3,7 @@
 #include "Quorvane/camera/AssistSensorSerThread.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
+#include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
@@ -61,6 +62,18 @@ std::shared_ptr<scan::ImgParsedLightLinePacket> Packet(std::uint64_t frame, std:
     packet->second.first = 1;
     packet->second.second.emplace_back(frame, frame * 10, static_cast<std::int64_t>(frame), std::move(points));
     return packet;
+}
+
+// One flat frame through an assist's capture: the text its service thread
+// packs for the main sensor, or none within 5 s.
+std::shared_ptr<std::string> PackOneFrame(ReconModules& modules, const geometry::SensorGeometry& geometry) {
+    FrameMemoryManager& memory = modules.camera().Memory();
+    memory.parsed_light_line_queue_->enqueue(Packet(7, testing::LinePoints(
+                                                           geometry, [](double) { return 10.0; }, 2048)));
+    modules.module().VekCaptureLogic();
+    std::shared_ptr<std::string> packed;
+    memory.profile_ser_queue_->wait_dequeue_timed(packed, std::chrono::seconds(5));
+    return packed;
 }
 
 TEST(ReConstructionLightLineModule, MissingParameterFileLeavesTheReconstructionIdle) {
@@ -154,16 +167,32 @@ TEST(ReConstructionLightLineModule, AssistSensorPacksItsProfilesOnItsServiceThre
     module.BeginMainLoop();
     ASSERT_TRUE(module.IsReconstructionReady());
     EXPECT_TRUE(AssistSensorSerThread::IsStarted());
-    FrameMemoryManager& memory = modules.camera().Memory();
-    memory.parsed_light_line_queue_->enqueue(
-        Packet(7, testing::LinePoints(geometry, [](double) { return 10.0; }, 2048)));
-    module.VekCaptureLogic();
-    std::shared_ptr<std::string> packed;
-    ASSERT_TRUE(memory.profile_ser_queue_->wait_dequeue_timed(packed, std::chrono::seconds(5)));
+    const std::shared_ptr<std::string> packed = PackOneFrame(modules, geometry);
     ASSERT_TRUE(packed);
     EXPECT_FALSE(packed->empty());
     module.EndMainLoop();
     EXPECT_FALSE(AssistSensorSerThread::IsStarted());
+}
+
+// The place its main sensor forwards goes with every profile an assist hands on.
+TEST(ReConstructionLightLineModule, AssistProfilesCarryTheForwardedMatrixPlace) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    const SensorLayoutInfoType assist{false, "S2", {"S1", 0, 0, 1}, {}, {false, false}};
+    ReconModules modules("Q2205-tx48-arm_rebuild", geometry.ExparamText(), assist);
+    Module& module = modules.module();
+    module.BeginMainLoop();
+    ASSERT_TRUE(module.IsReconstructionReady());
+    module.SetMatrixPlace(2, 5, true);
+    EXPECT_TRUE(module.MatrixEditEnabled());
+    const std::shared_ptr<std::string> packed = PackOneFrame(modules, geometry);
+    ASSERT_TRUE(packed);
+    const auto record = SensorFrameProfileData::FastDeserialization(
+        packed->data(), static_cast<std::uint32_t>(packed->size()));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->sensor_id, "S2");
+    EXPECT_EQ(record->row_index, 2u);
+    EXPECT_EQ(record->column_index, 5u);
+    module.EndMainLoop();
 }
 
 TEST(ReConstructionLightLineModule, NamedCallbacksAreKeptOnce) {

@@ -68,6 +68,7 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     // stop and restart it on its own, each waiting for the frames in flight.
     recon.DisableCameraGlobalControl();
     if (!command->own_entry_found) {
+        recon.SetMatrixEditEnabled(false);
         return;
     }
     const command::AssistSensorScanSettings& settings = command->settings;
@@ -89,6 +90,8 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
                                   settings.spot_selection, settings.camera_gain_analog,
                                   settings.camera_gain_digital, settings.dynamic_exposure_sensitivity,
                                   settings.dynamic_exposure_threshold, settings.spot_width_min});
+    recon.SetMatrixPlace(NonNegative(settings.matrix_row_index), NonNegative(settings.matrix_column_index),
+                         settings.matrix_is_enabled);
     recon.SetReversed(settings.matrix_is_reversed);
     const auto& alignment = settings.alignment;
     if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {

@@ -252,8 +252,6 @@ PostProcess::PostProcessResult& PostProcess::Process(const std::string& runningF
     result_.success = InitFilesProcess(runningFolder, targetFolder, upgrade_version_);
     if (result_.success) {
         platform::DevicePlatform::RunSystemCommand("sync", "upgrade data carried over");
-    } else {
-        result_.message = "the sensor's data files could not be carried into " + targetFolder;
     }
     return result_;
 }

@@ -16,6 +16,7 @@
 #include "Quorvane/route/states/ProtocolSupportState.h"
 #include "Quorvane/route/states/RunTimeState.h"
 #include "Quorvane/route/states/SDKSupportState.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "common/utility/JsonText.h"
@@ -70,6 +71,7 @@ static void MarkRequestInProgress(bool inProgress) {
 void SetInteractionState(bool begin, bool earlyEnd) {
     FlagInteraction<ReConstructionLightLineModule>(begin);
     FlagInteraction<MultiSensorSyncModule>(begin);
+    FlagInteraction<PointCloudGenModule>(begin);
     FlagInteraction<CoreModule>(begin);
     NotifyHub(std::make_shared<InteractionStateToModulesNotify>(begin, earlyEnd));
 }

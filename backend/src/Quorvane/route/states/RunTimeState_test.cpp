@@ -10,6 +10,7 @@
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/RunTimeState.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -347,10 +348,12 @@ protected:
     void SetUp() override {
         RequestStateTest::SetUp();
         MultiSensorSyncModule::StartUp(MainLayout());
+        PointCloudGenModule::StartUp(MainLayout());
         mixture.InitState();
         mixture.VekState();
     }
     void TearDown() override {
+        PointCloudGenModule::ShutDown();
         MultiSensorSyncModule::ShutDown();
         RequestStateTest::TearDown();
     }
@@ -360,7 +363,12 @@ protected:
         ASSERT_TRUE(notify) << name;
         mixture.ProcessStateNotify(notify);
     }
-    static bool Flagged() { return MultiSensorSyncModule::Instance().interaction_flag; }
+    // The synchronisation and point-cloud modules are told alike.
+    static bool Flagged() {
+        const bool sync = MultiSensorSyncModule::Instance().interaction_flag;
+        EXPECT_EQ(PointCloudGenModule::Instance().interaction_flag.load(), sync);
+        return sync;
+    }
 
     MixtureSupportState mixture{MainLayout()};
 };
