@@ -702,6 +702,11 @@ TEST_F(Page, ReadOutFindsEveryColumnAboveOrBelowAndGoesWithTheMouse) {
     EXPECT_FALSE(ColourNear(image, hitPixel, QColor(255, 255, 0), 2)) << "no read-out marker";
     QDir().mkpath(QUORVANE_SCREENSHOT_DIR);
     image.save(QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/profile_readout_left.png");
+    // The glyphs are in the GL texture: the font atlas keeps no pixel copies.
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    EXPECT_TRUE(atlas->IsBuilt());
+    EXPECT_EQ(atlas->TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
 }
 
 TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {

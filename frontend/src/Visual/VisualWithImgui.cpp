@@ -190,6 +190,12 @@ void VisualWithImgui::EndImguiFrame() {
     const gl::SavedSwitches saved = gl::SetImguiState();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     gl::Restore(saved);
+    // The glyphs live in the GL texture now: the atlas's pixel copies (tens of
+    // megabytes with the Chinese glyphs) serve nothing more.
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    if (fonts->TexID != nullptr && (fonts->TexPixelsAlpha8 != nullptr || fonts->TexPixelsRGBA32 != nullptr)) {
+        fonts->ClearTexData();
+    }
 }
 
 void VisualWithImgui::PlaceMouse(float x, float y) {
