@@ -139,6 +139,8 @@ protected:
             scan::ScanParameterManager::Instance().job_models[guid] = model;
         }
         SetJobState(1);
+        // The measure area is process-wide: each test starts from the view's own first area.
+        SetArea({0, 50, 0, 50, 0, 50});
         view_ = std::make_unique<PointCloudVisualWidget>();
         view_->resize(800, 600);
         view_->show();
@@ -638,6 +640,12 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     camera->Zoom(1.0 / 8.0);
     view_->ReRenderScene();
     EXPECT_EQ(view_->GetShownTileSide(), wide);
+
+    // A clipping range taken from fewer points than the view shows (the
+    // interaction takes it from what is drawn) leaves no part out.
+    camera->SetClippingRange(0.01, 0.02);
+    view_->ReRenderScene();
+    EXPECT_GT(view_->GetDrawnCloudPoints(), set->cloud->size() / 20);
 }
 
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
