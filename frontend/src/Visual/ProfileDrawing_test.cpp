@@ -249,7 +249,8 @@ TEST_F(RoiFrames, DraggingAHandleSendsTheAreaHoveringDoesNot) {
 
 TEST_F(RoiFrames, ToolRectangleHandlesAreThePlotsDragPoints) {
     RectEntityCompoent rect;
-    rect.parameter_slots = {{{"", -5.0}, {"", 0.0}, {"", 4.0}, {"", 2.0}}};  // centre x, centre z, width, height
+    rect.parameter_slots = {
+        {{"", -5.0}, {"", 0.0}, {"", 4.0}, {"", 2.0}}};  // centre x, centre z, width, height
     rect.name = "rect";
     const ProfileAnchor anchor;
     DeriveShownGeometry(rect, anchor);
@@ -338,7 +339,7 @@ TEST(ProfileShowData, MoreFlagsThanKeptPointsPlaceNothingPastThem) {
     EXPECT_EQ(process.GetShowData()->source_profiles[0].profile->exposure_groups[0].points.size(), 1u);
 }
 
-TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouse) {
+TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouseElseTheHighestBelow) {
     ProfilerProcess::FrameProfileShowDataInfo data;
     auto a = std::make_shared<ProfilerProcess::FrameProfileShowDataInfo::ProfileDataInfo>();
     a->x_values = {-1, 0, 1, 2, 3};
@@ -355,7 +356,20 @@ TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouse) {
     ASSERT_TRUE(above);
     EXPECT_FLOAT_EQ(above->second, 7.0f);
     EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 1.5, 0.0)) << "no x within 0.01";
-    EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 1.0, 10.0)) << "nothing at or above";
+    const auto over = ProfilerProcess::FindReadOut(data, 1.0, 10.0);
+    ASSERT_TRUE(over) << "the mouse over every profile";
+    EXPECT_FLOAT_EQ(over->second, 7.0f) << "the highest one below the mouse";
+    // A reach wider than 0.01 mm (half a pixel column) takes the nearest point.
+    const auto wide = ProfilerProcess::FindReadOut(data, 2.4, 0.0, 0.45);
+    ASSERT_TRUE(wide);
+    EXPECT_FLOAT_EQ(wide->first, 2.0f);
+    const auto nearer = ProfilerProcess::FindReadOut(data, 2.6, 0.0, 0.45);
+    ASSERT_TRUE(nearer);
+    EXPECT_FLOAT_EQ(nearer->first, 3.0f);
+    EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 2.5, 0.0, 0.45)) << "half-way is out of reach";
+    const auto least = ProfilerProcess::FindReadOut(data, 1.012, 0.0, 0.001);
+    ASSERT_TRUE(least) << "never less than 0.01 mm";
+    EXPECT_FLOAT_EQ(least->first, 1.005f);
     ProfilerProcess::FrameProfileShowDataInfo empty;
     empty.top_profiles = {std::make_shared<ProfilerProcess::FrameProfileShowDataInfo::ProfileDataInfo>()};
     EXPECT_FALSE(ProfilerProcess::FindReadOut(empty, -5.0, 0.0)) << "an empty profile has no index";

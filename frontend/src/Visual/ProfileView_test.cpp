@@ -643,6 +643,72 @@ TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
     EXPECT_TRUE(tooltip->WasActive);
 }
 
+// The read-out of a profile sampled every 0.03 mm, coarser than the 0.01 mm
+// reach about a point: every pixel column over the profile finds its point,
+// with the mouse above the profile as well as below it, and the crosshair,
+// marker and tooltip go when the mouse leaves the page.
+TEST_F(Page, ReadOutFindsEveryColumnAboveOrBelowAndGoesWithTheMouse) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-10, 10, 4.0f, {}, 0.03)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 start, end, hitPixel;
+    double unitsPerPixel = 0.0;
+    bool hovered = false;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        start = plot::PlotToPixels(-2.0, 4.0);
+        end = plot::PlotToPixels(2.0, 4.0);
+        unitsPerPixel = plot::PixelsToPlot(ImVec2(1, 0)).x - plot::PixelsToPlot(ImVec2(0, 0)).x;
+        hovered = plot::IsPlotHovered();
+    });
+    Grab(view);
+    ASSERT_GT(unitsPerPixel, 0.03) << "points closer than a pixel column";
+    const auto move = [&](float x, float y) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+        view.grabFramebuffer();
+        ImGui::SetCurrentContext(view.GetImguiContext());
+        ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        return tooltip != nullptr && tooltip->Active;  // in the frame just drawn
+    };
+    int columns = 0;
+    for (float x = std::ceil(start.x); x < end.x; x += 1.0f, ++columns) {
+        EXPECT_TRUE(move(x, start.y - 20)) << "above the profile at column " << x;
+        EXPECT_TRUE(move(x, start.y + 20)) << "below the profile at column " << x;
+    }
+    EXPECT_GT(columns, 40);
+
+    const float y = std::floor(start.y - 30);
+    ASSERT_TRUE(move(std::floor(start.x), y));
+    EXPECT_TRUE(hovered);
+    QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const ImVec2 onCrosshair(std::floor(start.x) + 60, y);
+    const auto grey = [&](const QImage& im) {
+        return qGray(im.pixel(static_cast<int>(onCrosshair.x), static_cast<int>(onCrosshair.y))) > 60;
+    };
+    EXPECT_TRUE(grey(image)) << "the crosshair while the mouse is over the plot";
+    hitPixel = ImVec2(std::floor(start.x), start.y);
+    EXPECT_TRUE(ColourNear(image, hitPixel, QColor(255, 255, 0), 2)) << "the read-out marker";
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    image = Grab(view);
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    EXPECT_TRUE(tooltip == nullptr || !tooltip->Active) << "no tooltip once the mouse left";
+    EXPECT_FALSE(hovered);
+    EXPECT_FALSE(grey(image)) << "no crosshair once the mouse left";
+    EXPECT_FALSE(ColourNear(image, hitPixel, QColor(255, 255, 0), 2)) << "no read-out marker";
+    QDir().mkpath(QUORVANE_SCREENSHOT_DIR);
+    image.save(QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/profile_readout_left.png");
+    // The glyphs are in the GL texture: the font atlas keeps no pixel copies.
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    EXPECT_TRUE(atlas->IsBuilt());
+    EXPECT_EQ(atlas->TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
+}
+
 TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {
     ProfilerVisualView view;
     ShowPage(view, 1200, 800);
@@ -1043,6 +1109,68 @@ TEST_F(PageWithProject, TheActiveToolsRegionIsDrawnWhereItsToolHasIt) {
     };
     EXPECT_TRUE(inColour(leftEdge, 1)) << "the outline on the region's left edge";
     EXPECT_FALSE(inColour(inside, 0)) << "an outline, not filled, while no handle is held";
+    PrimitiveManipulator::ShutDown();
+}
+
+// A press on a region's centre handle followed by a move before the next
+// frame (a quick drag) takes the handle along; the plot does not pan.
+TEST_F(PageWithProject, AQuickPressAndDragOnARegionHandleMovesTheHandleNotThePlot) {
+    PrimitiveManipulator::StartUp();
+    PrimitiveManipulator& manipulator = PrimitiveManipulator::Instance();
+    manipulator.RebuildInteractivePrimitives();
+    std::size_t index = 0;
+    const auto& rects = manipulator.GetEntitySystem()->Rects();
+    while (index < rects.size() && !(rects[index].second.parameter_slots[2].value > 0.0 &&
+                                     rects[index].second.parameter_slots[3].value > 0.0)) {
+        ++index;
+    }
+    ASSERT_LT(index, rects.size()) << "the contract's job has a region";
+    const auto region = [&]() -> const RectEntityCompoent& { return rects[index].second; };
+    const double centreX = region().parameter_slots[0].value;
+    const double centreZ = region().parameter_slots[1].value;
+    const double margin =
+        2.0 * std::max(region().parameter_slots[2].value, region().parameter_slots[3].value);
+    const auto x0 = static_cast<float>(centreX - margin), x1 = static_cast<float>(centreX + margin);
+    const auto z0 = static_cast<float>(centreZ - margin), z1 = static_cast<float>(centreZ + margin);
+    area_->corners = {x0, z0, x1, z0, x0, z1, x1, z1};
+
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    emit ui::UISignalsAndSlots::Instance().NotifyActiveToolRuntimeGuid(QString::fromStdString(region().owner),
+                                                                       true);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(centreX - margin, centreX + margin, static_cast<float>(centreZ))}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 centre;
+    plot::PlotLimits limits;
+    double unitsPerPixel = 0.0;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        limits = plot::GetPlotLimits();
+        centre = plot::PlotToPixels(region().shown_x, region().shown_z);
+        unitsPerPixel = plot::PixelsToPlot(ImVec2(1, 0)).x - plot::PixelsToPlot(ImVec2(0, 0)).x;
+    });
+    Grab(view);
+    const plot::PlotLimits before = limits;
+    const double shownBefore = region().shown_x;
+    const ImVec2 grab(std::floor(centre.x), std::floor(centre.y));
+    const auto mouse = [&](QEvent::Type type, float dx, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(grab.x + dx, grab.y),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    };
+    // No frame between the press and the first move.
+    mouse(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 30, Qt::LeftButton);
+    view.grabFramebuffer();
+    mouse(QEvent::MouseMove, 40, Qt::LeftButton);
+    view.grabFramebuffer();
+    view.grabFramebuffer();
+    EXPECT_NEAR(region().shown_x - shownBefore, 40 * unitsPerPixel, 2 * unitsPerPixel)
+        << "the handle follows";
+    EXPECT_NEAR(limits.x_min, before.x_min, 1e-9) << "the plot did not pan";
+    EXPECT_NEAR(limits.y_min, before.y_min, 1e-9);
+    mouse(QEvent::MouseButtonRelease, 40, Qt::NoButton);
+    view.grabFramebuffer();
     PrimitiveManipulator::ShutDown();
 }
 

@@ -36,7 +36,6 @@ constexpr const char* kAreaGuid = "E5B17B17-BDC5-43BC-993E-B910997AAB30";
 constexpr const char* kMainAreaGuid = "164A1E5B-F4B2-4376-A6B7-36082C8E4B08";
 constexpr float kInvalidAbove = 100000.0f;
 constexpr std::uint64_t kNoGroupFlag = 100000;
-constexpr double kReadOutReach = 0.01;
 
 const std::array<ImVec4, 8> kSourcePalette = {
     ImVec4(0.0509804f, 0.6705883f, 0.3176471f, 1), ImVec4(0.0509804f, 0.6705883f, 0.627451f, 1),
@@ -165,22 +164,26 @@ void DrawExposureGroups(const Show::ProfileDataInfo& p, const std::string& prefi
     }
 }
 
-// Bisection over x (ascending) for an index within reach of mx.
-std::optional<std::size_t> Bisect(const std::vector<float>& xs, double mx) {
-    std::ptrdiff_t low = 0, high = static_cast<std::ptrdiff_t>(xs.size()) - 1;
-    while (low <= high) {
-        const std::ptrdiff_t mid = low + (high - low) / 2;
-        const double x = xs[static_cast<std::size_t>(mid)];
-        if (std::fabs(x - mx) <= kReadOutReach) {
-            return static_cast<std::size_t>(mid);
+// Bisection over x (ascending) for the index nearest to mx, when within reach.
+std::optional<std::size_t> Bisect(const std::vector<float>& xs, double mx, double reach) {
+    const auto after = std::lower_bound(xs.begin(), xs.end(), mx,
+                                        [](float x, double m) { return static_cast<double>(x) < m; });
+    std::optional<std::size_t> best;
+    double distance = reach;
+    const auto consider = [&](std::vector<float>::const_iterator it) {
+        const double d = std::fabs(static_cast<double>(*it) - mx);
+        if (d <= distance) {
+            distance = d;
+            best = static_cast<std::size_t>(it - xs.begin());
         }
-        if (mx < x) {
-            high = mid - 1;
-        } else {
-            low = mid + 1;
-        }
+    };
+    if (after != xs.begin()) {
+        consider(after - 1);
     }
-    return std::nullopt;
+    if (after != xs.end()) {
+        consider(after);
+    }
+    return best;
 }
 
 bool SameProfile(const command::FrameProfileDataInfo::ProfilePtr& a,
@@ -360,16 +363,23 @@ ProfilerProcess::AreaQuery ProfilerProcess::GetMeasurementArea(bool showRoi) {
     return result;
 }
 
-std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& data, double mx, double mz) {
-    std::optional<std::pair<float, float>> best;
+std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& data, double mx, double mz,
+                                                                    double reach) {
+    // The point the mouse is under is preferred; over every profile, the one it is over.
+    std::optional<std::pair<float, float>> above, below;
+    const float mouseZ = static_cast<float>(mz);
     const auto visit = [&](const Show::ProfileDataInfo& p) {
-        const auto hit = Bisect(p.x_values, mx);
+        const auto hit = Bisect(p.x_values, mx, std::max(reach, kReadOutReach));
         if (!hit || *hit >= p.z_values.size()) {
             return;
         }
         const float x = p.x_values[*hit], z = p.z_values[*hit];
-        if (z >= static_cast<float>(mz) && (!best || z < best->second)) {
-            best = std::make_pair(x, z);
+        if (z >= mouseZ) {
+            if (!above || z < above->second) {
+                above = std::make_pair(x, z);
+            }
+        } else if (!below || z > below->second) {
+            below = std::make_pair(x, z);
         }
     };
     for (const auto& p : data.tool_data_source) {
@@ -384,7 +394,7 @@ std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& 
     for (const auto& e : data.source_profiles) {
         visit(*e.profile);
     }
-    return best;
+    return above ? above : below;
 }
 
 std::string ProfilerProcess::LegendHeader(const std::string& name) {
@@ -521,8 +531,15 @@ void ProfilerProcess::DrawProfiles(LegendMap& legend) {
 }
 
 void ProfilerProcess::DrawReadOut() {
+    // Only under the mouse: a read-out left behind by a mouse that went away misleads.
+    if (!plot::IsPlotHovered()) {
+        return;
+    }
     const plot::PlotPoint mouse = plot::GetPlotMousePos();
-    const auto hit = FindReadOut(*show_data_, mouse.x, mouse.y);
+    // Half a pixel column each side, so that every column over a profile finds its point.
+    const plot::PlotPoint column = plot::PixelsToPlot(ImVec2(plot::GetPlotPos().x + 1.0f, 0.0f));
+    const double halfColumn = 0.5 * std::fabs(column.x - plot::PixelsToPlot(plot::GetPlotPos()).x);
+    const auto hit = FindReadOut(*show_data_, mouse.x, mouse.y, halfColumn);
     if (!hit) {
         return;
     }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -165,6 +166,11 @@ void VisualWithImgui::BeginImguiFrame() {
     const double seconds = clock_.nsecsElapsed() * 1e-9;
     clock_.restart();
     io.DeltaTime = seconds > 0.0 ? static_cast<float>(seconds) : 1.0f / 60.0f;
+    if (!press_pending_ && mouse_deferred_) {
+        io.MousePos = ImVec2(deferred_x_, deferred_y_);
+        mouse_deferred_ = false;
+    }
+    press_pending_ = false;
     for (int b = 0; b < 3; ++b) {
         io.MouseDown[b] = ((pressed_mask_ | frame_pressed_mask_) & (1 << b)) != 0;
     }
@@ -184,6 +190,32 @@ void VisualWithImgui::EndImguiFrame() {
     const gl::SavedSwitches saved = gl::SetImguiState();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     gl::Restore(saved);
+    // The glyphs live in the GL texture now: the atlas's pixel copies (tens of
+    // megabytes with the Chinese glyphs) serve nothing more.
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    if (fonts->TexID != nullptr && (fonts->TexPixelsAlpha8 != nullptr || fonts->TexPixelsRGBA32 != nullptr)) {
+        fonts->ClearTexData();
+    }
+}
+
+void VisualWithImgui::PlaceMouse(float x, float y) {
+    if (press_pending_) {
+        mouse_deferred_ = true;
+        deferred_x_ = x;
+        deferred_y_ = y;
+        return;
+    }
+    mouse_deferred_ = false;
+    ImGui::GetIO().MousePos = ImVec2(x, y);
+}
+
+void VisualWithImgui::leaveEvent(QEvent* event) {
+    if (imgui_ != nullptr) {
+        // No hover, crosshair or read-out stays behind a mouse that left.
+        ImGui::SetCurrentContext(imgui_);
+        PlaceMouse(-FLT_MAX, -FLT_MAX);
+    }
+    QWidget::leaveEvent(event);
 }
 
 void VisualWithImgui::mousePressEvent(QMouseEvent* event) {
@@ -192,6 +224,8 @@ void VisualWithImgui::mousePressEvent(QMouseEvent* event) {
         const double ratio = devicePixelRatioF();
         ImGui::GetIO().MousePos = ImVec2(static_cast<float>(ratio * event->localPos().x()),
                                          static_cast<float>(ratio * event->localPos().y()));
+        mouse_deferred_ = false;
+        press_pending_ = true;
         const int bit = 1 << ImguiButton(event->button());
         pressed_mask_ |= bit;
         frame_pressed_mask_ |= bit;
@@ -203,8 +237,8 @@ void VisualWithImgui::mouseReleaseEvent(QMouseEvent* event) {
     if (imgui_ != nullptr) {
         ImGui::SetCurrentContext(imgui_);
         const double ratio = devicePixelRatioF();
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(ratio * event->localPos().x()),
-                                         static_cast<float>(ratio * event->localPos().y()));
+        PlaceMouse(static_cast<float>(ratio * event->localPos().x()),
+                   static_cast<float>(ratio * event->localPos().y()));
         pressed_mask_ &= ~(1 << ImguiButton(event->button()));
     }
     QWidget::mouseReleaseEvent(event);
@@ -214,8 +248,8 @@ void VisualWithImgui::mouseMoveEvent(QMouseEvent* event) {
     if (imgui_ != nullptr) {
         ImGui::SetCurrentContext(imgui_);
         const double ratio = devicePixelRatioF();
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(std::trunc(ratio * event->localPos().x())),
-                                         static_cast<float>(std::trunc(ratio * event->localPos().y())));
+        PlaceMouse(static_cast<float>(std::trunc(ratio * event->localPos().x())),
+                   static_cast<float>(std::trunc(ratio * event->localPos().y())));
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -225,8 +259,8 @@ void VisualWithImgui::wheelEvent(QWheelEvent* event) {
         ImGui::SetCurrentContext(imgui_);
         const double ratio = devicePixelRatioF();
         ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = ImVec2(static_cast<float>(ratio * event->position().x()),
-                             static_cast<float>(ratio * event->position().y()));
+        PlaceMouse(static_cast<float>(ratio * event->position().x()),
+                   static_cast<float>(ratio * event->position().y()));
         const QPoint pixel = event->pixelDelta(), angle = event->angleDelta();
         const double h = pixel.x() != 0 ? ratio * pixel.x() : ratio * (angle.x() / 120);
         const double v = pixel.y() != 0 ? ratio * pixel.y() : ratio * (angle.y() / 120);

@@ -2,7 +2,10 @@
 
 // A 2-D view with its own Dear ImGui context (own font atlas, OpenGL 3
 // renderer): Qt's mouse and wheel reach ImGui in device pixels, and the
-// widget's cursor follows the cursor ImGui asks for. Keyboard input is not
+// widget's cursor follows the cursor ImGui asks for. A press reaches ImGui's
+// frame at the place it was made, even when the mouse moved on before the
+// frame (a quick drag grabs what was under the press); a mouse that leaves
+// the widget is nowhere for ImGui. Keyboard input is not
 // given to ImGui: the views take no text.
 
 #include "Visual/VisualViewBase.h"
@@ -40,6 +43,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
     void InitView() override;
     void ResizeView(int width, int height) override;
@@ -53,12 +57,20 @@ protected:
 private:
     void LoadFonts();
     void ReleaseImgui();
+    // Where ImGui's mouse goes; while a press waits for its frame, a later
+    // position waits for the next one.
+    void PlaceMouse(float x, float y);
 
     ImGuiContext* imgui_ = nullptr;
     bool renderer_ready_ = false;
     ViewFonts fonts_;
     int pressed_mask_ = 0;
     int frame_pressed_mask_ = 0;
+    // A press no frame has seen yet: the frame sees it where it was made.
+    bool press_pending_ = false;
+    bool mouse_deferred_ = false;
+    float deferred_x_ = 0.0f;
+    float deferred_y_ = 0.0f;
     QElapsedTimer clock_;
 };
 

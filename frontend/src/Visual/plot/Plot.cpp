@@ -17,6 +17,8 @@ namespace {
 constexpr float kPad = 10.0f;
 constexpr float kMajorTick = 10.0f;
 constexpr double kZoomRate = 0.9;
+// Pixels a side a selection box needs to zoom: smaller ones are a click.
+constexpr float kMinBoxSelect = 4.0f;
 // Palettes by colormap index; items without a pushed colour take the first.
 constexpr std::array<ImU32, 4> kColormapFirst = {IM_COL32(76, 114, 176, 255), IM_COL32(0, 191, 255, 255),
                                                  IM_COL32(80, 200, 120, 255), IM_COL32(255, 128, 0, 255)};
@@ -25,6 +27,8 @@ struct PlotState {
     PlotLimits limits;
     bool used = false;
     bool panning = false;
+    bool selecting = false;  // a box selection with the right button
+    ImVec2 select_start;
 };
 
 struct LegendEntry {
@@ -527,10 +531,37 @@ void EndPlot() {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     }
 
-    // Pan and zoom act on the stored limits: the next frame shows them.
+    // Pan, zoom and box selection act on the stored limits: the next frame shows them.
     PlotState& state = *cur.state;
     const double w = cur.area.GetWidth(), h = cur.area.GetHeight();
     PlotLimits& l = state.limits;
+    // Box selection: a right-button drag over the plot zooms to the box; the
+    // left button cancels it.
+    if (io.MouseClicked[1] && cur.hovered && !state.panning && c.drag_active == 0) {
+        state.selecting = true;
+        state.select_start = io.MousePos;
+    }
+    if (state.selecting) {
+        const auto clamped = [&](const ImVec2& p) {
+            return ImVec2(std::clamp(p.x, cur.area.Min.x, cur.area.Max.x),
+                          std::clamp(p.y, cur.area.Min.y, cur.area.Max.y));
+        };
+        const ImVec2 a = clamped(state.select_start), b = clamped(io.MousePos);
+        if (io.MouseClicked[0]) {
+            state.selecting = false;
+        } else if (io.MouseDown[1]) {
+            const ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)),
+                hi(std::max(a.x, b.x), std::max(a.y, b.y));
+            list->AddRectFilled(lo, hi, IM_COL32(255, 255, 0, 64));
+            list->AddRect(lo, hi, IM_COL32(255, 255, 0, 255));
+        } else {
+            state.selecting = false;
+            if (std::fabs(a.x - b.x) > kMinBoxSelect && std::fabs(a.y - b.y) > kMinBoxSelect) {
+                const PlotPoint pa = PixelsToPlot(a), pb = PixelsToPlot(b);
+                l = {std::min(pa.x, pb.x), std::max(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.y, pb.y)};
+            }
+        }
+    }
     const bool wasPanning = state.panning;
     if (!io.MouseDown[0]) {
         state.panning = false;

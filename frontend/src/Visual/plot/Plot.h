@@ -2,11 +2,10 @@
 
 // The 2-D views' plotting layer on ImGui's draw lists: one plot per frame
 // with its frame, axes and labels, limits, equal aspect, pan by drag, zoom
-// by wheel about the cursor, crosshairs, plot-to-pixel transforms, scatter
-// markers with style and colour stacks, a legend, plot text, corner boxes
-// and draggable points. Calls follow ImGui's pattern: a current context,
-// BeginPlot/EndPlot around the items. All sizes are pixels of the ImGui
-// window (device pixels in the views).
+// by wheel about the cursor or to a box dragged with the right button, crosshairs, plot-to-pixel transforms,
+// scatter markers with style and colour stacks, a legend, plot text, corner boxes and draggable points. Calls
+// follow ImGui's pattern: a current context, BeginPlot/EndPlot around the items. All sizes are pixels of the
+// ImGui window (device pixels in the views).
 //
 // Drawing rectangles and text in a plot (used by the profile drawing and by
 // the interactive tool rectangles):
@@ -72,7 +71,8 @@ void SetColumnReduction(bool on);
 void SetNextAxesLimits(double xMin, double xMax, double yMin, double yMax, Cond cond);
 bool BeginPlot(const char* id, const char* xLabel, const char* yLabel, const ImVec2& size,
                std::uint32_t flags);
-// Ends the plot: legend, crosshairs, then pan and zoom from this frame's mouse.
+// Ends the plot: legend, crosshairs, then pan, zoom and box selection from
+// this frame's mouse.
 void EndPlot();
 
 // Plots begun in this context so far: a view tells whether a draw made one.

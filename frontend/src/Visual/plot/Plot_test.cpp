@@ -35,6 +35,7 @@ protected:
         io.DeltaTime = 1.0f / 60.0f;
         io.MousePos = mouse;
         io.MouseDown[0] = down;
+        io.MouseDown[1] = right_down_;
         io.MouseWheel = wheel;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -57,6 +58,7 @@ protected:
 
     ImGuiContext* imgui_ = nullptr;
     plot::PlotContext* plot_ = nullptr;
+    bool right_down_ = false;
     plot::PlotLimits limits_;
     ImVec2 pos_, size_;
 };
@@ -125,6 +127,37 @@ TEST_F(PlotFrames, DragOnTheEmptyPlotPans) {
     EXPECT_NEAR(limits_.x_min, before.x_min - 50 * unitsPerPixelX, 1e-6);
     EXPECT_NEAR(limits_.y_min, before.y_min - 20 * unitsPerPixelY, 1e-6);
     EXPECT_NEAR(limits_.x_max - limits_.x_min, before.x_max - before.x_min, 1e-9);
+}
+
+// A right-button drag zooms to the box it spans; a box of a few pixels is
+// a click and changes nothing, and the left button cancels a selection.
+TEST_F(PlotFrames, ARightDragZoomsToItsBox) {
+    plot::SetNextAxesLimits(-20, 20, -10, 10, plot::Cond::kAlways);
+    Frame([] {});
+    const auto drag = [&](ImVec2 from, ImVec2 to, bool cancel) {
+        right_down_ = true;
+        Frame([] {}, from);
+        Frame([] {}, to);
+        if (cancel) {
+            Frame([] {}, to, true);
+        }
+        right_down_ = false;
+        Frame([] {}, to);
+        Frame([] {}, to);
+    };
+    const plot::PlotLimits whole = limits_;
+    const ImVec2 a(pos_.x + size_.x * 0.25f, pos_.y + size_.y * 0.25f);
+    const ImVec2 b(pos_.x + size_.x * 0.5f, pos_.y + size_.y * 0.75f);
+    drag(a, ImVec2(a.x + 3, a.y + 3), false);
+    EXPECT_DOUBLE_EQ(limits_.x_min, whole.x_min) << "a click is no box";
+    drag(a, b, true);
+    EXPECT_DOUBLE_EQ(limits_.x_min, whole.x_min) << "cancelled by the left button";
+    drag(a, b, false);
+    const double wx = whole.x_max - whole.x_min, wy = whole.y_max - whole.y_min;
+    EXPECT_NEAR(limits_.x_min, whole.x_min + 0.25 * wx, 1e-3 * wx);
+    EXPECT_NEAR(limits_.x_max, whole.x_min + 0.5 * wx, 1e-3 * wx);
+    EXPECT_NEAR(limits_.y_min, whole.y_min + 0.25 * wy, 1e-3 * wy);
+    EXPECT_NEAR(limits_.y_max, whole.y_min + 0.75 * wy, 1e-3 * wy);
 }
 
 TEST_F(PlotFrames, EqualAspectGivesBothAxesTheSameScale) {

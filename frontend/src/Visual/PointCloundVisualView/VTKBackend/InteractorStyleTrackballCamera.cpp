@@ -83,6 +83,20 @@ void InteractorStyleTrackballCamera::OnMouseMove() {
     }
 }
 
+void InteractorStyleTrackballCamera::OnMouseWheelForward() {
+    Superclass::OnMouseWheelForward();
+    if (State == VTKIS_NONE && Interactor != nullptr) {
+        HoverPick();
+    }
+}
+
+void InteractorStyleTrackballCamera::OnMouseWheelBackward() {
+    Superclass::OnMouseWheelBackward();
+    if (State == VTKIS_NONE && Interactor != nullptr) {
+        HoverPick();
+    }
+}
+
 void InteractorStyleTrackballCamera::HoverPick() {
     auto* picker = vtkPointPicker::SafeDownCast(Interactor->GetPicker());
     if (picker == nullptr) {

@@ -4,7 +4,9 @@
 // (middle, shift+left), spin (ctrl+left), dolly (right, shift+ctrl+left) or
 // turn the environment (shift+right), wheel to zoom. While no drag is in
 // progress every mouse move picks the point under the cursor and reports it
-// on the signal hub in sensor coordinates; character keys do nothing.
+// on the signal hub in sensor coordinates, and so does every wheel step once
+// the camera has moved (the point under a still cursor changes with the
+// zoom); character keys do nothing.
 
 #include <vtkInteractorStyleTrackballCamera.h>
 
@@ -22,6 +24,8 @@ public:
 
     void OnChar() override {}
     void OnMouseMove() override;
+    void OnMouseWheelForward() override;
+    void OnMouseWheelBackward() override;
 
     // Tolerance of the hover picker, as a fraction of the window's diagonal.
     static constexpr double kPickTolerance = 0.009;

@@ -258,6 +258,11 @@ void vtkDearImGuiInjector::RenderOverlay(vtkObject* caller, unsigned long, void*
     window->GetRenderFramebuffer()->Bind();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     window->GetRenderFramebuffer()->UnBind();
+    // The glyphs live in the GL texture now: the atlas's pixel copies (tens of
+    // megabytes with the Chinese glyphs) serve nothing more.
+    if (fonts->TexID != nullptr && (fonts->TexPixelsAlpha8 != nullptr || fonts->TexPixelsRGBA32 != nullptr)) {
+        fonts->ClearTexData();
+    }
 }
 
 void vtkDearImGuiInjector::TearDown(vtkObject*, unsigned long, void*) {

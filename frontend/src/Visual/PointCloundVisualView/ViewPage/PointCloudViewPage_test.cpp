@@ -20,6 +20,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +32,10 @@
 #include <optional>
 
 #include <vtkCamera.h>
+#include <vtkLODActor.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <vtkWeakPointer.h>
 
 namespace {
 
@@ -193,6 +196,50 @@ TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     emit hub.ClearPointCloudData();
     EXPECT_FALSE(View().GetVisualizer().contains(visual::PointCloudVisualWidget::kCloudId));
     EXPECT_EQ(page_->GetReferenceInfo()->FrameIdValue()->text(), "--");
+}
+
+// Leaving surface mode deletes the page: nothing of what it showed stays
+// behind, neither the frames nor the decoded clouds, their tiles and grid,
+// nor the scene's actors and render window. While it shows, the overlay's
+// font atlas holds no copy of the glyph pixels its texture has.
+TEST_F(SurfacePage, LeavingThePageReleasesItsFramesCloudsAndScene) {
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    emit hub.UpdatePointCloudRawInfo(PlateFrame(1));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return View().GetShownDataSet() != nullptr; }, 60s));
+    ASSERT_TRUE(
+        Quorvane::testing::WaitFor([&] { return View().GetPreProcessLogic().PendingJobs() == 0; }, 60s));
+    View().GetRenderWidget().renderWindow()->Render();
+    std::weak_ptr<std::string> raw = View().GetLastRawFrame();
+    std::weak_ptr<visual::PointCloudDataSet> shown = View().GetShownDataSet();
+    std::weak_ptr<const void> tiles = View().GetShownDataSet()->tiles;
+    std::weak_ptr<const void> grid = View().GetShownDataSet()->grid;
+    std::weak_ptr<const void> cloud = View().GetShownDataSet()->cloud;
+    ASSERT_FALSE(raw.expired()) << "the page keeps the last frame while it shows it";
+    ASSERT_FALSE(tiles.expired());
+    ASSERT_FALSE(grid.expired());
+    const auto& actors = *View().GetVisualizer().getCloudActorMap();
+    ASSERT_TRUE(actors.count(visual::PointCloudVisualWidget::kCloudId));
+    vtkWeakPointer<vtkObject> actor = actors.at(visual::PointCloudVisualWidget::kCloudId).actor.Get();
+    vtkWeakPointer<vtkObject> window = View().GetRenderWidget().renderWindow();
+    vtkWeakPointer<vtkObject> renderer = View().GetVisualizer().getFirstRenderer();
+    // The overlay's glyphs are in its GL texture: the atlas keeps no pixel copies.
+    ASSERT_GT(View().GetOverlayFrames(), 0u);
+    ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    EXPECT_TRUE(atlas->IsBuilt());
+    EXPECT_EQ(atlas->TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
+
+    page_.reset();
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    EXPECT_TRUE(raw.expired()) << "the last raw frame";
+    EXPECT_TRUE(shown.expired()) << "the shown data set";
+    EXPECT_TRUE(cloud.expired()) << "the decoded cloud";
+    EXPECT_TRUE(tiles.expired()) << "the tile pyramid";
+    EXPECT_TRUE(grid.expired()) << "the cloud grid";
+    EXPECT_EQ(actor.Get(), nullptr) << "the cloud's actor";
+    EXPECT_EQ(renderer.Get(), nullptr) << "the renderer";
+    EXPECT_EQ(window.Get(), nullptr) << "the render window";
 }
 
 TEST_F(SurfacePage, OlderResultsAfterNewerOnesAreDroppedEqualOnesShown) {

@@ -583,6 +583,13 @@ CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const 
         camera->GetViewAngle(), size[1]));
     double planes[24];
     camera->GetFrustumPlanes(renderer_->GetTiledAspectRatio(), planes);
+    // Only the sides leave parts out: the near and far planes follow the
+    // clipping range, which the interaction takes from what is drawn, so a
+    // part once left out for its depth would never come back.
+    for (int p = 4; p < 6; ++p) {
+        planes[4 * p] = planes[4 * p + 1] = planes[4 * p + 2] = 0.0;
+        planes[4 * p + 3] = 1.0;
+    }
     return CloudDisplayDecimation::Select(*d.grid, side, size[0] > 0 && size[1] > 0 ? planes : nullptr,
                                           d.minimum[1], d.maximum[1]);
 }

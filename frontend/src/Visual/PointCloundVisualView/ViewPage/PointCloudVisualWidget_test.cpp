@@ -38,7 +38,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
+#include <vtkActor.h>
 #include <vtkAxisActor.h>
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
@@ -137,6 +139,8 @@ protected:
             scan::ScanParameterManager::Instance().job_models[guid] = model;
         }
         SetJobState(1);
+        // The measure area is process-wide: each test starts from the view's own first area.
+        SetArea({0, 50, 0, 50, 0, 50});
         view_ = std::make_unique<PointCloudVisualWidget>();
         view_->resize(800, 600);
         view_->show();
@@ -636,6 +640,12 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     camera->Zoom(1.0 / 8.0);
     view_->ReRenderScene();
     EXPECT_EQ(view_->GetShownTileSide(), wide);
+
+    // A clipping range taken from fewer points than the view shows (the
+    // interaction takes it from what is drawn) leaves no part out.
+    camera->SetClippingRange(0.01, 0.02);
+    view_->ReRenderScene();
+    EXPECT_GT(view_->GetDrawnCloudPoints(), set->cloud->size() / 20);
 }
 
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
@@ -653,6 +663,47 @@ TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
     emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
     EXPECT_FALSE(view_->GetPickHit());
     EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
+}
+
+// A wheel step under a still cursor moves the camera: the marker and the
+// read-out go to the point now under the cursor.
+TEST_F(View3D, AZoomUnderAStillCursorMovesThePickToThePointNowUnderIt) {
+    SetArea({-20, 20, -20, 20, 0, 10});
+    emit Hub().SensorParamChanged();
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownDataSet() != nullptr; }, 60s));
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    camera->Elevation(60);
+    camera->OrthogonalizeViewUp();
+    view_->GetVisualizer().resetCamera();
+    view_->ReRenderScene();
+    Pump(200ms);
+    // Off the view's centre, on the plate, so that a zoom brings another point under the cursor.
+    const QPoint at = Project(6, 4, 6);
+    QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view_->GetRenderWidget(), &move);
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetPickHit(); }, 10s));
+    const auto before = view_->GetPick();
+    QWheelEvent wheel(at, view_->GetRenderWidget().mapToGlobal(at), QPoint(), QPoint(0, 120 * 3),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view_->GetRenderWidget(), &wheel);
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            const auto now = view_->GetPick();
+            return std::hypot(now[0] - before[0], now[1] - before[1]) > 1.0;
+        },
+        10s))
+        << "the pick stayed at " << before[0] << ", " << before[1];
+    ASSERT_TRUE(view_->GetPickHit());
+    const auto after = view_->GetPick();
+    // The marker is the new point's, at its exchanged scene position.
+    ASSERT_TRUE(Scene().getShapeActorMap()->count(PointCloudVisualWidget::kPickerId));
+    auto* marker = vtkActor::SafeDownCast(Scene().getShapeActorMap()->at(PointCloudVisualWidget::kPickerId));
+    ASSERT_NE(marker, nullptr);
+    const double* bounds = marker->GetBounds();
+    EXPECT_NEAR(0.5 * (bounds[0] + bounds[1]), after[0], 1e-3);
+    EXPECT_NEAR(0.5 * (bounds[2] + bounds[3]), after[2], 1e-3);
+    EXPECT_NEAR(0.5 * (bounds[4] + bounds[5]), after[1], 1e-3);
 }
 
 TEST_F(View3D, EachOverlayFrameBeginsTheGizmoLayerFirstUnderTheDataWindow) {

@@ -9,7 +9,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -88,6 +93,14 @@ PointCloundRenderVisualViewWarp::PointCloundRenderVisualViewWarp(QWidget* parent
     column->addWidget(visual_widget_);
     column->addWidget(reference_);
     row->addLayout(column, 1);
+}
+
+PointCloundRenderVisualViewWarp::~PointCloundRenderVisualViewWarp() {
+#if defined(__GLIBC__)
+    // The allocator keeps freed memory for later use; the children go after
+    // this body, so the trim waits for the event loop.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
+#endif
 }
 
 }  // namespace Quorvane::ui

@@ -21,6 +21,9 @@ class PointCloundRenderVisualViewWarp : public QWidget {
 public:
     explicit PointCloundRenderVisualViewWarp(QWidget* parent = nullptr,
                                              Qt::WindowFlags flags = Qt::WindowFlags());
+    // Once the page and its scene are gone, the heap they used goes back to
+    // the system: the clouds are large, and leaving surface mode should show.
+    ~PointCloundRenderVisualViewWarp() override;
 
     visual::PointCloudVisualWidget* GetVisualWidget() const { return visual_widget_; }
     PointCloundScanFramePeriodInfo* GetFramePeriodInfo() const { return frame_period_; }
