@@ -521,6 +521,31 @@ TEST_F(DataChannel, BlockDataQueuedWithImagesGoesOutWithTheNextProfiles) {
     EXPECT_EQ(keys, (std::vector<std::uint64_t>{7, 8}));
 }
 
+// A type change binds the publish socket anew; what is queued right after it
+// waits for the subscriber to come back instead of going out to nobody.
+TEST_F(DataChannel, DataQueuedRightAfterATypeChangeReachesTheSubscriber) {
+    Manager().SetDataType(DataServer::Image);
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(std::make_shared<std::string>("img")); });
+    Manager().SetDataType(DataServer::Profile);
+    // Time for the service thread to bind anew, less than the subscriber
+    // takes to find the new socket.
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(Manager().PackAndSendBlockData(5));
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        const std::string message = Receive();
+        if (message.empty()) {
+            continue;
+        }
+        PacketReader reader(message);
+        seen = reader.String() == kVersion && reader.String() == DataChannelMessage::kBlockDataTypeGuid &&
+               reader.String().substr(0, 1) == "\x05";
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(DataChannel, AMessageNobodyReceivesIsCountedAsDropped) {
     Manager().SetDataType(DataServer::Profile);
     HeartbeatClient client(host_, ports_.data);  // heartbeat only, no subscriber

@@ -46,6 +46,9 @@ constexpr int kSendWaitMilliseconds = 100;
 // to be, sleeps for the kernel's timer slack and, on a busy machine, for as
 // long as the scheduler takes to bring the thread back.
 constexpr auto kSendPass = std::chrono::microseconds(20000);
+// How long, after a re-bind, queued data waits for a subscriber of the old
+// socket to come back (the transport reconnects every 100 ms).
+constexpr auto kResubscribeWait = std::chrono::milliseconds(3000);
 
 }  // namespace
 
@@ -145,8 +148,14 @@ void DataServer::PostRunService() {
 }
 
 void DataServer::NetConfigChanged() {
+    // Subscribers reconnect to the new socket by themselves, a reconnect
+    // interval later: what was queued for them waits so long rather than
+    // going out to nobody.
+    const bool listened = publisher_ && !publisher_->topics.empty();
     publisher_.reset();
     PreRunService();
+    resubscribe_until_ = listened ? std::chrono::steady_clock::now() + kResubscribeWait
+                                  : std::chrono::steady_clock::time_point{};
 }
 
 std::chrono::milliseconds DataServer::SelectorWait() const {
@@ -220,6 +229,9 @@ void DataServer::BoardMessage() {
 bool DataServer::SendQueued() {
     if (publisher_) {
         publisher_->ReadSubscriptions();
+        if (publisher_->topics.empty() && std::chrono::steady_clock::now() < resubscribe_until_) {
+            return false;
+        }
     }
     bool taken = false;
     switch (data_type_.load()) {

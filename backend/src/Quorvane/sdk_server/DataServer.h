@@ -79,7 +79,9 @@ private:
     std::atomic<int> send_high_water_mark_{2};
     // Created, used and released on the service thread only.
     std::unique_ptr<Publisher> publisher_;
-    // Service thread only.
+    // Service thread only. Until then, after a re-bind, queued data waits for
+    // the subscribers of the old socket to subscribe again.
+    std::chrono::steady_clock::time_point resubscribe_until_;
     bool heartbeat_armed_ = false;
     std::chrono::steady_clock::time_point heartbeat_start_;
     std::uint64_t heartbeat_counter_ = 0;
