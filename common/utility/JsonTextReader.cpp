@@ -57,10 +57,9 @@ private:
                 return depth <= max_depth_ && ReadObject(value, depth, place);
             case '[':
                 return depth <= max_depth_ && ReadArray(value, depth, place);
-            case '"': {
-                std::string text;
-                return ReadString(text) && Set(value, Json::Value(text));
-            }
+            case '"':
+                return ReadString(text_) &&
+                       Set(value, Json::Value(text_.data(), text_.data() + text_.size()));
             case 't':
                 return Literal("true", 4) && Set(value, Json::Value(true));
             case 'f':
@@ -248,14 +247,41 @@ private:
         return -1;
     }
 
+    // The first '"' or '\\' from p, eight bytes at a time where bytes load in
+    // text order: a project image travels as one long escaped string.
+    static const char* FindQuoteOrBackslash(const char* p, const char* end) {
+        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101U;
+            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+            constexpr std::uint64_t kQuotes = 0x2222222222222222U;
+            constexpr std::uint64_t kBackslashes = 0x5C5C5C5C5C5C5C5CU;
+            while (end - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, sizeof word);
+                // The high bit of each byte equal to one of them; a borrow
+                // only runs from such a byte to those after it.
+                const std::uint64_t quotes = word ^ kQuotes;
+                const std::uint64_t backslashes = word ^ kBackslashes;
+                const std::uint64_t found = ((quotes - kOnes) & ~quotes & kHighBits) |
+                                            ((backslashes - kOnes) & ~backslashes & kHighBits);
+                if (found != 0) {
+                    return p + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+                }
+                p += 8;
+            }
+        }
+        while (p != end && *p != '"' && *p != '\\') {
+            ++p;
+        }
+        return p;
+    }
+
     bool ReadString(std::string& text) {
         ++at_;
         text.clear();
         const char* run = at_;
         while (true) {
-            while (at_ != end_ && *at_ != '"' && *at_ != '\\') {
-                ++at_;
-            }
+            at_ = FindQuoteOrBackslash(at_, end_);
             if (at_ == end_) {
                 return false;
             }
@@ -268,13 +294,13 @@ private:
             if (at_ == end_) {
                 return false;
             }
+            // An escaped '"', '\\' or '/' stands for itself: the next run starts at it.
+            if (*at_ == '"' || *at_ == '\\' || *at_ == '/') {
+                run = at_++;
+                continue;
+            }
             const char escaped = *at_++;
             switch (escaped) {
-                case '"':
-                case '\\':
-                case '/':
-                    text.push_back(escaped);
-                    break;
                 case 'b':
                     text.push_back('\b');
                     break;
@@ -479,6 +505,8 @@ private:
     std::string_view list_key_;
     std::string_view member_key_;
     std::vector<JsonTextReader::HeldTriples>* held_ = nullptr;
+    // The text of the string value being read, kept between values.
+    std::string text_;
 };
 
 }  // namespace
