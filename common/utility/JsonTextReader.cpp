@@ -247,33 +247,55 @@ private:
         return -1;
     }
 
-    // The first '"' or '\\' from p, eight bytes at a time where bytes load in
-    // text order: a project image travels as one long escaped string.
-    static const char* FindQuoteOrBackslash(const char* p, const char* end) {
+    // From p to the first byte that stops the scan, eight bytes at a time
+    // where they load in text order (marks: non-zero in the bytes that stop
+    // it, exact up to the first of them), then one at a time (stops).
+    template <class Marks, class Stops>
+    static const char* ScanTo(const char* p, const char* end, Marks marks, Stops stops) {
         if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-            constexpr std::uint64_t kOnes = 0x0101010101010101U;
-            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-            constexpr std::uint64_t kQuotes = 0x2222222222222222U;
-            constexpr std::uint64_t kBackslashes = 0x5C5C5C5C5C5C5C5CU;
             while (end - p >= 8) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, p, sizeof word);
-                // The high bit of each byte equal to one of them; a borrow
-                // only runs from such a byte to those after it.
-                const std::uint64_t quotes = word ^ kQuotes;
-                const std::uint64_t backslashes = word ^ kBackslashes;
-                const std::uint64_t found = ((quotes - kOnes) & ~quotes & kHighBits) |
-                                            ((backslashes - kOnes) & ~backslashes & kHighBits);
+                const std::uint64_t found = marks(word);
                 if (found != 0) {
                     return p + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
                 }
                 p += 8;
             }
         }
-        while (p != end && *p != '"' && *p != '\\') {
+        while (p != end && !stops(*p)) {
             ++p;
         }
         return p;
+    }
+
+    // Past the digits from p: numbers are most of a cloud's text.
+    static const char* SkipDigits(const char* p, const char* end) {
+        // Zero in each byte that is a digit (0x30 to 0x39); a carry only
+        // runs from a byte that is not one to those after it.
+        const auto others = [](std::uint64_t word) {
+            constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0U;
+            constexpr std::uint64_t kThrees = 0x3030303030303030U;
+            constexpr std::uint64_t kSixes = 0x0606060606060606U;
+            return ((word & kHigh) ^ kThrees) | (((word + kSixes) & kHigh) ^ kThrees);
+        };
+        return ScanTo(p, end, others, [](char c) { return c < '0' || c > '9'; });
+    }
+
+    // The first '"' or '\\' from p: a project image travels as one long
+    // escaped string.
+    static const char* FindQuoteOrBackslash(const char* p, const char* end) {
+        // The high bit of each byte equal to one of them; a borrow only runs
+        // from such a byte to those after it.
+        const auto quotesAndBackslashes = [](std::uint64_t word) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101U;
+            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+            const std::uint64_t quotes = word ^ 0x2222222222222222U;
+            const std::uint64_t backslashes = word ^ 0x5C5C5C5C5C5C5C5CU;
+            return ((quotes - kOnes) & ~quotes & kHighBits) |
+                   ((backslashes - kOnes) & ~backslashes & kHighBits);
+        };
+        return ScanTo(p, end, quotesAndBackslashes, [](char c) { return c == '"' || c == '\\'; });
     }
 
     bool ReadString(std::string& text) {
@@ -389,32 +411,6 @@ private:
             }
         }
     };
-
-    // Past the digits from p, eight at a time where bytes load in text
-    // order: numbers are most of a cloud's text.
-    static const char* SkipDigits(const char* p, const char* end) {
-        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-            constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0U;
-            constexpr std::uint64_t kThrees = 0x3030303030303030U;
-            constexpr std::uint64_t kSixes = 0x0606060606060606U;
-            while (end - p >= 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, p, sizeof word);
-                // Zero in each byte that is a digit (0x30 to 0x39); a carry
-                // only runs from a byte that is not one to those after it.
-                const std::uint64_t other =
-                    ((word & kHigh) ^ kThrees) | (((word + kSixes) & kHigh) ^ kThrees);
-                if (other != 0) {
-                    return p + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
-                }
-                p += 8;
-            }
-        }
-        while (p != end && *p >= '0' && *p <= '9') {
-            ++p;
-        }
-        return p;
-    }
 
     bool ScanNumber(Number& value) {
         const char* start = at_;
