@@ -1,6 +1,8 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "command/DesktopPrimitiveReader.h"
+#include "command/DisplayBatchTextReader.h"
 #include "command/ProjectCommands.h"
 #include "command/ToolEditCommands.h"
 #include "common/utility/JsonText.h"
@@ -53,28 +55,29 @@ std::string MakeBatchText(int cloudPoints) {
     return text;
 }
 
-// As the desktop's display-batch commands parse it; with full_reader 1 the
-// reference row: jsoncpp's own reader, as the batches were parsed before.
+// As the desktop's display-batch commands read it (straight from the text);
+// with full_reader 1 the reference row: jsoncpp's own reader, then the
+// desktop's reading of the tree.
 void BM_ReadDisplayBatch(benchmark::State& state) {
     const std::string text = MakeBatchText(static_cast<int>(state.range(0)));
     const bool fullReader = state.range(1) != 0;
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     for (auto _ : state) {
-        Json::Value value;
-        const bool parsed = fullReader
-                                ? reader->parse(text.data(), text.data() + text.size(), &value, nullptr)
-                                : Quorvane::utility::ParseLargeJsonText(text, value);
-        if (!parsed) {
-            state.SkipWithError("batch text does not parse");
-            return;
+        std::shared_ptr<PrimitiveBatch> batch;
+        if (fullReader) {
+            Json::Value value;
+            if (reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
+                batch = Quorvane::command::ReadPrimitiveBatch("bench", value);
+            }
+        } else {
+            Quorvane::command::DisplayBatchTextReader::Read("bench", text, batch);
         }
-        PrimitiveBatch batch("");
-        if (!batch.ConvertFromJsonValue(value) || batch.GetPrimitives().size() != 300) {
+        if (!batch || batch->GetPrimitives().size() != 300) {
             state.SkipWithError("batch not read whole");
             return;
         }
-        benchmark::DoNotOptimize(batch.GetPrimitives().data());
+        benchmark::DoNotOptimize(batch->GetPrimitives().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
@@ -83,6 +86,38 @@ BENCHMARK(BM_ReadDisplayBatch)
     ->ArgNames({"points", "full_reader"})
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The road before: the whole text parsed to a tree by the quick reader, then
+// the tree read, by the desktop's reader (desktop 1) or the sensor's.
+void BM_ReadDisplayBatchThroughTree(benchmark::State& state) {
+    const std::string text = MakeBatchText(static_cast<int>(state.range(0)));
+    const bool desktop = state.range(1) != 0;
+    for (auto _ : state) {
+        Json::Value value;
+        if (!Quorvane::utility::ParseLargeJsonText(text, value)) {
+            state.SkipWithError("batch text does not parse");
+            return;
+        }
+        std::size_t read = 0;
+        if (desktop) {
+            const auto batch = Quorvane::command::ReadPrimitiveBatch("bench", value);
+            read = batch ? batch->GetPrimitives().size() : 0;
+        } else {
+            PrimitiveBatch batch("");
+            read = batch.ConvertFromJsonValue(value) ? batch.GetPrimitives().size() : 0;
+        }
+        if (read != 300) {
+            state.SkipWithError("batch not read whole");
+            return;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ReadDisplayBatchThroughTree)
+    ->ArgNames({"points", "desktop"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The read alone, from the parsed value.

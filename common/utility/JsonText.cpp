@@ -41,6 +41,17 @@ bool ParseBounded(std::string_view text, Json::Value& value, std::string* errors
                  std::to_string(maxBytes);
         return false;
     }
+    // Plain JSON (all the system writes) through the quick reader, to the
+    // same values; the rest (comments, trailing commas, what is not JSON)
+    // through the full one, which also says why. Half the depth limit keeps
+    // what the quick reader takes well inside it.
+    {
+        Json::Value quick;
+        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
+            value.swap(quick);
+            return true;
+        }
+    }
     Json::CharReaderBuilder builder;
     builder["collectComments"] = keepComments;
     // The reader throws once a text nests deeper than this.
@@ -68,19 +79,6 @@ bool ParseLongJsonText(std::string_view text, Json::Value& value, std::size_t ma
 }
 
 bool ParseLargeJsonText(std::string_view text, Json::Value& value, std::string* errors) {
-    // Plain JSON goes through the quick reader; the rest (comments, trailing
-    // commas, what is not JSON) through the full one, which also says why.
-    // Half the depth limit keeps what the quick reader takes well inside it.
-    if (text.size() <= kMaxJsonTextBytes) {
-        Json::Value quick;
-        if (JsonTextReader::Read(text, quick, kMaxJsonDepth / 2)) {
-            value.swap(quick);
-            if (errors != nullptr) {
-                errors->clear();
-            }
-            return true;
-        }
-    }
     return ParseJsonText(text, value, errors);
 }
 

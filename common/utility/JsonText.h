@@ -33,8 +33,8 @@ bool ParseJsonText(std::string_view text, Json::Value& value, std::string* error
                    bool keepComments = true);
 
 // ParseJsonText for texts of megabytes (display batches of a hundred
-// thousand points): plain JSON is read by the quick reader, to the same
-// values; anything else goes to ParseJsonText.
+// thousand points); every entry reads plain JSON by the quick reader, to the
+// same values, and anything else by the full reader.
 bool ParseLargeJsonText(std::string_view text, Json::Value& value, std::string* errors = nullptr);
 
 // Parses with the reader's defaults through ParseJsonText. The value must

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -13,14 +14,25 @@ namespace Quorvane::utility {
 
 namespace {
 
+// Where a value stands, for holding triple lists aside: the root, its list,
+// an element of the list, the member of an element that may be held.
+enum class Place { kOther, kRoot, kList, kElement, kHeld };
+
 class Parser {
 public:
     Parser(const char* begin, const char* end, std::size_t maxDepth)
         : at_(begin), end_(end), max_depth_(maxDepth) {}
 
+    void HoldTriples(std::string_view listKey, std::string_view memberKey,
+                     std::vector<JsonTextReader::HeldTriples>* held) {
+        list_key_ = listKey;
+        member_key_ = memberKey;
+        held_ = held;
+    }
+
     bool Document(Json::Value& value) {
         SkipSpace();
-        if (!ReadValue(value, 1)) {
+        if (!ReadValue(value, 1, held_ != nullptr ? Place::kRoot : Place::kOther)) {
             return false;
         }
         SkipSpace();
@@ -29,24 +41,25 @@ public:
 
 private:
     void SkipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+        // Compact text has none: one test for the usual case.
+        while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ' &&
+               (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
             ++at_;
         }
     }
 
-    bool ReadValue(Json::Value& value, std::size_t depth) {
+    bool ReadValue(Json::Value& value, std::size_t depth, Place place = Place::kOther) {
         if (at_ == end_) {
             return false;
         }
         switch (*at_) {
             case '{':
-                return depth <= max_depth_ && ReadObject(value, depth);
+                return depth <= max_depth_ && ReadObject(value, depth, place);
             case '[':
-                return depth <= max_depth_ && ReadArray(value, depth);
-            case '"': {
-                std::string text;
-                return ReadString(text) && Set(value, Json::Value(text));
-            }
+                return depth <= max_depth_ && ReadArray(value, depth, place);
+            case '"':
+                return ReadString(text_) &&
+                       Set(value, Json::Value(text_.data(), text_.data() + text_.size()));
             case 't':
                 return Literal("true", 4) && Set(value, Json::Value(true));
             case 'f':
@@ -72,7 +85,87 @@ private:
         return true;
     }
 
-    bool ReadObject(Json::Value& value, std::size_t depth) {
+    // The place of a member's value.
+    Place MemberPlace(Place object, const std::string& key) const {
+        if (object == Place::kRoot && key == list_key_) {
+            return Place::kList;
+        }
+        return object == Place::kElement && key == member_key_ ? Place::kHeld : Place::kOther;
+    }
+
+    bool ReadMember(Json::Value& member, std::size_t depth, Place place) {
+        if (place == Place::kList) {
+            // A repeated list replaces the earlier one, and the lists held from it.
+            held_->clear();
+            return ReadValue(member, depth, Place::kList);
+        }
+        if (place == Place::kHeld) {
+            if (!held_->empty() && held_->back().slot == &member) {
+                held_->pop_back();
+            }
+            if (ReadTriples(member, depth)) {
+                return true;
+            }
+        }
+        return ReadValue(member, depth);
+    }
+
+    // A non-empty array of [number, number, number] arrays, held aside; on
+    // anything else nothing is read and ReadValue takes the text as it stands.
+    bool ReadTriples(Json::Value& slot, std::size_t depth) {
+        const char* const start = at_;
+        if (depth + 1 > max_depth_ || at_ == end_ || *at_ != '[') {
+            return false;
+        }
+        std::vector<std::array<float, 3>> triples;
+        ++at_;
+        while (true) {
+            SkipSpace();
+            std::array<float, 3> triple{};
+            if (at_ == end_ || *at_ != '[') {
+                at_ = start;
+                return false;
+            }
+            ++at_;
+            for (std::size_t i = 0; i < 3; ++i) {
+                SkipSpace();
+                Number number;
+                if (at_ == end_ || !ScanNumber(number)) {
+                    at_ = start;
+                    return false;
+                }
+                triple[i] = number.AsFloat();
+                SkipSpace();
+                if (at_ == end_ || *at_ != (i < 2 ? ',' : ']')) {
+                    at_ = start;
+                    return false;
+                }
+                ++at_;
+            }
+            triples.push_back(triple);
+            SkipSpace();
+            if (at_ != end_ && *at_ == ']') {
+                ++at_;
+                break;
+            }
+            if (at_ == end_ || *at_ != ',') {
+                at_ = start;
+                return false;
+            }
+            ++at_;
+        }
+        Json::Value sentinel(Json::arrayValue);
+        Json::Value& zeros = sentinel.append(Json::Value(Json::arrayValue));
+        for (int i = 0; i < 3; ++i) {
+            zeros.append(Json::Value(0));
+        }
+        Set(slot, std::move(sentinel));
+        held_->push_back(
+            {&slot, std::string_view(start, static_cast<std::size_t>(at_ - start)), std::move(triples)});
+        return true;
+    }
+
+    bool ReadObject(Json::Value& value, std::size_t depth, Place place) {
         ++at_;
         Set(value, Json::Value(Json::objectValue));
         SkipSpace();
@@ -93,7 +186,8 @@ private:
             ++at_;
             SkipSpace();
             // A repeated key takes the later value, as the full reader does.
-            if (!ReadValue(value[key], depth + 1)) {
+            if (!ReadMember(value[key], depth + 1,
+                            place == Place::kOther ? Place::kOther : MemberPlace(place, key))) {
                 return false;
             }
             SkipSpace();
@@ -111,7 +205,7 @@ private:
         }
     }
 
-    bool ReadArray(Json::Value& value, std::size_t depth) {
+    bool ReadArray(Json::Value& value, std::size_t depth, Place place) {
         ++at_;
         Set(value, Json::Value(Json::arrayValue));
         SkipSpace();
@@ -121,7 +215,8 @@ private:
         }
         while (true) {
             SkipSpace();
-            if (!ReadValue(value.append(Json::Value()), depth + 1)) {
+            if (!ReadValue(value.append(Json::Value()), depth + 1,
+                           place == Place::kList ? Place::kElement : Place::kOther)) {
                 return false;
             }
             SkipSpace();
@@ -152,14 +247,63 @@ private:
         return -1;
     }
 
+    // From p to the first byte that stops the scan, eight bytes at a time
+    // where they load in text order (marks: non-zero in the bytes that stop
+    // it, exact up to the first of them), then one at a time (stops).
+    template <class Marks, class Stops>
+    static const char* ScanTo(const char* p, const char* end, Marks marks, Stops stops) {
+        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            while (end - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, sizeof word);
+                const std::uint64_t found = marks(word);
+                if (found != 0) {
+                    return p + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+                }
+                p += 8;
+            }
+        }
+        while (p != end && !stops(*p)) {
+            ++p;
+        }
+        return p;
+    }
+
+    // Past the digits from p: numbers are most of a cloud's text.
+    static const char* SkipDigits(const char* p, const char* end) {
+        // Zero in each byte that is a digit (0x30 to 0x39); a carry only
+        // runs from a byte that is not one to those after it.
+        const auto others = [](std::uint64_t word) {
+            constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0U;
+            constexpr std::uint64_t kThrees = 0x3030303030303030U;
+            constexpr std::uint64_t kSixes = 0x0606060606060606U;
+            return ((word & kHigh) ^ kThrees) | (((word + kSixes) & kHigh) ^ kThrees);
+        };
+        return ScanTo(p, end, others, [](char c) { return c < '0' || c > '9'; });
+    }
+
+    // The first '"' or '\\' from p: a project image travels as one long
+    // escaped string.
+    static const char* FindQuoteOrBackslash(const char* p, const char* end) {
+        // The high bit of each byte equal to one of them; a borrow only runs
+        // from such a byte to those after it.
+        const auto quotesAndBackslashes = [](std::uint64_t word) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101U;
+            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+            const std::uint64_t quotes = word ^ 0x2222222222222222U;
+            const std::uint64_t backslashes = word ^ 0x5C5C5C5C5C5C5C5CU;
+            return ((quotes - kOnes) & ~quotes & kHighBits) |
+                   ((backslashes - kOnes) & ~backslashes & kHighBits);
+        };
+        return ScanTo(p, end, quotesAndBackslashes, [](char c) { return c == '"' || c == '\\'; });
+    }
+
     bool ReadString(std::string& text) {
         ++at_;
         text.clear();
         const char* run = at_;
         while (true) {
-            while (at_ != end_ && *at_ != '"' && *at_ != '\\') {
-                ++at_;
-            }
+            at_ = FindQuoteOrBackslash(at_, end_);
             if (at_ == end_) {
                 return false;
             }
@@ -172,13 +316,13 @@ private:
             if (at_ == end_) {
                 return false;
             }
+            // An escaped '"', '\\' or '/' stands for itself: the next run starts at it.
+            if (*at_ == '"' || *at_ == '\\' || *at_ == '/') {
+                run = at_++;
+                continue;
+            }
             const char escaped = *at_++;
             switch (escaped) {
-                case '"':
-                case '\\':
-                case '/':
-                    text.push_back(escaped);
-                    break;
                 case 'b':
                     text.push_back('\b');
                     break;
@@ -234,6 +378,41 @@ private:
     // reader keeps them (signed while they fit, then unsigned), the rest as
     // the nearest double.
     bool ReadNumber(Json::Value& value) {
+        Number number;
+        if (!ScanNumber(number)) {
+            return false;
+        }
+        switch (number.kind) {
+            case Number::kSigned:
+                return Set(value, Json::Value(number.signed_value));
+            case Number::kUnsigned:
+                return Set(value, Json::Value(number.unsigned_value));
+            default:
+                return Set(value, Json::Value(number.real_value));
+        }
+    }
+
+    // A number as the value keeps it, without making the value.
+    struct Number {
+        enum Kind { kSigned, kUnsigned, kReal } kind = kSigned;
+        Json::Value::LargestInt signed_value = 0;
+        Json::Value::LargestUInt unsigned_value = 0;
+        double real_value = 0.0;
+
+        // As Json::Value::asFloat converts the value.
+        float AsFloat() const {
+            switch (kind) {
+                case kSigned:
+                    return static_cast<float>(signed_value);
+                case kUnsigned:
+                    return static_cast<float>(unsigned_value);
+                default:
+                    return static_cast<float>(real_value);
+            }
+        }
+    };
+
+    bool ScanNumber(Number& value) {
         const char* start = at_;
         const bool negative = *at_ == '-';
         if (negative) {
@@ -242,21 +421,14 @@ private:
         if (at_ == end_ || *at_ < '0' || *at_ > '9') {
             return false;
         }
-        std::uint64_t magnitude = 0;
-        bool overflow = false;
+        // A leading zero stands alone.
+        const char* const digits = at_;
         if (*at_ == '0') {
             ++at_;
         } else {
-            while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
-                const auto digit = static_cast<std::uint64_t>(*at_ - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-                    overflow = true;
-                } else {
-                    magnitude = magnitude * 10 + digit;
-                }
-                ++at_;
-            }
+            at_ = SkipDigits(at_, end_);
         }
+        const char* const digitsEnd = at_;
         bool integer = true;
         if (at_ != end_ && *at_ == '.') {
             integer = false;
@@ -264,9 +436,7 @@ private:
             if (at_ == end_ || *at_ < '0' || *at_ > '9') {
                 return false;
             }
-            while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
-                ++at_;
-            }
+            at_ = SkipDigits(at_, end_);
         }
         if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
             integer = false;
@@ -277,23 +447,41 @@ private:
             if (at_ == end_ || *at_ < '0' || *at_ > '9') {
                 return false;
             }
-            while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
-                ++at_;
+            at_ = SkipDigits(at_, end_);
+        }
+        // Nineteen digits always fit; only a longer integer is checked.
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        for (const char* digit = digits; integer && digit != digitsEnd; ++digit) {
+            const auto next = static_cast<std::uint64_t>(*digit - '0');
+            if (digitsEnd - digits > 19 &&
+                magnitude > (std::numeric_limits<std::uint64_t>::max() - next) / 10) {
+                overflow = true;
+                break;
             }
+            magnitude = magnitude * 10 + next;
         }
         constexpr std::uint64_t kLargestNegative = std::uint64_t(1) << 63;
         if (integer && !overflow) {
             if (!negative) {
                 if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                    return Set(value, Json::Value(static_cast<Json::Value::LargestInt>(magnitude)));
+                    value.kind = Number::kSigned;
+                    value.signed_value = static_cast<Json::Value::LargestInt>(magnitude);
+                    return true;
                 }
-                return Set(value, Json::Value(static_cast<Json::Value::LargestUInt>(magnitude)));
+                value.kind = Number::kUnsigned;
+                value.unsigned_value = static_cast<Json::Value::LargestUInt>(magnitude);
+                return true;
             }
             if (magnitude < kLargestNegative) {
-                return Set(value, Json::Value(-static_cast<Json::Value::LargestInt>(magnitude)));
+                value.kind = Number::kSigned;
+                value.signed_value = -static_cast<Json::Value::LargestInt>(magnitude);
+                return true;
             }
             if (magnitude == kLargestNegative) {
-                return Set(value, Json::Value(std::numeric_limits<Json::Value::LargestInt>::min()));
+                value.kind = Number::kSigned;
+                value.signed_value = std::numeric_limits<Json::Value::LargestInt>::min();
+                return true;
             }
         }
         double number = 0.0;
@@ -302,18 +490,34 @@ private:
         if (error != std::errc() || end != at_ || !std::isfinite(number)) {
             return false;
         }
-        return Set(value, Json::Value(number));
+        value.kind = Number::kReal;
+        value.real_value = number;
+        return true;
     }
 
     const char* at_;
     const char* end_;
     std::size_t max_depth_;
+    std::string_view list_key_;
+    std::string_view member_key_;
+    std::vector<JsonTextReader::HeldTriples>* held_ = nullptr;
+    // The text of the string value being read, kept between values.
+    std::string text_;
 };
 
 }  // namespace
 
 bool JsonTextReader::Read(std::string_view text, Json::Value& value, std::size_t maxDepth) {
     Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    return parser.Document(value);
+}
+
+bool JsonTextReader::ReadHoldingTriples(std::string_view text, Json::Value& value, std::size_t maxDepth,
+                                        std::string_view listKey, std::string_view memberKey,
+                                        std::vector<HeldTriples>& held) {
+    held.clear();
+    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    parser.HoldTriples(listKey, memberKey, &held);
     return parser.Document(value);
 }
 

@@ -7,8 +7,10 @@
 // reads it or gives the reason. Display batches of 100,000 points are where
 // the difference shows (ParseLargeJsonText).
 
+#include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace Json {
 class Value;
@@ -21,6 +23,25 @@ public:
     // True with the value read; false when the text is not plain JSON within
     // maxDepth levels (value is then unspecified).
     static bool Read(std::string_view text, Json::Value& value, std::size_t maxDepth);
+
+    // A list of number triples read without a node per number.
+    struct HeldTriples {
+        // Where the list stands in the value read; it holds [[0, 0, 0]] instead.
+        Json::Value* slot = nullptr;
+        // The list's own text, for reading it as Read would.
+        std::string_view text;
+        // Each number as Json::Value::asFloat converts it.
+        std::vector<std::array<float, 3>> triples;
+    };
+
+    // Read, except that in each object element of the root object's member
+    // listKey, a member memberKey whose value is a non-empty array of arrays
+    // of three numbers is held aside (in text order); the value elsewhere,
+    // and whether the text is read at all, are as Read has them. A cloud of
+    // a hundred thousand points otherwise costs 400,000 nodes.
+    static bool ReadHoldingTriples(std::string_view text, Json::Value& value, std::size_t maxDepth,
+                                   std::string_view listKey, std::string_view memberKey,
+                                   std::vector<HeldTriples>& held);
 };
 
 }  // namespace Quorvane::utility

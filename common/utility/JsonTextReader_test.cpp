@@ -6,9 +6,11 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <array>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Quorvane::utility {
 namespace {
@@ -143,6 +145,82 @@ TEST(JsonTextReader, WrittenDocumentsReadBackEqual) {
         Json::Value full;
         ASSERT_TRUE(FullRead(text, full));
         EXPECT_EQ(quick, full);
+    }
+}
+
+// Each held list back in place from its own text.
+void PutBack(const std::vector<JsonTextReader::HeldTriples>& held) {
+    for (const JsonTextReader::HeldTriples& list : held) {
+        ASSERT_TRUE(JsonTextReader::Read(list.text, *list.slot, 128)) << list.text;
+    }
+}
+
+// Triple lists in the list's elements are held aside, each number as asFloat
+// gives it; put back from their texts, the value is Read's.
+TEST(JsonTextReader, HoldsTripleListsOfTheListsElements) {
+    const std::string text =
+        R"({"list": [{"p": [[1, -2.5, 3e2], [18446744073709551615, -0, 0.1]], "q": [[4, 5, 6]]},)"
+        R"( 7, {"p": [[1, 2]]}, {"p": []}, {"p": [[8, 9, 10]], "p": [[11, 12, 13]]}, {"inner": {"p": [[1, 2, 3]]}}],)"
+        R"( "p": [[1, 2, 3]]})";
+    Json::Value value;
+    std::vector<JsonTextReader::HeldTriples> held;
+    ASSERT_TRUE(JsonTextReader::ReadHoldingTriples(text, value, 128, "list", "p", held));
+    ASSERT_EQ(held.size(), 2U);
+    EXPECT_EQ(held[0].slot, &value["list"][0]["p"]);
+    EXPECT_EQ(held[0].text, "[[1, -2.5, 3e2], [18446744073709551615, -0, 0.1]]");
+    const std::vector<std::array<float, 3>> first = {{1.0F, -2.5F, 300.0F},
+                                                     {18446744073709551615.0F, 0.0F, 0.1F}};
+    EXPECT_EQ(held[0].triples, first);
+    EXPECT_EQ(JsonToStdString(value["list"][0]["p"]), "[[0,0,0]]");
+    // The later of a repeated key.
+    EXPECT_EQ(held[1].slot, &value["list"][4]["p"]);
+    const std::vector<std::array<float, 3>> last = {{11.0F, 12.0F, 13.0F}};
+    EXPECT_EQ(held[1].triples, last);
+    // Other members, other lists and lists outside the elements stand as read.
+    EXPECT_EQ(JsonToStdString(value["list"][0]["q"]), "[[4,5,6]]");
+    EXPECT_EQ(JsonToStdString(value["list"][2]["p"]), "[[1,2]]");
+    EXPECT_EQ(JsonToStdString(value["list"][3]["p"]), "[]");
+    EXPECT_EQ(JsonToStdString(value["list"][5]), R"({"inner":{"p":[[1,2,3]]}})");
+    EXPECT_EQ(JsonToStdString(value["p"]), "[[1,2,3]]");
+    PutBack(held);
+    Json::Value whole;
+    ASSERT_TRUE(JsonTextReader::Read(text, whole, 128));
+    EXPECT_EQ(value, whole);
+}
+
+// Held or not, a text is read exactly when Read reads it: a repeated list
+// drops what was held from the earlier one, and the depth limit counts the
+// held lists' levels.
+TEST(JsonTextReader, HoldingReadsWhatReadReads) {
+    const std::string texts[] = {
+        R"({"list": [{"p": [[1, 2, 3]]}], "list": [{"p": [[4, 5, 6]]}, {"p": [[7, 8, 9]]}]})",
+        R"({"list": [{"p": [[1, 2, 3]]}], "list": 5})",
+        R"({"list": [{"p": [[1, 2, 3], [NaN, 1, 2]]}]})",
+        R"({"list": [{"p": [[1, 2, 3], [1e400, 1, 2]]}]})",
+        R"({"list": [{"p": [[1, 2, 3], [01, 1, 2]]}]})",
+        R"({"list": [{"p": [[1, 2, 3]]})",
+        R"({"list": [{"p": [[1, 2, 3]]}]} x)",
+        R"([{"list": [{"p": [[1, 2, 3]]}]}])",
+    };
+    for (const std::string& text : texts) {
+        Json::Value held;
+        std::vector<JsonTextReader::HeldTriples> lists;
+        Json::Value whole;
+        const bool read = JsonTextReader::Read(text, whole, 128);
+        ASSERT_EQ(JsonTextReader::ReadHoldingTriples(text, held, 128, "list", "p", lists), read) << text;
+        if (read) {
+            PutBack(lists);
+            EXPECT_EQ(held, whole) << text;
+        }
+    }
+    // The triples at level 5: refused with a limit of 4, as Read refuses them.
+    const std::string text = R"({"list": [{"p": [[1, 2, 3]]}]})";
+    for (std::size_t depth : {4U, 5U}) {
+        Json::Value value;
+        std::vector<JsonTextReader::HeldTriples> lists;
+        EXPECT_EQ(JsonTextReader::ReadHoldingTriples(text, value, depth, "list", "p", lists),
+                  JsonTextReader::Read(text, value, depth))
+            << depth;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
-#include "command/DesktopPrimitiveReader.h"
+#include "command/DisplayBatchTextReader.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
@@ -118,9 +118,8 @@ void PointCloudModelMatchingCmd::ReadPublication(const std::string& publication)
         reader.LogProblem();
         return;
     }
-    Json::Value parsed;
-    if (!batch_text_.empty() && utility::ParseLargeJsonText(batch_text_, parsed)) {
-        batch_ = ReadPrimitiveBatch(GetName(), parsed);
+    if (!batch_text_.empty()) {
+        DisplayBatchTextReader::Read(GetName(), batch_text_, batch_);
     }
 }
 

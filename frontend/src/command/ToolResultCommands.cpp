@@ -9,7 +9,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "command/DesktopPrimitiveReader.h"
+#include "command/DisplayBatchTextReader.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
@@ -121,12 +121,12 @@ void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
         return;
     }
     // A batch can carry a cloud of a hundred thousand points.
-    Json::Value parsed;
-    if (!utility::ParseLargeJsonText(batch_text_, parsed)) {
+    std::shared_ptr<primitive::PrimitiveBatch> batch;
+    if (!DisplayBatchTextReader::Read(GetName(), batch_text_, batch)) {
         return;
     }
     tool_run_time_guid_ = toolGuid;
-    batch_ = ReadPrimitiveBatch(GetName(), parsed);
+    batch_ = std::move(batch);
 }
 
 void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch,
