@@ -298,7 +298,6 @@ void QuorvaAcceleratorApp::RunServiceAction(ServiceAction action) {
     if (outcome.text[0] != '\0') {
         show(this, outcome);
     }
-    status_bar_->UpdateLocalServiceState();
 }
 
 void SharedDockBuilder::Build(QMainWindow* window) {

@@ -51,7 +51,7 @@ EthernetOutput::EthernetOutput(QWidget* parent) : QWidget(parent) {
     stack_->addWidget(profinet_);
     stack_->addWidget(ethernet_ip_);
 
-    pp::SetChoiceLayout(this, protocol_box_, enable_, stack_);
+    pp::SetChoiceLayout(this, tr("Protocol:"), protocol_box_, enable_, stack_);
 
     connect(enable_, &QCheckBox::clicked, this, &EthernetOutput::SlotEnableClicked);
     connect(protocol_box_, qOverload<int>(&QComboBox::currentIndexChanged), this,

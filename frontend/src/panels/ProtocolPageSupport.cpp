@@ -204,9 +204,9 @@ void SetTwoColumns(QWidget* page, QLayout* left, QLayout* right) {
     layout->addLayout(right, 1);
 }
 
-void SetChoiceLayout(QWidget* page, QWidget* box, QWidget* enable, QWidget* stack) {
+void SetChoiceLayout(QWidget* page, const QString& label, QWidget* box, QWidget* enable, QWidget* stack) {
     auto* top = new QHBoxLayout();
-    top->addWidget(new QLabel(QObject::tr("Protocol:"), page), 0);
+    top->addWidget(new QLabel(label, page), 0);
     top->addWidget(box, 1);
     top->addWidget(enable, 2);
     top->addStretch(3);

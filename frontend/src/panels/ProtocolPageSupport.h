@@ -86,8 +86,8 @@ QFrame* AddTitledFrame(QVBoxLayout* column, const QString& title, QWidget* paren
 QFrame* FrameAround(QWidget* content, QWidget* parent);
 // page's layout: left and right side by side, each with stretch 1, no margins.
 void SetTwoColumns(QWidget* page, QLayout* left, QLayout* right);
-// page's layout: the "Protocol:" row (box, "Enable") above stack.
-void SetChoiceLayout(QWidget* page, QWidget* box, QWidget* enable, QWidget* stack);
+// page's layout: the row of label, box and "Enable" above stack.
+void SetChoiceLayout(QWidget* page, const QString& label, QWidget* box, QWidget* enable, QWidget* stack);
 
 // The field-bus pages' device and address block: "Device Name:", "Ip:",
 // "Mask:", "Gateway:" in grid rows 0-3, values in column 1, column 2 stretching.

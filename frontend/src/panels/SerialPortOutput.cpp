@@ -28,7 +28,7 @@ SerialPortOutput::SerialPortOutput(QWidget* parent) : QWidget(parent) {
     stack_ = new QStackedWidget(this);
     ascii_ = new Ascii(nullptr);
     stack_->addWidget(ascii_);
-    pp::SetChoiceLayout(this, protocol_box_, enable_, stack_);
+    pp::SetChoiceLayout(this, tr("Protocol:"), protocol_box_, enable_, stack_);
     connect(enable_, &QCheckBox::clicked, this, &SerialPortOutput::SlotEnableClicked);
     connect(protocol_box_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &SerialPortOutput::SlotProtocolChanged);

@@ -234,7 +234,6 @@ QtBrowserItem* QtAbstractPropertyBrowser::insertProperty(QtProperty* property, Q
         return nullptr;
     }
     int position = 0;
-    bool afterFound = false;
     for (int i = 0; i < d_->subItems.size(); ++i) {
         QtProperty* entry = d_->subItems.at(i);
         if (entry == property) {
@@ -242,13 +241,11 @@ QtBrowserItem* QtAbstractPropertyBrowser::insertProperty(QtProperty* property, Q
         }
         if (entry == afterProperty) {
             position = i + 1;
-            afterFound = true;
         }
     }
-    // An after-property that is not top-level here means "first": items are
-    // made for it too, so that a later insert is not refused for a property
-    // that never showed.
-    createBrowserItems(property, nullptr, afterFound ? afterProperty : nullptr);
+    // An after-property that is not shown at top level gives no item: the
+    // property is listed first but not shown until it is removed and added again.
+    createBrowserItems(property, nullptr, afterProperty);
     insertSubTree(property, nullptr);
     d_->subItems.insert(position, property);
     return topLevelItem(property);

@@ -185,14 +185,18 @@ TEST_F(PropertyCoreTest, TopLevelInsertRefusalsAndUnknownAfter) {
     EXPECT_EQ(browser.addProperty(nullptr), nullptr);
     ASSERT_NE(browser.addProperty(a), nullptr);
     EXPECT_EQ(browser.addProperty(a), nullptr);
-    // An after-property that is not top-level: the property goes first, with
-    // its item, and can be removed and added again.
-    QtBrowserItem* item = browser.insertProperty(b, stranger);
-    ASSERT_NE(item, nullptr);
+    // An after-property that is not top-level: the property is listed first
+    // but gets no item, and shows once it is removed and added again.
+    EXPECT_EQ(browser.insertProperty(b, stranger), nullptr);
     EXPECT_EQ(browser.properties(), (QList<QtProperty*>{b, a}));
-    EXPECT_EQ(browser.topLevelItems().first(), item);
+    EXPECT_EQ(browser.topLevelItems().size(), 1);
+    EXPECT_EQ(browser.topLevelItem(b), nullptr);
+    EXPECT_TRUE(browser.items(b).isEmpty());
+    EXPECT_EQ(browser.addProperty(b), nullptr);
     browser.removeProperty(b);
-    EXPECT_NE(browser.addProperty(b), nullptr);
+    QtBrowserItem* item = browser.addProperty(b);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(browser.topLevelItems().last(), item);
     browser.removeProperty(stranger);  // not shown: nothing
     EXPECT_EQ(browser.properties().size(), 2);
 }
