@@ -215,6 +215,8 @@ bool PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer, cons
             const auto columns = static_cast<std::size_t>(next->x_count_);
             std::size_t first = static_cast<std::size_t>(fromRow);
             std::size_t last = static_cast<std::size_t>(toRow);
+            // Intensity is carried up to the last kept row only, rotated or not.
+            const std::size_t lastIntensity = last;
             if (rotated) {
                 // Rotated rows write cells ahead of their row, so the grid is
                 // carried to its end, from the base rows when nothing is detected.
@@ -229,7 +231,7 @@ bool PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer, cons
                 CarryRows(old.heights16_, next->heights16_, columns, first, last);
             }
             if (next->has_intensity_ && old.intensity_.size() == cells) {
-                CarryRows(old.intensity_, next->intensity_, columns, first, last);
+                CarryRows(old.intensity_, next->intensity_, columns, first, std::max(first, lastIntensity));
             }
             if (detection) {
                 for (auto& [label, part] : s->parts_) {

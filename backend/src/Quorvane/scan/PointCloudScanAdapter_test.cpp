@@ -221,6 +221,25 @@ TEST(SegmentationAdapter, RotatedGridsCarryTheirHeightsToo) {
               std::vector<std::int16_t>(kept->heights16_.begin() + 3, kept->heights16_.end()));
 }
 
+TEST(SegmentationAdapter, RotatedGridsCarryIntensityOnlyUpToTheLastKeptRow) {
+    PointCloudScanAdapter adapter(AdapterLayout());
+    adapter.InitiatePcGenImpl();
+    adapter.SetPartDetectParam(AdapterDetection());
+    auto old = AdapterGrid(1.0);
+    old->has_intensity_ = true;
+    adapter.SetCurrentPointCloud(AdapterBuffer(old));
+    old->intensity_.clear();
+    for (std::uint8_t row = 1; row <= 6; ++row) {
+        old->intensity_.insert(old->intensity_.end(), 3, row);
+    }
+    auto moved = AdapterGrid(1.0);
+    moved->has_intensity_ = true;
+    ASSERT_TRUE(adapter.SetCurrentPointCloud(AdapterBuffer(moved), 1, 3));
+    std::vector<std::uint8_t> expected{2, 2, 2, 3, 3, 3};  // rows 1 and 2
+    expected.resize(18, 0);
+    EXPECT_EQ(moved->intensity_, expected);
+}
+
 TEST(SegmentationAdapter, FinishedPartsAreCollectedUpToTheFirstOpenOne) {
     PointCloudScanAdapter adapter(AdapterLayout());
     adapter.InitiatePcGenImpl();

@@ -64,22 +64,24 @@ std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(
 
 void AssistAllScanParamsVistor::ApplyInReconstruction() {
     auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
-    // The camera goes off first: while it runs, every setting below would
-    // stop and restart it on its own, each waiting for the frames in flight.
-    recon.DisableCameraGlobalControl();
     if (!command->own_entry_found) {
         recon.SetMatrixEditEnabled(false);
+        recon.DisableCameraGlobalControl();
         return;
     }
     const command::AssistSensorScanSettings& settings = command->settings;
     scan_model = settings.scan_model;
     recon.SetScanMode(scan_model);
     recon.SetImageMode(scan_model == 0);
+    auto* camera = RunningModule<CamearManager>();
+    if (camera) {
+        camera->image_collect_.store(scan_model == 0, std::memory_order_seq_cst);
+    }
     recon.ImgLightLineParseThreadControlLogic();
     recon.SetSampleMethod(settings.sample_method);
     recon.SetScanSolution(settings.point_spacing);
     recon.ChangeCameraCaptureModel();
-    if (auto* camera = RunningModule<CamearManager>()) {
+    if (camera) {
         camera->SetMasterGroupId(NonNegative(settings.matrix_bank));
     }
     recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
@@ -94,13 +96,16 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
                          settings.matrix_is_enabled);
     recon.SetReversed(settings.matrix_is_reversed);
     const auto& alignment = settings.alignment;
-    if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {
+    auto* manager = RunningModule<scan::ReConstructionLightLineManager>();
+    if (manager) {
         manager->SetAlignmentParms({alignment.x_trans, alignment.y_trans, alignment.z_trans,
                                     alignment.x_angle, alignment.y_angle, alignment.z_angle});
+    }
+    recon.SetFpgaParam();
+    if (manager) {
         current_measure = manager->current_measuring_area_;
         y_offset = manager->alignment_y_extent_;
     }
-    recon.SetFpgaParam();
     const auto [width, height] = recon.GetCameraImageSize();
     cur_img_width = NonNegative(width);
     cur_img_height = NonNegative(height);

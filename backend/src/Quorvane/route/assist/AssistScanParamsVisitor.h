@@ -21,7 +21,7 @@ namespace route {
 // this sensor into the reconstruction module and the camera, then into the
 // batch module, and answers the main sensor with the measuring area, image
 // size and y offset that result. A sensor without an entry of its own leaves
-// the matrix and answers with zeros.
+// the matrix, stops its camera and answers with zeros.
 class AssistAllScanParamsVistor : public IModuleVisitor {
 public:
     explicit AssistAllScanParamsVistor(std::shared_ptr<command::ScanAllParamsSyncForAssistCmd> forwarded);

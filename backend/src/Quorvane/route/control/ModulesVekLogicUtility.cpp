@@ -408,6 +408,9 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     ApplyHdr();
     recon.SetExposureTime(exposures.exposure_times);
     recon.SetMultiExposureActiveIndex(exposures.multiple, exposures.pick_index);
+    if (auto* camera = route::RunningModule<CamearManager>()) {
+        camera->SetHDRParam24(hdr.t3 * 0.01, hdr.t2 * 0.01, hdr.t1 * 0.01);
+    }
     recon.SetReversed(reversed);
     ApplyCameraImage();
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
@@ -419,14 +422,14 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
         {advance_material.material, advance_material.spotThreshold, advance_material.spotWidthMax,
          advance_material.spotSelection, advance_material.analog, advance_material.digital,
          advance_material.sensitivity, advance_material.threshold, advance_material.spotWidthMin});
-    recon.SetFpgaParam();
-    recon.UpdateFpgaAccProfileDataTemplate();
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
         base_measure_area = manager->GetFactoryMeasuringArea();
         current_measure_area = manager->current_measuring_area_;
         y_offset = manager->alignment_y_extent_;
     }
     camera_image_size = recon.GetCameraImageSize();
+    recon.SetFpgaParam();
+    recon.UpdateFpgaAccProfileDataTemplate();
     recon.SetLaserMode(static_cast<std::uint32_t>(std::max(laser.laserMode, 0)));
     recon.SetLaserPower(laser.laserPower);
     recon.SetGain(gain);
@@ -466,7 +469,6 @@ void ModulesVekLogicUtility::ApplyHdr() {
     } else {
         camera->SetSensingMode(CameraSDK::LinearSensing);
     }
-    camera->SetHDRParam24(hdr.t3 * 0.01, hdr.t2 * 0.01, hdr.t1 * 0.01);
 }
 
 void ModulesVekLogicUtility::ApplyTrigger() {
@@ -574,7 +576,7 @@ std::uint32_t ModulesVekLogicUtility::ApplySeriesGainRange(setting::GainSettingR
     const std::uint32_t maximum = std::max(minimum, std::min(range.maximum, kIntMax));
     entry.min = static_cast<std::int32_t>(minimum);
     entry.max = static_cast<std::int32_t>(maximum);
-    entry.value = std::clamp(entry.value, entry.min, entry.max);
+    entry.value = std::max(entry.value, entry.min);
     return static_cast<std::uint32_t>(entry.value);
 }
 

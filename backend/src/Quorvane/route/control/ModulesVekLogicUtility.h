@@ -43,7 +43,7 @@ public:
     // Tells the hub the layout this synchronisation ran for.
     void StateNotify();
 
-    // A gain entry takes the series' range; its value is brought into it.
+    // A gain entry takes the series' range; a value below it is raised to its minimum.
     static std::uint32_t ApplySeriesGainRange(setting::GainSettingRecord& entry,
                                               const SeriesStrategy::GainRange& range);
     // A count from a distance or time: negative, NaN and out-of-range values

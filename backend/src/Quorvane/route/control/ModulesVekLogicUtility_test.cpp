@@ -58,7 +58,7 @@ TEST(ModulesVekLogicUtility, DataSourcesFollowTheLayoutAndReplaceWhatWasThere) {
                  display.top_and_bottom_enable || display.top_and_bottom_show);
 }
 
-TEST(ModulesVekLogicUtility, GainIsBroughtIntoTheSeriesRange) {
+TEST(ModulesVekLogicUtility, GainIsRaisedToTheSeriesMinimumOnly) {
     struct Case {
         std::int32_t value;
         SeriesStrategy::GainRange range;
@@ -66,9 +66,9 @@ TEST(ModulesVekLogicUtility, GainIsBroughtIntoTheSeriesRange) {
     };
     for (const Case& c : std::vector<Case>{{0, {0, 48}, 0},
                                            {0, {1, 4}, 1},
-                                           {9, {1, 4}, 4},
+                                           {9, {1, 4}, 9},
                                            {-7, {0, 48}, 0},
-                                           {60, {0, 48}, 48},
+                                           {60, {0, 48}, 60},
                                            {3, {5, 1}, 5}}) {
         setting::GainSettingRecord entry{c.value, 0, 0};
         EXPECT_EQ(ModulesVekLogicUtility::ApplySeriesGainRange(entry, c.range), c.expected) << c.value;

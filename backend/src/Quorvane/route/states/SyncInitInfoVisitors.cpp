@@ -98,10 +98,8 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
         auto& spacing = settings.PointSpacingTable[deviceId];
         spacing.spacing = point_space_value;
         spacing.limits = {point_space_min, point_space_max};
-        // The job's own measuring area stays; a device the table does not know
-        // starts from the sensor's factory area.
-        settings.MeasurementAreaTable.try_emplace(deviceId, base_measure_area);
         settings.FullAreaTable[deviceId] = base_measure_area;
+        settings.MeasurementAreaTable[deviceId] = base_measure_area;
         FollowFullAreaUnlessApplied(settings.ActiveAreaTable[deviceId], base_measure_area);
         const std::pair<std::int32_t, std::int32_t> size{ToSizeEntry(init_image_width),
                                                          ToSizeEntry(init_image_height)};

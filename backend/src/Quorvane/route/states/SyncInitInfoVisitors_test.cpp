@@ -82,6 +82,20 @@ TEST_F(SyncInitInfoStore, AnAppliedWindowOrAnUnknownAreaLeavesTheRecord) {
     }
 }
 
+TEST_F(SyncInitInfoStore, TheBaseAreaBecomesBothTheFullAndTheCurrentArea) {
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        auto lock = settings.Lock();
+        settings.MeasurementAreaTable["HEAD"] = {-5, 0, 5, 0, -5, 20, 5, 20};  // the job's own area
+    }
+    SyncInitInfoVekVisitor visitor(false);
+    visitor.base_measure_area = kHeadArea;
+    testing::WalkVisitor(visitor, kInitModules);
+    const auto lock = settings.Lock();
+    EXPECT_EQ(settings.FullAreaTable.at("HEAD"), kHeadArea);
+    EXPECT_EQ(settings.MeasurementAreaTable.at("HEAD"), kHeadArea);
+}
+
 TEST_F(SyncInitInfoStore, TheHeadsEncoderStampIsKept) {
     SyncInitInfoVekVisitor visitor(false);
     visitor.base_measure_area = kHeadArea;
