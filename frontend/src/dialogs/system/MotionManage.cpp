@@ -299,8 +299,8 @@ void MotionManage::OnFrequencyQuery() {
 
 void MotionManage::OnPulseCounter(bool query) {
     const Target target = FindTarget();
-    // Without a model there is no resolution or speed to send, and the
-    // sensor divides by both.
+    // Without a model in force there is no calibration to send, and the
+    // command's reference flag would switch the sensor's calibration over.
     if (!target.Exists() || !syspage::ChannelIdle()) {
         return;
     }

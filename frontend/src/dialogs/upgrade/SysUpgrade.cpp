@@ -211,8 +211,8 @@ void SysUpgrade::ShowBuddies() {
 void SysUpgrade::ShowMaster() {
     QTreeWidgetItem* masterRow = TopRow(texts_master_);
     is_master_need_upgrade_ = master_.compat_version != master_.full_version;
-    // A master without an id or address cannot be reached: no target.
-    if (is_master_need_upgrade_ && !master_.device_id.isEmpty() && !master_.host_ip_address.isEmpty()) {
+    // A master without an address cannot be reached: no target (it would fail the whole run).
+    if (is_master_need_upgrade_ && !master_.host_ip_address.isEmpty()) {
         targets_.push_back(
             {master_.host_ip_address, upgrade_core::PackageKind::Master, master_.device_ser_num, 0});
     }

@@ -124,11 +124,13 @@ TEST_F(SysUpgradePage, ListsTheSystemAndTargetsWhatDiffers) {
     ASSERT_NE(page_->RowOf("127.0.0.1"), nullptr);
     EXPECT_NE(page_->RowOf("127.0.0.1")->ProgressBar(), nullptr);
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(4), "connected");
-    // The master has no id: no row, and with no id no target either.
+    // The master has no id: no row, but its versions differ, so it is a target.
     EXPECT_EQ(tree->topLevelItem(2)->childCount(), 0);
-    ASSERT_EQ(page_->Targets().size(), 2u);
+    ASSERT_EQ(page_->Targets().size(), 3u);
     EXPECT_EQ(page_->Targets()[1].address, "127.0.0.2");
     EXPECT_EQ(page_->Targets()[1].serial, "Q2205-tx48-SIM0002");
+    EXPECT_EQ(page_->Targets()[2].address, "127.0.0.3");
+    EXPECT_EQ(page_->Targets()[2].package_kind, upgrade_core::PackageKind::Master);
     EXPECT_TRUE(page_->IsMasterNeedUpgrade());
     // The loopback adapter is picked: no warning, the button is ready.
     EXPECT_EQ(page_->AdapterBox()->currentIndex(), 1);

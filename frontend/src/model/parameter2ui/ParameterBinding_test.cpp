@@ -146,19 +146,23 @@ TEST_F(Binding, AnEditRefusedForAnotherCommandPutsTheEditorBack) {
     EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
 }
 
-TEST_F(Binding, ADragWhileTheOwnChangeIsPendingSendsTheLatestValueAfterTheReply) {
+TEST_F(Binding, AnEditWhileTheOwnChangeIsPendingShowsTheOldValueAndSendsNothing) {
     Bind(tool_);
     host_->doubles.setValue(Property(kWidth), 1.0);
     host_->doubles.setValue(Property(kWidth), 2.0);
     host_->doubles.setValue(Property(kWidth), 3.0);
     ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
-    EXPECT_DOUBLE_EQ(host_->doubles.value(Property(kWidth)), 3.0);
+    EXPECT_DOUBLE_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[0])[0]["value"].asDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(host_->doubles.value(Property(kWidth)), 1.0);
 
+    // Nothing is held for later: freeing the channel sends nothing more.
     FreeChannel();
-    QTRY_COMPARE_WITH_TIMEOUT(MadeOf<command::UpdateToolParameter>().size(), 2u, 10000);
-    EXPECT_DOUBLE_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[1])[0]["value"].asDouble(), 3.0);
     QTest::qWait(200);
-    EXPECT_EQ(MadeOf<command::UpdateToolParameter>().size(), 2u);
+    EXPECT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
+    // The next edit goes out again.
+    host_->doubles.setValue(Property(kWidth), 4.0);
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 2u);
+    EXPECT_DOUBLE_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[1])[0]["value"].asDouble(), 4.0);
 }
 
 TEST_F(Binding, RenamingAnOutputLeavesItsRawValueAlone) {

@@ -16,7 +16,6 @@
 
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <cmath>
 
@@ -30,31 +29,10 @@ using ui::QtIntPropertyManager;
 
 namespace {
 
-constexpr int kRetryMs = 50;
 constexpr std::uint32_t kScriptInput = 3;
 constexpr std::uint32_t kScriptOutput = 4;
 constexpr std::uint32_t kMeasurementList = 13;
 constexpr std::uint32_t kOutputListGroup = 17;
-
-// The last parameter change sent: its tool and its command's run-time GUID.
-struct LastChange {
-    std::string tool;
-    std::string command;
-};
-
-LastChange& Last() {
-    static LastChange last;
-    return last;
-}
-
-bool OwnChangePending() {
-    const LastChange& last = Last();
-    if (last.command.empty() || last.tool != ActiveToolRuntimeGuid() ||
-        !command::CommandManager::IsStartedUp() || command::CommandManager::IsDestroyed()) {
-        return false;
-    }
-    return command::CommandManager::Instance().FindCommandByRunTimeGuid(last.command) != nullptr;
-}
 
 template <class M>
 M* Manager(std::uint32_t index) {
@@ -149,7 +127,6 @@ bool ParameterUICompoent::SendParameterChange() {
     }
     change->SetToolRunTimeGuid(ActiveToolRuntimeGuid());
     change->SetParameterText(text);
-    Last() = {ActiveToolRuntimeGuid(), change->GetRunTimeGuid()};
     return command::CommandManager::Instance().SendCommand(change, command::CommandManager::kLogicRoute);
 }
 
@@ -179,70 +156,18 @@ QtProperty* ParameterUICompoent::ChooseContainer() const {
     return found;
 }
 
-// The held edit and its retry live per component; the retry timer's context
-// is the component, so a component that goes takes its held edit with it.
-namespace {
-struct HeldEdit {
-    std::function<void()> store;
-    std::function<void()> restore;
-    bool scheduled = false;
-};
-std::map<const QObject*, HeldEdit>& Held() {
-    static std::map<const QObject*, HeldEdit> held;
-    return held;
-}
-
-void Retry(QObject* self, ParameterUICompoent* component) {
-    auto found = Held().find(self);
-    if (found == Held().end()) {
+// A busy channel refuses the edit: the editor shows the stored value again
+// and nothing is sent.
+void ParameterUICompoent::Deliver(const std::function<void()>& store, const std::function<void()>& restore) {
+    // A change that cannot be made leaves the model, the parameter and the
+    // editor as the sensor has them.
+    if (!CanSendToBackend() || !model || !model->CompanionsFound()) {
+        restore();
         return;
     }
-    found->second.scheduled = false;
-    if (component->CanSendToBackend()) {
-        const auto store = std::move(found->second.store);
-        const auto restore = std::move(found->second.restore);
-        Held().erase(found);
-        if (!component->model || !component->model->CompanionsFound()) {
-            restore();
-            return;
-        }
-        store();
-        component->model->UpdateUIToParameter();
-        component->SendParameterChange();
-        return;
-    }
-    found->second.scheduled = true;
-    QTimer::singleShot(kRetryMs, self, [self, component]() { Retry(self, component); });
-}
-}  // namespace
-
-void ParameterUICompoent::Deliver(QObject* self, const std::function<void()>& store,
-                                  const std::function<void()>& restore) {
-    if (CanSendToBackend()) {
-        Held().erase(self);
-        // A change that cannot be made leaves the model, the parameter and
-        // the editor as the sensor has them.
-        if (!model || !model->CompanionsFound()) {
-            restore();
-            return;
-        }
-        store();
-        model->UpdateUIToParameter();
-        SendParameterChange();
-        return;
-    }
-    if (OwnChangePending()) {
-        HeldEdit& held = Held()[self];
-        held.store = store;
-        held.restore = restore;
-        if (!held.scheduled) {
-            held.scheduled = true;
-            QObject::connect(self, &QObject::destroyed, [self]() { Held().erase(self); });
-            QTimer::singleShot(kRetryMs, self, [self, this]() { Retry(self, this); });
-        }
-        return;
-    }
-    restore();
+    store();
+    model->UpdateUIToParameter();
+    SendParameterChange();
 }
 
 // --- bool ---
@@ -276,13 +201,12 @@ void BoolParameterUICompoent::SlotValueChanged(QtProperty* property, bool value)
         return;
     }
     const auto typed = Typed<BoolParameterUIModel>(model);
-    Deliver(
-        this, [typed, value]() { typed->value = value; },
-        [this, typed, property]() {
-            auto* boolManager = static_cast<QtBoolPropertyManager*>(manager);
-            const QSignalBlocker blocker(boolManager);
-            boolManager->setValue(property, typed->value);
-        });
+    Deliver([typed, value]() { typed->value = value; },
+            [this, typed, property]() {
+                auto* boolManager = static_cast<QtBoolPropertyManager*>(manager);
+                const QSignalBlocker blocker(boolManager);
+                boolManager->setValue(property, typed->value);
+            });
 }
 
 // --- int32 ---
@@ -327,25 +251,23 @@ void Int32ParameterUICompoent::SlotValueChanged(QtProperty* property, int value)
         return;
     }
     const auto typed = Typed<Int32ParameterUIModel>(model);
-    Deliver(
-        this, [typed, value]() { typed->value = value; },
-        [this, typed, property]() {
-            auto* intManager = static_cast<QtIntPropertyManager*>(manager);
-            const QSignalBlocker blocker(intManager);
-            intManager->setValue(property, typed->value);
-        });
+    Deliver([typed, value]() { typed->value = value; },
+            [this, typed, property]() {
+                auto* intManager = static_cast<QtIntPropertyManager*>(manager);
+                const QSignalBlocker blocker(intManager);
+                intManager->setValue(property, typed->value);
+            });
 }
 
 void Int32ParameterUICompoent::SlotOutputAddChanged(int count) {
     const auto typed = Typed<Int32ParameterUIModel>(model);
-    Deliver(
-        this, [typed, count]() { typed->value = count; },
-        [this, typed]() {
-            if (manager != nullptr) {
-                const QSignalBlocker blocker(manager);
-                QMetaObject::invokeMethod(manager, "SetOutputCount", Q_ARG(int, typed->value));
-            }
-        });
+    Deliver([typed, count]() { typed->value = count; },
+            [this, typed]() {
+                if (manager != nullptr) {
+                    const QSignalBlocker blocker(manager);
+                    QMetaObject::invokeMethod(manager, "SetOutputCount", Q_ARG(int, typed->value));
+                }
+            });
 }
 
 // --- float and double properties ---
@@ -382,12 +304,11 @@ QtDoublePropertyManager* BuildDoubleProperty(Component& component, const Model& 
 }
 
 template <class Model>
-void DeliverDouble(ParameterUICompoent& component, QObject* self, QtProperty* property, double value,
+void DeliverDouble(ParameterUICompoent& component, QtProperty* property, double value,
                    const std::function<void()>& markEdited) {
     const auto typed = Typed<Model>(component.model);
     auto* doubleManager = static_cast<QtDoublePropertyManager*>(component.manager);
     component.Deliver(
-        self,
         [typed, value, markEdited]() {
             typed->value = static_cast<decltype(typed->value)>(value);
             markEdited();
@@ -418,7 +339,7 @@ void FloatParameterUICompoent::BuildUI() {
 
 void FloatParameterUICompoent::SlotValueChanged(QtProperty* property, double value) {
     if (IsOwnProperty(property)) {
-        DeliverDouble<FloatParameterUIModel>(*this, this, property, value, []() {});
+        DeliverDouble<FloatParameterUIModel>(*this, property, value, []() {});
     }
 }
 
@@ -443,7 +364,7 @@ void DoubleParameterUICompoent::BuildUI() {
 void DoubleParameterUICompoent::SlotValueChanged(QtProperty* property, double value) {
     if (IsOwnProperty(property)) {
         const auto typed = Typed<DoubleParameterUIModel>(model);
-        DeliverDouble<DoubleParameterUIModel>(*this, this, property, value,
+        DeliverDouble<DoubleParameterUIModel>(*this, property, value,
                                               [typed]() { typed->MarkValueEdited(); });
     }
 }
@@ -487,11 +408,10 @@ void SelectRow(ParameterUICompoent& component, OutputListWidget* row, bool check
     }
 }
 
-void DeliverActive(ParameterUICompoent& component, QObject* self, OutputListWidget* row, bool checked) {
+void DeliverActive(ParameterUICompoent& component, OutputListWidget* row, bool checked) {
     const auto shown = component.model;
     QPointer<OutputListWidget> guard(row);
     component.Deliver(
-        self,
         [&component, shown, guard, checked]() {
             if (guard) {
                 SelectRow(component, guard, checked);
@@ -506,48 +426,46 @@ void DeliverActive(ParameterUICompoent& component, QObject* self, OutputListWidg
         });
 }
 
-void DeliverName(ParameterUICompoent& component, QObject* self, OutputListWidget* row, const QString& name) {
+void DeliverName(ParameterUICompoent& component, OutputListWidget* row, const QString& name) {
     const auto shown = component.model;
     QPointer<OutputListWidget> guard(row);
-    component.Deliver(
-        self, [shown, name]() { shown->display_name = name; },
-        [shown, guard]() {
-            if (guard) {
-                const QSignalBlocker blocker(guard.data());
-                guard->SetName(shown->display_name);
-            }
-        });
+    component.Deliver([shown, name]() { shown->display_name = name; },
+                      [shown, guard]() {
+                          if (guard) {
+                              const QSignalBlocker blocker(guard.data());
+                              guard->SetName(shown->display_name);
+                          }
+                      });
 }
 
 }  // namespace
 
 void DoubleParameterUICompoent::SlotOutputItemActive(OutputListWidget* listItem, bool checked) {
-    DeliverActive(*this, this, listItem, checked);
+    DeliverActive(*this, listItem, checked);
 }
 
 void DoubleParameterUICompoent::SlotOutputItemPin(OutputListWidget* listItem, bool checked) {
     const auto shown = model;
     QPointer<OutputListWidget> guard(listItem);
-    Deliver(
-        this, [shown, checked]() { shown->pin = checked; },
-        [guard, checked]() {
-            if (guard) {
-                const QSignalBlocker blocker(guard.data());
-                guard->SetChecked(!checked);
-            }
-        });
+    Deliver([shown, checked]() { shown->pin = checked; },
+            [guard, checked]() {
+                if (guard) {
+                    const QSignalBlocker blocker(guard.data());
+                    guard->SetChecked(!checked);
+                }
+            });
 }
 
 void DoubleParameterUICompoent::SlotNameChanged(OutputListWidget* listItem, const QString& name) {
-    DeliverName(*this, this, listItem, name);
+    DeliverName(*this, listItem, name);
 }
 
 void FloatParameterUICompoent::SlotOutputItemChecked(OutputListWidget* listItem, bool checked) {
-    DeliverActive(*this, this, listItem, checked);
+    DeliverActive(*this, listItem, checked);
 }
 
 void FloatParameterUICompoent::SlotNameChanged(OutputListWidget* listItem, const QString& name) {
-    DeliverName(*this, this, listItem, name);
+    DeliverName(*this, listItem, name);
 }
 
 // --- lists ---
@@ -585,12 +503,11 @@ void BuildList(Component& component, QtProperty* parent) {
 }
 
 template <class Model>
-void DeliverList(ParameterUICompoent& component, QObject* self, QtProperty* property, int position) {
+void DeliverList(ParameterUICompoent& component, QtProperty* property, int position) {
     const auto typed = Typed<Model>(component.model);
     auto* enumManager = static_cast<QtEnumPropertyManager*>(component.manager);
     const auto key = typed->positions.find(position);
     component.Deliver(
-        self,
         [typed, key]() {
             if (key != typed->positions.end()) {
                 typed->has_active = true;
@@ -617,7 +534,7 @@ void Int32ListWithOneActiveParameterUICompoent::BuildUI() {
 
 void Int32ListWithOneActiveParameterUICompoent::SlotValueChanged(QtProperty* property, int value) {
     if (IsOwnProperty(property)) {
-        DeliverList<Int32ListWithOneActiveParameterUIModel>(*this, this, property, value);
+        DeliverList<Int32ListWithOneActiveParameterUIModel>(*this, property, value);
     }
 }
 
@@ -627,7 +544,7 @@ void StringListWithOneActiveParameterUICompoent::BuildUI() {
 
 void StringListWithOneActiveParameterUICompoent::SlotValueChanged(QtProperty* property, int value) {
     if (IsOwnProperty(property)) {
-        DeliverList<StringListWithOneActiveParameterUIModel>(*this, this, property, value);
+        DeliverList<StringListWithOneActiveParameterUIModel>(*this, property, value);
     }
 }
 
@@ -654,12 +571,11 @@ void ScriptStringParameterUICompoent::SlotValueChanged(const QString& value) {
     const std::string text = value.toStdString();
     // A refused save leaves the editor as the user wrote it: putting the
     // stored script back would throw away the whole edit. Saving again sends it.
-    Deliver(
-        this, [typed, text]() { typed->value = text; },
-        [this]() {
-            spdlog::info("Script of {}: not saved, the sensor is busy; the editor keeps the text",
-                         model->run_time_guid);
-        });
+    Deliver([typed, text]() { typed->value = text; },
+            [this]() {
+                spdlog::info("Script of {}: not saved, the sensor is busy; the editor keeps the text",
+                             model->run_time_guid);
+            });
 }
 
 // --- groups ---
@@ -777,13 +693,12 @@ void GroupParameterUICompoent::ValueChanged(QtProperty* property, bool isChecked
         return;
     }
     const auto typed = Typed<GroupParameterUIModel>(model);
-    Deliver(
-        this, [typed, isChecked]() { typed->checked = isChecked; },
-        [this, typed, property]() {
-            auto* boolManager = static_cast<QtBoolPropertyManager*>(manager);
-            const QSignalBlocker blocker(boolManager);
-            boolManager->setValue(property, typed->checked);
-        });
+    Deliver([typed, isChecked]() { typed->checked = isChecked; },
+            [this, typed, property]() {
+                auto* boolManager = static_cast<QtBoolPropertyManager*>(manager);
+                const QSignalBlocker blocker(boolManager);
+                boolManager->setValue(property, typed->checked);
+            });
 }
 
 void GroupParameterUICompoent::SlotExpanded(bool expand) {

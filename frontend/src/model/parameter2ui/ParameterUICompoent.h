@@ -35,10 +35,9 @@ public:
     virtual void BuildUI() {}
     virtual bool CanSendToBackend();
     virtual bool SendParameterChange();
-    // An edit: sent when the channel is idle; held and sent after the reply
-    // when this tool's own parameter change is still pending; otherwise the
-    // editor is put back.
-    void Deliver(QObject* self, const std::function<void()>& store, const std::function<void()>& restore);
+    // An edit: stored and sent when the channel is idle; otherwise the editor
+    // is put back.
+    void Deliver(const std::function<void()>& store, const std::function<void()>& restore);
 
     std::shared_ptr<ParameterUIModel> model;
     QObject* manager = nullptr;

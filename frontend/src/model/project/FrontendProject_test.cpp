@@ -338,7 +338,7 @@ TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
     EXPECT_EQ(Image().CurrentJob().GetGuid(), "J3");
 }
 
-TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementKeepsThem) {
+TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyItsTool) {
     Json::Value project = ProjectJson();
     project["cur_job"]["interactive_primitive"].append(HandlesOf("A"));
     project["cur_job"]["interactive_primitive"].append(HandlesOf("B"));
@@ -355,6 +355,14 @@ TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementKeepsThem) {
     EXPECT_FALSE(Read(project));
     ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
     EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+
+    // A bad element before a good last one: the read goes on, only C is missing.
+    project["cur_job"]["interactive_primitive"].append(HandlesOf("D"));
+    ASSERT_TRUE(Read(project));
+    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 2u);
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("D"), 1u);
+    EXPECT_NE(Image().GetToolList(), nullptr);
 }
 
 TEST_F(FrontendProjectImage, ProfileSwitchesReadWholeOrNotAtAll) {

@@ -19,23 +19,27 @@ bool ToolsInteractivePrimitives::ConvertFromJsonValue(const Json::Value& value) 
         ReportRecordProblem("interactive primitives: no array; not read");
         return false;
     }
+    // A tool whose handles do not read loses its batch; the others are taken.
+    // The result is that of the last element.
     std::unordered_map<std::string, std::shared_ptr<primitive::InteractivePrimitiveBatch>> read;
+    bool last = true;
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
         const Json::Value& element = value[i];
         std::string guid;
         RecordFieldReader reader(element, "interactive primitives[" + std::to_string(i) + "]");
         reader.String("tool_run_time_guid", guid);
         auto batch = std::make_shared<primitive::InteractivePrimitiveBatch>(guid);
-        if (!element.isObject() || reader.Refused() != 0 ||
-            !batch->ConvertFromJsonValue(element["primitives"])) {
-            ReportRecordProblem("interactive primitives: element " + std::to_string(i) +
-                                " does not read; the batches stay as they were");
-            return false;
+        last =
+            element.isObject() && reader.Refused() == 0 && batch->ConvertFromJsonValue(element["primitives"]);
+        if (!last) {
+            ReportRecordProblem("interactive primitives: element " + std::to_string(i) + " (tool \"" + guid +
+                                "\") does not read; that tool has no handles");
+            continue;
         }
         read[guid] = std::move(batch);
     }
     batches = std::move(read);
-    return true;
+    return last;
 }
 
 }  // namespace Quorvane

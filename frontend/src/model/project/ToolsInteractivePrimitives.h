@@ -17,8 +17,9 @@ class ToolsInteractivePrimitives : public utility::IJsonConvertible {
 public:
     bool ConvertToJsonValue(Json::Value& value) const override;
     // An array of {"tool_run_time_guid", "primitives"} (null for none);
-    // replaces every batch. False, the batches as they were, when any
-    // element does not read.
+    // replaces every batch. An element that does not read gives its tool no
+    // batch; the result is that of the last element (false, nothing changed,
+    // for a value that is no array).
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     std::unordered_map<std::string, std::shared_ptr<primitive::InteractivePrimitiveBatch>> batches;
