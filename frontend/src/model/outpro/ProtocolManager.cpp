@@ -126,46 +126,48 @@ bool ProtocolManager::UpdateFromJson(const Json::Value& value) {
         ReportRecordProblem("output protocols: the protocol list is no array; nothing applied");
         return false;
     }
-    bool allApplied = true;
+    // The first entry that does not read ends the update; the entries before
+    // it stay applied.
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
         const Json::Value& element = value[i];
         const std::string where = "output protocols [" + std::to_string(i) + "]";
         std::uint8_t type = 0;
         if (!ReadKey(element, "protocol_type", type)) {
-            ReportRecordProblem(where + " names no protocol type; skipped");
-            allApplied = false;
-            continue;
+            ReportRecordProblem(where + " names no protocol type; the rest is not applied");
+            return false;
         }
         if (!element.isMember("list")) {
             continue;
         }
         const Json::Value& list = element["list"];
         if (!list.isArray()) {
-            ReportRecordProblem(where + ": \"list\" is no array; skipped");
-            allApplied = false;
-            continue;
+            ReportRecordProblem(where + ": \"list\" is no array; the rest is not applied");
+            return false;
         }
         for (Json::ArrayIndex k = 0; k < list.size(); ++k) {
-            allApplied = UpdateEntry(type, list[k], where + " list[" + std::to_string(k) + "]") && allApplied;
+            if (!UpdateEntry(type, list[k], where + " list[" + std::to_string(k) + "]")) {
+                return false;
+            }
         }
     }
-    return allApplied;
+    return true;
 }
 
 bool ProtocolManager::UpdateEntry(std::uint8_t type, const Json::Value& entry, const std::string& where) {
     std::uint8_t subType = 0;
     if (!ReadKey(entry, "protocol_sub_type", subType)) {
-        ReportRecordProblem(where + " names no protocol sub-type; skipped");
+        ReportRecordProblem(where + " names no protocol sub-type; the rest is not applied");
         return false;
     }
     const auto object = GetProtocol(type, subType);
     if (!object) {
+        // The table holds no such object: nothing to update.
         ReportRecordProblem(where + ": there is no protocol " + std::to_string(type) + "/" +
                             std::to_string(subType) + "; skipped");
-        return false;
+        return true;
     }
     if (!entry.isMember("protocol") || !entry["protocol"].isObject()) {
-        ReportRecordProblem(where + " has no \"protocol\" object; skipped");
+        ReportRecordProblem(where + " has no \"protocol\" object; the rest is not applied");
         return false;
     }
     return object->ConvertFromJsonValue(entry["protocol"]);

@@ -118,23 +118,32 @@ TEST_F(ProtocolManagerTest, ListsUpdateTheObjectsTheyNameInPlace) {
     EXPECT_EQ(after, others);
 }
 
-TEST_F(ProtocolManagerTest, EntriesThatNameNoObjectAreSkippedAndTheRestApplies) {
+TEST_F(ProtocolManagerTest, AnEntryThatDoesNotReadEndsTheUpdateAndTheOnesBeforeItStay) {
     const auto modbus = Get<ModbusProtocol>(0, 0);
+    auto& manager = ProtocolManager::Instance();
+    // An entry that names no object of the table is skipped.
+    EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(200, Port(1)), Entry(0, Port(503))})));
+    EXPECT_EQ(modbus->server_port, 503u);
+    // One without its protocol object ends the update there.
+    Json::Value noProtocol(Json::objectValue);
+    noProtocol["protocol_sub_type"] = 0;
+    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol, Entry(0, Port(505))})));
+    EXPECT_EQ(modbus->server_port, 504u);
+    // So does a protocol that does not read, and a list element that is no object.
+    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Json::Value(7)), Entry(0, Port(506))})));
+    EXPECT_EQ(modbus->server_port, 504u);
+    Json::Value notAnObject = List(0, {Entry(0, Port(507))});
+    notAnObject.insert(0, Json::Value("no object"));
+    EXPECT_FALSE(manager.UpdateFromJson(notAnObject));
+    EXPECT_EQ(modbus->server_port, 504u);
+    // A type wider than its 8 bits is refused, and what follows is not read.
     Json::Value digital(Json::objectValue);
     digital["channel"] = 4;
-    Json::Value noProtocol(Json::objectValue);
-    noProtocol["protocol_sub_type"] = 2;
-    Json::Value wideType = List(258, {Entry(3, digital)});
-    Json::Value mixed =
-        List(0, {Entry(1, Port(1)), noProtocol, Entry(0, Port(503)), Entry(0, Json::Value(7))});
-    mixed.append(wideType[0]);
-    mixed.append(Json::Value("no object"));
-    const std::size_t before = log_.Lines();
-    EXPECT_FALSE(ProtocolManager::Instance().UpdateFromJson(mixed));
-    EXPECT_EQ(modbus->server_port, 503u);
+    Json::Value wide = List(258, {Entry(3, digital)});
+    wide.append(List(0, {Entry(0, Port(508))})[0]);
+    EXPECT_FALSE(manager.UpdateFromJson(wide));
     EXPECT_EQ(Get<DigitalProtocol>(2, 3)->channel, 0) << "type 258 is not type 2";
-    EXPECT_EQ(Get<DigitalProtocol>(2, 4)->channel, 0);
-    EXPECT_EQ(log_.Lines(), before + 5) << "one line per skipped entry";
+    EXPECT_EQ(modbus->server_port, 504u);
 }
 
 TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {
@@ -266,13 +275,22 @@ TEST_F(ProtocolManagerTest, OutputCommandAnswersReachTheObjects) {
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1502u);
     EXPECT_EQ(events("UpdateModbusOutputProtocol"), 1);
 
-    // A list with an entry that names nothing: the rest applies, the panels are not told.
-    Json::Value partly = List(0, {Entry(0, Port(1503)), Entry(5, Port(1))});
-    command::ModbusControlCmd refused;
-    refused.SetReplyText(std::make_shared<std::string>(Reply(partly)));
-    refused.UpdateUI();
+    // An entry that names nothing is skipped: the rest applies and the panels are told.
+    Json::Value skipped = List(0, {Entry(0, Port(1503)), Entry(5, Port(1))});
+    command::ModbusControlCmd partly;
+    partly.SetReplyText(std::make_shared<std::string>(Reply(skipped)));
+    partly.UpdateUI();
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1503u);
-    EXPECT_EQ(events("UpdateModbusOutputProtocol"), 1);
+    EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);
+    // One that does not read ends the update: what came before it stays, the panels are not told.
+    Json::Value noProtocol(Json::objectValue);
+    noProtocol["protocol_sub_type"] = 0;
+    command::ModbusControlCmd refused;
+    refused.SetReplyText(
+        std::make_shared<std::string>(Reply(List(0, {Entry(0, Port(1504)), noProtocol, Entry(0, Port(1505))}))));
+    refused.UpdateUI();
+    EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1504u);
+    EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);
 
     const auto contract = testing::ContractProtocols();
     for (const auto& entry : contract) {

@@ -220,11 +220,9 @@ bool FrontendProject::ReadVekOrder(const Json::Value& value,
     std::unordered_map<std::string, std::uint32_t> read;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         RecordFieldReader reader(list[i], "tools_vek_order[" + std::to_string(i) + "]");
+        // An absent member reads as "" and 0.
         std::string guid;
         std::uint32_t position = 0;
-        if (!reader.Has("run_time_guid") || !reader.Has("vek_order")) {
-            reader.Refuse("run_time_guid", "or \"vek_order\" is missing");
-        }
         reader.String("run_time_guid", guid);
         reader.Unsigned("vek_order", position);
         if (reader.Refused() != 0) {
@@ -367,16 +365,23 @@ bool FrontendProject::UpdateJobWithReadJob(const Json::Value& value, std::shared
         ReportRecordProblem("job update: no object; the job stays as it was");
         return false;
     }
+    // The job, then the handles, then the protocols; a failed step leaves no
+    // current job, and the handles read before it stay.
     auto job = read && !readJob ? ReadUpdatedJob(value) : std::move(readJob);
-    auto handles = std::make_shared<ToolsInteractivePrimitives>();
-    std::unordered_map<std::string, std::uint32_t> order;
-    if (!job || !handles->ConvertFromJsonValue(value["interactinve_primitives"]) ||
-        !ReadVekOrder(value, order) || !ReadOutputProtocols(value["output_protocol"])) {
-        ReportRecordProblem("job update: the document does not read whole; the job stays as it was");
+    if (!job) {
+        current_job_.reset();
+        ReportRecordProblem("job update: the job does not read; no current job");
         return false;
     }
     current_job_ = std::move(job);
-    interactive_primitives_->batches = std::move(handles->batches);
+    if (!interactive_primitives_->ConvertFromJsonValue(value["interactinve_primitives"]) ||
+        !ReadOutputProtocols(value["output_protocol"])) {
+        current_job_.reset();
+        ReportRecordProblem("job update: the document does not read whole; no current job");
+        return false;
+    }
+    std::unordered_map<std::string, std::uint32_t> order;
+    ReadVekOrder(value, order);
     tools_vek_order = std::move(order);
     is_save_job = false;
     if (Runs<ui::UISignalsAndSlots>()) {

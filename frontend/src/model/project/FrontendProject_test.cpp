@@ -335,7 +335,7 @@ TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
     ASSERT_TRUE(Image().UpdateJobWithReadJob(JobUpdateJson("J3"), std::move(updated), true));
     EXPECT_EQ(Image().GetCurrentJob().get(), updatedAhead);
     EXPECT_FALSE(Image().UpdateJobWithReadJob(JobUpdateJson("J4"), nullptr, false));
-    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J3");
+    EXPECT_EQ(Image().GetCurrentJob(), nullptr);
 }
 
 TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyItsTool) {
@@ -415,24 +415,35 @@ TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
     ASSERT_TRUE(Image().UpdateJobFromJson(projectSpelling));
     EXPECT_TRUE(Image().GetInteractivePrimitives()->batches.empty());
 
+    // A failed job, handle or protocol read leaves no current job, the flag
+    // and no signal; the execution order is read only after them, absent
+    // members as "" and 0.
     const std::vector<std::pair<std::string, std::function<void(Json::Value&)>>> failures = {
         {"no job", [](Json::Value& u) { u.removeMember("job_info"); }},
         {"job guid a number", [](Json::Value& u) { u["job_info"]["guid"] = 4; }},
         {"handles no array", [](Json::Value& u) { u["interactinve_primitives"] = "x"; }},
         {"protocols no list", [](Json::Value& u) { u["output_protocol"] = 3; }},
-        {"order no array", [](Json::Value& u) { u["tools_vek_order"] = 3; }},
-        {"order without guid", [](Json::Value& u) { u["tools_vek_order"][0].removeMember("run_time_guid"); }},
     };
     for (const auto& [name, change] : failures) {
+        ASSERT_TRUE(Image().UpdateJobFromJson(JobUpdateJson("J3")));
         Json::Value update = JobUpdateJson("J4");
         change(update);
         changed.clear();
         Image().is_save_job = true;
         EXPECT_FALSE(Image().UpdateJobFromJson(update)) << name;
-        EXPECT_EQ(Image().CurrentJob().GetGuid(), "J3") << name;
+        EXPECT_EQ(Image().GetCurrentJob(), nullptr) << name;
         EXPECT_TRUE(Image().is_save_job) << name;
         EXPECT_EQ(changed.count(), 0) << name;
     }
+    Json::Value noGuid = JobUpdateJson("J5");
+    noGuid["tools_vek_order"][0].removeMember("run_time_guid");
+    ASSERT_TRUE(Image().UpdateJobFromJson(noGuid));
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J5");
+    EXPECT_EQ(Image().tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{"", 0}}));
+    Json::Value noOrder = JobUpdateJson("J6");
+    noOrder.removeMember("tools_vek_order");
+    ASSERT_TRUE(Image().UpdateJobFromJson(noOrder));
+    EXPECT_TRUE(Image().tools_vek_order.empty());
 }
 
 // The type GUIDs of a job document's tools, sorted.
