@@ -126,8 +126,8 @@ AlignmentTargetParams& AlignmentParameterModel::TargetRecord() {
 void AlignmentParameterModel::UpdateParameterToSetting() {
     const auto types = Child<Int32ListOneActiveValueParameter>({kType});
     const auto targets = Child<Int32ListOneActiveValueParameter>({kTarget});
-    const ListChoices typeChoices = ReadChoices(*types);
-    const ListChoices targetChoices = ReadChoices(*targets);
+    const ListChoices typeChoices = ReadShownChoices(*types);
+    const ListChoices targetChoices = ReadShownChoices(*targets);
     type_show_names = typeChoices.names;
     type_positions = typeChoices.keys;
     target_show_names = targetChoices.names;
@@ -158,7 +158,7 @@ void AlignmentParameterModel::UpdateParameterToSetting() {
     const auto dof = Child<Int32ListOneActiveValueParameter>({kParams, kDof});
     record.dof_active = dof->IsActive();
     record.dof_key = static_cast<std::int8_t>(dof->GetActiveItemKey().second);
-    dof_show_names = ReadChoices(*dof).names;
+    dof_show_names = ReadShownChoices(*dof).names;
 
     alignment_enabled = ValueOf(*Child<BooleanValueParameter>({kEnabled}));
 

@@ -39,7 +39,7 @@ ExposureParameterModel::ExposureParameterModel(const std::string& guid) : ScanPa
 
 void ExposureParameterModel::UpdateParameterToSetting() {
     const auto mode = Child<Int32ListOneActiveValueParameter>({0});
-    const ListChoices choices = ReadChoices(*mode);
+    const ListChoices choices = ReadShownChoices(*mode);
     mode_show_names = choices.names;
     mode_positions = choices.keys;
     exposure_mode = mode->GetActiveItemKey().second;

@@ -35,7 +35,7 @@ HDRParameterModel::HDRParameterModel(const std::string& guid) : ScanParameterMod
 void HDRParameterModel::UpdateParameterToSetting() {
     hdr_enabled = ValueOf(*Child<BooleanValueParameter>({0}));
     const auto list = Child<Int32ListOneActiveValueParameter>({1});
-    const ListChoices choices = ReadChoices(*list);
+    const ListChoices choices = ReadShownChoices(*list);
     k_position_names = choices.names;
     k_position_order = choices.keys;
     k_position = static_cast<std::uint16_t>(list->GetActiveItemKey().second);

@@ -146,7 +146,8 @@ TEST_F(ScanDetectionModelsTest, AFreshHdrModelAndItsReadBack) {
     hdr->UpdateParameterToSetting();
     EXPECT_EQ(hdr->k_value_min, 5) << "the limits come from the range";
     EXPECT_EQ(hdr->k_value_max, 500);
-    EXPECT_EQ(hdr->k_position_order, (std::map<std::int32_t, std::int32_t>{{0, 0}, {1, 1}, {2, 2}}));
+    EXPECT_TRUE(hdr->k_position_names.empty()) << "the shown names come with the sensor's list";
+    EXPECT_TRUE(hdr->k_position_order.empty());
 
     // A knee position the list does not offer leaves the active one.
     hdr->k_position = 2;

@@ -1,6 +1,8 @@
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"
+#include "panels/scanmodels/HDRParameterModel.h"
 #include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 
@@ -159,6 +161,47 @@ TEST_F(ScanLightModelsTest, TheExposureReadsTheSensorsModesAndRangesAndSendsTheG
     exposure->exposure_mode = 9;
     exposure->UpdateSettingToParameter();
     EXPECT_EQ(JsonAt(JsonOf(*exposure), {0})["active_index"].asInt(), 2);
+}
+
+// The combo texts are the shown names the sensor's list carries (its
+// translated texts), not the items' internal names.
+TEST_F(ScanLightModelsTest, ListChoicesShowTheSensorsShownNames) {
+    const auto shown = [](Json::Value json, int index, const std::vector<std::string>& texts) {
+        for (Json::Value& entry : json["value"]["group"]) {
+            if (entry["index"].asInt() == index) {
+                Json::Value& items = entry["value"]["list"];
+                for (Json::ArrayIndex i = 0; i < items.size() && i < texts.size(); ++i) {
+                    items[i]["show_name"] = texts[i];
+                }
+            }
+        }
+        return json;
+    };
+    auto exposure = Make<ExposureParameterModel>(G::ScanExposeSettingGuid_);
+    EXPECT_TRUE(exposure->mode_show_names.empty()) << "nothing read yet";
+    ASSERT_TRUE(exposure->ConvertJsonToParameter(shown(JsonOf(*exposure), 0, {"Einzeln", "Mehrfach"})));
+    exposure->UpdateParameterToSetting();
+    EXPECT_EQ(exposure->mode_show_names,
+              (std::map<std::int32_t, std::string>{{0, "Einzeln"}, {1, "Mehrfach"}}));
+    EXPECT_EQ(exposure->mode_positions, (std::map<std::int32_t, std::int32_t>{{0, 0}, {1, 1}}));
+
+    auto hdr = Make<HDRParameterModel>(G::HDRParameterGuid_);
+    auto list = At<Int32ListOneActiveValueParameter>(hdr->GetRootParameter(), {1});
+    list->RemoveAllItems();
+    list->AddListValue(4, "High", "");
+    list->AddListValue(1, "Med", "");
+    ASSERT_TRUE(list->ActiveListItemByKey(4));
+    ASSERT_TRUE(hdr->ConvertJsonToParameter(shown(JsonOf(*hdr), 1, {"Hoch", "Mittel"})));
+    hdr->UpdateParameterToSetting();
+    EXPECT_EQ(hdr->k_position_names, (std::map<std::int32_t, std::string>{{1, "Mittel"}, {4, "Hoch"}}));
+    EXPECT_EQ(hdr->k_position_order, (std::map<std::int32_t, std::int32_t>{{0, 1}, {1, 4}}));
+
+    auto alignment = Make<AlignmentParameterModel>(G::SensorAlignmentGuid_);
+    Json::Value json = shown(JsonOf(*alignment), 0, {"Ruhend", "Bewegt"});
+    ASSERT_TRUE(alignment->ConvertJsonToParameter(json));
+    alignment->UpdateParameterToSetting();
+    EXPECT_EQ(alignment->type_show_names.at(0), "Ruhend");
+    EXPECT_EQ(alignment->type_show_names.at(1), "Bewegt");
 }
 
 TEST_F(ScanLightModelsTest, WithoutTheirCommandClassNeitherSendsNorCallsDone) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 namespace Quorvane::scan {
@@ -22,15 +23,32 @@ int KeyAtPosition(const std::map<int, int>& keys, int position) {
     return found == keys.end() ? position : found->second;
 }
 
+namespace {
+
+void NumberPositions(ListChoices& choices) {
+    int position = 0;
+    for (const auto& [key, name] : choices.names) {
+        choices.keys[position++] = key;
+    }
+}
+
+}  // namespace
+
 ListChoices ReadChoices(const parameter::Int32ListOneActiveValueParameter& list) {
     ListChoices choices;
     for (const auto& item : list.Value().second) {
         choices.names.emplace(std::get<0>(item), std::get<1>(item));
     }
-    int position = 0;
-    for (const auto& [key, name] : choices.names) {
-        choices.keys[position++] = key;
+    NumberPositions(choices);
+    return choices;
+}
+
+ListChoices ReadShownChoices(const parameter::Int32ListOneActiveValueParameter& list) {
+    ListChoices choices;
+    for (const auto& [index, shown] : list.GetReadShowNames()) {
+        choices.names.emplace(static_cast<int>(static_cast<std::int64_t>(index)), shown);
     }
+    NumberPositions(choices);
     return choices;
 }
 

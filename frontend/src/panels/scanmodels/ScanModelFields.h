@@ -46,6 +46,9 @@ struct ListChoices {
 };
 
 ListChoices ReadChoices(const parameter::Int32ListOneActiveValueParameter& list);
+// The same from the shown names the list's last JSON read carried (the
+// sensor's translated texts); empty before any read.
+ListChoices ReadShownChoices(const parameter::Int32ListOneActiveValueParameter& list);
 
 // The key a combo position stands for; the position itself when keys has none there.
 int KeyAtPosition(const std::map<int, int>& keys, int position);

@@ -110,7 +110,7 @@ TEST_F(ScanModelsTest, AFreshTriggerHoldsTheSourcesAndTheRangedChildren) {
     EXPECT_EQ(JsonAt(json, {6, 0})["type"].asInt(), 17);
 }
 
-TEST_F(ScanModelsTest, TheTriggerReadsTheSensorsSourcesAndKeepsBoundsOfUnusedRanges) {
+TEST_F(ScanModelsTest, TheTriggerReadsTheSensorsSourcesKeepsBoundsOfUnusedRangesAndWritesEveryRangeInUse) {
     auto sensor = Make<TriggerParameterModel>(G::TriggleSourceGuid_);
     const auto& root = sensor->GetRootParameter();
     auto list = At<Int32ListOneActiveValueParameter>(root, {0});
@@ -143,20 +143,21 @@ TEST_F(ScanModelsTest, TheTriggerReadsTheSensorsSourcesAndKeepsBoundsOfUnusedRan
     EXPECT_FALSE(trigger->reverse_distance_auto);
     EXPECT_EQ(trigger->delay_unit, 1);
 
-    // Written back: the unused range goes back as the sensor sent it, the
-    // ranges in use carry the fields' bounds without a slider.
+    // Written back: every ranged float carries the fields' bounds in use
+    // without a slider, also the one the sensor sent unused.
     trigger->encoder_spacing_max = 90.0f;
     trigger->frame_rate = 60.0f;
     trigger->trigger_source = 1;
     trigger->UpdateSettingToParameter();
     const Json::Value json = JsonOf(*trigger);
-    EXPECT_FALSE(JsonAt(json, {2, 0})["range"]["use"].asBool());
-    EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["range"]["min"].asFloat(), 1.0f);
-    EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["range"]["max"].asFloat(), 2.0f);
+    EXPECT_TRUE(JsonAt(json, {2, 0})["range"]["use"].asBool());
+    EXPECT_FALSE(JsonAt(json, {2, 0})["range"]["slider"].asBool());
+    EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["range"]["min"].asFloat(), 7.0f);
+    EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["range"]["max"].asFloat(), 8.0f);
     EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["value"].asFloat(), 60.0f);
     EXPECT_FLOAT_EQ(JsonAt(json, {3, 0})["range"]["max"].asFloat(), 90.0f);
     EXPECT_EQ(JsonAt(json, {0})["active_index"].asInt(), 1);
-    for (const std::vector<int>& path : {std::vector<int>{3, 0}, {3, 3}, {4, 1}, {4, 2}, {5, 1}}) {
+    for (const std::vector<int>& path : {std::vector<int>{2, 0}, {3, 0}, {3, 3}, {4, 1}, {4, 2}, {5, 1}}) {
         EXPECT_TRUE(JsonAt(json, path)["range"]["use"].asBool());
         EXPECT_FALSE(JsonAt(json, path)["range"]["slider"].asBool());
     }

@@ -128,11 +128,7 @@ void TriggerParameterModel::UpdateSettingToParameter() {
     for (const RangedField& ranged : kRangedFields) {
         auto number = Child<FloatValueParameter>(ranged.path);
         ValueOf(*number) = this->*ranged.value;
-        auto& range = RangeOf(*number);
-        // Bounds the sensor never gave stay unsent.
-        if (std::get<0>(range)) {
-            range = {true, this->*ranged.min, this->*ranged.max, false};
-        }
+        RangeOf(*number) = {true, this->*ranged.min, this->*ranged.max, false};
     }
     for (const auto& flag : kFlags) {
         ValueOf(*Child<BooleanValueParameter>(flag.path)) = this->*flag.field;

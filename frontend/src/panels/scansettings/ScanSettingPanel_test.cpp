@@ -354,7 +354,7 @@ TEST(SliderSpinPairRoundTrip, EveryThreeDecimalValueSurvivesBoxSliderAndBack) {
     EXPECT_EQ(lost, 0);
 }
 
-TEST(DebugPulses, GroupsByFiftyMillisecondsAndCapsTheRecord) {
+TEST(DebugPulses, GroupsByFiftyMillisecondsAndWritesEveryPulse) {
     using Pulse = command::DebugExternalSignalPulseType;
     auto pulses = [](std::vector<std::pair<std::uint64_t, bool>> list) {
         std::vector<command::DebugExternalSignalPulseTypePtr> out;
@@ -374,12 +374,12 @@ TEST(DebugPulses, GroupsByFiftyMillisecondsAndCapsTheRecord) {
     EXPECT_EQ(BuildDebugPulseText(pulses({{150020, true}}), start), "150020-------   20:    1");
 
     std::vector<std::pair<std::uint64_t, bool>> many;
-    for (std::uint64_t i = 0; i < kMaxDebugPulseLines + 5; ++i) {
+    for (std::uint64_t i = 0; i < 20005; ++i) {
         many.emplace_back(150020 + i, true);
     }
     const QString text = BuildDebugPulseText(pulses(many), start);
-    EXPECT_EQ(text.count("-------"), static_cast<int>(kMaxDebugPulseLines));
-    EXPECT_TRUE(text.endsWith("5 more pulses"));
+    EXPECT_EQ(text.count("-------"), 20005) << "every pulse gets its line";
+    EXPECT_TRUE(text.startsWith("150020-------   20:    1\r\n"));
 }
 
 TEST_F(ScanPanel, DebugPulsesReachTheLogAsOneDebugRecord) {

@@ -59,24 +59,14 @@ QWidget* RowWidget(QWidget* parent, QHBoxLayout*& row) {
 QString BuildDebugPulseText(const std::vector<command::DebugExternalSignalPulseTypePtr>& pulses,
                             std::uint64_t& groupStart) {
     QString text;
-    std::size_t lines = 0;
-    std::size_t skipped = 0;
     bool first = true;
     for (const auto& pulse : pulses) {
         if (!pulse) {
             continue;
         }
         const std::uint64_t stamp = pulse->first;
-        bool newGroup = false;
         if (stamp - groupStart > 50000) {
             groupStart = stamp;
-            newGroup = true;
-        }
-        if (lines >= kMaxDebugPulseLines) {
-            ++skipped;
-            continue;
-        }
-        if (newGroup) {
             text += "\r\n\r\n";
         } else if (!first) {
             text += "\r\n";
@@ -84,10 +74,6 @@ QString BuildDebugPulseText(const std::vector<command::DebugExternalSignalPulseT
         first = false;
         text += QString::number(stamp) + "-------" + QString("%1").arg(stamp - groupStart, 5) + ":" +
                 QString("%1").arg(static_cast<int>(pulse->second), 5);
-        ++lines;
-    }
-    if (skipped > 0) {
-        text += "\r\n" + ScanTriggerLayout::tr("%1 more pulses").arg(skipped);
     }
     return text;
 }

@@ -30,11 +30,9 @@ class RibbonSpinBox;
 class SliderSpinPair;
 
 // The log text of a list of debug pulses; groupStart carries on from list
-// to list. At most kMaxDebugPulseLines pulses get a line, the rest are
-// counted in a last line.
+// to list. Every pulse gets a line.
 QString BuildDebugPulseText(const std::vector<command::DebugExternalSignalPulseTypePtr>& pulses,
                             std::uint64_t& groupStart);
-inline constexpr std::size_t kMaxDebugPulseLines = 10000;
 
 class ScanTriggerLayout : public QVBoxLayout {
     Q_OBJECT

@@ -47,6 +47,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -280,6 +281,7 @@ PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     render_widget_ = new QtVTKOpenGLNativeWidget(this);
+    render_widget_->installEventFilter(this);
     layout->addWidget(render_widget_);
     deferred_update_ = new QTimer(this);
     deferred_update_->setSingleShot(true);
@@ -480,6 +482,14 @@ void PointCloudVisualWidget::resizeEvent(QResizeEvent* event) {
     scene_->width = width();
     scene_->height = height();
     PlaceColorBar();
+}
+
+bool PointCloudVisualWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == render_widget_ && event->type() == QEvent::Leave && pick_hit_) {
+        // A mouse that left points at nothing: no marker or read-out stays behind.
+        OnPointCloudPicked(false, 0, 0, 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ----- frames -----

@@ -213,6 +213,7 @@ private:
     void LoadOverlayFonts();
     void OnImGuiDraw();
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     struct ExportJob;
     // GUI thread: the plan's files that exist are replaced only when the user agrees.
     void OnExportPlanned(const std::shared_ptr<ExportJob>& job, const std::vector<std::string>& names,

@@ -200,6 +200,21 @@ protected:
         return Quorvane::testing::GrabWidget(&view_->GetRenderWidget());
     }
 
+    // The plate frame in a measure area of ±20 mm, the camera raised by
+    // elevation degrees.
+    void ShowPlate(double elevation) {
+        SetArea({-20, 20, -20, 20, 0, 10});
+        emit Hub().SensorParamChanged();
+        emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+        ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownDataSet() != nullptr; }, 60s));
+        vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+        camera->Elevation(elevation);
+        camera->OrthogonalizeViewUp();
+        view_->GetVisualizer().resetCamera();
+        view_->ReRenderScene();
+        Pump(200ms);
+    }
+
     std::unique_ptr<PointCloudVisualWidget> view_;
 };
 
@@ -668,16 +683,8 @@ TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
 // A wheel step under a still cursor moves the camera: the marker and the
 // read-out go to the point now under the cursor.
 TEST_F(View3D, AZoomUnderAStillCursorMovesThePickToThePointNowUnderIt) {
-    SetArea({-20, 20, -20, 20, 0, 10});
-    emit Hub().SensorParamChanged();
-    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
-    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownDataSet() != nullptr; }, 60s));
-    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
-    camera->Elevation(60);
-    camera->OrthogonalizeViewUp();
-    view_->GetVisualizer().resetCamera();
-    view_->ReRenderScene();
-    Pump(200ms);
+    ShowPlate(60);
+    ASSERT_FALSE(HasFatalFailure());
     // Off the view's centre, on the plate, so that a zoom brings another point under the cursor.
     const QPoint at = Project(6, 4, 6);
     QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -1111,6 +1118,55 @@ TEST_F(View3DWithFonts, ScreenshotOfCloudLegendAxesGizmoPrimitivesAndPickTooltip
     EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_NE(view_->GetColorLegend(), nullptr);
     EXPECT_TRUE(Scene().contains("cube"));
+}
+
+// The read-out belongs to the point under the mouse: once the mouse has left
+// the view, no tooltip or marker stays behind.
+TEST_F(View3DWithFonts, TheTooltipAndMarkerGoWhenTheMouseLeavesTheView) {
+    ShowPlate(40);
+    ASSERT_FALSE(HasFatalFailure());
+    const QPoint at = Project(0, 4, 0);
+    // Twice: the overlay places its tooltip at the move before the last.
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view_->GetRenderWidget(), &move);
+    }
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetPickHit(); }, 10s));
+    ASSERT_TRUE(Scene().contains(PointCloudVisualWidget::kPickerId));
+    Shot();
+    const QImage shown = Shot();
+    Quorvane::testing::SaveScreenshot(view_.get(), "point_cloud_view_3d_mouse_over");
+    // ImGui's tooltip: a box darker than the view's background, with light
+    // text, below and right of the mouse.
+    const QRect box(at + QPoint(8, 8), QSize(60, 50));
+    const auto tooltipPixels = [&](const QImage& image) {
+        int dark = 0;
+        int light = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (!image.rect().contains(x, y)) {
+                    continue;
+                }
+                const int grey = qGray(image.pixel(x, y));
+                dark += grey < 30;
+                light += grey > 200;
+            }
+        }
+        return std::make_pair(dark, light);
+    };
+    const auto before = tooltipPixels(shown);
+    EXPECT_GT(before.first, 500) << "the tooltip's box";
+    EXPECT_GT(before.second, 20) << "the tooltip's text";
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view_->GetRenderWidget(), &leave);
+    EXPECT_FALSE(view_->GetPickHit());
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
+    Shot();
+    const QImage left = Shot();
+    Quorvane::testing::SaveScreenshot(view_.get(), "point_cloud_view_3d_mouse_left");
+    const auto after = tooltipPixels(left);
+    EXPECT_LT(after.first, before.first / 4) << "no tooltip once the mouse left";
 }
 
 }  // namespace
