@@ -272,8 +272,16 @@ void PointCloudGenModule::InsertProfile(const MatchedProfileTypePtr& frame) {
 void PointCloudGenModule::QueueEntry(bool part, bool handBack,
                                      std::shared_ptr<scan::PointCloudScanNew::ConnectInform> info,
                                      std::int32_t rowValue) {
+    // Counted here, on the thread that counts them: a part of a buffer still
+    // being filled carries the rows lost up to now, whose count goes on moving.
+    std::int32_t lost = 0;
+    for (const auto& [key, source] : cur_buffer_) {
+        if (const auto& cloud = std::get<2>(source)) {
+            lost = std::max(lost, cloud->rows_lost_);
+        }
+    }
     auto entry = std::make_shared<PartListEntry>(cur_buffer_, part, handBack, std::move(info), rowValue,
-                                                 restart_key_, SequenceOf(group_info_));
+                                                 restart_key_, SequenceOf(group_info_), lost);
     if (auto* resample = PointCloudResampleThread::GetIns()) {
         resample->EnqueuePartList(std::move(entry));
     } else if (handBack) {
