@@ -389,7 +389,8 @@ TEST_F(GenModuleTest, RowsAdvanceByTriggerMode) {
 }
 
 // Rows a time scan skips are lost frames: the buffer they fall into carries
-// their count to its cloud, and a buffer taken afresh starts without any.
+// their count to its cloud, as does a buffer that carries its rows on; a
+// buffer taken afresh starts without any.
 TEST_F(GenModuleTest, SkippedRowsAreCountedInTheirBuffer) {
     setting::TriggerSourceSetting trigger = ExternalRows();
     trigger.source.triggerSource = 0;
@@ -414,6 +415,14 @@ TEST_F(GenModuleTest, SkippedRowsAreCountedInTheirBuffer) {
     module->CalcCurRowIndex(2, 200000, 0);  // rows 2 and 3 lost
     EXPECT_EQ(module->CurrentRow(), 4);
     EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 2));
+    // A buffer that carries the rows up to the current one on holds the gap.
+    module->PushAndResetCurBuffer();
+    ASSERT_TRUE(module->PopAndSetCurBuffer(-1, 3));
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 2)) << "rows carried on";
+    module->RecordFrameRestartInfo(2, 200000, 0, 4);
+    module->CalcCurRowIndex(3, 300000, 0);  // row 5 lost
+    EXPECT_EQ(module->CurrentRow(), 6);
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 3));
     module->PushAndResetCurBuffer();
     ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
     EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 0));
