@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -189,6 +191,37 @@ private:
 
     std::string prefix_;
     SanitizerKind kind_;
+};
+
+// For its lifetime, the test's own environment carries the sanitizer's
+// options of `sanitizer`, so that every program started with the inherited
+// environment (and whatever those start in turn) writes its reports to the
+// sanitizer's log. The test's own sanitizer read its options at start-up and
+// keeps them. The variables are restored at the end.
+class InheritedSanitizerLog {
+public:
+    explicit InheritedSanitizerLog(const ChildSanitizer& sanitizer) {
+        for (const std::string& variable : sanitizer.Environment({})) {
+            const std::string name = variable.substr(0, variable.find('='));
+            const char* before = std::getenv(name.c_str());
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            ::setenv(name.c_str(), variable.substr(name.size() + 1).c_str(), 1);
+        }
+    }
+    ~InheritedSanitizerLog() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    InheritedSanitizerLog(const InheritedSanitizerLog&) = delete;
+    InheritedSanitizerLog& operator=(const InheritedSanitizerLog&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 }  // namespace Quorvane::testing

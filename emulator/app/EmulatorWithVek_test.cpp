@@ -5,6 +5,7 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/testing/ChildSanitizer.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/Management.h"
 #include "emulator/app/QuorvaEmulatorApp.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace Quorvane::ui {
@@ -69,6 +71,8 @@ void WriteScene(const fs::path& folder, const std::string& name) {
 class EmulatorWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The backend and the desktop program the launcher starts inherit this.
+        inherited_.emplace(sanitizer_);
         frame_options_ = WidgetFrame::DefaultOptions();
         dock_options_ = DockOptions();
         WriteScene(Base() / "EmulatorScene" / "Shipped", "Shipped");
@@ -86,10 +90,14 @@ protected:
         DockOptions() = dock_options_;
         utility::SetScreenPixelsScaled(false);
         LauncherOptions() = {};
+        inherited_.reset();
+        sanitizer_.Check("a program of the scene", std::nullopt);
     }
     fs::path Base() const { return fs::path(folder_.Path()); }
 
     testing::TestFolder folder_;
+    const testing::ChildSanitizer sanitizer_{(fs::path(folder_.Path()) / "scene.sanitizer").string()};
+    std::optional<testing::InheritedSanitizerLog> inherited_;
     WidgetFrameOptions frame_options_;
     LocalizedDockOptions dock_options_;
     WidgetFrame* frame_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include "Quorvane/core/TestFolder.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/testing/ChildSanitizer.h"
 #include "emulator/run/ProgramRecord.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -42,6 +44,7 @@ protected:
         runner_.StopNow();
         qunsetenv("QUORVANE_STUB_LOG");
         qunsetenv("QUORVANE_STUB_IGNORE_TERM");
+        qunsetenv("QUORVANE_STUB_SANITIZER_REPORT");
     }
 
     fs::path Base() const { return fs::path(folder_.Path()) / "program"; }
@@ -113,6 +116,21 @@ TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEn
               (std::vector<std::string>{"stop quorvane_frontend " + base, "stop Vek " + base}));
     EXPECT_TRUE(ReadProgramRecord((Base() / "Logs/running.txt").string()).empty());
     EXPECT_TRUE(fs::exists(Base() / "Logs/Vek.log"));
+}
+
+// The programs of a scene get the environment of the one who runs it: a
+// sanitizer's report of the backend lands in the test's log and fails it.
+TEST_F(SceneRunnerStubs, AReportOfAProgramItStartedReachesTheSanitizerLogOfTheTest) {
+    const testing::ChildSanitizer sanitizer((fs::path(folder_.Path()) / "scene.sanitizer").string(),
+                                            testing::SanitizerKind::Address);
+    {
+        const testing::InheritedSanitizerLog inherited(sanitizer);
+        qputenv("QUORVANE_STUB_SANITIZER_REPORT", "Vek");
+        ASSERT_TRUE(StartAndWait({}));
+    }
+    runner_.StopNow();
+    EXPECT_NONFATAL_FAILURE(sanitizer.Check("the scene's programs", std::nullopt),
+                            "AddressSanitizer: heap-use-after-free");
 }
 
 TEST_F(SceneRunnerStubs, AssistsMasterBackendAndDesktopProgramStartInOrderAndStopInOrder) {

@@ -39,6 +39,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -247,6 +248,12 @@ struct PackBatchTally {
     std::size_t outputBatches = 0;
     std::size_t outputsBesideCloud = 0;
     Json::Value lastOutputs;
+    // Of those, the batches whose first output is valid, and the last of them:
+    // a cloud that lost rows to lost frames shows its outputs invalid.
+    std::size_t validOutputBatches = 0;
+    Json::Value lastValidOutputs;
+    // Valid first outputs, as they came, for failure messages.
+    std::vector<double> validFirstValues;
     // The model-matching drawings and results, and the last of each.
     std::size_t drawingBatches = 0;
     std::size_t matchingResultBatches = 0;
@@ -264,8 +271,8 @@ struct PackBatchTally {
                std::to_string(progressBesideCloud) + " of them with the progress, " +
                std::to_string(outputBatches) + " with the tool's outputs, " +
                std::to_string(outputsBesideCloud) + " of them beside a cloud, " +
-               std::to_string(drawingBatches) + " with a model drawing, " +
-               std::to_string(matchingResultBatches) + " with a matching result";
+               std::to_string(validOutputBatches) + " of them valid, " + std::to_string(drawingBatches) +
+               " with a model drawing, " + std::to_string(matchingResultBatches) + " with a matching result";
     }
 
     void NoteStatus(const Json::Value& command) {
@@ -342,6 +349,11 @@ struct PackBatchTally {
                 ++outputBatches;
                 outputsBesideCloud += cloudsHere > 0 ? 1 : 0;
                 lastOutputs = outputs;
+                if (outputs.size() > 0 && outputs[0]["valid"].asInt() == 0) {
+                    ++validOutputBatches;
+                    lastValidOutputs = outputs;
+                    validFirstValues.push_back(outputs[0]["value"].asDouble());
+                }
             }
             // Each answer carries its own JSON text under its key.
             const auto answer = [&](const char* key, std::size_t& count, Json::Value& last) {
@@ -586,6 +598,8 @@ void AddBlobToolToTheJob(const TestFolder& root, const std::string& runTimeGuid)
 
 // With a tool in the measuring job, the desktop program gets the tool's
 // outputs after the measured clouds: two blobs, the plates at 10 and 20 mm.
+// A cloud that lost rows to frames lost on a loaded machine shows its
+// outputs invalid; every valid count is the plates'.
 TEST(VekDataFlow, DesktopPackBatchesCarryTheJobsResultsAfterTheMeasuredClouds) {
     TestFolder root;
     ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
@@ -604,11 +618,14 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheJobsResultsAfterTheMeasuredClouds) {
                                 blob + R"("})",
                             "ACTIVE"));
         },
-        tally));
+        tally, [](const PackBatchTally& t) { return t.validOutputBatches >= 1; }));
     // Sent only once a cloud was measured: never more often than clouds came.
     EXPECT_GE(tally.outputBatches, 2u) << tally.Describe();
     EXPECT_LE(tally.outputBatches, tally.cloudBatches + 1) << tally.Describe();
-    const Json::Value& outputs = tally.lastOutputs;
+    ASSERT_GE(tally.validOutputBatches, 1u) << tally.Describe();
+    EXPECT_EQ(tally.validFirstValues, std::vector<double>(tally.validOutputBatches, 2.0))
+        << "valid blob counts as they came";
+    const Json::Value& outputs = tally.lastValidOutputs;
     const std::string shown = Quorvane::utility::JsonToStdString(outputs);
     ASSERT_EQ(outputs.size(), 1u + 2u * Quorvane::tools::SurfaceBlob::kOutputsPerBlob) << shown;
     EXPECT_EQ(outputs[0]["valid"].asInt(), 0) << shown;

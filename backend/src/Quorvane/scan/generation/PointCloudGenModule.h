@@ -207,6 +207,9 @@ private:
     std::int32_t base_row_ = 0;
     FrameKey last_key_{};
     FrameKey restart_key_{};
+    // Rows the current buffer lost to lost frames, with those of the buffer
+    // whose rows it carries on.
+    std::int32_t buffer_rows_lost_ = 0;
     std::uint8_t encoder_direction_ = 1;
     bool direction_changed_ = false;
     bool restart_request_ = false;

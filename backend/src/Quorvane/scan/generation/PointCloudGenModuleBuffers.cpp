@@ -209,9 +209,15 @@ bool PointCloudGenModule::PopAndSetCurBuffer(std::int32_t first, std::int32_t se
         EnqueuePreAllocatedBufferList(std::move(buffer));
     }
     SetReverseProperty();
+    // A buffer taken afresh has lost nothing yet; one that carries rows on
+    // (a part still open, the rows an encoder restart keeps) keeps what the
+    // buffer before lost, which may lie in those rows.
+    if (first == -1 && second == -1) {
+        buffer_rows_lost_ = 0;
+    }
     for (auto& [key, entry] : cur_buffer_) {
         if (const auto& cloud = std::get<2>(entry)) {
-            cloud->rows_lost_ = 0;  // a buffer taken afresh has lost nothing yet
+            cloud->rows_lost_ = buffer_rows_lost_;
         }
     }
     if (first == -1 && second == -1) {
@@ -272,8 +278,10 @@ void PointCloudGenModule::InsertProfile(const MatchedProfileTypePtr& frame) {
 void PointCloudGenModule::QueueEntry(bool part, bool handBack,
                                      std::shared_ptr<scan::PointCloudScanNew::ConnectInform> info,
                                      std::int32_t rowValue) {
+    // Counted here, on the thread that counts them: a part of a buffer still
+    // being filled carries the rows lost up to now, whose count goes on moving.
     auto entry = std::make_shared<PartListEntry>(cur_buffer_, part, handBack, std::move(info), rowValue,
-                                                 restart_key_, SequenceOf(group_info_));
+                                                 restart_key_, SequenceOf(group_info_), buffer_rows_lost_);
     if (auto* resample = PointCloudResampleThread::GetIns()) {
         resample->EnqueuePartList(std::move(entry));
     } else if (handBack) {

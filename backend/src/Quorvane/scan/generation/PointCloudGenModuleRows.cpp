@@ -89,9 +89,10 @@ void PointCloudGenModule::CalcCurRowIndex(const std::uint64_t& frameNumber, cons
     }
     if (pre_row_ < cur_row_ && cur_row_ - pre_row_ != 1) {
         frame_period_info_.droped_profile += cur_row_ - pre_row_ - 1;
+        buffer_rows_lost_ += cur_row_ - pre_row_ - 1;
         for (auto& [key, entry] : cur_buffer_) {
             if (const auto& cloud = std::get<2>(entry)) {
-                cloud->rows_lost_ += cur_row_ - pre_row_ - 1;
+                cloud->rows_lost_ = buffer_rows_lost_;
             }
         }
     }

@@ -330,7 +330,7 @@ TEST_F(GenModuleTest, BuffersUsedByQueuedPartsStayInThePool) {
     ASSERT_FALSE(second.empty());
     for (const CloudBuffer* used : {&first, &second}) {
         resample->EnqueuePartList(std::make_shared<PartListEntry>(*used, true, false, nullptr, 3, FrameKey{},
-                                                                  PointCloudSequenceInfo{}));
+                                                                  PointCloudSequenceInfo{}, 0));
         module->EnqueuePreAllocatedBufferList(*used);
     }
     EXPECT_FALSE(module->PopAndSetCurBuffer(-1, -1));
@@ -389,7 +389,8 @@ TEST_F(GenModuleTest, RowsAdvanceByTriggerMode) {
 }
 
 // Rows a time scan skips are lost frames: the buffer they fall into carries
-// their count to its cloud, and a buffer taken afresh starts without any.
+// their count to its cloud, as does a buffer that carries its rows on; a
+// buffer taken afresh starts without any.
 TEST_F(GenModuleTest, SkippedRowsAreCountedInTheirBuffer) {
     setting::TriggerSourceSetting trigger = ExternalRows();
     trigger.source.triggerSource = 0;
@@ -414,6 +415,14 @@ TEST_F(GenModuleTest, SkippedRowsAreCountedInTheirBuffer) {
     module->CalcCurRowIndex(2, 200000, 0);  // rows 2 and 3 lost
     EXPECT_EQ(module->CurrentRow(), 4);
     EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 2));
+    // A buffer that carries the rows up to the current one on holds the gap.
+    module->PushAndResetCurBuffer();
+    ASSERT_TRUE(module->PopAndSetCurBuffer(-1, 3));
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 2)) << "rows carried on";
+    module->RecordFrameRestartInfo(2, 200000, 0, 4);
+    module->CalcCurRowIndex(3, 300000, 0);  // row 5 lost
+    EXPECT_EQ(module->CurrentRow(), 6);
+    EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 3));
     module->PushAndResetCurBuffer();
     ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
     EXPECT_EQ(lost(), std::vector<std::int32_t>(lost().size(), 0));
@@ -458,7 +467,7 @@ TEST_F(GenModuleTest, EncoderMovesRaiseRestartsByBehaviour) {
         ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
         if (c.partUsesRows) {
             resample->EnqueuePartList(std::make_shared<PartListEntry>(
-                module->CurrentBuffer(), true, false, nullptr, 3, FrameKey{}, PointCloudSequenceInfo{}));
+                module->CurrentBuffer(), true, false, nullptr, 3, FrameKey{}, PointCloudSequenceInfo{}, 0));
         }
         module->RecordFrameRestartInfo(0, 0, 0, 0);
         std::uint64_t frame = 0;
@@ -590,6 +599,59 @@ TEST_F(GenModuleTest, PartsHandedOverTogetherShareOneGroup) {
             ASSERT_TRUE(std::get<3>(*entry));
         }
     }
+}
+
+// A part handed on while its buffer is still being filled carries the rows
+// its buffer lost so far, as a whole buffer does: a part measured before the
+// loss is clean, one measured after it is marked.
+TEST_F(GenModuleTest, APartOfAFillingBufferCarriesTheRowsItsBufferLost) {
+    module->measurement_area_table_["A"] = {0.0, 0.0, 16.0, 0.0, 0.0, 60.0, 0.0, 0.0};
+    module->image_size_table_["A"] = {16, 1};
+    setting::TriggerSourceSetting trigger = ExternalRows();
+    trigger.source.triggerSource = 0;
+    trigger.time.frameRate.value = 1000.0f;  // 50000 ticks a row, as the profiles' keys are
+    module->SetTriggerSrc(trigger);
+    module->SetSurfaceGenType(FixedLength(40.0));
+    module->SetPartDetectionInfo(Detection(0.0f));
+    Activate();
+    module->motion_speed_ = 1000.0;  // 1 mm a row
+    module->DirtyUpdate();
+    std::vector<std::shared_ptr<FrameMemoryManager::PointCloudFrame>> frames;
+    const auto feed = [&](std::uint64_t n, std::vector<std::int32_t> bumps) {
+        Feed(GenProfileOf(n, BumpedHeights(bumps)));
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+    };
+    for (std::uint64_t n = 0; n < 3; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, {0}));
+    }
+    for (std::uint64_t n = 3; n < 6; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, {}));
+    }
+    // Frames 6 and 7 are lost on the way.
+    for (std::uint64_t n = 8; n < 11; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, {8}));
+    }
+    for (std::uint64_t n = 11; n < 14; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, {}));
+    }
+    ASSERT_TRUE(module->HasCurrentBuffer()) << "the buffer is still being filled";
+    ASSERT_TRUE(testing::EventuallyTrue([&] {
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+        return frames.size() >= 2;
+    }));
+    ASSERT_EQ(frames.size(), 2u);
+    std::vector<std::int32_t> lost;
+    for (const auto& frame : frames) {
+        ASSERT_EQ(std::get<1>(*frame).count("A"), 1u);
+        const auto& mesh = std::get<2>(std::get<1>(*frame).at("A"));
+        ASSERT_TRUE(mesh);
+        lost.push_back(mesh->rows_lost_);
+    }
+    EXPECT_EQ(lost, (std::vector<std::int32_t>{0, 2}));
 }
 
 // Continuous generation: until a part starts, the buffer's first row moves

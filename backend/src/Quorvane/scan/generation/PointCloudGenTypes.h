@@ -20,10 +20,11 @@ using PointCloudSequenceInfo =
     std::tuple<std::string, FrameMemoryManager::PointCloudSequenceType, std::uint64_t>;
 
 // (buffer, part flag, hand-back flag, part, row value, frame key at which the
-// buffer started, group identity). Not changed once queued.
+// buffer started, group identity, rows the buffer lost to lost frames when
+// the record was made). Not changed once queued.
 using PartListEntry =
     std::tuple<CloudBuffer, bool, bool, std::shared_ptr<scan::PointCloudScanNew::ConnectInform>, std::int32_t,
-               FrameKey, PointCloudSequenceInfo>;
+               FrameKey, PointCloudSequenceInfo, std::int32_t>;
 using PartListEntryPtr = std::shared_ptr<PartListEntry>;
 
 }  // namespace Quorvane

@@ -190,15 +190,9 @@ void PointCloudResampleThread::ProcessEntry(const PartListEntryPtr& entry) {
             } else if (std::get<2>(*entry)) {
                 adapter_->SamplePointCloud16(clouds, meshes, std::get<4>(*entry));
             }
-            // Read only from buffers the module has let go (the hand-back
-            // flag), whose count holds still; a part of a buffer still being
-            // filled is not marked.
-            std::int32_t lost = 0;
-            for (const auto& [key, cloud] : clouds) {
-                if (const auto& source = std::get<2>(cloud); source && std::get<2>(*entry)) {
-                    lost += source->rows_lost_;
-                }
-            }
+            // As the module counted them when it queued the record: the
+            // buffer's own count moves on while it is still being filled.
+            const std::int32_t lost = std::get<7>(*entry);
             for (auto& [key, mesh] : meshes) {
                 if (const auto& sampled = std::get<2>(mesh)) {
                     sampled->rows_lost_ = lost;

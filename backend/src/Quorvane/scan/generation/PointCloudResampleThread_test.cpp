@@ -19,10 +19,11 @@ std::shared_ptr<scan::ScanProPointCloud> ResampleGrid(std::int16_t code) {
     return cloud;
 }
 
-PartListEntryPtr WholeBuffer(const CloudBuffer& buffer, bool handBack, std::int32_t rows, bool part = false) {
+PartListEntryPtr WholeBuffer(const CloudBuffer& buffer, bool handBack, std::int32_t rows, bool part = false,
+                             std::int32_t lost = 0) {
     return std::make_shared<PartListEntry>(
         buffer, part, handBack, nullptr, rows, FrameKey{7, 8, 9},
-        PointCloudSequenceInfo{"G", FrameMemoryManager::kSequenceSingle, 1});
+        PointCloudSequenceInfo{"G", FrameMemoryManager::kSequenceSingle, 1}, lost);
 }
 
 class ResampleThreadTest : public ::testing::Test {
@@ -77,11 +78,10 @@ TEST_F(ResampleThreadTest, AWholeBufferBecomesAMeshRecordAndItsBufferComesBack) 
 }
 
 // The rows a buffer lost go with its mesh, so that what is measured on it
-// can say so.
+// can say so: as many as the record counted when it was queued.
 TEST_F(ResampleThreadTest, TheRowsABufferLostGoWithItsMesh) {
-    std::get<2>(buffer.at("A"))->rows_lost_ = 2;
     resample().StartUp();
-    resample().EnqueuePartList(WholeBuffer(buffer, true, 3));
+    resample().EnqueuePartList(WholeBuffer(buffer, true, 3, false, 2));
     const auto frame = NextFrame();
     ASSERT_TRUE(frame);
     ASSERT_EQ(std::get<1>(*frame).count("A"), 1u);
