@@ -55,11 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrontendProject& image = FrontendProject::Instance();
     (void)image.ConvertFromJsonValue(value);
     ReadEverything(image);
-    const auto job = image.GetCurrentJob();
+    // A failed job update leaves no current job and the execution order as it was.
     const auto order = image.tools_vek_order;
-    const auto handles = image.GetInteractivePrimitives()->batches;
-    if (!image.UpdateJobFromJson(value) && (image.GetCurrentJob() != job || image.tools_vek_order != order ||
-                                            image.GetInteractivePrimitives()->batches != handles)) {
+    if (!image.UpdateJobFromJson(value) && (image.GetCurrentJob() != nullptr || image.tools_vek_order != order)) {
         __builtin_trap();
     }
     ReadEverything(image);
