@@ -92,6 +92,12 @@ protected:
         return !Quorvane::testing::RowsOfColour(Quorvane::testing::GrabWidget(label), colour, 30, 2).empty();
     }
 
+    // The queue held this length at two samples in a row.
+    void SampleQueue(std::size_t size) {
+        emit Hub().UpdateCmdQueueSize(size);
+        emit Hub().UpdateCmdQueueSize(size);
+    }
+
     std::unique_ptr<QWidget> host_;
     StatusBar* bar_ = nullptr;
 };
@@ -103,7 +109,7 @@ TEST_F(StatusBarTest, QueueSizeColours) {
     };
     for (const auto& [size, colour] : cases) {
         SCOPED_TRACE(size);
-        emit Hub().UpdateCmdQueueSize(size);
+        SampleQueue(size);
         EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), QString::number(size));
         EXPECT_TRUE(LabelShows(bar_->GetQueueSizeLabel(), colour));
     }
@@ -129,7 +135,7 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     PaintCounter counter(label);
     const auto paintsAfter = [&](std::size_t size) {
         counter.paints = 0;
-        emit Hub().UpdateCmdQueueSize(size);
+        SampleQueue(size);
         QTest::qWait(100);  // the repaint a change asks for comes in a later event
         return counter.paints;
     };
@@ -141,6 +147,37 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     EXPECT_GT(paintsAfter(12), 0);
     EXPECT_TRUE(LabelShows(label, QColor(255, 0, 0)));
     EXPECT_EQ(paintsAfter(12), 0);
+}
+
+// The length is sampled every 50 ms just before the queue is run: a reply
+// passing through is seen at one sample only and shows nothing; the label
+// shows the lower of the last two samples, the first sample at once.
+TEST_F(StatusBarTest, QueueSizeShowsTheLengthTheQueueHeldForTwoSamples) {
+    const std::pair<std::size_t, const char*> samples[] = {
+        {0, "0"},   {1, "0"},   {0, "0"}, {1, "0"}, {1, "1"}, {30, "1"},
+        {30, "30"}, {25, "25"}, {3, "3"}, {7, "3"}, {0, "0"}, {0, "0"},
+    };
+    int step = 0;
+    for (const auto& [size, shown] : samples) {
+        SCOPED_TRACE(::testing::Message() << "sample " << step++ << ": " << size);
+        emit Hub().UpdateCmdQueueSize(size);
+        EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), shown);
+    }
+    QTest::qWait(100);  // the paints the figures above asked for
+    // Replies passing one by one, as the sensor's batches do while it stands still.
+    PaintCounter counter(bar_->GetQueueSizeLabel());
+    for (int batch = 0; batch < 6; ++batch) {
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}}) {
+            emit Hub().UpdateCmdQueueSize(size);
+            QTest::qWait(20);
+        }
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(counter.paints, 0) << "the figure blinked for replies passing through";
+    EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), "0");
+    SampleQueue(2);  // a length that lasts is shown
+    QTest::qWait(100);
+    EXPECT_GT(counter.paints, 0);
 }
 
 // In the main window's status bar: a new figure, of one digit or of
@@ -162,7 +199,7 @@ TEST_F(StatusBarTest, ANewQueueFigureRepaintsNoOtherPartOfTheBar) {
                                    std::size_t{3}, std::size_t{140}}) {
         SCOPED_TRACE(size);
         label.paints = counter.paints = 0;
-        emit Hub().UpdateCmdQueueSize(size);
+        SampleQueue(size);
         QTest::qWait(100);
         EXPECT_EQ(bar->GetQueueSizeLabel()->text(), QString::number(size));
         EXPECT_EQ(counter.paints, 0);
