@@ -116,16 +116,8 @@ TEST_F(StatusBarTest, QueueSizeColours) {
 }
 
 // Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
+struct PaintCounter : Quorvane::testing::EventCounter {
+    explicit PaintCounter(QWidget* widget) : EventCounter(widget, QEvent::Paint) {}
 };
 
 // The size is sent 20 times a second; the label, and the window with it,
@@ -134,10 +126,10 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     QLabel* label = bar_->GetQueueSizeLabel();
     PaintCounter counter(label);
     const auto paintsAfter = [&](std::size_t size) {
-        counter.paints = 0;
+        counter.count = 0;
         SampleQueue(size);
         QTest::qWait(100);  // the repaint a change asks for comes in a later event
-        return counter.paints;
+        return counter.count;
     };
     ASSERT_GT(paintsAfter(3), 0);
     for (int i = 0; i < 5; ++i) {
@@ -173,11 +165,11 @@ TEST_F(StatusBarTest, QueueSizeShowsTheLengthTheQueueHeldForTwoSamples) {
         }
     }
     QTest::qWait(100);
-    EXPECT_EQ(counter.paints, 0) << "the figure blinked for replies passing through";
+    EXPECT_EQ(counter.count, 0) << "the figure blinked for replies passing through";
     EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), "0");
     SampleQueue(2);  // a length that lasts is shown
     QTest::qWait(100);
-    EXPECT_GT(counter.paints, 0);
+    EXPECT_GT(counter.count, 0);
 }
 
 // In the main window's status bar: a new figure, of one digit or of
@@ -198,13 +190,13 @@ TEST_F(StatusBarTest, ANewQueueFigureRepaintsNoOtherPartOfTheBar) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}, std::size_t{12},
                                    std::size_t{3}, std::size_t{140}}) {
         SCOPED_TRACE(size);
-        label.paints = counter.paints = 0;
+        label.count = counter.count = 0;
         SampleQueue(size);
         QTest::qWait(100);
         EXPECT_EQ(bar->GetQueueSizeLabel()->text(), QString::number(size));
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.count, 0);
     }
-    EXPECT_GT(label.paints, 0);
+    EXPECT_GT(label.count, 0);
 }
 
 TEST_F(StatusBarTest, SyncSequence) {
