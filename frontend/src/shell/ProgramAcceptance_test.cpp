@@ -709,13 +709,15 @@ ProcessTimes ReadTimes(qint64 pid) {
 }
 
 // Cores the process used between two readings, and the busiest thread names
-// (threads of one name summed, a thread started between them counted whole).
-std::string LoadBetween(const ProcessTimes& from, const ProcessTimes& to, double seconds) {
+// (threads of one name summed, the main thread apart, a thread started
+// between them counted whole).
+std::string LoadBetween(qint64 pid, const ProcessTimes& from, const ProcessTimes& to, double seconds) {
     const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK)) * seconds;
     std::map<std::string, long long> byName;
     for (const auto& [id, thread] : to.threads) {
         const auto before = from.threads.find(id);
-        byName[thread.first] += thread.second - (before != from.threads.end() ? before->second.second : 0);
+        const std::string name = id == pid ? "main thread" : thread.first;
+        byName[name] += thread.second - (before != from.threads.end() ? before->second.second : 0);
     }
     std::vector<std::pair<long long, std::string>> busiest;
     for (const auto& [name, used] : byName) {
@@ -753,8 +755,8 @@ TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasureP
         std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
         const ProcessTimes to = ReadTimes(program_.processId());
         const int frames = PlotFrame()["profile_frames"].toInt() - framesBefore;
-        std::printf("%s: %s, %.1f profiles drawn a second\n", state, LoadBetween(from, to, kSeconds).c_str(),
-                    frames / kSeconds);
+        std::printf("%s: %s, %.1f profiles drawn a second\n", state,
+                    LoadBetween(program_.processId(), from, to, kSeconds).c_str(), frames / kSeconds);
         std::fflush(stdout);
     };
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
