@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 
@@ -43,5 +45,22 @@ std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int 
 // Every line of the label's text fits the label in its font and the label
 // ends inside `container` (a list's viewport, a dialog), so none is cut.
 ::testing::AssertionResult LabelReadsWhole(const QLabel* label, const QWidget* container);
+
+// Counts the events of one type an object gets: QEvent::Paint on a widget,
+// QEvent::UpdateRequest on a window (each one a repaint of the window).
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
 
 }  // namespace Quorvane::testing

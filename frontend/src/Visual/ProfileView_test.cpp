@@ -16,6 +16,7 @@
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
+#include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
@@ -29,9 +30,11 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -902,6 +905,41 @@ TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
     emit hub.ClearToolPrimitives();  // and none sent again
     QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
     EXPECT_EQ(view.PlotFrame()["tool_primitives"].toInt(), 0);
+}
+
+// A batch brings a new profile and new figures for other widgets in one
+// turn of the event loop: the page's frame and those widgets' repaints
+// compose one window frame, not one each.
+TEST_F(Page, ANewFrameAndAWidgetChangedInTheSameTurnComposeOneWindowFrame) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new CountingPage();
+    auto* figure = new QLabel("0");
+    layout->addWidget(view, 1);
+    layout->addWidget(figure);
+    view->SetDisplayMode(1);
+    window.resize(600, 450);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(view->IsInitialized(), 5000);
+    QTest::qWait(300);  // the first frames after showing
+    // Each window repaint composes the whole window with a GL view in it.
+    Quorvane::testing::EventCounter counter(&window, QEvent::UpdateRequest);
+    for (int batch = 1; batch <= 3; ++batch) {
+        SCOPED_TRACE(batch);
+        counter.count = 0;
+        const int before = view->frames;
+        QTimer::singleShot(0, [&, batch] {
+            auto frame = std::make_shared<FrameInfo>();
+            frame->top_profile = {{Flat(-1, 1, 1.0f + static_cast<float>(batch))}, "Top"};
+            emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+            figure->setText(QString::number(batch));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(view->frames > before, 5000);
+        QTest::qWait(200);
+        EXPECT_EQ(view->frames, before + 1);
+        EXPECT_EQ(counter.count, 1) << "the page's frame and the label's repaint came apart";
+    }
 }
 
 TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {

@@ -12,11 +12,13 @@ namespace Quorvane::visual {
 
 VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {
     data_frame_.setSingleShot(true);
-    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] {
-        if (DataChanged()) {
-            update();
-        }
-    });
+    QObject::connect(&data_frame_, &QTimer::timeout, this, [this] { DrawDataFrameIfChanged(); });
+}
+
+void VisualViewBase::DrawDataFrameIfChanged() {
+    if (DataChanged()) {
+        update();
+    }
 }
 
 VisualViewBase::~VisualViewBase() {
@@ -73,13 +75,27 @@ void VisualViewBase::RequestRepaint() {
 }
 
 void VisualViewBase::RequestDataRepaint() {
-    if (data_frame_.isActive()) {
+    if (data_frame_.isActive() || data_frame_posted_) {
         return;  // the frame already scheduled shows the latest data
     }
-    // Even when due at once the frame waits for the events already queued:
-    // a batch clears the tool primitives, then sends them again.
     const qint64 since = since_paint_.isValid() ? since_paint_.elapsed() : kDataFrameMs;
-    data_frame_.start(since >= kDataFrameMs ? 0 : static_cast<int>(kDataFrameMs - since));
+    if (since < kDataFrameMs) {
+        data_frame_.start(static_cast<int>(kDataFrameMs - since));
+        return;
+    }
+    // Even when due at once the frame waits for the events already queued:
+    // a batch clears the tool primitives, then sends them again. Posted, not
+    // on a timer, the check comes before the window's repaint of the same
+    // batch (posted at low priority), so the view and the widgets the batch
+    // changed compose one window frame, not two.
+    data_frame_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            data_frame_posted_ = false;
+            DrawDataFrameIfChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {

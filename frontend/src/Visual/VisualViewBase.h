@@ -62,6 +62,9 @@ private:
     int settle_frames_ = 0;
     QElapsedTimer since_paint_;
     QTimer data_frame_;
+    bool data_frame_posted_ = false;  // a check for a frame due at once is queued
+
+    void DrawDataFrameIfChanged();
 };
 
 }  // namespace Quorvane::visual

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Quorvane::ui {
@@ -162,7 +163,8 @@ void JobAndRecordPanel::BuildWidgets() {
         "url(:/app/app/medium/playback_.png);}QCheckBox::indicator:enabled:checked{image: "
         "url(:/app/app/medium/playback.png);}");
 
-    play_button_ = MakeRoundButton(":/app/app/large/play.png", tr("Play"), "border-radius:23px;", 48, container);
+    play_button_ =
+        MakeRoundButton(":/app/app/large/play.png", tr("Play"), "border-radius:23px;", 48, container);
     play_button_->setObjectName("action_recordctrl_play");
     front_button_ =
         MakeRoundButton(":/app/app/large/front.png", tr("Front"), "border-radius:20px;", 38, container);
@@ -575,21 +577,29 @@ void JobAndRecordPanel::UpdatePlayStateUI() {
     // The state comes several times a second; an icon set again repaints.
     const QString playTip = model->play_state != 0 ? tr("Stop") : tr("Play");
     if (play_button_->toolTip() != playTip) {
-        play_button_->setIcon(QIcon(model->play_state != 0 ? ":/app/app/large/stop.png"
-                                                           : ":/app/app/large/play.png"));
+        play_button_->setIcon(
+            QIcon(model->play_state != 0 ? ":/app/app/large/stop.png" : ":/app/app/large/play.png"));
         play_button_->setToolTip(playTip);
     }
+    // The state comes with every batch: a movie or a range set again lays
+    // the ribbon out and repaints it (and with a GL view in the window, the
+    // whole window) for nothing new.
+    const auto showMovie = [this](QMovie* movie) {
+        if (record_indicator_->movie() != movie) {
+            record_indicator_->setMovie(movie);
+        }
+    };
     if (model->record_state < 2) {
         back_button_->setToolTip(tr("Back"));
-        record_indicator_->setMovie(back_movie_);
+        showMovie(back_movie_);
         back_movie_->stop();
     } else if (model->record_state == 2) {
         back_button_->setToolTip(tr("Stop Record"));
-        record_indicator_->setMovie(recording_movie_);
+        showMovie(recording_movie_);
         recording_movie_->start();
     } else if (model->record_state == 3) {
         back_button_->setToolTip(tr("Record"));
-        record_indicator_->setMovie(stop_record_movie_);
+        showMovie(stop_record_movie_);
         stop_record_movie_->stop();
     }
     frame_slider_->setEnabled(model->frame_position_enabled);
@@ -600,12 +610,18 @@ void JobAndRecordPanel::UpdatePlayStateUI() {
     const int low = count > 0 ? 1 : 0;
     const bool sliderBlocked = frame_slider_->blockSignals(true);
     const bool boxBlocked = frame_box_->blockSignals(true);
-    frame_slider_->setRange(low, count);
-    frame_box_->setRange(low, count);
-    frame_count_box_->setRange(low, count);
+    if (frame_box_->minimum() != low || frame_box_->maximum() != count) {
+        frame_slider_->setRange(low, count);
+        frame_box_->setRange(low, count);
+        frame_count_box_->setRange(low, count);
+    }
     frame_slider_->setValue(current);
-    frame_box_->setValue(current);
-    frame_count_box_->setValue(count);
+    // A spin box repaints on every value set, the same one too.
+    for (const auto& [box, value] : {std::pair{frame_box_, current}, std::pair{frame_count_box_, count}}) {
+        if (box->value() != value) {
+            box->setValue(value);
+        }
+    }
     frame_slider_->blockSignals(sliderBlocked);
     frame_box_->blockSignals(boxBlocked);
 }

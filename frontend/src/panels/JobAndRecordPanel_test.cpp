@@ -309,6 +309,50 @@ TEST_F(JobStrip, ReplayControlsFollowThePlayStateModel) {
     EXPECT_EQ(Sent().size(), 1u);
 }
 
+// The play state comes with every batch. Sent again unchanged it repaints
+// nothing: in the ribbon's tab widget a strip laid out again repaints the
+// whole tab widget, and with a GL view in the window every repaint composes
+// the whole window.
+TEST_F(JobStrip, APlayStateSentAgainUnchangedRepaintsNothing) {
+    LoadProject(kTwoJobs, true);
+    const auto model = PlayState();
+    ASSERT_NE(model, nullptr);
+    QTabWidget ribbon;
+    auto* strip = new JobAndRecordPanel(&ribbon);
+    ribbon.addTab(strip, "Record");
+    ribbon.resize(1000, 80);
+    ribbon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ribbon));
+    for (const std::uint8_t record : {1, 2, 3}) {
+        SCOPED_TRACE(static_cast<int>(record));
+        model->frame_count = 40;
+        model->frame_position = 12;
+        model->frame_position_enabled = true;
+        model->frame_count_enabled = true;
+        model->record_state = record;
+        model->play_state = 1;
+        model->UpdateModelToParameter();
+        strip->UpdatePlayStateUI();
+        QTest::qWait(200);  // the repaints the new state asked for
+        testing::EventCounter repaints(&ribbon, QEvent::UpdateRequest);
+        for (int i = 0; i < 5; ++i) {
+            strip->UpdatePlayStateUI();
+            QTest::qWait(60);
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(repaints.count, 0) << "the same state repainted the strip";
+
+        // A new frame count is shown.
+        model->frame_count = 41;
+        model->UpdateModelToParameter();
+        strip->UpdatePlayStateUI();
+        QTest::qWait(100);
+        EXPECT_EQ(strip->GetFrameCountBox()->value(), 41);
+        EXPECT_EQ(strip->GetFrameSlider()->maximum(), 41);
+        EXPECT_GT(repaints.count, 0);
+    }
+}
+
 TEST_F(JobStrip, ReplayButtonsAndTheFrameSendTheirRequestsAndABusyChannelPutsTheFrameBack) {
     LoadProject(kTwoJobs, true);
     const auto model = PlayState();

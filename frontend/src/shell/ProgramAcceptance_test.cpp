@@ -34,6 +34,7 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -657,6 +659,114 @@ TEST_F(ProgramAcceptance, StaysQuietWhileConnectedAndMeasuring) {
     EXPECT_GT(log.entries, 0) << "nothing logged in " << logFile.toStdString();
     EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join('\n').toStdString();
     std::printf("%d log entries in %s\n", log.entries, logFile.toLocal8Bit().constData());
+}
+
+// Processor time of a process and of each of its threads, in clock ticks,
+// from /proc (user plus system time).
+struct ProcessTimes {
+    long long total = 0;
+    std::map<long, std::pair<std::string, long long>> threads;  // id: name, ticks
+};
+
+// Ticks and name from a /proc stat line; the name is between the first "("
+// and the last ")", the times are the 14th and 15th fields.
+std::optional<std::pair<std::string, long long>> ReadStat(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line)) {
+        return std::nullopt;
+    }
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int index = 3; index <= 15 && rest >> field; ++index) {
+        if (index == 14) {
+            user = std::atoll(field.c_str());
+        } else if (index == 15) {
+            system = std::atoll(field.c_str());
+        }
+    }
+    return std::make_pair(line.substr(open + 1, close - open - 1), user + system);
+}
+
+ProcessTimes ReadTimes(qint64 pid) {
+    ProcessTimes times;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    if (const auto whole = ReadStat(folder + "/stat")) {
+        times.total = whole->second;
+    }
+    for (const QString& task :
+         QDir(QString::fromStdString(folder + "/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (const auto thread = ReadStat(folder + "/task/" + task.toStdString() + "/stat")) {
+            times.threads[task.toLong()] = *thread;
+        }
+    }
+    return times;
+}
+
+// Cores the process used between two readings, and the busiest thread names
+// (threads of one name summed, the main thread apart, a thread started
+// between them counted whole).
+std::string LoadBetween(qint64 pid, const ProcessTimes& from, const ProcessTimes& to, double seconds) {
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK)) * seconds;
+    std::map<std::string, long long> byName;
+    for (const auto& [id, thread] : to.threads) {
+        const auto before = from.threads.find(id);
+        const std::string name = id == pid ? "main thread" : thread.first;
+        byName[name] += thread.second - (before != from.threads.end() ? before->second.second : 0);
+    }
+    std::vector<std::pair<long long, std::string>> busiest;
+    for (const auto& [name, used] : byName) {
+        busiest.emplace_back(used, name);
+    }
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(3);
+    text << (to.total - from.total) / ticks << " cores (";
+    for (std::size_t i = 0; i < busiest.size() && i < 6; ++i) {
+        text << (i > 0 ? ", " : "") << busiest[i].second << " " << busiest[i].first / ticks;
+    }
+    text << ")";
+    return text.str();
+}
+
+// The program's own processor load, measured from outside over 20 s: the
+// sensor stopped with the Measure page shown, then measuring at the
+// sensor's rate. It prints the figures; it checks only that the program
+// ran and was connected throughout, never how fast it is (the machine may
+// be busy).
+TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasurePage) {
+    using testing::ClickAway;
+    constexpr double kSeconds = 20;
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s)) << Context();
+    ASSERT_TRUE(ShowDock("TOOL_CONTROL", "action_panelctrl_tool")) << Context();
+    const auto measure = [&](const char* state) {
+        // Settled first: the page and the last batches drawn.
+        std::this_thread::sleep_for(5s);
+        const int framesBefore = PlotFrame()["profile_frames"].toInt();
+        const ProcessTimes from = ReadTimes(program_.processId());
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        const ProcessTimes to = ReadTimes(program_.processId());
+        const int frames = PlotFrame()["profile_frames"].toInt() - framesBefore;
+        std::printf("%s: %s, %.1f profiles drawn a second\n", state,
+                    LoadBetween(program_.processId(), from, to, kSeconds).c_str(), frames / kSeconds);
+        std::fflush(stdout);
+    };
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
+    ASSERT_TRUE(driver_.Shown("TOOL_CONTROL"));
+    measure("stopped");
+    ASSERT_EQ(program_.state(), QProcess::Running) << Context();
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Play", 120s)) << Context();
+    measure("measuring");
+    ASSERT_EQ(program_.state(), QProcess::Running) << Context();
+    ASSERT_TRUE(driver_.Shown("SCAN_3D_PANEL")) << "the main window is gone" << Context();
 }
 
 }  // namespace

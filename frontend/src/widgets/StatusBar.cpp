@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace Quorvane::ui {
@@ -282,6 +283,15 @@ void StatusBar::DestroyAllCommands() {
 }
 
 void StatusBar::ShowCmdQueueSize(std::size_t size) {
+    // The length is sampled just before the queue is run, so a reply passing
+    // through shows at one sample only and the figure blinked "1" for each
+    // (each blink composing the whole window). The label shows the length the
+    // queue held for two samples at least: the lower of the last two.
+    const std::size_t sampled = size;
+    if (last_queue_sample_) {
+        size = std::min(size, *last_queue_sample_);
+    }
+    last_queue_sample_ = sampled;
     const QString style = size > 10   ? QStringLiteral("border:0px;color:red;")
                           : size >= 6 ? QStringLiteral("border:0px;color:#76a24f;")
                                       : QStringLiteral("border:0px;color:#00FF00;");

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -95,6 +96,8 @@ private:
     QProgressBar* progress_bar_ = nullptr;
     QLabel* progress_label_ = nullptr;
     QLabel* queue_size_label_ = nullptr;
+    // The queue length at the previous sample; none before the first.
+    std::optional<std::size_t> last_queue_sample_;
 };
 
 }  // namespace Quorvane::ui

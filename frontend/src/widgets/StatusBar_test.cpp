@@ -92,6 +92,12 @@ protected:
         return !Quorvane::testing::RowsOfColour(Quorvane::testing::GrabWidget(label), colour, 30, 2).empty();
     }
 
+    // The queue held this length at two samples in a row.
+    void SampleQueue(std::size_t size) {
+        emit Hub().UpdateCmdQueueSize(size);
+        emit Hub().UpdateCmdQueueSize(size);
+    }
+
     std::unique_ptr<QWidget> host_;
     StatusBar* bar_ = nullptr;
 };
@@ -103,23 +109,15 @@ TEST_F(StatusBarTest, QueueSizeColours) {
     };
     for (const auto& [size, colour] : cases) {
         SCOPED_TRACE(size);
-        emit Hub().UpdateCmdQueueSize(size);
+        SampleQueue(size);
         EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), QString::number(size));
         EXPECT_TRUE(LabelShows(bar_->GetQueueSizeLabel(), colour));
     }
 }
 
 // Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
+struct PaintCounter : Quorvane::testing::EventCounter {
+    explicit PaintCounter(QWidget* widget) : EventCounter(widget, QEvent::Paint) {}
 };
 
 // The size is sent 20 times a second; the label, and the window with it,
@@ -128,10 +126,10 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     QLabel* label = bar_->GetQueueSizeLabel();
     PaintCounter counter(label);
     const auto paintsAfter = [&](std::size_t size) {
-        counter.paints = 0;
-        emit Hub().UpdateCmdQueueSize(size);
+        counter.count = 0;
+        SampleQueue(size);
         QTest::qWait(100);  // the repaint a change asks for comes in a later event
-        return counter.paints;
+        return counter.count;
     };
     ASSERT_GT(paintsAfter(3), 0);
     for (int i = 0; i < 5; ++i) {
@@ -141,6 +139,37 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     EXPECT_GT(paintsAfter(12), 0);
     EXPECT_TRUE(LabelShows(label, QColor(255, 0, 0)));
     EXPECT_EQ(paintsAfter(12), 0);
+}
+
+// The length is sampled every 50 ms just before the queue is run: a reply
+// passing through is seen at one sample only and shows nothing; the label
+// shows the lower of the last two samples, the first sample at once.
+TEST_F(StatusBarTest, QueueSizeShowsTheLengthTheQueueHeldForTwoSamples) {
+    const std::pair<std::size_t, const char*> samples[] = {
+        {0, "0"},   {1, "0"},   {0, "0"}, {1, "0"}, {1, "1"}, {30, "1"},
+        {30, "30"}, {25, "25"}, {3, "3"}, {7, "3"}, {0, "0"}, {0, "0"},
+    };
+    int step = 0;
+    for (const auto& [size, shown] : samples) {
+        SCOPED_TRACE(::testing::Message() << "sample " << step++ << ": " << size);
+        emit Hub().UpdateCmdQueueSize(size);
+        EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), shown);
+    }
+    QTest::qWait(100);  // the paints the figures above asked for
+    // Replies passing one by one, as the sensor's batches do while it stands still.
+    PaintCounter counter(bar_->GetQueueSizeLabel());
+    for (int batch = 0; batch < 6; ++batch) {
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}}) {
+            emit Hub().UpdateCmdQueueSize(size);
+            QTest::qWait(20);
+        }
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(counter.count, 0) << "the figure blinked for replies passing through";
+    EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), "0");
+    SampleQueue(2);  // a length that lasts is shown
+    QTest::qWait(100);
+    EXPECT_GT(counter.count, 0);
 }
 
 // In the main window's status bar: a new figure, of one digit or of
@@ -161,13 +190,13 @@ TEST_F(StatusBarTest, ANewQueueFigureRepaintsNoOtherPartOfTheBar) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}, std::size_t{12},
                                    std::size_t{3}, std::size_t{140}}) {
         SCOPED_TRACE(size);
-        label.paints = counter.paints = 0;
-        emit Hub().UpdateCmdQueueSize(size);
+        label.count = counter.count = 0;
+        SampleQueue(size);
         QTest::qWait(100);
         EXPECT_EQ(bar->GetQueueSizeLabel()->text(), QString::number(size));
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(counter.count, 0);
     }
-    EXPECT_GT(label.paints, 0);
+    EXPECT_GT(label.count, 0);
 }
 
 TEST_F(StatusBarTest, SyncSequence) {
