@@ -316,12 +316,14 @@ void ModbusControlCmd::WriteRequestKeys(Json::Value& value) const {
 
 bool ModbusControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     ReplyReader reader(value, GetName());
-    bool enable = false;
-    bool littleEndian = false;
-    std::uint32_t port = 0;
-    bool cache = false;
-    if (!ReadEnvelopeAndEnable(*this, value, enable, reader) || !reader.Bool("little_endian", littleEndian) ||
-        !reader.UInt32("server_port", port) || !reader.Bool("enable_cache", cache)) {
+    // Beside "enable", a setting that is absent keeps its value.
+    bool enable = enable_;
+    bool littleEndian = little_endian_;
+    std::uint32_t port = server_port_;
+    bool cache = enable_cache_;
+    if (!ReadEnvelopeAndEnable(*this, value, enable, reader) ||
+        !reader.OptBool("little_endian", littleEndian) || !reader.OptUInt32("server_port", port) ||
+        !reader.OptBool("enable_cache", cache)) {
         return false;
     }
     SetSettings(enable, littleEndian, port, cache);
@@ -358,11 +360,14 @@ bool EthernetIpControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     ReplyReader reader(value, GetName());
     bool enable = false;
     std::int32_t byteOrder = 0;
-    if (!ReadEnvelopeAndEnable(*this, value, enable, reader) || !reader.Int32("byte_order", byteOrder)) {
+    if (!ReadEnvelopeAndEnable(*this, value, enable, reader) || !reader.OptInt32("byte_order", byteOrder)) {
         return false;
     }
     enable_ = enable;
-    byte_order_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(byteOrder));
+    // An absent byte order keeps its value.
+    if (reader.Has("byte_order")) {
+        byte_order_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(byteOrder));
+    }
     return true;
 }
 

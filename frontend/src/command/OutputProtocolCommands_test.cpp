@@ -87,6 +87,41 @@ TEST_F(OutputProtocolSteps, EthernetIpReadsByteOrderWithItsSign) {
     EXPECT_EQ(other.GetByteOrder(), 0u);
 }
 
+TEST_F(OutputProtocolSteps, RequestFormsNeedEnableAndKeepAbsentSettings) {
+    Json::Value onlyEnable(Json::objectValue);
+    onlyEnable["guid"] = ModbusControlCmd::kGuid;
+    onlyEnable["enable"] = true;
+    ModbusControlCmd modbus;
+    ASSERT_TRUE(modbus.ConvertFromJsonValue(onlyEnable));
+    EXPECT_EQ(modbus.GetServerPort(), 10051u);
+
+    Json::Value full = onlyEnable;
+    full["little_endian"] = true;
+    full["server_port"] = 502;
+    full["enable_cache"] = true;
+    ASSERT_TRUE(modbus.ConvertFromJsonValue(full));
+    EXPECT_EQ(modbus.GetServerPort(), 502u);
+    Json::Value written(Json::objectValue);
+    ASSERT_TRUE(modbus.ConvertToJsonValue(written));
+    EXPECT_EQ(written["little_endian"], true);
+    EXPECT_EQ(written["enable_cache"], true);
+
+    Json::Value withoutEnable = full;
+    withoutEnable.removeMember("enable");
+    withoutEnable["server_port"] = 600;
+    EXPECT_FALSE(modbus.ConvertFromJsonValue(withoutEnable));
+    EXPECT_EQ(modbus.GetServerPort(), 502u);
+
+    EthernetIpControlCmd ethernetIp;
+    ethernetIp.SetSettings(false, 3);
+    Json::Value noOrder(Json::objectValue);
+    noOrder["guid"] = EthernetIpControlCmd::kGuid;
+    noOrder["enable"] = true;
+    ASSERT_TRUE(ethernetIp.ConvertFromJsonValue(noOrder));
+    EXPECT_TRUE(ethernetIp.GetEnable());
+    EXPECT_EQ(ethernetIp.GetByteOrder(), 3u);
+}
+
 TEST_F(OutputProtocolSteps, ProtocolListAnswersUpdateTheModelsAndAnnounceIt) {
     struct ListCase {
         const char* name;

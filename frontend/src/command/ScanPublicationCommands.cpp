@@ -28,6 +28,11 @@ bool GetScanProfileCmd::ConvertFromJsonValue(const Json::Value& /*value*/) {
 }
 
 void GetScanProfileCmd::RunLogic() {
+    // Only publications make this command; sent, it carries its envelope.
+    if (GetLastStep() == CREATED) {
+        RunRequestLogic(nullptr);
+        return;
+    }
     RunPublicationLogic([this](const std::string& publication) {
         if (!HasStep(NET_SUB)) {
             return;
@@ -67,6 +72,10 @@ bool CaptureOriginCmdRequest::ConvertFromJsonValue(const Json::Value& /*value*/)
 }
 
 void CaptureOriginCmdRequest::RunLogic() {
+    if (GetLastStep() == CREATED) {
+        RunRequestLogic(nullptr);
+        return;
+    }
     if (!HasStep(NET_SUB_PACK)) {
         RunPublicationLogic(nullptr);
         return;
