@@ -208,6 +208,7 @@ void vtkDearImGuiInjector::BeginOverlayFrame(vtkObject* caller, unsigned long, v
             io.KeyMap[key.first] = key.second;
         }
         io.BackendPlatformName = window->GetClassName();
+        io.ImeWindowHandle = window->GetGenericWindowId();
         FinishedSetup = ImGui_ImplOpenGL3_Init();
         InvokeEvent(ImGuiSetupEvent, &FinishedSetup);
         if (!FinishedSetup) {

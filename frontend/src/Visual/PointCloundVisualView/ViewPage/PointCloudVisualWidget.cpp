@@ -1140,10 +1140,7 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
     const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
     QSettings settings((homes.isEmpty() ? QDir::homePath() : homes.front()) + "/Dravel/Settings.ini",
                        QSettings::IniFormat);
-    QString folder = settings.value("LastFilePath").toString();
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
+    const QString folder = settings.value("LastFilePath").toString();
     const QString proposed = folder + "/pc_" +
                              QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") + "_" +
                              QString::fromStdString(extension);

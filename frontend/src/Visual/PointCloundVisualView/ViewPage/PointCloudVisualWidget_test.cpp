@@ -890,9 +890,8 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     answer_ = {};
     emit Hub().SaveCurrentFrameData();
     ASSERT_EQ(asked_.size(), 1u);
-    // An empty remembered folder proposes the documents folder.
-    EXPECT_TRUE(asked_[0].proposed.startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pc_"));
+    // No remembered folder yet: the name is proposed from "/".
+    EXPECT_TRUE(asked_[0].proposed.startsWith("/pc_")) << asked_[0].proposed.toStdString();
     EXPECT_TRUE(asked_[0].proposed.endsWith("_"));
     EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)");
     EXPECT_TRUE(LastFilePath().isEmpty()) << "cancelled";
