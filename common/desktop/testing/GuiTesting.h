@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -62,5 +64,22 @@ protected:
 private:
     QEvent::Type type_;
 };
+
+// Runs the event loop until `watched` has seen no event of `type` for one
+// quiet period (at most a minute): the repaints earlier changes asked for
+// are done, however late a loaded machine runs them.
+inline void WaitUntilQuiet(QObject* watched, QEvent::Type type,
+                           std::chrono::milliseconds quiet = std::chrono::milliseconds(150)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        EventCounter seen(watched, type);
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(quiet.count()), &loop, &QEventLoop::quit);
+        loop.exec();
+        if (seen.count == 0) {
+            return;
+        }
+    }
+}
 
 }  // namespace Quorvane::testing

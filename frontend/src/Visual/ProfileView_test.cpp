@@ -922,11 +922,12 @@ TEST_F(Page, ANewFrameAndAWidgetChangedInTheSameTurnComposeOneWindowFrame) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY_WITH_TIMEOUT(view->IsInitialized(), 5000);
-    QTest::qWait(300);  // the first frames after showing
     // Each window repaint composes the whole window with a GL view in it.
     Quorvane::testing::EventCounter counter(&window, QEvent::UpdateRequest);
     for (int batch = 1; batch <= 3; ++batch) {
         SCOPED_TRACE(batch);
+        // The frames after showing, or after the last batch, are done first.
+        Quorvane::testing::WaitUntilQuiet(&window, QEvent::UpdateRequest);
         counter.count = 0;
         const int before = view->frames;
         QTimer::singleShot(0, [&, batch] {

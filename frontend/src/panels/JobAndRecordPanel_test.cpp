@@ -333,14 +333,19 @@ TEST_F(JobStrip, APlayStateSentAgainUnchangedRepaintsNothing) {
         model->play_state = 1;
         model->UpdateModelToParameter();
         strip->UpdatePlayStateUI();
-        QTest::qWait(200);  // the repaints the new state asked for
-        testing::EventCounter repaints(&ribbon, QEvent::UpdateRequest);
+        // The recording indicator animates, so the frame slider stands for
+        // the strip: a state set again lays the strip out and repaints it whole.
+        QWidget* slider = strip->GetFrameSlider();
+        testing::WaitUntilQuiet(slider, QEvent::Paint);  // the repaints the new state asked for
+        testing::EventCounter repaints(slider, QEvent::Paint);
+        testing::EventCounter layouts(strip, QEvent::LayoutRequest);
         for (int i = 0; i < 5; ++i) {
             strip->UpdatePlayStateUI();
             QTest::qWait(60);
         }
         QTest::qWait(100);
         EXPECT_EQ(repaints.count, 0) << "the same state repainted the strip";
+        EXPECT_EQ(layouts.count, 0) << "the same state laid the strip out again";
 
         // A new frame count is shown.
         model->frame_count = 41;

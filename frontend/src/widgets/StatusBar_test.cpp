@@ -128,7 +128,8 @@ TEST_F(StatusBarTest, QueueSizeRepaintsOnlyWhenItsFigureOrColourChanges) {
     const auto paintsAfter = [&](std::size_t size) {
         counter.count = 0;
         SampleQueue(size);
-        QTest::qWait(100);  // the repaint a change asks for comes in a later event
+        // The repaint a change asks for comes in a later event.
+        Quorvane::testing::WaitUntilQuiet(label, QEvent::Paint);
         return counter.count;
     };
     ASSERT_GT(paintsAfter(3), 0);
@@ -155,7 +156,8 @@ TEST_F(StatusBarTest, QueueSizeShowsTheLengthTheQueueHeldForTwoSamples) {
         emit Hub().UpdateCmdQueueSize(size);
         EXPECT_EQ(bar_->GetQueueSizeLabel()->text(), shown);
     }
-    QTest::qWait(100);  // the paints the figures above asked for
+    // The paints the figures above asked for.
+    Quorvane::testing::WaitUntilQuiet(bar_->GetQueueSizeLabel(), QEvent::Paint);
     // Replies passing one by one, as the sensor's batches do while it stands still.
     PaintCounter counter(bar_->GetQueueSizeLabel());
     for (int batch = 0; batch < 6; ++batch) {
@@ -185,14 +187,14 @@ TEST_F(StatusBarTest, ANewQueueFigureRepaintsNoOtherPartOfTheBar) {
     auto* other = bar->findChild<QWidget*>("return_button");
     ASSERT_NE(other, nullptr);
     emit Hub().UpdateCmdQueueSize(5);
-    QTest::qWait(200);  // the window's first paints
+    Quorvane::testing::WaitUntilQuiet(&window, QEvent::UpdateRequest);  // the window's first paints
     PaintCounter label(bar->GetQueueSizeLabel()), counter(other);
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{0}, std::size_t{12},
                                    std::size_t{3}, std::size_t{140}}) {
         SCOPED_TRACE(size);
         label.count = counter.count = 0;
         SampleQueue(size);
-        QTest::qWait(100);
+        Quorvane::testing::WaitUntilQuiet(&window, QEvent::UpdateRequest);
         EXPECT_EQ(bar->GetQueueSizeLabel()->text(), QString::number(size));
         EXPECT_EQ(counter.count, 0);
     }
