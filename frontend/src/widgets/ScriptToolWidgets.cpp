@@ -32,7 +32,7 @@ ScriptToolInputWidget::ScriptToolInputWidget(QWidget* parent, QString name)
     layout->addLayout(top);
     layout->addWidget(editor_);
     connect(save_button_, &QToolButton::pressed, this,
-            [this] { emit signalScriptStringChanged(editor_->toPlainText()); });
+            [this] { emit signalScriptStringChanged(editor_->toPlainText().toStdString()); });
 }
 
 void ScriptToolInputWidget::SetCode(const QString& code) {
@@ -71,7 +71,7 @@ int ScriptToolOutputWidget::OutputCount() const {
     return count_box_->value();
 }
 
-void ScriptToolOutputWidget::SlotOutputItemDelete(OutputListWidget*) {
+void ScriptToolOutputWidget::SlotOutputItemDelete() {
     count_box_->setValue(count_box_->value() - 1);
     emit signalAddOutputChanged(count_box_->value());
 }

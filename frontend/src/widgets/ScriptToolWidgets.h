@@ -8,11 +8,10 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 class QPushButton;
 class QTextEdit;
-
-class OutputListWidget;
 
 namespace Quorvane::ui {
 
@@ -32,7 +31,7 @@ public:
     RibbonButton* SaveButton() const { return save_button_; }
 
 signals:
-    void signalScriptStringChanged(QString script_string);
+    void signalScriptStringChanged(std::string script_string);
 
 private:
     QTextEdit* editor_ = nullptr;
@@ -54,7 +53,7 @@ public:
     std::uint8_t shown_flag = 0;
 
 public slots:
-    void SlotOutputItemDelete(::OutputListWidget* row = nullptr);
+    void SlotOutputItemDelete();
 
 signals:
     void signalAddOutputChanged(int value);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <string>
+#include <vector>
 
 namespace Quorvane::ui {
 namespace {
@@ -14,12 +16,14 @@ class ScriptInputSave : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScriptInputSave, SaveGivesBackTheTextSetByteForByte) {
     ScriptToolInputWidget input(nullptr, QString());
-    QSignalSpy spy(&input, &ScriptToolInputWidget::signalScriptStringChanged);
+    std::vector<std::string> saved;
+    QObject::connect(&input, &ScriptToolInputWidget::signalScriptStringChanged,
+                     [&saved](const std::string& text) { saved.push_back(text); });
     input.SetCode(QString::fromUtf8(GetParam()));
-    EXPECT_EQ(spy.count(), 0) << "SetCode emits nothing";
+    EXPECT_TRUE(saved.empty()) << "SetCode emits nothing";
     emit input.SaveButton()->pressed();
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toString().toUtf8().toStdString(), GetParam());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0], GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInputSave,

@@ -216,12 +216,13 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     SendOutput({2, 5, 0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(PnetEventually([&] { return sensor_.Has("job 5"); }));
 
-    // Records: the measurement read back; the device's I&M0; a read longer
-    // than the application serves answers an error.
+    // Records: the measurement read back; the device's I&M0; a read of a
+    // length the application does not serve succeeds with nothing filled in.
     Bytes data;
     EXPECT_TRUE(controller_->Read(2, 1, 1, 300, data).Ok());
     EXPECT_EQ(data.size(), 300U);
-    EXPECT_FALSE(controller_->Read(2, 1, 1, 299, data).Ok());
+    EXPECT_TRUE(controller_->Read(2, 1, 1, 299, data).Ok());
+    EXPECT_EQ(data, Bytes(299, 0));
     ASSERT_TRUE(controller_->Read(0, 1, 0xAFF0, 64, data, true).Ok());
     ASSERT_EQ(data.size(), 60U);
     EXPECT_EQ(Controller::Get16(data, 0), 0x0020);
@@ -705,8 +706,10 @@ TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
         EXPECT_EQ(app->control_output[7], 8);
         std::uint8_t buffer[300] = {};
         std::uint16_t length = 299;
+        buffer[0] = 0xA5;
         EXPECT_EQ(U::app_read_ind(*app, 2, 1, buffer, length), 0);
-        EXPECT_EQ(length, 0);
+        EXPECT_EQ(length, 299);
+        EXPECT_EQ(buffer[0], 0xA5) << "nothing is copied for a length the slot does not serve";
         outpro::ProfinetUtility::app_exit();
     }
 }

@@ -302,8 +302,6 @@ int ProfinetUtility::app_read_ind(app_data_t& app, std::uint16_t slot, std::uint
         std::memcpy(data, app.measurement_input.data(), length);
     } else if (slot == 3 && subslot == 1 && length == app.stamp_input.size()) {
         std::memcpy(data, app.stamp_input.data(), length);
-    } else {
-        length = 0;  // not served: the stack answers an error
     }
     return 0;
 }

@@ -81,6 +81,9 @@ public:
 
     // Resizes the lookup tables and rebuilds them for the new size.
     void SetInitImageSize(std::uint32_t width, std::uint32_t height);
+    std::pair<std::uint32_t, std::uint32_t> GetInitImageSize() const {
+        return {max_image_width_, max_image_height_};
+    }
     bool SetROI(bool enable, const Rectangle& roi);
     std::pair<bool, Rectangle> GetImageROIValues(bool mirrorX, bool mirrorY) const;
     // x, y, z shift (mm), x, y, z angle (degrees).

@@ -34,11 +34,11 @@ public:
     QString Code() const { return code_; }
     void Type(const QString& code) {
         code_ = code;
-        emit signalScriptStringChanged(code);
+        emit signalScriptStringChanged(code.toStdString());
     }
     int set_count = 0;
 signals:
-    void signalScriptStringChanged(QString code);
+    void signalScriptStringChanged(std::string code);
 
 private:
     QString code_;
@@ -52,7 +52,7 @@ public:
     int Count() const { return count_; }
     void Add() { emit signalAddOutputChanged(++count_); }
 public slots:
-    void SlotOutputItemDelete(OutputListWidget*) { emit signalAddOutputChanged(--count_); }
+    void SlotOutputItemDelete() { emit signalAddOutputChanged(--count_); }
 signals:
     void signalAddOutputChanged(int count);
 

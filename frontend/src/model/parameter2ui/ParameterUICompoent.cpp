@@ -86,7 +86,7 @@ OutputListWidget* BuildRow(ParameterUICompoent& component, bool full) {
         if (component.model->is_script) {
             auto* script = ContainerAt<QObject>(kScriptOutput);
             if (script == nullptr || !QObject::connect(row, SIGNAL(signalItemDel(OutputListWidget*)), script,
-                                                       SLOT(SlotOutputItemDelete(OutputListWidget*)))) {
+                                                       SLOT(SlotOutputItemDelete()))) {
                 spdlog::warn("Script output {}: its row cannot be deleted, no script output widget",
                              component.model->run_time_guid);
             }
@@ -563,12 +563,13 @@ void ScriptStringParameterUICompoent::BuildUI() {
     manager = script;
     const auto typed = Typed<ScriptStringParameterUIModel>(model);
     QMetaObject::invokeMethod(script, "SetCode", Q_ARG(QString, QString::fromStdString(typed->value)));
-    connect(script, SIGNAL(signalScriptStringChanged(QString)), this, SLOT(SlotValueChanged(QString)));
+    connect(script, SIGNAL(signalScriptStringChanged(std::string)), this,
+            SLOT(SlotValueChanged(std::string)));
 }
 
-void ScriptStringParameterUICompoent::SlotValueChanged(const QString& value) {
+void ScriptStringParameterUICompoent::SlotValueChanged(const std::string& value) {
     const auto typed = Typed<ScriptStringParameterUIModel>(model);
-    const std::string text = value.toStdString();
+    const std::string text = value;
     // A refused save leaves the editor as the user wrote it: putting the
     // stored script back would throw away the whole edit. Saving again sends it.
     Deliver([typed, text]() { typed->value = text; },

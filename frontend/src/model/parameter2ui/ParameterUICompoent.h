@@ -136,7 +136,7 @@ public:
     using ParameterUICompoent::ParameterUICompoent;
     void BuildUI() override;
 public slots:
-    void SlotValueChanged(const QString& value);
+    void SlotValueChanged(const std::string& value);
 };
 
 }  // namespace Quorvane::parameter2ui

@@ -78,9 +78,9 @@ struct CloudGlobalModelsScope {
     ~CloudGlobalModelsScope() { project::GlobalParameterManager::ShutDown(); }
 };
 
-// After every control the restoring step begins a new scan period of the
-// generator; the buffers are rebuilt only when the geometry changed.
-TEST(PointCloudRestoringStep, RestartsTheScanPeriod) {
+// After every control the restoring step marks the generator dirty: its
+// buffers are rebuilt and a new scan period begins.
+TEST(PointCloudRestoringStep, RebuildsTheBuffersAndRestartsTheScanPeriod) {
     testing::PointCloudGenScope generator(SensorLayoutInfoType{}, true);
     auto& module = PointCloudGenModule::Instance();
     module.dirty_ = true;
@@ -92,8 +92,8 @@ TEST(PointCloudRestoringStep, RestartsTheScanPeriod) {
     restoring.EntranceModule(EModuleTyp_PointCloudGen);
     restoring.PreUpdate();
     EXPECT_EQ(module.RestartCount(), restarts + 1);
-    EXPECT_EQ(module.RebuildCount(), rebuilds);
-    EXPECT_FALSE(module.restart_requested_);
+    EXPECT_EQ(module.RebuildCount(), rebuilds + 1);
+    EXPECT_FALSE(module.dirty_);
     EXPECT_TRUE(module.RestartNeeded());
     EXPECT_EQ(restoring.GetNexVekModule(), EModuleTyp_ReConstruction);
 }

@@ -55,10 +55,10 @@ void PostControlVisitor::PreUpdate() {
         utility::Module<ReConstructionLightLineModule>::Instance().EndCameraBatchSetting(true);
         Report();
     } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-        // The settings changed under the cloud being built: a new scan
-        // period; the geometry is rebuilt only when DirtyUpdate finds it changed.
+        // The settings changed under the cloud being built: its buffers are
+        // rebuilt for whatever the control left behind.
         if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
-            generator->restart_requested_ = true;
+            generator->dirty_ = true;
             generator->DirtyUpdate();
         }
     }

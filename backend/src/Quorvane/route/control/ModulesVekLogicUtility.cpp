@@ -135,6 +135,8 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     scan_model = settings.ScanModel;
     image_model = scan_model == 0;
     job_state = settings.JobState;
+    // The stationary bar alignment works over every sensor of the matrix.
+    settings.Alignment.stationary.value2.second = settings.MatrixEditSize.columns;
     if (!layout_known) {
         return;
     }

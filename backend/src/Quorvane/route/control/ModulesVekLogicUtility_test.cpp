@@ -575,6 +575,21 @@ TEST_F(JobSettingsWalkTest, AnIntensityNoExposureOfTheJobCarriesIsResetToTheFirs
     }
 }
 
+TEST_F(JobSettingsWalkTest, TheStationaryAlignmentCountsTheSensorsOfTheMatrix) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.MatrixEditSize.columns = 3;  // the main sensor and two assists
+        settings.Alignment.stationary.value2 = {false, 1};
+    }
+    ModulesVekLogicUtility utility;
+    utility.VekInLogicModule(scope_.Layout());
+    utility.VekInCoreModule(1);
+    auto& settings = setting::CoreSettingManager::Instance();
+    auto lock = settings.Lock();
+    EXPECT_EQ(settings.Alignment.stationary.value2.second, 3);
+}
+
 // The input that starts and stops variable-length clouds drives the door
 // control whichever source triggers the frames.
 TEST_F(JobSettingsWalkTest, TheDoorControlFollowsTheSourcesFlagOrTheCloudsExternalStart) {

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Quorvane::route {
 namespace {
@@ -170,6 +172,44 @@ TEST_F(ScanROIControlTest, ANewRegionWalksTheModulesAndIsStoredWithTheCheckedLim
     EXPECT_TRUE(peers_.Published().empty());
 }
 
+// The region stands once the second core step has stored it: the finish
+// notice goes out there, before the point-cloud step runs.
+TEST_F(ScanROIControlTest, TheFinishNoticeLeavesInTheSecondCoreStep) {
+    ControlDriver driver(hub_, layout_, peers_);
+    bool noticeBeforeCloudStep = false;
+    driver.Handle<ScanRoiControlVisitor>([this, &noticeBeforeCloudStep](ScanRoiControlVisitor& visitor) {
+        auto finished = [this] {
+            return hub_.Has(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
+                return m.notify &&
+                       m.notify->GetNotifyName() == CommonNotifyName::scan_roi_control_vek_finish_notify_;
+            });
+        };
+        EModuleTyp module = visitor.GetInitVekModule();
+        while (module != EModuleTyp_None) {
+            if (module == EModuleTyp_PointCloudGen) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!finished() && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                noticeBeforeCloudStep = finished();
+            }
+            visitor.EntranceModule(module);
+            visitor.PreUpdate();
+            visitor.FixedUpdate();
+            visitor.PostUpdate();
+            module = visitor.GetNexVekModule();
+        }
+    });
+    driver.Handle<SendScanROIResultToFrontend>(
+        [](SendScanROIResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+    driver.Request(RoiRequest(3, 8, 4, -4, -2));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies().back())) << driver.Replies().back();
+    EXPECT_TRUE(noticeBeforeCloudStep);
+}
+
 TEST_F(ScanROIControlTest, TheRegionCheckRefusesWindowsOutsideTheFullAreaWithItsCode) {
     // Full width a = 20, full range b = 10, tolerance 0.001.
     struct Case {
@@ -179,6 +219,8 @@ TEST_F(ScanROIControlTest, TheRegionCheckRefusesWindowsOutsideTheFullAreaWithIts
     };
     const Case cases[] = {
         {"0.0005 wider than the full width passes", 20.0005, 4, -10, -2, 0},
+        {"a field of view of 0.1 mm passes", 0.1, 4, -2, -2, 0},
+        {"a range of 0.1 mm passes", 4, 0.1, -2, -2, 0},
         {"0.002 wider than the full width", 20.002, 4, -10, -2, 1},
         {"deeper than the full range", 4, 10.01, -2, -5, 2},
         {"starting left of the area", 4, 4, -10.01, -2, 3},
@@ -212,8 +254,8 @@ TEST_F(ScanROIControlTest, RequestsThatCannotRunGetAnErrorAndLeaveTheRegionRecor
     const Case cases[] = {
         {"operation 0", 0, 4, 4},
         {"operation 6", 6, 4, 4},
-        {"a field of view below 0.2 mm", 3, 0.1, 4},
-        {"a range below 0.2 mm", 3, 4, 0.15},
+        {"a field of view of 0 mm", 3, 0, 4},
+        {"a negative range", 3, 4, -1},
         {"the full image outside image mode", 5, 4, 4},
     };
     for (const Case& c : cases) {

@@ -30,9 +30,6 @@ namespace Quorvane {
 namespace {
 
 using Area = setting::ActiveAreaSetting;
-// The smallest field of view and range a window may have (mm).
-constexpr double kSmallestWindow = 0.2;
-
 RoiRegion RegionOf(const Area& area) {
     RoiRegion region{};
     for (std::size_t n = 0; n < region.size(); ++n) {
@@ -87,8 +84,9 @@ std::string ScanRoiControlVisitor::RegionFault(const RoiRegion& region) {
             return "the region holds a value that is not a finite number";
         }
     }
-    if (region[3 * Area::XExtent] < kSmallestWindow || region[3 * Area::ZRange] < kSmallestWindow) {
-        return "the region's field of view and measurement range must be at least 0.2 mm";
+    // A window without width or depth is no camera window.
+    if (region[3 * Area::XExtent] <= 0.0 || region[3 * Area::ZRange] <= 0.0) {
+        return "the region's field of view and measurement range must be above 0 mm";
     }
     return {};
 }
@@ -358,6 +356,10 @@ void ScanRoiControlVisitor::CoreSecondVisit() {
         FinishProcedureA();
     } else if (operation == kApply || operation == kReset) {
         FinishProcedureB();
+    }
+    // The region stands once the settings hold it; the desktop hears so now.
+    if (ending_ != Ending::None) {
+        Report();
     }
     route::MarkProjectUnsaved();
 }

@@ -220,7 +220,7 @@ TEST_F(SdkRequestFlow, ARegionRequestWithUnusableValuesIsRefusedBeforeAnyModuleI
         {"field of view NaN", 3, {nan, 5.0, -5.0, -2.0}},
         {"z start infinite", 3, {10.0, 5.0, -5.0, inf}},
         {"NaN with the full area", 1, {0.0, nan, 0.0, 0.0}},
-        {"range below the smallest window", 3, {10.0, 0.1, -5.0, -2.0}},
+        {"negative range", 3, {10.0, -0.1, -5.0, -2.0}},
         {"no field of view", 3, {0.0, 5.0, -5.0, -2.0}},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,6 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/route/control/JobControlUtility.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -14,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace Quorvane::route {
 namespace {
@@ -48,11 +48,7 @@ void SyncInitInfoVekVisitor::Step(EModuleTyp module) {
         case EModuleTyp_ReConstruction:
             if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {
                 base_measure_area = manager->GetFactoryMeasuringArea();
-            }
-            if (auto* recon = RunningModule<ReConstructionLightLineModule>()) {
-                const auto [width, height] = recon->GetCameraImageSize();
-                init_image_width = static_cast<std::uint32_t>(std::max(width, 0));
-                init_image_height = static_cast<std::uint32_t>(std::max(height, 0));
+                std::tie(init_image_width, init_image_height) = manager->GetInitImageSize();
             }
             if (auto* camera = RunningModule<CamearManager>()) {
                 encoder_stamp = camera->GetSensorEncoderStamp();

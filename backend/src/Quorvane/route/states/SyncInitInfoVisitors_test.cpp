@@ -3,8 +3,11 @@
 // shows is one the head takes back.
 
 #include "Quorvane/route/states/SyncInitInfoVisitors.h"
+#include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,26 @@ TEST_F(SyncInitInfoStore, TheHeadsEncoderStampIsKept) {
     auto& settings = setting::CoreSettingManager::Instance();
     const auto lock = settings.Lock();
     EXPECT_EQ(settings.EncoderStamp, 987654321u);
+}
+
+// The initial image size is the head's whole image as the reconstruction
+// knows it, even when the camera reads a window just then.
+TEST_F(SyncInitInfoStore, TheInitialImageSizeIsTheReconstructionsWholeImage) {
+    const SensorLayoutInfoType layout{true, "HEAD", MainSensorEntry{"HEAD", 0, 0, 0}, {}, {false, false}};
+    Quorvane::testing::SimulatedHead head(layout);
+    ASSERT_TRUE(head.Reconstruction().IsReconstructionReady());
+    const auto whole = scan::ReConstructionLightLineManager::Instance().GetInitImageSize();
+    ASSERT_GT(whole.first, 640u);
+    ASSERT_TRUE(CamearManager::Instance().SetROIValues(0, 0, 640, 480));
+    ASSERT_EQ(head.Reconstruction().GetCameraImageSize(), (std::pair<std::int32_t, std::int32_t>{640, 480}));
+    SyncInitInfoVekVisitor visitor(false);
+    testing::WalkVisitor(visitor, kInitModules);
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    const std::pair<std::int32_t, std::int32_t> expected{static_cast<std::int32_t>(whole.first),
+                                                         static_cast<std::int32_t>(whole.second)};
+    EXPECT_EQ(settings.InitialImageSizeTable.at("HEAD"), expected);
+    EXPECT_EQ(settings.CurrentImageSizeTable.at("HEAD"), expected);
 }
 
 }  // namespace
