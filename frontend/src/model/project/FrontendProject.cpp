@@ -362,7 +362,8 @@ bool FrontendProject::UpdateJobFromJson(const Json::Value& value) {
 bool FrontendProject::UpdateJobWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> readJob,
                                            bool read) {
     if (!value.isObject()) {
-        ReportRecordProblem("job update: no object; the job stays as it was");
+        current_job_.reset();
+        ReportRecordProblem("job update: no object; no current job");
         return false;
     }
     // The job, then the handles, then the protocols; a failed step leaves no

@@ -419,6 +419,7 @@ TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
     // and no signal; the execution order is read only after them, absent
     // members as "" and 0.
     const std::vector<std::pair<std::string, std::function<void(Json::Value&)>>> failures = {
+        {"no object", [](Json::Value& u) { u = Json::Value("job"); }},
         {"no job", [](Json::Value& u) { u.removeMember("job_info"); }},
         {"job guid a number", [](Json::Value& u) { u["job_info"]["guid"] = 4; }},
         {"handles no array", [](Json::Value& u) { u["interactinve_primitives"] = "x"; }},
