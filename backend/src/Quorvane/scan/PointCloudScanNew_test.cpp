@@ -297,6 +297,44 @@ TEST(RotatedRows, ARowAfterAGapOnlyBecomesTheReference) {
     EXPECT_EQ(cloud->heights16_[6], 5);
 }
 
+// Reversed rows sit at y + yMax - maxDistance (the part-start form: measured
+// from its first row), and each column runs from the current point to the
+// previous one a pitch further on.
+TEST(RotatedRows, ReversedRowsTakeTheirPositionFromTheFarEnd) {
+    for (const bool partStart : {false, true}) {
+        SCOPED_TRACE(partStart);
+        PointCloudScanNew scanner;
+        scanner.SetDetectParam(SegParam());
+        auto cloud = SegGrid(1, 10, 10.0);  // y 0 .. 10
+        cloud->rows_reversed_ = true;
+        cloud->max_distance_ = partStart ? 8.0 : 0.0;
+        scanner.SetCurrentPointCloud(cloud);
+        PointCloudScanNew::Row first = SegRow("#", 10.0), second = SegRow("#", 10.0);
+        first.second.profile_data_z = {100};
+        second.second.profile_data_z = {200};
+        std::vector<std::int32_t> finished;
+        if (partStart) {
+            std::int32_t open = 0, offset = 0;
+            PointCloudScanNew::CarryRange carry;
+            ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(first, 4, 5.0, finished, open, offset, carry));
+            ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(second, 5, 4.0, finished, open, offset, carry));
+            EXPECT_EQ(offset, 1);
+            EXPECT_EQ(open, 1);
+        } else {
+            ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(first, 0, -8.0, finished));
+            ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(second, 1, -7.0, finished));
+        }
+        // Both forms put the second row at 3: from (3, 200) to (4, 100).
+        const std::int16_t e = SInvalidValue16;
+        EXPECT_EQ(cloud->heights16_, (std::vector<std::int16_t>{e, e, e, 200, 100, e, e, e, e, e}));
+        ASSERT_EQ(scanner.GetParts().size(), 1u);
+        const auto& part = scanner.GetParts().begin()->second;
+        EXPECT_EQ(part.lastRow, 1);
+        EXPECT_EQ(part.minRow, 3);
+        EXPECT_EQ(part.maxRow, 4);
+    }
+}
+
 TEST(RotatedRows, TheSamplersRoundTheFirstRowDifferently) {
     PointCloudScanNew scanner;
     auto cloud = SegGrid(1, 10, 10.0);
@@ -320,6 +358,7 @@ TEST(RotatedRows, ColumnCasesOfTheUnlabelledSampler) {
         const char* what;
         PointCloudScanNew::RotatePoint previous, current;
         std::vector<std::int16_t> expected;  // rows 0 .. 5
+        bool reversed = false;
     };
     const std::int16_t e = SInvalidValue16;
     const Case cases[] = {
@@ -328,12 +367,16 @@ TEST(RotatedRows, ColumnCasesOfTheUnlabelledSampler) {
         {"the same position: the midpoint", {1.0, 100, 0}, {0.0, 200, 0}, {e, e, e, 150, e, e}},
         {"no previous point", {}, {0.0, 200, 0}, {e, e, e, e, e, e}},
         {"backwards", {2.0, 100, 0}, {0.0, 200, 0}, {e, e, e, e, e, e}},
+        // Reversed rows run from the current point to the previous one a pitch further on.
+        {"reversed from a whole row", {0.0, 100, 0}, {0.0, 200, 0}, {e, e, e, 200, 100, e}, true},
+        {"reversed between rows", {0.5, 100, 0}, {0.5, 200, 0}, {e, e, e, e, 150, e}, true},
+        {"reversed backwards", {0.0, 100, 0}, {2.0, 200, 0}, {e, e, e, e, e, e}, true},
     };
     for (const Case& c : cases) {
         PointCloudScanNew scanner;
         auto cloud = SegGrid(1, 6, 10.0);
         scanner.SetCurrentPointCloud(cloud);
-        ASSERT_TRUE(scanner.SampleYDirectNoEncode({1, {c.previous}}, {1, {c.current}}, 3.0, 1.0, false));
+        ASSERT_TRUE(scanner.SampleYDirectNoEncode({1, {c.previous}}, {1, {c.current}}, 3.0, 1.0, c.reversed));
         EXPECT_EQ(cloud->heights16_, c.expected) << c.what;
     }
 }

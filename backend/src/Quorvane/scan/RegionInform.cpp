@@ -125,7 +125,8 @@ bool RegionInform::GetPointXY(double& x, double& y, std::int32_t column, std::in
 bool RegionInform::GetIntersectionPoints(double y_start, double y_end, double y_pitch, double y_origin,
                                          double y_limit, const Polygon& polygon,
                                          std::vector<std::vector<Vertex>>& out) {
-    if (!(y_pitch > 0.0) || !std::isfinite(y_pitch) || !std::isfinite(y_start) || !std::isfinite(y_origin)) {
+    // No step, a step backwards or no origin would never reach the end.
+    if (!(y_pitch > 0.0) || !std::isfinite(y_pitch) || !std::isfinite(y_origin)) {
         return false;
     }
     const double k = std::ceil((y_start - y_origin) / y_pitch);

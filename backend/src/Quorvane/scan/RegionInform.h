@@ -36,7 +36,8 @@ public:
                     double y_pitch) const;
     // Crossings of the outline with the lines y_origin + k y_pitch between
     // y_start and the smaller of y_end and y_limit, one sorted list per line
-    // appended to out. A pitch that is not a positive number is refused.
+    // appended to out. A pitch that is not a positive number, or an origin
+    // that is no finite number, is refused; at most 60000 lines are walked.
     static bool GetIntersectionPoints(double y_start, double y_end, double y_pitch, double y_origin,
                                       double y_limit, const Polygon& polygon,
                                       std::vector<std::vector<Vertex>>& out);

@@ -65,6 +65,10 @@ TEST(Region, ScanLinesCrossTheOutlineOncePerPassage) {
     EXPECT_EQ(out[1], (std::vector<RegionInform::Vertex>{{0, 1}, {4, 1}}));  // passing vertices: once each
     EXPECT_EQ(out[2].size(), 2u);
     EXPECT_EQ(out[3], (std::vector<RegionInform::Vertex>{{1, 3}, {3, 3}}));  // the flat edge's two ends
+    // A start that is no number begins at the origin's line.
+    std::vector<std::vector<RegionInform::Vertex>> fromOrigin;
+    ASSERT_TRUE(RegionInform::GetIntersectionPoints(std::nan(""), 3, 1, 0, 100, shape, fromOrigin));
+    EXPECT_EQ(fromOrigin, out);
     const RegionInform::Polygon peak{{0, 0}, {2, 2}, {4, 0}};
     out.clear();
     ASSERT_TRUE(RegionInform::GetIntersectionPoints(2, 2, 1, 0, 100, peak, out));

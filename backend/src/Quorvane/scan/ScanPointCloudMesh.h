@@ -141,7 +141,8 @@ private:
 };
 
 // Index range [first, last] of the grid nodes origin + k pitch within
-// [low, high], held to 0 .. count - 1 (first may exceed last).
+// [low, high], held to 0 .. count - 1 (first may exceed last); a pitch of 0
+// or no finite number gives the empty range 0, -1.
 void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
                   const double& high, std::int32_t& first, std::int32_t& last);
 

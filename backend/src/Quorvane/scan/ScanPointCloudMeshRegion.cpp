@@ -93,7 +93,7 @@ std::int32_t ClampIndex(double value) {
 
 void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
                   const double& high, std::int32_t& first, std::int32_t& last) {
-    if (!UsablePitch(pitch)) {
+    if (pitch == 0.0 || !std::isfinite(pitch)) {
         first = 0;
         last = -1;  // no step: an empty range
         return;

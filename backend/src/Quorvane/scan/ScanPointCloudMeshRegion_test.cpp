@@ -244,8 +244,8 @@ TEST(RegionPoints, RectIndicesAreHeldToTheGrid) {
         double low, high, pitch;
         std::int32_t first, last;
     };
-    const Case cases[] = {
-        {-3.5, 20.2, 1.0, 0, 9}, {2.2, 2.8, 1.0, 3, 2}, {2.0, 3.0, 1.0, 2, 3}, {1.0, 2.0, 0.0, 0, -1}};
+    const Case cases[] = {{-3.5, 20.2, 1.0, 0, 9}, {2.2, 2.8, 1.0, 3, 2},   {2.0, 3.0, 1.0, 2, 3},
+                          {1.0, 2.0, 0.0, 0, -1},  {2.0, 5.0, -1.0, 0, -5}, {1.0, 2.0, std::nan(""), 0, -1}};
     for (const Case& c : cases) {
         std::int32_t first = 0, last = 0;
         GetRectIndex(0.0, c.pitch, 10, c.low, c.high, first, last);
