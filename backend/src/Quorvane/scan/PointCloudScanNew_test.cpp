@@ -381,6 +381,30 @@ TEST(RotatedRows, ColumnCasesOfTheUnlabelledSampler) {
     }
 }
 
+// Intensity follows the height's weights, truncated; the midpoint for two
+// points at one position.
+TEST(RotatedRows, IntensityIsInterpolatedWithTheHeight) {
+    struct Case {
+        const char* what;
+        PointCloudScanNew::RotatePoint previous, current;
+        std::vector<std::uint8_t> expected;  // rows 0 .. 5
+    };
+    const Case cases[] = {
+        {"both ends", {0.0, 100, 10}, {0.0, 200, 21}, {0, 0, 10, 21, 0, 0}},
+        {"between rows", {0.5, 100, 10}, {0.5, 200, 21}, {0, 0, 0, 15, 0, 0}},
+        {"the midpoint", {1.0, 100, 10}, {0.0, 200, 21}, {0, 0, 0, 15, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto cloud = std::make_shared<ScanProPointCloud>();
+        ASSERT_TRUE(cloud->InitialSet16Type(0.0, 1, 0.0, 6, 0.0, 60.0, 1.0, 1.0, true, 10.0, 0, 0, 0, 0, 0));
+        PointCloudScanNew scanner;
+        scanner.SetCurrentPointCloud(cloud);
+        ASSERT_EQ(cloud->intensity_.size(), 6u);
+        ASSERT_TRUE(scanner.SampleYDirectNoEncode({1, {c.previous}}, {1, {c.current}}, 3.0, 1.0, false));
+        EXPECT_EQ(cloud->intensity_, c.expected) << c.what;
+    }
+}
+
 TEST(EncodingRows, MillimetreRowsTakeTheCloudsEncodingAndTheThresholdInMillimetres) {
     PointCloudScanNew scanner;
     PointCloudScanNew::PartDetectParam param = SegParam();
