@@ -318,6 +318,33 @@ TEST_F(StripToolTest, DifferencePlanesMeasureOneStripBetweenTwoLines) {
     EXPECT_NEAR(Value(StripTool::X), 14.0, 1e-9);  // the first highest point
 }
 
+TEST_F(StripToolTest, WidthTicksThroughBothFeetStartToTheRight) {
+    OutputValue(*tool_, StripTool::X).SetActive(false);
+    OutputValue(*tool_, StripTool::Width).SetActive(true);
+    SetKey(StripTool::ReferenceLineInput, 0, 1);
+    SetKey(StripTool::StripLocationInput, 3, 2);  // "Left And Right"
+    // Falling 0.02 per unit, with a strip 1.5 high over X 14 .. 16.
+    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        0.0, 0.05, 601, [](double x) { return -0.02 * x + (x > 13.975 && x < 16.025 ? 1.5 : 0.0); })));
+    ASSERT_EQ(Valid(StripTool::Width), 0);
+    std::vector<primitive::Point2d> directions;
+    const auto batch = Live();
+    for (const auto& item : batch->GetPrimitives()) {
+        if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
+            directions.push_back(tick->direction);
+        }
+    }
+    ASSERT_EQ(directions.size(), 4U);
+    // Square to the feet's line of slope -0.02: (1, 50) first, then its opposite.
+    const double length = std::hypot(1.0, 50.0);
+    for (std::size_t foot = 0; foot < 2; ++foot) {
+        EXPECT_NEAR(directions[2 * foot][0], 1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][1], 50.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][1], -50.0 / length, 1e-6) << foot;
+    }
+}
+
 TEST_F(StripToolTest, DisplayDrawsOnlyWhatWasMeasured) {
     const auto targeted = [](const primitive::PrimitiveBatch& batch) {
         std::size_t lines = 0, texts = 0, markers = 0, features = 0;
