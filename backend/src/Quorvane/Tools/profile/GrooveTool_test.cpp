@@ -470,13 +470,7 @@ TEST_F(GrooveToolTest, DimensionTicksStartWithTheDirectionToTheRight) {
     job_.Edited(*tool_);
     job_.Frame(tilted);
     ASSERT_EQ(OutputValue(*tool_, GrooveTool::Width).GetValid(), 0);
-    std::vector<primitive::Point2d> directions;
-    const auto batch = Drawn();
-    for (const auto& item : batch->GetPrimitives()) {
-        if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
-            directions.push_back(tick->direction);
-        }
-    }
+    const auto directions = testing::TickDirections(*Drawn());
     ASSERT_EQ(directions.size(), 4U);
     // Square to the base line: (1, -1 / 0.05) first, then its opposite, at each foot.
     const double length = std::hypot(1.0, 20.0);

@@ -327,13 +327,7 @@ TEST_F(StripToolTest, WidthTicksThroughBothFeetStartToTheRight) {
     job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(
         0.0, 0.05, 601, [](double x) { return -0.02 * x + (x > 13.975 && x < 16.025 ? 1.5 : 0.0); })));
     ASSERT_EQ(Valid(StripTool::Width), 0);
-    std::vector<primitive::Point2d> directions;
-    const auto batch = Live();
-    for (const auto& item : batch->GetPrimitives()) {
-        if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
-            directions.push_back(tick->direction);
-        }
-    }
+    const auto directions = testing::TickDirections(*Live());
     ASSERT_EQ(directions.size(), 4U);
     // Square to the feet's line of slope -0.02: (1, 50) first, then its opposite.
     const double length = std::hypot(1.0, 50.0);
