@@ -86,6 +86,7 @@ void EdgeTool::CacheParamers() {
     settings_.direction = direction_ + 1;
 
     CacheOutputViews(*this, outputs_, views_);
+    outputs_ready_ = !GetOutputParameters().empty();
     center_point_ = BoundPointFeature::Of(*this, 0);
 }
 
@@ -128,10 +129,14 @@ std::int32_t EdgeTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     }
     ToolEdge::edge_result result = kept_;
     result.center_x = result.center_z = result.step_height = kEdgeNone;
-    ToolEdge::compute_edge(profile, settings_, result);
+    if (outputs_ready_) {
+        ToolEdge::compute_edge(profile, settings_, result);
+    }
     if (!std::isfinite(result.center_x) || !std::isfinite(result.center_z) ||
         !std::isfinite(result.step_height)) {
+        // The feature follows the outputs: no value, with their state and decision.
         Fail();
+        center_point_.Write(kept_.center_x, kept_.center_z, outputs_[X], outputs_[Z]);
         return status;
     }
     kept_ = result;

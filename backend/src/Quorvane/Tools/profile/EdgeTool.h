@@ -60,6 +60,7 @@ private:
     ToolEdge::edge_result kept_;
     std::array<DoubleValueHandle, OutputCount> outputs_{};
     std::array<OutputView, OutputCount> views_{};
+    bool outputs_ready_ = true;
     BoundPointFeature center_point_;
 };
 

@@ -5,6 +5,8 @@
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives2D.h"
 
 #include <json/value.h>
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Quorvane::tools::testing {
 
@@ -110,6 +113,17 @@ std::pair<bool, bool> ReadsStoredFormWithAndWithoutRegion(const ToolClass& tool,
 
 inline parameter::Parameter& OutputValue(const Tool& tool, std::uint32_t index) {
     return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(index));
+}
+
+// The directions of a batch's fixed-length ticks, in drawing order.
+inline std::vector<primitive::Point2d> TickDirections(const primitive::PrimitiveBatch& batch) {
+    std::vector<primitive::Point2d> directions;
+    for (const auto& item : batch.GetPrimitives()) {
+        if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
+            directions.push_back(tick->direction);
+        }
+    }
+    return directions;
 }
 
 }  // namespace Quorvane::tools::testing

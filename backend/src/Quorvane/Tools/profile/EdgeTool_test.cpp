@@ -153,6 +153,18 @@ TEST_F(EdgeToolTest, NoResultCasesLeaveOutputsAndFeatureWithoutValue) {
     }
 }
 
+TEST_F(EdgeToolTest, WithoutAStepTheFeatureCarriesTheOutputsDecision) {
+    SetFloat(EdgeTool::ThresholdInput, 0.5F);
+    for (const bool qualified : {true, false}) {
+        // The decision is the framework's, made after the run of the frame before.
+        OutputValue(*tool_, EdgeTool::X).SetQualified(qualified);
+        job_.Frame(StepAt15(0.0));
+        ExpectNoResult("flat");
+        const auto point = std::dynamic_pointer_cast<PointFeature>(tool_->GetOutputFeatures().at(0));
+        EXPECT_EQ(*std::get<2>(*point->GetPointXValue().Get()), qualified);
+    }
+}
+
 TEST_F(EdgeToolTest, CheckBoxesFollowTheirGroups) {
     auto nullEdges = Group(EdgeTool::NullEdgesInput);
     EXPECT_FALSE(nullEdges->IsParameterIndexExisted(0));

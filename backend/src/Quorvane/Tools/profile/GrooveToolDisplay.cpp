@@ -58,6 +58,11 @@ GroovePoint2d UnitAlong(double dx, double dz) {
     return {dx / length, dz / length};
 }
 
+// Tick pairs start with the direction that points to the right.
+GroovePoint2d RightwardFirst(const GroovePoint2d& direction) {
+    return direction[0] < 0.0 ? GroovePoint2d{-direction[0], -direction[1]} : direction;
+}
+
 // A dimension line with arrows at both ends, from `first` when it comes first.
 void GrooveDimension(BoundDrawing& drawing, const GroovePoint2d& from, const GroovePoint2d& to,
                      bool fromFirst) {
@@ -96,8 +101,8 @@ void GrooveTool::DrawWidth(BoundDrawing& drawing) const {
     const GroovePoint2d& left = drawn_.left_foot;
     const GroovePoint2d& right = drawn_.right_foot;
     // Ticks square to the base line (to the feet's chord when it joins both planes).
-    const GroovePoint2d across =
-        JoinsBothPlanes() ? UnitAlong(left[1] - right[1], right[0] - left[0]) : NormalOf(BaseSlope());
+    const GroovePoint2d across = RightwardFirst(
+        JoinsBothPlanes() ? UnitAlong(left[1] - right[1], right[0] - left[0]) : NormalOf(BaseSlope()));
     if (!FinitePoint(across)) {
         return;
     }
@@ -109,8 +114,8 @@ void GrooveTool::DrawWidth(BoundDrawing& drawing) const {
 void GrooveTool::DrawDepth(BoundDrawing& drawing) const {
     const GroovePoint2d& left = drawn_.left_foot;
     const GroovePoint2d& right = drawn_.right_foot;
-    const GroovePoint2d along =
-        JoinsBothPlanes() ? UnitAlong(right[0] - left[0], right[1] - left[1]) : UnitAlong(1.0, BaseSlope());
+    const GroovePoint2d along = RightwardFirst(
+        JoinsBothPlanes() ? UnitAlong(right[0] - left[0], right[1] - left[1]) : UnitAlong(1.0, BaseSlope()));
     const GroovePoint2d middle = Midpoint(left, right);
     const GroovePoint2d bottom{middle[0] + drawn_.bottom_point[0] - drawn_.bottom_foot[0],
                                middle[1] + drawn_.bottom_point[1] - drawn_.bottom_foot[1]};

@@ -459,6 +459,29 @@ GrooveDrawnCounts CountGrooveDrawing(const primitive::PrimitiveBatch& batch) {
     return counts;
 }
 
+TEST_F(GrooveToolTest, DimensionTicksStartWithTheDirectionToTheRight) {
+    // The grooves on a line rising 0.05 per unit.
+    auto tilted = LevelWithThreeGrooves();
+    for (std::size_t i = 0; i < tilted->profile_data_z32.size(); ++i) {
+        tilted->profile_data_z32[i] += 0.05 * tilted->profile_data_x32[i];
+    }
+    OutputValue(*tool_, GrooveTool::MiddleX).SetActive(false);
+    OutputValue(*tool_, GrooveTool::Width).SetActive(true);
+    job_.Edited(*tool_);
+    job_.Frame(tilted);
+    ASSERT_EQ(OutputValue(*tool_, GrooveTool::Width).GetValid(), 0);
+    const auto directions = testing::TickDirections(*Drawn());
+    ASSERT_EQ(directions.size(), 4U);
+    // Square to the base line: (1, -1 / 0.05) first, then its opposite, at each foot.
+    const double length = std::hypot(1.0, 20.0);
+    for (std::size_t foot = 0; foot < 2; ++foot) {
+        EXPECT_NEAR(directions[2 * foot][0], 1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][1], -20.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][1], 20.0 / length, 1e-6) << foot;
+    }
+}
+
 TEST_F(GrooveToolTest, DisplayDrawsEachMeasuredBlock) {
     job_.Frame(LevelWithThreeGrooves());
     auto counts = CountGrooveDrawing(*Drawn());

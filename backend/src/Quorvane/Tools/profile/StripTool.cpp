@@ -238,11 +238,10 @@ void StripTool::NoFrameResult(bool keepLines) {
     for (const auto& output : outputs_) {
         edge::Write(output, kNone, 1);
     }
-    const line_result lines = display_.lines;
-    display_ = Display{};
-    if (keepLines) {
-        display_.lines = lines;
-    } else {
+    // The last strip and its point stay for the display and the feature;
+    // the outputs' state says they are not this frame's.
+    if (!keepLines) {
+        display_.lines.same_plane_valid = display_.lines.left_valid = display_.lines.right_valid = false;
         display_.lines.same_plane_slope = display_.lines.same_plane_intercept = kNone;
         display_.lines.left_slope = display_.lines.left_intercept = kNone;
         display_.lines.right_slope = display_.lines.right_intercept = kNone;

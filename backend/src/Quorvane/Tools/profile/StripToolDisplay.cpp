@@ -105,9 +105,11 @@ void StripTool::DrawOutputFigure(std::uint32_t index, BoundDrawing& drawing,
         case Width: {
             // Square to the base line; straight up for a level one.
             const bool level = throughFeet ? std::fabs(footDz) < kLevelTolerance : slope == 0.0;
-            const Point across = level         ? Point{0.0, 1.0}
-                                 : throughFeet ? Unit(-footDz, footDx)
-                                               : Unit(slope > 0.0 ? slope : -slope, slope > 0.0 ? -1.0 : 1.0);
+            // The first tick of each pair points to the right.
+            const Point across = level ? Point{0.0, 1.0}
+                                 : throughFeet
+                                     ? Unit(footDz < 0.0 ? -footDz : footDz, footDz < 0.0 ? footDx : -footDx)
+                                     : Unit(slope > 0.0 ? slope : -slope, slope > 0.0 ? -1.0 : 1.0);
             drawing.Ticks(d.left_foot, across, kResultYellow, kExtensionPixels);
             drawing.Ticks(d.right_foot, across, kResultYellow, kExtensionPixels);
             DimensionLine(drawing, d.left_foot, d.right_foot);

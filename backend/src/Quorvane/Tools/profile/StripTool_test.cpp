@@ -125,7 +125,8 @@ TEST_F(StripToolTest, ChosenStripIsReportedFromEitherSideAndByItsPoint) {
         EXPECT_TRUE(std::isnan(Value(index)));
     }
     EXPECT_TRUE(tool_->ReferenceLines().same_plane_valid);
-    EXPECT_TRUE(std::isnan(RawValueOf(FeatureX())));
+    // The feature keeps the point last reported (the last case's), not as this frame's.
+    EXPECT_NEAR(RawValueOf(FeatureX()), cases[4].x, 1e-9);
     EXPECT_EQ(FeatureX().GetValid(), 1);
 }
 
@@ -146,19 +147,25 @@ TEST_F(StripToolTest, FramesThatCannotBeMeasuredLeaveNoEarlierValueStanding) {
     EXPECT_TRUE(std::isnan(Value(StripTool::Width)));
     EXPECT_FALSE(tool_->ReferenceLines().same_plane_valid);
 
+    // The feature keeps the last reported point, marked as not this frame's.
     good();
+    const double lastX = RawValueOf(FeatureX());
+    ASSERT_TRUE(std::isfinite(lastX));
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     EXPECT_EQ(Valid(StripTool::X), 1);
+    EXPECT_TRUE(std::isnan(Value(StripTool::X)));
     EXPECT_EQ(FeatureX().GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(FeatureX())));
+    EXPECT_EQ(RawValueOf(FeatureX()), lastX);
 
     for (const auto& profile : {missing, std::make_shared<scan::ProfileData>()}) {
         good();
         job_.Frame(profile);
         EXPECT_EQ(Valid(StripTool::Area), 1);
-        EXPECT_TRUE(std::isnan(RawValueOf(FeatureX())));
+        EXPECT_TRUE(std::isnan(Value(StripTool::X)));
+        EXPECT_EQ(FeatureX().GetValid(), 1);
+        EXPECT_EQ(RawValueOf(FeatureX()), lastX);
     }
 
     // Two profiles at once are not measured either.
@@ -311,6 +318,27 @@ TEST_F(StripToolTest, DifferencePlanesMeasureOneStripBetweenTwoLines) {
     EXPECT_NEAR(Value(StripTool::X), 14.0, 1e-9);  // the first highest point
 }
 
+TEST_F(StripToolTest, WidthTicksThroughBothFeetStartToTheRight) {
+    OutputValue(*tool_, StripTool::X).SetActive(false);
+    OutputValue(*tool_, StripTool::Width).SetActive(true);
+    SetKey(StripTool::ReferenceLineInput, 0, 1);
+    SetKey(StripTool::StripLocationInput, 3, 2);  // "Left And Right"
+    // Falling 0.02 per unit, with a strip 1.5 high over X 14 .. 16.
+    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        0.0, 0.05, 601, [](double x) { return -0.02 * x + (x > 13.975 && x < 16.025 ? 1.5 : 0.0); })));
+    ASSERT_EQ(Valid(StripTool::Width), 0);
+    const auto directions = testing::TickDirections(*Live());
+    ASSERT_EQ(directions.size(), 4U);
+    // Square to the feet's line of slope -0.02: (1, 50) first, then its opposite.
+    const double length = std::hypot(1.0, 50.0);
+    for (std::size_t foot = 0; foot < 2; ++foot) {
+        EXPECT_NEAR(directions[2 * foot][0], 1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][1], 50.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][1], -50.0 / length, 1e-6) << foot;
+    }
+}
+
 TEST_F(StripToolTest, DisplayDrawsOnlyWhatWasMeasured) {
     const auto targeted = [](const primitive::PrimitiveBatch& batch) {
         std::size_t lines = 0, texts = 0, markers = 0, features = 0;
@@ -357,7 +385,8 @@ TEST_F(StripToolTest, DisplayDrawsOnlyWhatWasMeasured) {
 
     job_.Frame(std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, 0.05, 601, [](double x) { return kStripLineSlope * x; })));
-    EXPECT_EQ(targeted(*Live()), (std::array<std::size_t, 4>{0, 2, 0, 0}));
+    // Without a strip: the texts, and the feature marker at the last reported point.
+    EXPECT_EQ(targeted(*Live()), (std::array<std::size_t, 4>{0, 2, 0, 1}));
 
     OutputValue(*tool_, StripTool::Area).SetPin(true);
     job_.Edited(*tool_);

@@ -255,7 +255,9 @@ void VShapeGrooveTool::DrawSection(std::uint32_t index, BoundDrawing& drawing,
     drawing.Line(bottom, right, kGeometryCyan);
     // Ticks square to the measured line; a level line gets the unit vector, never an infinite slope.
     const auto dimension = [&drawing](const primitive::Point2d& a, const primitive::Point2d& b) {
-        const primitive::Point2d across = UnitAlong(a[1] - b[1], b[0] - a[0]);
+        // The first tick of each pair points to the right.
+        const double sign = a[1] - b[1] < 0.0 ? -1.0 : 1.0;
+        const primitive::Point2d across = UnitAlong(sign * (a[1] - b[1]), sign * (b[0] - a[0]));
         drawing.Ticks(b, across, kResultYellow, kTickPixels);
         drawing.Ticks(a, across, kResultYellow, kTickPixels);
         if (b[1] < a[1]) {
