@@ -217,6 +217,18 @@ protected:
         Pump(200ms);
     }
 
+    // The data set shown, the whole of it in view from above.
+    vtkCamera* ShowFromAbove(const std::shared_ptr<PointCloudDataSet>& set) {
+        emit Hub().UpdatePointPostProcessedInfo(set);
+        vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+        camera->SetFocalPoint(0, 0, 0);
+        camera->SetPosition(0, 1, 0);
+        camera->SetViewUp(0, 0, -1);
+        view_->GetRenderer()->ResetCamera();
+        view_->ReRenderScene();
+        return camera;
+    }
+
     std::unique_ptr<PointCloudVisualWidget> view_;
 };
 
@@ -655,13 +667,7 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     auto set = std::make_shared<PointCloudDataSet>();
     ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
     set->sequence_number = 1;
-    emit Hub().UpdatePointPostProcessedInfo(set);
-    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
-    camera->SetFocalPoint(0, 0, 0);
-    camera->SetPosition(0, 1, 0);
-    camera->SetViewUp(0, 0, -1);
-    view_->GetRenderer()->ResetCamera();
-    view_->ReRenderScene();
+    vtkCamera* camera = ShowFromAbove(set);
     const int wide = view_->GetShownTileSide();
     EXPECT_GT(wide, 1);
     EXPECT_LT(view_->GetDrawnCloudPoints(), set->cloud->size() / 2);
@@ -691,13 +697,7 @@ TEST_F(View3D, AWholeCloudInViewComesDecimatedByTheFramesJob) {
     ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *first));
     EXPECT_EQ(first->whole_view_cloud, nullptr) << "no side asked for: the job decimates nothing";
     first->sequence_number = 1;
-    emit Hub().UpdatePointPostProcessedInfo(first);
-    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
-    camera->SetFocalPoint(0, 0, 0);
-    camera->SetPosition(0, 1, 0);
-    camera->SetViewUp(0, 0, -1);
-    view_->GetRenderer()->ResetCamera();
-    view_->ReRenderScene();
+    vtkCamera* camera = ShowFromAbove(first);
     const int side = view_->GetWholeViewTileSide();
     ASSERT_GT(side, 1);
     ASSERT_EQ(view_->GetShownTileSide(), side);
