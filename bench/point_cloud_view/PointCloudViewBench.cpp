@@ -26,10 +26,12 @@
 #include <vtkRenderer.h>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -102,6 +104,12 @@ void BM_FourJobsPending(benchmark::State& state) {
 BENCHMARK(BM_FourJobsPending)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The camera fitted to what the view shows, seen from above, and rendered.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void LookFromAbove(PointCloudVisualWidget& view) {
     vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
     camera->SetFocalPoint(0, 0, 0);
@@ -134,13 +142,28 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
             PointCloudVisualWidget& view = *page.GetVisualWidget();
             view.UpdatePointPostProcessedInfo(sets[1]);
             LookFromAbove(view);
+            // The frames that follow are decoded as the view's jobs decode
+            // them: with the tile side it drew the whole cloud at, unless
+            // the reference (worker 0) decimates on the GUI thread.
+            if (state.range(1) != 0) {
+                for (auto& set : sets) {
+                    set = std::make_shared<PointCloudDataSet>();
+                    set->whole_view_tile_side = view.GetWholeViewTileSide();
+                    PointCloudPreProcessLogic::RunFrameJob(Frame(), *set);
+                }
+            }
         }
+        const double cpuBefore = ProcessCpuSeconds();
         for (auto _ : state) {
             auto set = sets[number % 2];
             set->sequence_number = ++number;
             page.GetVisualWidget()->UpdatePointPostProcessedInfo(set);
             QApplication::processEvents();
         }
+        // The renderer's own threads included: under load the frame rate
+        // says little, the processor time a frame more.
+        state.counters["process_cpu_ms"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) /
+                                           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
@@ -149,9 +172,10 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
     ui::UISignalsAndSlots::ShutDown();
 }
 BENCHMARK(BM_PageFramesPerSecond)
-    ->ArgName("fitted")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"fitted", "worker"})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);

@@ -5,6 +5,10 @@
 #include <QVTKInteractor.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <string>
 
 namespace Quorvane::visual {
 
@@ -21,5 +25,33 @@ QtVTKOpenGLNativeWidget::QtVTKOpenGLNativeWidget(QWidget* parent, Qt::WindowFlag
 }
 
 QtVTKOpenGLNativeWidget::~QtVTKOpenGLNativeWidget() = default;
+
+bool QtVTKOpenGLNativeWidget::IsSoftwareRendererName(const char* name) {
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string text(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"}) {
+        if (text.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtVTKOpenGLNativeWidget::initializeGL() {
+    QVTKOpenGLNativeWidget::initializeGL();
+    QOpenGLContext* gl = context();
+    if (gl == nullptr) {
+        return;
+    }
+    const auto* name = reinterpret_cast<const char*>(gl->functions()->glGetString(GL_RENDERER));
+    software_renderer_ = IsSoftwareRendererName(name);
+    // Multisampling on the processor costs two to three times the frame,
+    // for edges a view drawn in software hardly shows.
+    if (software_renderer_ && renderWindow() != nullptr) {
+        renderWindow()->SetMultiSamples(0);
+    }
+}
 
 }  // namespace Quorvane::visual

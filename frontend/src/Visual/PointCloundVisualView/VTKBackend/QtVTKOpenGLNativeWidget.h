@@ -15,6 +15,18 @@ class QtVTKOpenGLNativeWidget : public QVTKOpenGLNativeWidget {
 public:
     explicit QtVTKOpenGLNativeWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~QtVTKOpenGLNativeWidget() override;
+
+    // True when the context's renderer draws on the processor (Mesa's
+    // llvmpipe or softpipe and the like): known once the context is made.
+    bool SoftwareRenderer() const { return software_renderer_; }
+    // A GL renderer's name that draws on the processor.
+    static bool IsSoftwareRendererName(const char* name);
+
+protected:
+    void initializeGL() override;
+
+private:
+    bool software_renderer_ = false;
 };
 
 }  // namespace Quorvane::visual

@@ -61,6 +61,12 @@ public:
     // Built with the grid by the frame job: each tile's highest and lowest
     // cell, so the GUI thread need not scan every cell to decimate.
     std::shared_ptr<const CloudTilePyramid> tiles;
+    // Set by the owner when it hands the data set to a job: the tile side at
+    // which the view last drew a whole cloud in view (0: none). The job then
+    // decimates the whole cloud at that side, so a view that has not moved
+    // draws the frame without decimating on its own thread.
+    int whole_view_tile_side = 0;
+    Cloud::Ptr whole_view_cloud;
     bool fit = false;
     std::array<float, 3> target_size{50, 50, 50};
     std::array<float, 3> centre{0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "common/desktop/ErrorObject.h"
@@ -300,6 +301,12 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
         dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        if (dataSet.whole_view_tile_side > 1) {
+            dataSet.whole_view_cloud = CloudDisplayDecimation::Decimate(
+                g, *dataSet.cloud,
+                CloudDisplayDecimation::Select(g, dataSet.whole_view_tile_side, nullptr, 0.0, 0.0),
+                dataSet.tiles.get());
+        }
         // Read by the GUI thread once the data set is emitted.
         utility::MarkHandedOver(dataSet.tiles.get());
     }

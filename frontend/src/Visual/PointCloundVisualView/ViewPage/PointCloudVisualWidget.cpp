@@ -61,6 +61,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -227,6 +228,10 @@ struct PointCloudVisualWidget::Scene {
     vtkSmartPointer<CubeAxesActor> axes;
     vtkSmartPointer<CameraOrientationWidget> gizmo;
     vtkSmartPointer<vtkScalarBarActor> legend;
+    // What the legend's table was built from.
+    float legend_low = 0;
+    float legend_high = 0;
+    std::array<ColorEntry, 20> legend_colors{};
     vtkSmartPointer<vtkDearImGuiInjector> injector;
     GizmoDrawLayer gizmo_layer;
     int width = 800;
@@ -516,6 +521,7 @@ void PointCloudVisualWidget::UpdatePointCloudRawInfo(std::shared_ptr<std::string
     if (const auto& read = ColorRangeBoxAccess().read) {
         dataSet->manipulator_box = read();
     }
+    dataSet->whole_view_tile_side = whole_view_tile_side_;
     // A new range counts as much as a new type: the data set finishes with
     // whatever it holds.
     if (dataSet->color_range_mode != show_type_ || dataSet->color_min != range_min_ ||
@@ -607,8 +613,17 @@ CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const 
 void PointCloudVisualWidget::AddShownCloud(const PointCloudDataSet& d,
                                            const CloudDisplayDecimation::Selection& selection) {
     utility::MarkTakenOver(d.tiles.get());
-    PointCloudDataSet::Cloud::Ptr drawn =
-        d.grid ? CloudDisplayDecimation::Decimate(*d.grid, *d.cloud, selection, d.tiles.get()) : nullptr;
+    const bool wholeInView = std::all_of(selection.in_view.begin(), selection.in_view.end(),
+                                         [](std::uint8_t v) { return v != 0; });
+    // The next frames' jobs decimate the whole cloud at this side.
+    whole_view_tile_side_ = wholeInView && selection.tile_side > 1 ? selection.tile_side : 0;
+    PointCloudDataSet::Cloud::Ptr drawn;
+    if (wholeInView && d.whole_view_cloud && d.whole_view_tile_side == selection.tile_side && d.grid &&
+        !selection.in_view.empty()) {
+        drawn = d.whole_view_cloud;
+    } else if (d.grid) {
+        drawn = CloudDisplayDecimation::Decimate(*d.grid, *d.cloud, selection, d.tiles.get());
+    }
     shown_selection_ = drawn ? selection : CloudDisplayDecimation::Selection{};
     if (!drawn) {
         drawn = d.cloud;
@@ -695,15 +710,29 @@ void PointCloudVisualWidget::ShowColorLegend(const PointCloudDataSet& d) {
         }
         return;
     }
-    vtkNew<vtkLookupTable> table;
-    table->SetRange(low, high);
-    table->SetScaleToLinear();
-    table->SetNumberOfTableValues(20);
-    for (int i = 0; i < 20; ++i) {
-        const ColorEntry& c = d.legend[static_cast<std::size_t>(i)];
-        table->SetTableValue(i, c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0);
+    // A table equal to the legend's own is not given again: a new one has
+    // the legend lay out and draw its 20 labels anew.
+    const bool sameTable = scene_->legend && scene_->legend->GetLookupTable() != nullptr &&
+                           scene_->legend_low == low && scene_->legend_high == high &&
+                           std::equal(d.legend.begin(), d.legend.end(), scene_->legend_colors.begin(),
+                                      [](const ColorEntry& a, const ColorEntry& b) {
+                                          return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                                      });
+    vtkSmartPointer<vtkLookupTable> table;
+    if (!sameTable) {
+        table = vtkSmartPointer<vtkLookupTable>::New();
+        table->SetRange(low, high);
+        table->SetScaleToLinear();
+        table->SetNumberOfTableValues(20);
+        for (int i = 0; i < 20; ++i) {
+            const ColorEntry& c = d.legend[static_cast<std::size_t>(i)];
+            table->SetTableValue(i, c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0);
+        }
+        table->Build();
+        scene_->legend_low = low;
+        scene_->legend_high = high;
+        scene_->legend_colors = d.legend;
     }
-    table->Build();
     if (!scene_->legend) {
         auto legend = vtkSmartPointer<vtkScalarBarActor>::New();
         legend->SetBarRatio(0.1);
@@ -722,7 +751,9 @@ void PointCloudVisualWidget::ShowColorLegend(const PointCloudDataSet& d) {
         scene_->legend = legend;
     }
     PlaceColorBar();
-    scene_->legend->SetLookupTable(table);
+    if (table) {
+        scene_->legend->SetLookupTable(table);
+    }
     if (!renderer_->HasViewProp(scene_->legend)) {
         renderer_->AddActor2D(scene_->legend);
     }

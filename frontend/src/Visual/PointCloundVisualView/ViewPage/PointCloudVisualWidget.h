@@ -124,6 +124,8 @@ public:
     // Side in cells of the tiles the shown grid cloud is drawn by (1: every
     // point in view), and the points drawn.
     int GetShownTileSide() const { return shown_selection_.tile_side; }
+    // The tile side the next frame jobs decimate a whole cloud at (0: none).
+    int GetWholeViewTileSide() const { return whole_view_tile_side_; }
     std::size_t GetDrawnCloudPoints() const;
     std::uint64_t GetLastShownId() const { return last_shown_id_; }
     int GetColorModel() const { return color_model_; }
@@ -237,6 +239,9 @@ private:
     std::uint64_t last_shown_id_ = 0;
     std::uint64_t shown_frames_ = 0;
     CloudDisplayDecimation::Selection shown_selection_;
+    // The tile side of the last whole cloud drawn in view, handed to the
+    // frame jobs (0: the view showed part of a cloud, or every point).
+    int whole_view_tile_side_ = 0;
     vtkRenderer* renderer_ = nullptr;
     struct Scene;
     std::unique_ptr<Scene> scene_;

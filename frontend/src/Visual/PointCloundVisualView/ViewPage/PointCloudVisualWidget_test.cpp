@@ -16,6 +16,7 @@
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
@@ -50,6 +51,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
+#include <vtkScalarsToColors.h>
 
 #include <algorithm>
 #include <atomic>
@@ -215,6 +217,18 @@ protected:
         Pump(200ms);
     }
 
+    // The data set shown, the whole of it in view from above.
+    vtkCamera* ShowFromAbove(const std::shared_ptr<PointCloudDataSet>& set) {
+        emit Hub().UpdatePointPostProcessedInfo(set);
+        vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+        camera->SetFocalPoint(0, 0, 0);
+        camera->SetPosition(0, 1, 0);
+        camera->SetViewUp(0, 0, -1);
+        view_->GetRenderer()->ResetCamera();
+        view_->ReRenderScene();
+        return camera;
+    }
+
     std::unique_ptr<PointCloudVisualWidget> view_;
 };
 
@@ -234,6 +248,13 @@ bool Near(const QImage& image, QPoint at, int radius, const QColor& colour, int 
         }
     }
     return false;
+}
+
+TEST_F(View3D, ASoftwareRendererDrawsWithoutMultisampling) {
+    if (!view_->GetRenderWidget().SoftwareRenderer()) {
+        GTEST_SKIP() << "the view draws on a graphics processor";
+    }
+    EXPECT_EQ(view_->GetRenderWidget().renderWindow()->GetMultiSamples(), 0);
 }
 
 TEST_F(View3D, SceneHasAxesGizmoAndMeasureAreaAfterStart) {
@@ -328,18 +349,29 @@ TEST_F(View3D, LegendFollowsTheColourModeAndStaysInSmallWindows) {
     EXPECT_NEAR(rgba[2], top.blue / 255.0, 1e-9);
     EXPECT_EQ(legend->GetMaximumHeightInPixels(), view_->GetRenderer()->GetSize()[1] - 60);
 
-    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(2, 3, 5));
+    // An equal frame keeps the legend's table (its labels are not drawn
+    // again); another range gives the new range.
+    vtkScalarBarActor* kept = view_->GetColorLegend();
+    vtkScalarsToColors* table = kept->GetLookupTable();
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(2, 0, 5));
+    ASSERT_EQ(view_->GetColorLegend(), kept);
+    EXPECT_EQ(kept->GetLookupTable(), table);
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(3, 0, 6));
+    ASSERT_NE(view_->GetColorLegend(), nullptr);
+    EXPECT_EQ(view_->GetColorLegend()->GetLookupTable()->GetRange()[1], 6.0);
+
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(4, 3, 5));
     EXPECT_EQ(view_->GetColorLegend(), nullptr) << "colour mode 3";
-    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(3, 0, 0));
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(5, 0, 0));
     EXPECT_EQ(view_->GetColorLegend(), nullptr) << "a flat cloud";
     auto empty = std::make_shared<PointCloudDataSet>();
-    empty->sequence_number = 4;
+    empty->sequence_number = 6;
     emit Hub().UpdatePointPostProcessedInfo(empty);
     EXPECT_EQ(view_->GetColorLegend(), nullptr) << "an empty cloud";
 
     view_->resize(300, 40);
     Pump(100ms);
-    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(5, 0, 5));
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(7, 0, 5));
     ASSERT_NE(view_->GetColorLegend(), nullptr);
     EXPECT_GE(view_->GetColorLegend()->GetMaximumHeightInPixels(), 1);
     emit Hub().ClearPointCloudData();
@@ -635,13 +667,7 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     auto set = std::make_shared<PointCloudDataSet>();
     ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
     set->sequence_number = 1;
-    emit Hub().UpdatePointPostProcessedInfo(set);
-    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
-    camera->SetFocalPoint(0, 0, 0);
-    camera->SetPosition(0, 1, 0);
-    camera->SetViewUp(0, 0, -1);
-    view_->GetRenderer()->ResetCamera();
-    view_->ReRenderScene();
+    vtkCamera* camera = ShowFromAbove(set);
     const int wide = view_->GetShownTileSide();
     EXPECT_GT(wide, 1);
     EXPECT_LT(view_->GetDrawnCloudPoints(), set->cloud->size() / 2);
@@ -661,6 +687,45 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     camera->SetClippingRange(0.01, 0.02);
     view_->ReRenderScene();
     EXPECT_GT(view_->GetDrawnCloudPoints(), set->cloud->size() / 20);
+}
+
+// Once the view drew a whole cloud in view, the next frames' jobs decimate
+// it at that tile side and the view draws their points: the same points its
+// own scan of the cells picks.
+TEST_F(View3D, AWholeCloudInViewComesDecimatedByTheFramesJob) {
+    auto first = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *first));
+    EXPECT_EQ(first->whole_view_cloud, nullptr) << "no side asked for: the job decimates nothing";
+    first->sequence_number = 1;
+    vtkCamera* camera = ShowFromAbove(first);
+    const int side = view_->GetWholeViewTileSide();
+    ASSERT_GT(side, 1);
+    ASSERT_EQ(view_->GetShownTileSide(), side);
+
+    const std::uint64_t before = view_->GetShownFrames();
+    emit Hub().UpdatePointCloudRawInfo(testing::GridFrame(600, 600, false));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > before; }, 60s));
+    const auto& shown = *view_->GetShownDataSet();
+    EXPECT_EQ(shown.whole_view_tile_side, side);
+    ASSERT_NE(shown.whole_view_cloud, nullptr);
+    EXPECT_EQ(view_->GetShownTileSide(), side);
+    EXPECT_EQ(view_->GetDrawnCloudPoints(), shown.whole_view_cloud->size());
+    // The reference: every cell of every tile scanned, no pyramid.
+    const auto scanned = CloudDisplayDecimation::Decimate(
+        *shown.grid, *shown.cloud, CloudDisplayDecimation::Select(*shown.grid, side, nullptr, 0.0, 0.0));
+    ASSERT_NE(scanned, nullptr);
+    ASSERT_EQ(scanned->size(), shown.whole_view_cloud->size());
+    for (std::size_t i = 0; i < scanned->size(); ++i) {
+        ASSERT_EQ(scanned->points[i].x, shown.whole_view_cloud->points[i].x) << i;
+        ASSERT_EQ(scanned->points[i].y, shown.whole_view_cloud->points[i].y) << i;
+        ASSERT_EQ(scanned->points[i].z, shown.whole_view_cloud->points[i].z) << i;
+    }
+
+    // Zoomed in, the view shows part of the cloud: it decimates that part
+    // itself and asks the jobs for no whole cloud.
+    camera->Zoom(8.0);
+    view_->ReRenderScene();
+    EXPECT_EQ(view_->GetWholeViewTileSide(), 0);
 }
 
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
