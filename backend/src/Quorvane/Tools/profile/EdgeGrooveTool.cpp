@@ -91,12 +91,13 @@ void EdgeGrooveTool::Fail() {
 }
 
 void EdgeGrooveTool::Report(double leftX, double leftZ, double rightX, double rightZ,
-                            const ToolEdge::edge_result& falling) {
+                            const ToolEdge::edge_result& falling, bool gap) {
     kept_.left_x = leftX, kept_.left_z = leftZ;
     kept_.right_x = rightX, kept_.right_z = rightZ;
     kept_.middle_x = (leftX + rightX) / 2.0;
     kept_.middle_z = (leftZ + rightZ) / 2.0;
-    kept_.width = std::fabs(rightX - leftX);
+    // A run of missing points has no walls to measure a width between.
+    kept_.width = gap ? 0.0 : std::fabs(rightX - leftX);
     kept_.foot_left_x = falling.left_x, kept_.foot_left_z = falling.left_z;
     kept_.foot_right_x = falling.right_x, kept_.foot_right_z = falling.right_z;
     const double values[OutputCount] = {kept_.middle_x,
@@ -151,7 +152,7 @@ bool EdgeGrooveTool::FindMissingFloor(const scan::ProfileData& profile,
         const auto s = static_cast<std::size_t>(entry[0]);
         const auto e = static_cast<std::size_t>(entry[1]);
         if (xs[e] - xs[s] > width_threshold_ && Finite(xs[s], zs[s]) && Finite(xs[e], zs[e])) {
-            Report(xs[s], zs[s], xs[e], zs[e], falling);
+            Report(xs[s], zs[s], xs[e], zs[e], falling, true);
             return true;
         }
     }

@@ -78,7 +78,7 @@ private:
     void Fail();
     // The groove between two points, with the falling edge's feet.
     void Report(double leftX, double leftZ, double rightX, double rightZ,
-                const ToolEdge::edge_result& falling);
+                const ToolEdge::edge_result& falling, bool gap = false);
     bool FindWalls(const scan::ProfileData& profile, ToolEdge::edge_result& falling);
     bool FindMissingFloor(const scan::ProfileData& profile, const ToolEdge::edge_result& falling);
 

@@ -65,15 +65,17 @@ TEST_F(EdgeGrooveToolTest, WallsOrAMissingFloorGiveTheGroove) {
         bool includeNull;
         double left;  // NaN: no groove
         double right;
+        double width;
     };
     const double none = std::nan("");
     const Case cases[] = {
         // Feet half a step width outside the edge centres 4.95 and 24.95.
-        {"walls 15 deep", GrooveBetweenWalls(15.0), 0.0F, false, 4.95, 24.95},
-        {"walls, step width 1", GrooveBetweenWalls(15.0), 1.0F, false, 4.0, 25.0},
-        {"walls 8 deep", GrooveBetweenWalls(8.0), 0.0F, false, none, none},
-        {"missing floor", GrooveWithMissingFloor(), 0.0F, false, 9.0, 21.0},
-        {"missing floor filled", GrooveWithMissingFloor(), 0.0F, true, none, none},
+        {"walls 15 deep", GrooveBetweenWalls(15.0), 0.0F, false, 4.95, 24.95, 20.0},
+        {"walls, step width 1", GrooveBetweenWalls(15.0), 1.0F, false, 4.0, 25.0, 21.0},
+        {"walls 8 deep", GrooveBetweenWalls(8.0), 0.0F, false, none, none, none},
+        // A gap has no walls: its width is 0.
+        {"missing floor", GrooveWithMissingFloor(), 0.0F, false, 9.0, 21.0, 0.0},
+        {"missing floor filled", GrooveWithMissingFloor(), 0.0F, true, none, none, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +99,7 @@ TEST_F(EdgeGrooveToolTest, WallsOrAMissingFloorGiveTheGroove) {
         EXPECT_NEAR(Value(EdgeGrooveTool::MiddleX), (c.left + c.right) / 2.0, 1e-9);
         EXPECT_NEAR(Value(EdgeGrooveTool::MiddleZ), 0.0, 1e-12);
         EXPECT_NEAR(Value(EdgeGrooveTool::Distance), c.right - c.left, 1e-9);
-        // Measured from the two points in the missing-floor case as well.
-        EXPECT_NEAR(Value(EdgeGrooveTool::Width), c.right - c.left, 1e-9);
+        EXPECT_NEAR(Value(EdgeGrooveTool::Width), c.width, 1e-9);
     }
 }
 
