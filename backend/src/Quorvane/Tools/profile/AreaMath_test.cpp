@@ -127,6 +127,59 @@ TEST(AreaMathTest, GapsUpToTheMaximumAreBridgedAndWiderOnesLeaveAHole) {
     EXPECT_NEAR(open.area, 57 * 0.1, 1e-9);
 }
 
+TEST(AreaMathTest, BridgedStripCountsFollowTheGapInSteps) {
+    // Samples 50 (z 1) and 50 + gap (z 1 + gap) alone above the X axis.
+    struct Case {
+        int gap;
+        std::vector<double> bridged;  // heights of the interpolated strips
+    };
+    const Case cases[] = {{1, {}}, {2, {2.0}}, {3, {2.0, 3.0}}};
+    for (const Case& c : cases) {
+        const auto profile = IndexedProfile([&c](int i, double) {
+            if (i == 50) {
+                return 1.0;
+            }
+            if (i == 50 + c.gap) {
+                return 1.0 + c.gap;
+            }
+            return i > 50 && i < 50 + c.gap ? kAreaInvalid : 0.0;
+        });
+        AreaMath math;
+        AreaMath::ActiveInputParm param;
+        param.max_gap = 0.5;
+        math.SetInputParam(param);
+        AreaMath::GetArea result;
+        ASSERT_TRUE(math.Compute1(profile, result)) << c.gap;
+        double area = (1.0 + 1.0 + c.gap) * 0.1;
+        for (double h : c.bridged) {
+            area += h * 0.1;
+        }
+        EXPECT_NEAR(result.area, area, 1e-9) << c.gap;
+        ASSERT_EQ(result.segments.size(), 2 + c.bridged.size()) << c.gap;
+        for (std::size_t k = 0; k < c.bridged.size(); ++k) {
+            const auto& strip = result.segments[1 + k];
+            EXPECT_NEAR(strip[0], 5.0 + 0.1 * static_cast<double>(k + 1), 1e-9);
+            EXPECT_EQ(strip[1], 0.0);
+            EXPECT_NEAR(strip[3], c.bridged[k], 1e-9);
+        }
+    }
+}
+
+TEST(AreaMathTest, ASampleOnTheAxisEndsTheRunWithoutBridging) {
+    // Height 1 over samples 40 .. 60 except sample 50, which lies on the axis.
+    const auto profile =
+        IndexedProfile([](int i, double) { return i >= 40 && i <= 60 && i != 50 ? 1.0 : 0.0; });
+    AreaMath math;
+    AreaMath::ActiveInputParm param;
+    param.max_gap = 0.5;
+    math.SetInputParam(param);
+    AreaMath::GetArea result;
+    ASSERT_TRUE(math.Compute1(profile, result));
+    EXPECT_NEAR(result.area, 20 * 0.1, 1e-9);
+    EXPECT_EQ(result.segments.size(), 20u);
+    EXPECT_NEAR(result.center_z, 0.5, 1e-9);  // the area-weighted mean of z / 2
+}
+
 TEST(AreaMathTest, BridgedStripsAreMeasuredAtTheLaterSampleAndDrawnFromTheLineAtTheirOwnX) {
     // Line z = x; samples 50 and 54 stand 0.5 above it with 51 .. 53 missing.
     const auto profile = OffsetEndsOnLine(1.0, 50, 54, 0.5);
