@@ -53,6 +53,15 @@ AreaMath::ActiveInputParm AreaSettings(std::int32_t side, std::int32_t baseline)
     return param;
 }
 
+// Above the X axis with the maximum gap.
+AreaMath AboveXAxis(double maxGap) {
+    AreaMath math;
+    AreaMath::ActiveInputParm param;
+    param.max_gap = maxGap;
+    math.SetInputParam(param);
+    return math;
+}
+
 // Side 0 over a line fitted in the two regions, with the maximum gap.
 AreaMath AboveFittedLine(double maxGap, const FitLine::Region& left, const FitLine::Region& right) {
     AreaMath math;
@@ -111,19 +120,13 @@ TEST(AreaMathTest, GapsUpToTheMaximumAreBridgedAndWiderOnesLeaveAHole) {
     // A plateau at 1 over samples 20 .. 79 with samples 40 .. 42 missing.
     const auto holed = IndexedProfile(
         [](int i, double) { return i >= 40 && i <= 42 ? kAreaInvalid : (i >= 20 && i < 80 ? 1.0 : 0.0); });
-    AreaMath math;
-    AreaMath::ActiveInputParm param;
-    param.max_gap = 0.4;
-    math.SetInputParam(param);
     AreaMath::GetArea bridged;
-    ASSERT_TRUE(math.Compute1(holed, bridged));
+    ASSERT_TRUE(AboveXAxis(0.4).Compute1(holed, bridged));
     EXPECT_NEAR(bridged.area, 60 * 0.1, 1e-9);
     EXPECT_EQ(bridged.segments.size(), 60u);
 
-    param.max_gap = 0.2;
-    math.SetInputParam(param);
     AreaMath::GetArea open;
-    ASSERT_TRUE(math.Compute1(holed, open));
+    ASSERT_TRUE(AboveXAxis(0.2).Compute1(holed, open));
     EXPECT_NEAR(open.area, 57 * 0.1, 1e-9);
 }
 
@@ -144,12 +147,8 @@ TEST(AreaMathTest, BridgedStripCountsFollowTheGapInSteps) {
             }
             return i > 50 && i < 50 + c.gap ? kAreaInvalid : 0.0;
         });
-        AreaMath math;
-        AreaMath::ActiveInputParm param;
-        param.max_gap = 0.5;
-        math.SetInputParam(param);
         AreaMath::GetArea result;
-        ASSERT_TRUE(math.Compute1(profile, result)) << c.gap;
+        ASSERT_TRUE(AboveXAxis(0.5).Compute1(profile, result)) << c.gap;
         double area = (1.0 + 1.0 + c.gap) * 0.1;
         for (double h : c.bridged) {
             area += h * 0.1;
@@ -169,12 +168,8 @@ TEST(AreaMathTest, ASampleOnTheAxisEndsTheRunWithoutBridging) {
     // Height 1 over samples 40 .. 60 except sample 50, which lies on the axis.
     const auto profile =
         IndexedProfile([](int i, double) { return i >= 40 && i <= 60 && i != 50 ? 1.0 : 0.0; });
-    AreaMath math;
-    AreaMath::ActiveInputParm param;
-    param.max_gap = 0.5;
-    math.SetInputParam(param);
     AreaMath::GetArea result;
-    ASSERT_TRUE(math.Compute1(profile, result));
+    ASSERT_TRUE(AboveXAxis(0.5).Compute1(profile, result));
     EXPECT_NEAR(result.area, 20 * 0.1, 1e-9);
     EXPECT_EQ(result.segments.size(), 20u);
     EXPECT_NEAR(result.center_z, 0.5, 1e-9);  // the area-weighted mean of z / 2
