@@ -39,17 +39,13 @@ struct AreaSums {
         z += area * zMiddle;
     }
     bool Finish(AreaMath::GetArea& result) const {
-        // A zero area has no centroid (two equal profiles).
-        if (result.segments.empty() || result.area == 0.0) {
+        if (result.segments.empty()) {
             return false;
         }
-        const double cx = x / result.area;
-        const double cz = z / result.area;
-        if (!std::isfinite(cx) || !std::isfinite(cz)) {
-            return false;
-        }
-        result.center_x = cx;
-        result.center_z = cz;
+        // A zero area (two equal profiles) leaves the centroid without a
+        // number; the caller flags such a centre as out of range.
+        result.center_x = x / result.area;
+        result.center_z = z / result.area;
         return true;
     }
 };

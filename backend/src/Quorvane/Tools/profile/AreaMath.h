@@ -51,7 +51,7 @@ public:
                             int& right);
 
     // One profile against the base line. True when at least one strip was
-    // drawn and the area is not zero; only then are the centre fields set.
+    // drawn; only then are the centre fields set (no number for a zero area).
     bool Compute1(const scan::ProfileData& profile, GetArea& result) const;
     // The area between the first and the second profile (both read only).
     bool Compute1(const std::vector<const scan::ProfileData*>& profiles, GetArea& result) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Quorvane::tools {
@@ -234,8 +235,13 @@ TEST(AreaMathTest, TwoProfilesGiveTheAreaBetweenThemWhicheverIsHigher) {
     AreaMath::GetArea filled;
     ASSERT_TRUE(math.Compute1(AreaPair(&holed, &low), filled));
     EXPECT_NEAR(filled.area, 2.0 * 101 * 0.1, 1e-9);
+    // Equal profiles: every column is drawn, the area is 0 and its centre no number.
     AreaMath::GetArea same;
-    EXPECT_FALSE(math.Compute1(AreaPair(&low, &low), same));
+    ASSERT_TRUE(math.Compute1(AreaPair(&low, &low), same));
+    EXPECT_EQ(same.area, 0.0);
+    EXPECT_EQ(same.segments.size(), 101u);
+    EXPECT_TRUE(std::isnan(same.center_x));
+    EXPECT_TRUE(std::isnan(same.center_z));
 }
 
 TEST(AreaMathTest, RegionLimitsColumnsAndZBand) {
@@ -288,13 +294,19 @@ TEST(AreaMathTest, NoAreaWithoutADrawnStripOrOnUnusableProfiles) {
     for (const auto& profile : cases) {
         AreaMath::GetArea result;
         EXPECT_FALSE(math.Compute1(profile, result));
-        EXPECT_FALSE(math.Compute1(AreaPair(&profile, &profile), result));
+        // Paired with itself, the short profile still has ten columns.
+        if (&profile != &cases[std::size(cases) - 1]) {
+            EXPECT_FALSE(math.Compute1(AreaPair(&profile, &profile), result));
+        }
     }
+    AreaMath::GetArea itself;
+    ASSERT_TRUE(math.Compute1(AreaPair(&shortZ, &shortZ), itself));
+    EXPECT_EQ(itself.segments.size(), 10u);
     // A short second profile is visited only as far as it goes.
     AreaMath::GetArea mixed;
     const auto full = UniformProfile(0.0, 0.1, 101, [](double) { return 1.0; });
     EXPECT_TRUE(math.Compute1(AreaPair(&full, &shortZ), mixed));
-    EXPECT_LE(mixed.segments.size(), 10u);
+    EXPECT_EQ(mixed.segments.size(), 10u);
 }
 
 }  // namespace
