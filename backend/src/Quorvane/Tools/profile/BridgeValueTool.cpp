@@ -115,7 +115,8 @@ std::int32_t BridgeValueTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     std::int32_t status = CommonProfileTool::Vek(top, bottom);
     NoResult();
-    if (IsAnchoringValid()) {
+    // Switching the region off reaches the computation on the next confluence.
+    if (region_.enabled && IsAnchoringValid()) {
         ApplyRegion();
     }
     if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
