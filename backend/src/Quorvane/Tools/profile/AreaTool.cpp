@@ -209,10 +209,13 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
         center_point_.MarkInvalid();
         return code;
     };
+    // Without an anchor the settings came with the last confluence.
+    if (IsAnchoringValid()) {
+        HandOverSettings();
+    }
     if (status == kStatusAnchoringFailed) {
         return notMeasured(status);
     }
-    HandOverSettings();
     for (const auto& profile : profiles) {
         if (!profile) {
             return notMeasured(status);
