@@ -18,7 +18,8 @@ namespace {
 // The not-uniform code; the advanced area gives it also when it finds no part or has no outputs to write.
 constexpr std::int32_t kAdvancedNoResult = kStatusNotUniform;
 constexpr double kAdvancedNone = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kAdvancedOutputNames[AdvancedAreaTool::OutputCount] = {"Area Up", "Area Down", "Area Add"};
+constexpr const char* kAdvancedOutputNames[AdvancedAreaTool::OutputCount] = {"Area Up", "Area Down",
+                                                                             "Area Add"};
 constexpr primitive::Color4f kAdvancedFill{1.0F, 1.0F, 0.0F, 0.3F};
 constexpr primitive::Color4f kAdvancedRegion{1.0F, 1.0F, 0.0F, 0.15F};
 
@@ -47,7 +48,8 @@ void AdvancedAreaTool::InitTool() {
     inputs[3] = edge::MakeFloat("Gap Height", 1.0F, "mm");
     inputs[4] = edge::MakeFloat("Min Width", 1.0F, "mm");
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        GetOutputParameters()[index] = edge::MakeOutput(kAdvancedOutputNames[index], index == AreaUp, 0, false);
+        GetOutputParameters()[index] =
+            edge::MakeOutput(kAdvancedOutputNames[index], index == AreaUp, 0, false);
     }
 }
 
@@ -76,10 +78,12 @@ std::int32_t AdvancedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& 
     for (const auto& output : outputs_) {
         edge::Write(output, kAdvancedNone, 1);
     }
+    if (IsAnchoringValid()) {
+        region_.Refresh(*this);
+    }
     if (status == kStatusAnchoringFailed) {
         return status;
     }
-    region_.Refresh(*this);
     if (profiles.size() != 1 || !profiles.front()) {
         return status;
     }
@@ -124,7 +128,8 @@ void AdvancedAreaTool::DrawAreas(primitive::PrimitiveBatch& batch, bool pinned) 
         if (!(pinned ? view.pin : view.active)) {
             continue;
         }
-        auto area = batch.AddPrimitive<primitive::RectCombinationAreaPrimitive>(primitive::Primitive::RectCombinationArea, 2);
+        auto area = batch.AddPrimitive<primitive::RectCombinationAreaPrimitive>(
+            primitive::Primitive::RectCombinationArea, 2);
         area->SetTargetRunTimeGuid(view.guid);
         area->SetPin(view.pin);
         area->color = kAdvancedFill;
@@ -141,7 +146,8 @@ void AdvancedAreaTool::DrawAreas(primitive::PrimitiveBatch& batch, bool pinned) 
 void AdvancedAreaTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
     const auto& [x, z, width, height] = region_.rect;
     if (!pinned && region_.enabled && std::isfinite(x + z + width + height)) {
-        auto rectangle = batch.AddPrimitive<primitive::RectanglePrimitive>(primitive::Primitive::Rectangle, 0);
+        auto rectangle =
+            batch.AddPrimitive<primitive::RectanglePrimitive>(primitive::Primitive::Rectangle, 0);
         rectangle->start_point = {x, z};
         rectangle->end_point = {x + width, z + height};
         rectangle->color = kAdvancedRegion;

@@ -39,16 +39,13 @@ struct AreaSums {
         z += area * zMiddle;
     }
     bool Finish(AreaMath::GetArea& result) const {
-        if (result.segments.empty() || !(result.area > 0.0)) {
+        if (result.segments.empty()) {
             return false;
         }
-        const double cx = x / result.area;
-        const double cz = z / result.area;
-        if (!std::isfinite(cx) || !std::isfinite(cz)) {
-            return false;
-        }
-        result.center_x = cx;
-        result.center_z = cz;
+        // A zero area (two equal profiles) leaves the centroid without a
+        // number; the caller flags such a centre as out of range.
+        result.center_x = x / result.area;
+        result.center_z = z / result.area;
         return true;
     }
 };
@@ -73,8 +70,8 @@ bool WindowOf(const AreaMath::ActiveInputParm& param, const scan::ProfileData& g
     const auto& [x, z, width, height] = param.region;
     int first = 0;
     int last = -1;
-    AreaMath::GetRoiIndex(grid.x_begin, grid.resolution, static_cast<int>(std::min<std::size_t>(count, 0x7fffffff)),
-                          x, width, first, last);
+    AreaMath::GetRoiIndex(grid.x_begin, grid.resolution,
+                          static_cast<int>(std::min<std::size_t>(count, 0x7fffffff)), x, width, first, last);
     if (last < 0 || first > last || static_cast<std::size_t>(first) >= count) {
         return false;
     }
@@ -114,22 +111,20 @@ private:
     double Base(double x) const { return param_.baseline == 1 ? intercept_ + slope_ * x : 0.0; }
     bool Beyond(double z, double base) const { return param_.side == 1 ? z < base : z > base; }
 
-    // Each bridged strip stands on the base line at its own x and adds only
-    // where it is beyond that line, so a rising fitted line never takes
-    // area away.
+    // The bridged strips are measured against the base value at the later
+    // sample; above a rising fitted line such a strip is negative and takes
+    // area away. Each is drawn from the line at its own x.
     void Bridge(double x, double z) {
         const double n = BridgeIntervals(x - previous_x_, step_, param_.max_gap);
+        const double base = Base(x);
         for (double k = 1.0; k <= n - 2.0; k += 1.0) {
             const double xk = previous_x_ + k * step_;
             const double zk = previous_z_ + k * (z - previous_z_) / (n - 1.0);
-            const double base = Base(xk);
             const double height = param_.side == 1 ? base - zk : zk - base;
-            if (!(height > 0.0)) {
-                continue;
-            }
-            sums_.Add(result_, height * step_, xk, base + (zk - base) * 0.5);
+            const double area = param_.side == 1 ? std::fabs(zk - base) * step_ : height * step_;
+            sums_.Add(result_, area, xk, base + (zk - base) * 0.5);
             if (height > kDrawnHeight) {
-                result_.segments.push_back({xk, base, xk, zk});
+                result_.segments.push_back({xk, Base(xk), xk, zk});
             }
         }
     }
@@ -162,7 +157,8 @@ struct AreaMath::Columns {
 
 AreaMath::AreaMath() : fit_line(std::make_shared<FitLine>()) {}
 
-void AreaMath::GetRoiIndex(double origin, double step, int count, double x, double width, int& left, int& right) {
+void AreaMath::GetRoiIndex(double origin, double step, int count, double x, double width, int& left,
+                           int& right) {
     const IndexWindow window =
         ProfileIndexWindow(origin, step, static_cast<std::size_t>(std::max(count, 0)), x, x + width);
     left = window.first;
@@ -247,9 +243,9 @@ bool AreaMath::Compute2(const Columns& columns, GetArea& result) const {
     if (!IsUsableGridPitch(step)) {
         return false;
     }
-    const long long end = std::min<long long>(
-        {static_cast<long long>(columns.window.last), static_cast<long long>(columns.z[0].size()) - 1,
-         static_cast<long long>(columns.z[1].size()) - 1});
+    const long long end = std::min<long long>({static_cast<long long>(columns.window.last),
+                                               static_cast<long long>(columns.z[0].size()) - 1,
+                                               static_cast<long long>(columns.z[1].size()) - 1});
     AreaSums sums;
     auto addColumn = [&](double x, double z1, double z2) {
         sums.Add(result, std::fabs(z1 - z2) * step, x, (z1 + z2) / 2.0);

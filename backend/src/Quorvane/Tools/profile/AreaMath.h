@@ -47,10 +47,11 @@ public:
 
     // Sample indices [left, right] whose x lies in [x, x + width]; left >=
     // count or right < 0 means the range misses the profile.
-    static void GetRoiIndex(double origin, double step, int count, double x, double width, int& left, int& right);
+    static void GetRoiIndex(double origin, double step, int count, double x, double width, int& left,
+                            int& right);
 
-    // One profile against the base line. True when a positive area with at
-    // least one drawn strip was found; only then are the centre fields set.
+    // One profile against the base line. True when at least one strip was
+    // drawn; only then are the centre fields set (no number for a zero area).
     bool Compute1(const scan::ProfileData& profile, GetArea& result) const;
     // The area between the first and the second profile (both read only).
     bool Compute1(const std::vector<const scan::ProfileData*>& profiles, GetArea& result) const;

@@ -31,8 +31,10 @@ std::shared_ptr<parameter::Int32ListOneActiveValueParameter> MakeShownList(
     return list;
 }
 
-std::shared_ptr<parameter::GroupParameter> MakeFitRegionGroup(const std::string& name, const MeasuringRegion::Rect& r) {
-    auto group = edge::MakeRegionGroup(name, std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r), true);
+std::shared_ptr<parameter::GroupParameter> MakeFitRegionGroup(const std::string& name,
+                                                              const MeasuringRegion::Rect& r) {
+    auto group =
+        edge::MakeRegionGroup(name, std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r), true);
     group->SetCheckable(false);
     group->SetChecked(false);
     group->SetCollapsed(false);
@@ -45,10 +47,11 @@ void SetActive(const std::shared_ptr<parameter::Parameter>& parameter, bool acti
     }
 }
 
-// Thousandths of the value outside the signed 32-bit range.
+// Thousandths of the value outside the signed 32-bit range; a value that is
+// no number (the centre of a zero area) has no thousandths in it either.
 bool OutOfWireRange(double value) {
     const double thousandths = std::trunc(value * 1000.0);
-    return thousandths < -2147483648.0 || thousandths > 2147483647.0;
+    return !(thousandths >= -2147483648.0 && thousandths <= 2147483647.0);
 }
 
 }  // namespace
@@ -69,10 +72,13 @@ void AreaTool::InitTool() {
     const DisplayRange range = DisplayRange::FromSettings();
     auto& inputs = GetInputParameters();
     inputs[RegionInput] = MeasuringRegion::MakeGroup(range, true);
-    inputs[TypeInput] = MakeShownList("Type", {{"Above Baseline", " Object"}, {"Below Baseline", " Clearance"}}, side_);
-    inputs[BaseLineInput] = MakeShownList("BaseLine", {{"Line", " Line"}, {"X-Axis", " X-Axis"}}, baseline_choice_);
+    inputs[TypeInput] =
+        MakeShownList("Type", {{"Above Baseline", " Object"}, {"Below Baseline", " Clearance"}}, side_);
+    inputs[BaseLineInput] =
+        MakeShownList("BaseLine", {{"Line", " Line"}, {"X-Axis", " X-Axis"}}, baseline_choice_);
     inputs[LineInput] = MakeShownList(
-        "Line", {{"AllData", "all data"}, {"1 Region", "one region"}, {"2 Regions", "two region"}}, fit_mode_);
+        "Line", {{"AllData", "all data"}, {"1 Region", "one region"}, {"2 Regions", "two region"}},
+        fit_mode_);
     inputs[FitRegion1Input] = MakeFitRegionGroup("Region 1(L)", fit_rects_[0]);
     auto maxGap = edge::MakeFloat("Max Gap", edge::DeviceDefault(kMaxGapId, 0.2F), "mm");
     edge::SetFloatRange(*maxGap, 0.0F, static_cast<float>(range.z_max - range.z_min));
@@ -126,8 +132,9 @@ void AreaTool::UpdateFitRegionGroup(std::uint32_t input, bool wanted) {
         inputs[input] = MakeFitRegionGroup(slot == 0 ? "Region 1(L)" : "Region 2(L)", fit_rects_[slot]);
     }
     const auto group = inputs[input];
-    AddOrUpdateRectDraggerPrimitive(input, group->GetShowName(), edge::ChildOf(group, 0), edge::ChildOf(group, 1),
-                                    edge::ChildOf(group, 2), edge::ChildOf(group, 3));
+    AddOrUpdateRectDraggerPrimitive(input, group->GetShowName(), edge::ChildOf(group, 0),
+                                    edge::ChildOf(group, 1), edge::ChildOf(group, 2),
+                                    edge::ChildOf(group, 3));
     EnableRectDragger(input, true);
 }
 
@@ -156,8 +163,8 @@ void AreaTool::HandOverSettings() {
     if (GetDataSource() != DataSourceTopAndBottom && baseline_choice_ == 0) {
         std::vector<FitLine::Region> regions;
         if (fit_mode_ == 1 || fit_mode_ == 2) {
-            for (std::uint32_t input = FitRegion1Input; input < FitRegion1Input + static_cast<std::uint32_t>(fit_mode_);
-                 ++input) {
+            for (std::uint32_t input = FitRegion1Input;
+                 input < FitRegion1Input + static_cast<std::uint32_t>(fit_mode_); ++input) {
                 auto& rect = fit_rects_[input - FitRegion1Input];
                 if (IsRectDraggerExisted(input)) {
                     const auto& valid = GetRectDraggerValidRect(input);
@@ -202,10 +209,13 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
         center_point_.MarkInvalid();
         return code;
     };
+    // Without an anchor the settings came with the last confluence.
+    if (IsAnchoringValid()) {
+        HandOverSettings();
+    }
     if (status == kStatusAnchoringFailed) {
         return notMeasured(status);
     }
-    HandOverSettings();
     for (const auto& profile : profiles) {
         if (!profile) {
             return notMeasured(status);
@@ -230,7 +240,8 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     if (profiles.size() == 1 && !bothSources) {
         found = math_->Compute1(*profiles.front(), result);
     } else if (profiles.size() == 2) {
-        found = math_->Compute1(std::vector<const scan::ProfileData*>{profiles[0].get(), profiles[1].get()}, result);
+        found = math_->Compute1(std::vector<const scan::ProfileData*>{profiles[0].get(), profiles[1].get()},
+                                result);
     }
     if (!found) {
         spare_segments_.swap(result.segments);
@@ -264,12 +275,14 @@ void AreaTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const 
         }
         BoundDrawing drawing(batch, view.guid, view.pin);
         const std::uint8_t valid = edge::ValidOf(outputs_[index]);
-        if (valid == 0 && centreKnown) {
+        if (valid == 0 && (centreKnown || index == Area)) {
             if (GetDataSource() != DataSourceTopAndBottom) {
-                const bool fitted = baseline_choice_ == 0 && std::isfinite(last_slope_) && std::isfinite(last_intercept_);
+                const bool fitted =
+                    baseline_choice_ == 0 && std::isfinite(last_slope_) && std::isfinite(last_intercept_);
                 const double k = fitted ? last_slope_ : 0.0;
                 const double b = fitted ? last_intercept_ : 0.0;
-                drawing.Line({range.x_min, b + k * range.x_min}, {range.x_max, b + k * range.x_max}, kGeometryCyan);
+                drawing.Line({range.x_min, b + k * range.x_min}, {range.x_max, b + k * range.x_max},
+                             kGeometryCyan);
             }
             if (index == Area) {
                 auto area = batch.AddPrimitive<primitive::RectCombinationAreaPrimitive>(
@@ -288,7 +301,8 @@ void AreaTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const 
             }
         }
         const std::int32_t quality = Qualitifiled(valid, edge::QualifiedOf(outputs_[index]));
-        drawing.ValueText(kAreaLabels[index], edge::ValueOf(outputs_[index]), quality, centre, !centreKnown, range);
+        drawing.ValueText(kAreaLabels[index], edge::ValueOf(outputs_[index]), quality, centre, !centreKnown,
+                          range);
     }
     if (pinned) {
         return;

@@ -37,7 +37,8 @@ protected:
         Switch(AreaTool::RegionInput, false);
     }
     void Switch(std::uint32_t input, bool on) {
-        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(input))->SetChecked(on);
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(input))
+            ->SetChecked(on);
         job_.Edited(*tool_);
     }
     void Choose(std::uint32_t input, int key) {
@@ -83,8 +84,10 @@ TEST_F(AreaToolTest, FittedLineThroughTwoRegionsAndTheirGroups) {
 
     Choose(AreaTool::LineInput, 2);
     ASSERT_NE(tool_->GetInputParameterByIndex(AreaTool::FitRegion2Input), nullptr);
-    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion1Input), 0.0, -5.0, 8.0, 10.0);
-    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion2Input), 15.0, -5.0, 15.0, 10.0);
+    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion1Input), 0.0, -5.0, 8.0,
+                              10.0);
+    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion2Input), 15.0, -5.0, 15.0,
+                              10.0);
     job_.Edited(*tool_);
     job_.Frame(AreaBump(1.0));
     ASSERT_EQ(Valid(AreaTool::Area), 0);
@@ -106,8 +109,10 @@ TEST_F(AreaToolTest, FittedLineThroughTwoRegionsAndTheirGroups) {
 
 TEST_F(AreaToolTest, StoredToolMeasuresAsTheOneItWasStoredFrom) {
     Choose(AreaTool::LineInput, 2);
-    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion1Input), 0.0, -5.0, 8.0, 10.0);
-    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion2Input), 15.0, -5.0, 15.0, 10.0);
+    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion1Input), 0.0, -5.0, 8.0,
+                              10.0);
+    testing::PlaceRegionGroup(tool_->GetInputParameterByIndex(AreaTool::FitRegion2Input), 15.0, -5.0, 15.0,
+                              10.0);
     job_.Edited(*tool_);
     job_.Frame(AreaBump(1.0));
     ASSERT_EQ(Valid(AreaTool::Area), 0);
@@ -136,12 +141,22 @@ TEST_F(AreaToolTest, TopAndBottomMeasureBetweenTheProfiles) {
     Choose(0, DataSourceTopAndBottom);
     EXPECT_FALSE(tool_->GetInputParameterByIndex(AreaTool::TypeInput)->IsActive());
     EXPECT_EQ(tool_->GetInputParameterByIndex(AreaTool::FitRegion1Input), nullptr);
-    auto top = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 3.0; }));
-    auto bottom = std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
+    auto top = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 3.0; }));
+    auto bottom = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
     tools::testing::RunFrame(job_.job, {true, {top}}, {true, {bottom}});
     ASSERT_EQ(Valid(AreaTool::Area), 0);
     EXPECT_NEAR(Value(AreaTool::Area), 2.0 * 301 * 0.1, 1e-9);
     EXPECT_NEAR(Value(AreaTool::CenterZ), 2.0, 1e-9);
+    // Equal profiles: an area of 0, and a centre without a number, out of range.
+    tools::testing::RunFrame(job_.job, {true, {bottom}}, {true, {bottom}});
+    ASSERT_EQ(Valid(AreaTool::Area), 0);
+    EXPECT_EQ(Value(AreaTool::Area), 0.0);
+    EXPECT_EQ(Valid(AreaTool::CenterX), 2);
+    EXPECT_EQ(Valid(AreaTool::CenterZ), 2);
+    EXPECT_EQ(FeatureX().second, 2);
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
     // Only one of the two: no value.
     tools::testing::RunFrame(job_.job, {true, {top}}, {false, {}});
     EXPECT_EQ(Valid(AreaTool::Area), 1);

@@ -93,6 +93,9 @@ std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
     NoBox();
+    if (IsAnchoringValid()) {
+        region_.Refresh(*this);
+    }
     if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
         // The last box stays for the display; its points keep their numbers,
         // no longer as valid.
@@ -101,7 +104,6 @@ std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& b
         }
         return status;
     }
-    region_.Refresh(*this);
     BoundingBoxMath::GetBoundingBox box;
     const bool uniform = IsUniformGrid(*profiles.front());
     const bool found = uniform

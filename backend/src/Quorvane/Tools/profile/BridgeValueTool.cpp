@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kRoughOutputNames[BridgeValueTool::OutputCount] = {
     "Offset", "Angle", "StdDev", "Average Deviation", "Max Height Difference"};
-constexpr const char* kRoughLabels[BridgeValueTool::OutputCount] = {"BridgeValue:", "Angle:", "StdDev:", "Ra:",
-                                                                     "Rz:"};
+constexpr const char* kRoughLabels[BridgeValueTool::OutputCount] = {
+    "BridgeValue:", "Angle:", "StdDev:", "Ra:", "Rz:"};
 constexpr primitive::Color4f kRoughBand{1.0F, 1.0F, 0.0F, 0.5F};
 
 std::shared_ptr<parameter::FloatValueParameter> MakePercent(const std::string& name, float value, float max,
@@ -77,7 +77,8 @@ void BridgeValueTool::CacheParamers() {
     param_.upperEdgeRankPercent = static_cast<double>(100.0F - upper);
     param_.nullWidthPercent = edge::FloatOf(GetInputParameterByIndex(3), 50.0F);
     param_.maxHeightDifference = edge::FloatOf(GetInputParameterByIndex(4), 200.0F);
-    const auto tilt = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(GetInputParameterByIndex(5));
+    const auto tilt =
+        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(GetInputParameterByIndex(5));
     param_.normalizeTilt = tilt && tilt->Value();
     const DisplayRange r = DisplayRange::FromSettings();
     param_.dataWidth = r.x_max - r.x_min;
@@ -114,10 +115,13 @@ std::int32_t BridgeValueTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     std::int32_t status = CommonProfileTool::Vek(top, bottom);
     NoResult();
+    // Switching the region off reaches the computation on the next confluence.
+    if (region_.enabled && IsAnchoringValid()) {
+        ApplyRegion();
+    }
     if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
         return status;
     }
-    ApplyRegion();
     if (IsUniformGrid(*profiles.front())) {
         return kStatusOnUniformGrid;
     }
@@ -143,7 +147,8 @@ std::int32_t BridgeValueTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     return status;
 }
 
-void BridgeValueTool::DrawGeometry(BoundDrawing& drawing, std::uint32_t index, const DisplayRange& range) const {
+void BridgeValueTool::DrawGeometry(BoundDrawing& drawing, std::uint32_t index,
+                                   const DisplayRange& range) const {
     const MeasureResult& m = shown_;
     const double offset = m.offset;
     const double k = m.slope;
@@ -168,8 +173,8 @@ void BridgeValueTool::DrawGeometry(BoundDrawing& drawing, std::uint32_t index, c
             }
             const double dx = range.x_max - range.x_min;
             const double dz = range.z_max - range.z_min;
-            if (range.x_max + dx / 2.0 > 0.0 && range.x_min - dx / 2.0 < 0.0 && range.z_min - dz / 2.0 < 0.0 &&
-                range.z_max + dz / 2.0 > 0.0) {
+            if (range.x_max + dx / 2.0 > 0.0 && range.x_min - dx / 2.0 < 0.0 &&
+                range.z_min - dz / 2.0 < 0.0 && range.z_max + dz / 2.0 > 0.0) {
                 drawing.Arc({0.0, offset}, 50.0, 0.0, m.angle, kResultYellow);
             }
             break;
@@ -213,8 +218,8 @@ void BridgeValueTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned)
         const bool noValue = index == Angle ? valid == 1 : (valid == 1 || valid == 2);
         const std::int32_t quality = noValue ? 2 : (edge::QualifiedOf(outputs_[index]) ? 1 : 0);
         const double xm = (range.x_min + range.x_max) / 2.0;
-        text.ValueText(kRoughLabels[index], edge::ValueOf(outputs_[index]), quality, {xm - 0.1, shown_.offset},
-                       !std::isfinite(shown_.offset), range);
+        text.ValueText(kRoughLabels[index], edge::ValueOf(outputs_[index]), quality,
+                       {xm - 0.1, shown_.offset}, !std::isfinite(shown_.offset), range);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/Bridgevalue.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ Collected Collect(const FitLine::ProfileList& profiles, const BridgeValue& param
                 runOpen = false;
                 continue;
             }
-            if (param.useRoi && i > 0 && std::isfinite(xs[i - 1])) {
+            if (param.useRoi && i > 0 && std::isfinite(xs[i - 1]) && xs[i - 1] != scan::InvalidValue) {
                 collected.gap_allowance = std::max(collected.gap_allowance, xs[i] - xs[i - 1]);
             }
             if (!runOpen) {

@@ -72,11 +72,8 @@ struct PolygonBuilder {
 
 }  // namespace
 
-bool ClosedAreaMath::ClosedAreaResult(const BoundingBoxMath::ProfileList& profiles, const ClosedAreaInput& input,
-                                      Result& result) {
-    if (std::isnan(input.sample_spacing)) {
-        return false;
-    }
+bool ClosedAreaMath::ClosedAreaResult(const BoundingBoxMath::ProfileList& profiles,
+                                      const ClosedAreaInput& input, Result& result) {
     BoundingBoxMath::GetBoundingBox centre;
     if (input.center_mode == 0) {
         if (!BoundingBoxMath::FindBoundingBoxResultCircleRadii(profiles, input.region, centre)) {
@@ -126,8 +123,8 @@ void ClosedAreaMath::SortIndex(const BoundingBoxMath::GetBoundingBox& center, co
                                std::vector<int>& order, const std::vector<double>& angles,
                                const std::vector<double>& xs, const std::vector<double>& zs,
                                const double& sampleSpacing, Result& result) {
-    const int n = std::min<int>({count, static_cast<int>(angles.size()), static_cast<int>(xs.size()),
-                                 static_cast<int>(zs.size())});
+    const int n = std::min<int>(
+        {count, static_cast<int>(angles.size()), static_cast<int>(xs.size()), static_cast<int>(zs.size())});
     if (n < 1) {
         return;
     }
@@ -143,7 +140,8 @@ void ClosedAreaMath::SortIndex(const BoundingBoxMath::GetBoundingBox& center, co
     const auto a = [&](int l) { return sorted[static_cast<std::size_t>(l)].first; };
     const auto p = [&](int l) { return sorted[static_cast<std::size_t>(l)].second; };
     const PolygonBuilder polygon{xs, zs, center.center_x, center.center_z, result};
-    if (!(sampleSpacing > 0.0)) {
+    // A spacing that is no number still lays rays, at the widest spacing.
+    if (sampleSpacing <= 0.0) {
         for (int l = 0; l < n; ++l) {
             polygon.Append(xs[static_cast<std::size_t>(p(l))], zs[static_cast<std::size_t>(p(l))]);
         }

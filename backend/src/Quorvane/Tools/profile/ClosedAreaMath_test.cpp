@@ -34,17 +34,20 @@ ClosedAreaMath::ClosedAreaInput Spacing(double degrees) {
 
 TEST(ClosedAreaMathTest, RegularRingGivesItsPolygonArea) {
     ClosedAreaMath::Result result;
-    ASSERT_TRUE(ClosedAreaMath::ClosedAreaResult(Arc(3.0, -2.0, 10.0, 0.0, 360.0, 720), Spacing(1.0), result));
+    ASSERT_TRUE(
+        ClosedAreaMath::ClosedAreaResult(Arc(3.0, -2.0, 10.0, 0.0, 360.0, 720), Spacing(1.0), result));
     EXPECT_EQ(result.vertex_x.size(), 361u);  // one per ray and the closing vertex at 0 / 360
     EXPECT_NEAR(result.center_x, 3.0, 1e-9);
     EXPECT_NEAR(result.area, kClosedPi * 100.0, 0.1);
 
     // Without rays the points are the vertices; with a wide spacing, rays every 120 degrees.
     ClosedAreaMath::Result square;
-    ASSERT_TRUE(ClosedAreaMath::ClosedAreaResult(Arc(0.0, 0.0, std::sqrt(2.0), 45.0, 360.0, 4), Spacing(0.0), square));
+    ASSERT_TRUE(ClosedAreaMath::ClosedAreaResult(Arc(0.0, 0.0, std::sqrt(2.0), 45.0, 360.0, 4), Spacing(0.0),
+                                                 square));
     EXPECT_EQ(square.vertex_x.size(), 4u);
     EXPECT_NEAR(square.area, 4.0, 1e-9);
-    for (double spacing : {144.0, 180.0, 360.0}) {
+    // A spacing that is no number is not 0 or less: rays every 120 degrees too.
+    for (double spacing : {144.0, 180.0, 360.0, std::numeric_limits<double>::quiet_NaN()}) {
         ClosedAreaMath::Result wide;
         ClosedAreaMath::ClosedAreaResult(Arc(0.0, 0.0, 10.0, 0.0, 360.0, 720), Spacing(spacing), wide);
         EXPECT_EQ(wide.vertex_x.size(), 4u) << spacing;  // rays 0, 120, 240 and the closing vertex
@@ -125,7 +128,9 @@ TEST(ClosedAreaMathTest, NothingToEncloseGivesNoArea) {
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const BoundingBoxMath::ProfileList cases[] = {
-        {}, {nullptr}, {std::make_shared<scan::ProfileData>()},
+        {},
+        {nullptr},
+        {std::make_shared<scan::ProfileData>()},
         {std::make_shared<scan::ProfileData>(testing::PointProfile({1.0, 2.0, nan}, {1e9, nan, 1.0}))}};
     for (const auto& profiles : cases) {
         ClosedAreaMath::Result result;
@@ -135,8 +140,6 @@ TEST(ClosedAreaMathTest, NothingToEncloseGivesNoArea) {
     region.region = {true, {50.0, 50.0, 1.0, 1.0}};
     ClosedAreaMath::Result outside;
     EXPECT_FALSE(ClosedAreaMath::ClosedAreaResult(Arc(0.0, 0.0, 1.0, 0.0, 360.0, 36), region, outside));
-    ClosedAreaMath::Result nanSpacing;
-    EXPECT_FALSE(ClosedAreaMath::ClosedAreaResult(Arc(0.0, 0.0, 1.0, 0.0, 360.0, 36), Spacing(nan), nanSpacing));
 }
 
 }  // namespace

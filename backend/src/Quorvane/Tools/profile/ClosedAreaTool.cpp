@@ -114,8 +114,10 @@ void ClosedAreaTool::NoArea() {
 std::int32_t ClosedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
-    region_.Refresh(*this);
-    input_.region = region_.Pair();
+    if (IsAnchoringValid()) {
+        region_.Refresh(*this);
+        input_.region = region_.Pair();
+    }
     if (status == kStatusAnchoringFailed) {
         // The last area and its polygon stay shown, marked as no result.
         edge::MarkInvalid(area_);

@@ -169,6 +169,15 @@ TEST_F(ClosedAreaToolTest, AnchorWithoutValueGivesStatusFourAndNoArea) {
     EXPECT_EQ(Value(), area);
     EXPECT_TRUE(tool_->HasPolygon());
     EXPECT_EQ(tool_->ShownPolygon().vertex_x.size(), vertices);
+
+    // The region follows its anchor from frame to frame: 20 mm to the right
+    // it holds no point of the ring.
+    EXPECT_EQ(frame(0.0), kStatusOk);
+    EXPECT_EQ(Valid(), 0);
+    EXPECT_EQ(frame(20.0), kStatusOk);
+    EXPECT_EQ(Valid(), 1);
+    EXPECT_EQ(frame(0.0), kStatusOk);
+    EXPECT_EQ(Valid(), 0);
 }
 
 }  // namespace
