@@ -1,0 +1,12 @@
+#pragma once
+
+// The scene manager's messages: errors and warnings to the standard error
+// stream, notes to the standard output, each text complete with its line end.
+
+namespace Quorvane::visual {
+
+void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void PrintWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void PrintInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace Quorvane::visual
