@@ -1,7 +1,8 @@
 #pragma once
 
-// The scene manager's messages: errors and warnings to the standard error
-// stream, notes to the standard output, each text complete with its line end.
+// The scene manager's messages: errors (red on a terminal) and warnings
+// (yellow) to the standard error stream, notes to the standard output, each
+// text complete with its line end.
 
 namespace Quorvane::visual {
 
