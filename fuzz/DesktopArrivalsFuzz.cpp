@@ -15,25 +15,71 @@
 #include "command/ToolResultCommands.h"
 #include "shell/LogicModule.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace Quorvane;
 
+// The logic module started as the program starts it (its own thread, node,
+// command factory and manager), in a partition of this process alone.
 struct Modules {
     Modules() {
         command::CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
         ui::UISignalsAndSlots::StartUp();
+        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+        desc->partition_id = "desktop-arrivals" + std::to_string(::getpid());
+        desc->device_id = desc->partition_id;
+        desc->is_master = true;
+        logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     }
+    // The logic thread ends before the process's statics go.
+    ~Modules() { logic::LogicModule::ShutDown(); }
+    Modules(const Modules&) = delete;
+    Modules& operator=(const Modules&) = delete;
 };
+
+// Runs on the logic thread once every command queued before it has been taken.
+class FrameMarker : public command::VekCommand {
+public:
+    FrameMarker() : VekCommand("FRAME-MARKER", 0, "FrameMarker", "") { SetNeedRunLogic(true); }
+    void RunLogic() override { ran = true; }
+    std::atomic<bool> ran{false};
+};
+
+bool Drained(const logic::LogicModule& module) {
+    return module.GetQueuedAnswers() == 0 && module.GetQueuedPublications() == 0 &&
+           module.GetQueuedCommands() == 0;
+}
+
+// Until the logic thread has handled every arrival and run every command they
+// queued. A marker can run in the same frame as a command queued just before
+// it, so a second one follows the first.
+void WaitForTheLogicThread(logic::LogicModule& module) {
+    for (int round = 0; round < 2; ++round) {
+        while (!Drained(module)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto marker = std::make_shared<FrameMarker>();
+        if (!module.PushCommand(marker)) {
+            std::abort();
+        }
+        while (!marker->ran) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
 
 using Make = std::function<std::shared_ptr<command::VekCommand>()>;
 
@@ -84,7 +130,7 @@ void RunPublicationClasses(command::CommandObjectType::CommandState kind, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Modules modules;
-    static logic::LogicModule module(std::make_shared<logic::LogicSatrtUpDesc>());
+    auto& module = logic::LogicModule::Instance();
     auto& manager = command::CommandManager::Instance();
     // Two pending commands the answers can name.
     for (const char* runTimeGuid : {"r1", "r2"}) {
@@ -110,10 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             module.EnqueuePublication(static_cast<logic::MsgFromSocketType>(kind), std::move(bytes));
         }
     }
-    // Enough frames for every arrival and the logic steps it queues.
-    for (int frame = 0; frame < 8; ++frame) {
-        module.RunOneFrame();
-    }
+    WaitForTheLogicThread(module);
     manager.OnShutDown();
     testing::PublicationLog::Instance().Clear();
 

@@ -59,11 +59,6 @@ struct LogicModule::Queues {
 
 LogicModule::LogicModule(const std::shared_ptr<StartUpDesc>& desc)
     : PersistentRunModule(desc), queues_(std::make_unique<Queues>()) {
-    // Made here rather than at start-up, so that a module object that is
-    // never started (the fuzz target, the benchmark) can run frames too.
-    queues_->commands =
-        std::make_unique<moodycamel::ConcurrentQueue<std::shared_ptr<VekCommand>, VekCmdTraits>>(128);
-    queues_->requeue_token = std::make_unique<moodycamel::ProducerToken>(*queues_->commands);
     if (const auto* logic = dynamic_cast<const LogicSatrtUpDesc*>(desc.get())) {
         desc_ = *logic;
     }
@@ -77,6 +72,9 @@ LogicModule::~LogicModule() {
 }
 
 void LogicModule::OnStartUp() {
+    queues_->commands =
+        std::make_unique<moodycamel::ConcurrentQueue<std::shared_ptr<VekCommand>, VekCmdTraits>>(128);
+    queues_->requeue_token = std::make_unique<moodycamel::ProducerToken>(*queues_->commands);
     command::CommandFactory::StartUp();
     command::CommandManager::StartUp();
     SetFPSLimit(100);
@@ -108,6 +106,14 @@ bool LogicModule::PushCommand(const std::shared_ptr<VekCommand>& command) {
         return false;
     }
     return queues_->commands->enqueue(command);
+}
+
+void LogicModule::Requeue(const std::shared_ptr<VekCommand>& command) {
+    if (!queues_->commands) {
+        NoteDrop("command " + command->GetName() + " dropped: the module is not started");
+        return;
+    }
+    queues_->commands->enqueue(*queues_->requeue_token, command);
 }
 
 bool LogicModule::SendRequestJson(const std::string& runTimeGuid, const std::string& requestJson) {
@@ -162,6 +168,14 @@ std::size_t LogicModule::GetQueuedPublications() const {
 
 std::size_t LogicModule::GetQueuedRequests() const {
     return queues_->requests.size_approx();
+}
+
+std::size_t LogicModule::GetQueuedAnswers() const {
+    return queues_->answers.size_approx();
+}
+
+std::size_t LogicModule::GetQueuedCommands() const {
+    return queues_->commands ? queues_->commands->size_approx() : 0;
 }
 
 void LogicModule::EnqueueAnswer(MsgFromSocketType kind, std::string text) {
@@ -338,6 +352,9 @@ void LogicModule::CheckConnection() {
 }
 
 void LogicModule::FixedUpdate() {
+    if (!queues_->commands) {
+        return;
+    }
     std::array<std::shared_ptr<VekCommand>, kBatch> commands;
     const std::size_t count = queues_->commands->try_dequeue_bulk(commands.begin(), kBatch);
     const bool routerAlive = ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed();
@@ -398,7 +415,7 @@ void LogicModule::HandleAnswer(MsgFromSocketType kind, std::string text) {
             return;
         }
         command->CallFinishCallback();
-        queues_->commands->enqueue(*queues_->requeue_token, command);
+        Requeue(command);
         return;
     }
     // The tree goes along, so that the logic step does not parse the text again.
@@ -440,7 +457,7 @@ void LogicModule::HandOverResult(const std::shared_ptr<command::VekCommand>& com
     command->AppendStep(NET_RESULT_REPLY);
     command->SetReplyText(std::move(text), std::move(value));
     command->CallFinishCallback();
-    queues_->commands->enqueue(*queues_->requeue_token, command);
+    Requeue(command);
 }
 
 bool LogicModule::HandlePublication(MsgFromSocketType kind, const std::shared_ptr<std::string>& bytes) {
@@ -474,7 +491,7 @@ bool LogicModule::HandlePublication(MsgFromSocketType kind, const std::shared_pt
     }
     command->AppendStep(kind == kJsonPublication ? NET_SUB : NET_SUB_PACK);
     command->SetReplyText(bytes);
-    queues_->commands->enqueue(*queues_->requeue_token, command);
+    Requeue(command);
     command->CallFinishCallback();
     return true;
 }

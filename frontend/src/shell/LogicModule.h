@@ -82,13 +82,18 @@ public:
     std::uint64_t GetDroppedEntries() const { return dropped_entries_.load(); }
     std::size_t GetQueuedPublications() const;
     std::size_t GetQueuedRequests() const;
+    std::size_t GetQueuedAnswers() const;
+    // 0 before start-up, which makes the command queue.
+    std::size_t GetQueuedCommands() const;
 
     // Transport side, public for the arrival fuzz target and the tests: what
     // the node's handlers do with one arrival (enqueue only).
     void EnqueueAnswer(MsgFromSocketType kind, std::string text);
     void EnqueuePublication(MsgFromSocketType kind, std::string bytes);
     // One frame as the logic thread runs it, for an object that is not
-    // started as the module (no thread, no node): the fuzz target and the benchmark.
+    // started as the module (no thread, no node): the tests of the request
+    // and arrival queues. Without start-up there is no command queue, so no
+    // command runs and none is made from what arrives.
     void RunOneFrame();
 
 protected:
@@ -105,6 +110,8 @@ private:
     struct Queues;
 
     void CheckConnection();
+    // Back to the logic thread's own queue: a command answered or made from a publication.
+    void Requeue(const std::shared_ptr<command::VekCommand>& command);
     void HandleAnswer(MsgFromSocketType kind, std::string text);
     void HandleLongAnswer(MsgFromSocketType kind, std::string text);
     std::shared_ptr<command::VekCommand> WaitingCommand(const std::string& runTimeGuid) const;

@@ -380,7 +380,8 @@ TEST_F(LogicModuleTest, PublicationsBecomeNewCommandsOfTheirGuid) {
         20s));
 }
 
-// Frames run by hand on a module object that is not started: no thread, no node.
+// Frames run by hand on a module object that is not started: no thread, no
+// node and no command queue.
 class LogicFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -401,19 +402,28 @@ protected:
     LogicModule module_{Desc(OwnPartition(), true)};
 };
 
-TEST_F(LogicFrameTest, ABadEntryInABatchOfFiveTakesNoOtherAlong) {
-    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "a"));
+// Unknown GUIDs make no command, so a module without start-up shows the batches.
+TEST_F(LogicFrameTest, FivePublicationsGoPerFrameAndABadOneIsCountedAlone) {
+    module_.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", "a"));
     module_.EnqueuePublication(kJsonPublication, "{not json");
-    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "c", 1));
-    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "d", 2));
-    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "e"));
-    module_.EnqueuePublication(kJsonPublication,
-                               JsonPublication(testing::kTestPublicationGuid, "next frame"));
+    for (const char* runTimeGuid : {"c", "d", "e", "next frame"}) {
+        module_.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", runTimeGuid));
+    }
     module_.RunOneFrame();
     EXPECT_EQ(module_.GetQueuedPublications(), 1u) << "five entries per frame";
     module_.RunOneFrame();
-    EXPECT_EQ(testing::PublicationLog::Instance().Commands().size(), 4u);
+    EXPECT_EQ(module_.GetQueuedPublications(), 0u);
     EXPECT_EQ(module_.GetDroppedEntries(), 1u);
+}
+
+TEST_F(LogicFrameTest, WithoutStartUpThereIsNoCommandQueue) {
+    EXPECT_FALSE(module_.PushCommand(std::make_shared<testing::TestRequestCommand>("G", NET_READ)));
+    EXPECT_EQ(module_.GetQueuedCommands(), 0u);
+    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "a"));
+    module_.RunOneFrame();
+    module_.RunOneFrame();
+    EXPECT_TRUE(testing::PublicationLog::Instance().Commands().empty());
+    EXPECT_EQ(module_.GetDroppedEntries(), 1u) << "the publication's command had nowhere to go";
 }
 
 TEST_F(LogicFrameTest, SixRequestsAreKeptAndFiveGoPerFrame) {
@@ -425,28 +435,6 @@ TEST_F(LogicFrameTest, SixRequestsAreKeptAndFiveGoPerFrame) {
     EXPECT_EQ(module_.GetQueuedRequests(), 1u);
     module_.RunOneFrame();
     EXPECT_EQ(module_.GetQueuedRequests(), 0u);
-}
-
-TEST_F(LogicFrameTest, UnusablePacksAreDroppedWithoutEndingTheFrame) {
-    const std::vector<std::string> bad{
-        Pack({msgpack::object(5), msgpack::object(6)}),
-        std::string("\xd9\x24") + "truncated",
-        std::string("\xdb\xff\xff\xff\xff", 5),
-        std::string("\xdd\xff\xff\xff\xff", 5),
-        PackPublication(testing::kTestPublicationGuid, "", 1),
-        std::string(),
-    };
-    for (const std::string& bytes : bad) {
-        module_.EnqueuePublication(kPackPublication, bytes);
-    }
-    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "good", 1));
-    // A GUID without a class in this build is dropped without counting as unusable.
-    module_.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", "x"));
-    for (int frame = 0; frame < 4; ++frame) {
-        module_.RunOneFrame();
-    }
-    ASSERT_EQ(testing::PublicationLog::Instance().Commands().size(), 1u);
-    EXPECT_EQ(module_.GetDroppedEntries(), bad.size());
 }
 
 TEST_F(LogicFrameTest, AFullPublicationQueueDropsTheOldestAndSaysSoOnceASecond) {
@@ -463,7 +451,47 @@ TEST_F(LogicFrameTest, AFullPublicationQueueDropsTheOldestAndSaysSoOnceASecond) 
     EXPECT_TRUE(messages[0].contains("arrivals dropped on a full queue")) << messages[0].toStdString();
 }
 
-TEST_F(LogicFrameTest, AThrowingLogicStepEndsOnlyItsCommand) {
+TEST_F(LogicModuleTest, ABadEntryAmongPublicationsTakesNoOtherAlong) {
+    StartLogic(Desc(OwnPartition(), true));
+    auto& module = LogicModule::Instance();
+    module.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "a"));
+    module.EnqueuePublication(kJsonPublication, "{not json");
+    module.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "c", 1));
+    module.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "d", 2));
+    module.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "e"));
+    module.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "next frame"));
+    ASSERT_TRUE(
+        testing::WaitFor([] { return testing::PublicationLog::Instance().Commands().size() >= 5; }, 20s));
+    EXPECT_EQ(testing::PublicationLog::Instance().Commands().size(), 5u);
+    EXPECT_EQ(module.GetDroppedEntries(), 1u);
+}
+
+TEST_F(LogicModuleTest, UnusablePacksAreDroppedWithoutEndingTheFrame) {
+    StartLogic(Desc(OwnPartition(), true));
+    auto& module = LogicModule::Instance();
+    const std::vector<std::string> bad{
+        Pack({msgpack::object(5), msgpack::object(6)}),
+        std::string("\xd9\x24") + "truncated",
+        std::string("\xdb\xff\xff\xff\xff", 5),
+        std::string("\xdd\xff\xff\xff\xff", 5),
+        PackPublication(testing::kTestPublicationGuid, "", 1),
+        std::string(),
+    };
+    for (const std::string& bytes : bad) {
+        module.EnqueuePublication(kPackPublication, bytes);
+    }
+    // A GUID without a class in this build is dropped without counting as unusable.
+    module.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", "x"));
+    // Handled after all the others: its command shows they are done.
+    module.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "good", 1));
+    ASSERT_TRUE(
+        testing::WaitFor([] { return !testing::PublicationLog::Instance().Commands().empty(); }, 20s));
+    EXPECT_EQ(testing::PublicationLog::Instance().Commands().size(), 1u);
+    EXPECT_EQ(module.GetDroppedEntries(), bad.size());
+}
+
+TEST_F(LogicModuleTest, AThrowingLogicStepEndsOnlyItsCommand) {
+    StartLogic(Desc(OwnPartition(), true));
     auto bad = std::make_shared<testing::TestRequestCommand>("G", NET_READ);
     bad->throw_in_logic = true;
     bad->SetRunTimeGuid("bad");
@@ -471,12 +499,11 @@ TEST_F(LogicFrameTest, AThrowingLogicStepEndsOnlyItsCommand) {
     good->SetRunTimeGuid("good");
     command::CommandManager::Instance().SendCommand(bad, 9);
     command::CommandManager::Instance().SendCommand(good, 9);
-    module_.PushCommand(bad);
-    module_.PushCommand(good);
-    module_.RunOneFrame();
+    ASSERT_TRUE(LogicModule::Instance().PushCommand(bad));
+    ASSERT_TRUE(LogicModule::Instance().PushCommand(good));
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return bad->GetLastStep() == FINISHED && good->HasStep(LOGIC_FINISH); }, 20s));
     EXPECT_TRUE(bad->IsFailed());
-    EXPECT_EQ(bad->GetLastStep(), FINISHED);
-    EXPECT_TRUE(good->HasStep(LOGIC_FINISH));
     EXPECT_EQ(command::CommandManager::Instance().FindCommandByRunTimeGuid("bad"), nullptr);
 }
 

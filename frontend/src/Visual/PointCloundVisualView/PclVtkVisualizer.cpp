@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VisualizerConsole.h"
 
-#include <spdlog/spdlog.h>
 #include <vtk3DWidget.h>
 #include <vtkAbstractWidget.h>
 #include <vtkActor.h>
@@ -76,12 +76,12 @@ PclVtkVisualizer::PclVtkVisualizer(vtkSmartPointer<vtkRenderer> renderer,
       box_widgets_(std::make_shared<WidgetMap>()),
       shape_actors_(std::make_shared<ShapeMap>()) {
     if (!renderer) {
-        spdlog::error("Passed pointer to renderer is null");
+        PrintError("Passed pointer to renderer is null\n");
     } else {
         renderers_->AddItem(renderer);
     }
     if (!window_) {
-        spdlog::error("Pointer to render window is null");
+        PrintError("Pointer to render window is null\n");
         return;
     }
     renderers_->InitTraversal();
@@ -163,8 +163,8 @@ bool PclVtkVisualizer::addPointCloud(const Cloud::ConstPtr& cloud,
                                      const PointCloudColorHandlerRGBField& colour, const std::string& id,
                                      int viewport) {
     if (contains(id)) {
-        spdlog::warn("[addPointCloud] The id <{}> already exists! Please choose a different id and retry.",
-                     id);
+        PrintWarning("[addPointCloud] The id <%s> already exists! Please choose a different id and retry.\n",
+                     id.c_str());
         return false;
     }
     if (!cloud) {
@@ -181,14 +181,14 @@ bool PclVtkVisualizer::fromHandlersToScreen(const PointCloudGeometryHandlerXYZ& 
                                             const Eigen::Vector4f& origin,
                                             const Eigen::Quaternion<float>& orientation) {
     if (!geometry.isCapable()) {
-        spdlog::warn(
-            "[fromHandlersToScreen] PointCloud <{}> requested with an invalid geometry handler ({})!", id,
-            geometry.getName());
+        PrintWarning(
+            "[fromHandlersToScreen] PointCloud <%s> requested with an invalid geometry handler (%s)!\n",
+            id.c_str(), geometry.getName().c_str());
         return false;
     }
     if (!colour.isCapable()) {
-        spdlog::warn("[fromHandlersToScreen] PointCloud <{}> requested with an invalid color handler ({})!",
-                     id, colour.getName());
+        PrintWarning("[fromHandlersToScreen] PointCloud <%s> requested with an invalid color handler (%s)!\n",
+                     id.c_str(), colour.getName().c_str());
         return false;
     }
     vtkSmartPointer<vtkPolyData> polydata;
@@ -259,8 +259,8 @@ bool PclVtkVisualizer::addPolygonMesh(const Cloud::ConstPtr& cloud,
         return false;
     }
     if (contains(id)) {
-        spdlog::warn("[addPolygonMesh] The id <{}> already exists! Please choose a different id and retry.",
-                     id);
+        PrintWarning("[addPolygonMesh] The id <%s> already exists! Please choose a different id and retry.\n",
+                     id.c_str());
         return false;
     }
     vtkNew<vtkUnsignedCharArray> colours;
@@ -298,7 +298,8 @@ bool PclVtkVisualizer::addPolygonMesh(const Cloud::ConstPtr& cloud,
     std::vector<vtkIdType> ids;
     if (polygons.size() < 2) {
         if (!resolve(polygons.front(), ids)) {
-            spdlog::warn("[addPolygonMesh] Mesh <{}> has a polygon with an index out of range; dropped", id);
+            PrintWarning("[addPolygonMesh] Mesh <%s> has a polygon with an index out of range; dropped\n",
+                         id.c_str());
             return false;
         }
         vtkNew<vtkPolygon> polygon;
@@ -315,8 +316,8 @@ bool PclVtkVisualizer::addPolygonMesh(const Cloud::ConstPtr& cloud,
         vtkNew<vtkCellArray> cells;
         for (const auto& polygon : polygons) {
             if (!resolve(polygon, ids)) {
-                spdlog::warn("[addPolygonMesh] Mesh <{}> has a polygon with an index out of range; dropped",
-                             id);
+                PrintWarning("[addPolygonMesh] Mesh <%s> has a polygon with an index out of range; dropped\n",
+                             id.c_str());
                 continue;
             }
             cells->InsertNextCell(static_cast<vtkIdType>(ids.size()), ids.data());

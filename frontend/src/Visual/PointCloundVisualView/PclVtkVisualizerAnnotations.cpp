@@ -2,8 +2,8 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/AngleRepresentation3D.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/AngleWidget.h"
+#include "Visual/PointCloundVisualView/VisualizerConsole.h"
 
-#include <spdlog/spdlog.h>
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkAppendPolyData.h>
@@ -31,7 +31,8 @@ bool PclVtkVisualizer::AddAngle(const std::array<float, 3>& vertex, const std::a
                                 const std::array<float, 3>& point2, double red, double green, double blue,
                                 bool showLabel, bool showMarkers, const std::string& id) {
     if (contains(id)) {
-        spdlog::warn("[AddAngle] The id <{}> already exists! Please choose a different id and retry.", id);
+        PrintWarning("[AddAngle] The id <%s> already exists! Please choose a different id and retry.\n",
+                     id.c_str());
         return false;
     }
     if (window_ == nullptr || window_->GetInteractor() == nullptr) {
@@ -70,7 +71,8 @@ bool PclVtkVisualizer::addArrow(const std::array<float, 3>& point1, const std::a
                                 std::uint8_t arrowType, double lineWidth, bool showLength,
                                 const std::string& id, int viewport) {
     if (contains(id)) {
-        spdlog::warn("[addArrow] The id <{}> already exists! Please choose a different id and retry.", id);
+        PrintWarning("[addArrow] The id <%s> already exists! Please choose a different id and retry.\n",
+                     id.c_str());
         return false;
     }
     auto leader = vtkSmartPointer<vtkLeaderActor2D>::New();
@@ -184,16 +186,16 @@ bool PclVtkVisualizer::addText3D(const std::string& text, const std::array<float
         return false;
     }
     if (viewport >= renderers) {
-        spdlog::error("[addText3D] The viewport [{}] doesn't exist (id <{}>)!", viewport, textId);
+        PrintError("[addText3D] The viewport [%d] doesn't exist (id <%s>)! \n", viewport, textId.c_str());
         return false;
     }
     for (int i = viewport; i < renderers; ++i) {
         const std::string taken = textId + std::string(static_cast<std::size_t>(i), '*');
         if (contains(taken)) {
-            spdlog::error(
-                "[addText3D] The id <{}> already exists in viewport [{}]! Please choose a different id "
-                "and retry.",
-                textId, i);
+            PrintError(
+                "[addText3D] The id <%s> already exists in viewport [%d]! \nPlease choose a different id and "
+                "retry.\n",
+                textId.c_str(), i);
             return false;
         }
         if (viewport > 0) {
@@ -217,6 +219,7 @@ bool PclVtkVisualizer::addText3D(const std::string& text, const std::array<float
             follower->SetCamera(renderer->GetActiveCamera());
             follower->PickableOff();
             renderer->AddActor(follower);
+            renderer->Render();
             (*shape_actors_)[textId + std::string(static_cast<std::size_t>(i), '*')] = follower;
         }
         ++i;

@@ -1,8 +1,8 @@
 // Rendering properties by code and the colour maps behind them.
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VisualizerConsole.h"
 
 #include <pcl/common/colors.h>
-#include <spdlog/spdlog.h>
 #include <vtkActor.h>
 #include <vtkAlgorithm.h>
 #include <vtkDataSet.h>
@@ -84,7 +84,7 @@ bool ApplySharedProperty(vtkActor* actor, int property, double value) {
 vtkActor* FindShapeActor(const PclVtkVisualizer::ShapeMap& shapes, const std::string& id) {
     auto it = shapes.find(id);
     if (it == shapes.end()) {
-        spdlog::error("[setShapeRenderingProperties] Could not find any shape with id <{}>!", id);
+        PrintError("[setShapeRenderingProperties] Could not find any shape with id <%s>!\n", id.c_str());
         return nullptr;
     }
     return vtkActor::SafeDownCast(it->second);
@@ -145,7 +145,7 @@ bool PclVtkVisualizer::getColormapLUT(int type, vtkSmartPointer<vtkLookupTable>&
             }
             break;
         default:
-            spdlog::warn("[pcl::visualization::getColormapLUT] Requested colormap type does not exist!");
+            PrintWarning("[pcl::visualization::getColormapLUT] Requested colormap type does not exist!\n");
             return false;
     }
     // Entries set by hand must survive Build(); the ramps are built here.
@@ -158,8 +158,9 @@ bool PclVtkVisualizer::getColormapLUT(int type, vtkSmartPointer<vtkLookupTable>&
 bool PclVtkVisualizer::setPointCloudRenderingProperties(int property, double value, const std::string& id) {
     auto it = cloud_actors_->find(id);
     if (it == cloud_actors_->end()) {
-        spdlog::error(
-            "[setPointCloudRenderingProperties] Could not find any PointCloud datasets with id <{}>!", id);
+        PrintError(
+            "[setPointCloudRenderingProperties] Could not find any PointCloud datasets with id <%s>!\n",
+            id.c_str());
         return false;
     }
     vtkLODActor* actor = it->second.actor;
@@ -177,7 +178,7 @@ bool PclVtkVisualizer::setPointCloudRenderingProperties(int property, double val
             actor->GetProperty()->SetBackfaceCulling(value != 0 ? 1 : 0);
             break;
         default:
-            spdlog::error("[setPointCloudRenderingProperties] Unknown property ({}) specified!", property);
+            PrintError("[setPointCloudRenderingProperties] Unknown property (%d) specified!\n", property);
             return false;
     }
     actor->Modified();
@@ -213,10 +214,9 @@ bool PclVtkVisualizer::setShapeRenderingProperties(int property, double value, c
                 auto* mapper = actor->GetMapper();
                 auto* input = mapper != nullptr ? mapper->GetInput() : nullptr;
                 if (input != nullptr && input->GetPointData()->GetNormals() == nullptr) {
-                    spdlog::info(
+                    PrintInfo(
                         "[PclVtkVisualizer::setShapeRenderingProperties] Normals do not exist in the "
-                        "dataset, "
-                        "but {} shading was requested. Estimating normals...",
+                        "dataset, but %s shading was requested. Estimating normals...\n",
                         v == 1 ? "Gouraud" : "Phong");
                     auto* dataSetMapper = vtkDataSetMapper::SafeDownCast(mapper);
                     vtkAlgorithm* producer = mapper->GetInputAlgorithm();
@@ -241,7 +241,7 @@ bool PclVtkVisualizer::setShapeRenderingProperties(int property, double value, c
             break;
         }
         default:
-            spdlog::error("[setShapeRenderingProperties] Unknown property ({}) specified!", property);
+            PrintError("[setShapeRenderingProperties] Unknown property (%d) specified!\n", property);
             return false;
     }
     actor->Modified();
@@ -255,11 +255,11 @@ bool PclVtkVisualizer::setShapeRenderingProperties(int property, double red, dou
         return false;
     }
     if (property != 4) {
-        spdlog::error("[setShapeRenderingProperties] Unknown property ({}) specified!", property);
+        PrintError("[setShapeRenderingProperties] Unknown property (%d) specified!\n", property);
         return false;
     }
     if (red > 1.0 || green > 1.0 || blue > 1.0) {
-        spdlog::warn("[setShapeRenderingProperties] Colors go from 0.0 to 1.0!");
+        PrintWarning("[setShapeRenderingProperties] Colors go from 0.0 to 1.0!\n");
     }
     if (actor->GetMapper() != nullptr) {
         actor->GetMapper()->ScalarVisibilityOff();

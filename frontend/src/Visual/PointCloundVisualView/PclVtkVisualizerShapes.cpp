@@ -2,8 +2,8 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/BoxRepresentation.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/BoxWidget2.h"
+#include "Visual/PointCloundVisualView/VisualizerConsole.h"
 
-#include <spdlog/spdlog.h>
 #include <vtkActor.h>
 #include <vtkCommand.h>
 #include <vtkCubeSource.h>
@@ -63,12 +63,13 @@ void PlaceBox(BoxRepresentation* representation, const Eigen::Vector3f& centre, 
 bool PclVtkVisualizer::addCircle(const pcl::ModelCoefficients& coefficients, double z, const std::string& id,
                                  int viewport) {
     if (shape_actors_->count(id) != 0) {
-        spdlog::warn(
-            "[addCircle] A shape with id <{}> already exists! Please choose a different id and retry.", id);
+        PrintWarning(
+            "[addCircle] A shape with id <%s> already exists! Please choose a different id and retry.\n",
+            id.c_str());
         return false;
     }
     if (coefficients.values.size() != 3) {
-        spdlog::warn("[addCircle] Coefficients size does not match expected size (expected 3).");
+        PrintWarning("[addCircle] Coefficients size does not match expected size (expected 3).\n");
         return false;
     }
     const auto& c = coefficients.values;
@@ -93,8 +94,9 @@ bool PclVtkVisualizer::addCube(const Eigen::Vector3f& translation, const Eigen::
                                double width, double height, double depth, const std::string& id,
                                int viewport) {
     if (shape_actors_->count(id) != 0) {
-        spdlog::warn("[addCube] A shape with id <{}> already exists! Please choose a different id and retry.",
-                     id);
+        PrintWarning(
+            "[addCube] A shape with id <%s> already exists! Please choose a different id and retry.\n",
+            id.c_str());
         return false;
     }
     vtkNew<vtkCubeSource> cube;
@@ -119,12 +121,13 @@ bool PclVtkVisualizer::addCube(const Eigen::Vector3f& translation, const Eigen::
 bool PclVtkVisualizer::addSphere(const pcl::ModelCoefficients& coefficients, const std::string& id,
                                  int viewport) {
     if (shape_actors_->count(id) != 0) {
-        spdlog::warn(
-            "[addSphere] A shape with id <{}> already exists! Please choose a different id and retry.", id);
+        PrintWarning(
+            "[addSphere] A shape with id <%s> already exists! Please choose a different id and retry.\n",
+            id.c_str());
         return false;
     }
     if (coefficients.values.size() != 4) {
-        spdlog::warn("[addSphere] Coefficients size does not match expected size (expected 4).");
+        PrintWarning("[addSphere] Coefficients size does not match expected size (expected 4).\n");
         return false;
     }
     const auto& c = coefficients.values;
@@ -147,10 +150,10 @@ bool PclVtkVisualizer::addSphere(const pcl::ModelCoefficients& coefficients, con
 bool PclVtkVisualizer::AddPointMarker(const Eigen::Vector3f& position, float red, float green, float blue,
                                       bool showAxes, float pointSize, const std::string& id) {
     if (shape_actors_->count(id) != 0) {
-        spdlog::warn(
-            "[AddPointMarker] A point marker with id <{}> already exists! Please choose a different id and "
-            "retry.",
-            id);
+        PrintWarning(
+            "[AddPointMarker] A point marker with id <%s> already exists! Please choose a different id and "
+            "retry.\n",
+            id.c_str());
         return false;
     }
     vtkNew<vtkCursor2D> cursor;
@@ -178,10 +181,10 @@ bool PclVtkVisualizer::AddCubeWidget(const Eigen::Vector3f& centre, double angle
                                      vtkSmartPointer<vtkCommand> endInteraction, const std::string& name,
                                      const std::string& id) {
     if (contains(id)) {
-        spdlog::warn(
-            "[AddCubeWidget] A cube widget with id <{}> already exists! Please choose a different id and "
-            "retry.",
-            id);
+        PrintWarning(
+            "[AddCubeWidget] A cube widget with id <%s> already exists! Please choose a different id and "
+            "retry.\n",
+            id.c_str());
         return false;
     }
     auto widget = vtkSmartPointer<BoxWidget2>::New();

@@ -104,6 +104,27 @@ TEST(PclVtkVisualizer, CloudsAreAddedRefusedOnDuplicatesAndRemoved) {
     EXPECT_FALSE(s.scene.getCloudActorMap()->count("cloud"));
 }
 
+TEST(PclVtkVisualizer, RefusalsGoToTheStandardErrorStreamAsWholeLines) {
+    ::testing::internal::CaptureStderr();
+    { const PclVtkVisualizer nothing(nullptr, nullptr); }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Passed pointer to renderer is null\nPointer to render window is null\n");
+
+    Scene s;
+    auto cloud = MakeCloud({{0, 0, 0}});
+    PointCloudColorHandlerRGBField colours(cloud);
+    ASSERT_TRUE(s.scene.addPointCloud(cloud, colours, "cloud"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.scene.addPointCloud(cloud, colours, "cloud"));
+    EXPECT_FALSE(s.scene.addText3D("text", {0, 0, 0}, 1, 1, 1, 1, "cloud", 0));
+    EXPECT_FALSE(s.scene.addText3D("text", {0, 0, 0}, 1, 1, 1, 1, "t", 1));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[addPointCloud] The id <cloud> already exists! Please choose a different id and retry.\n"
+              "[addText3D] The id <cloud> already exists in viewport [0]! \nPlease choose a different id and "
+              "retry.\n"
+              "[addText3D] The viewport [1] doesn't exist (id <t>)! \n");
+}
+
 TEST(PclVtkVisualizer, ANonDenseCloudKeepsOnlyItsFinitePointsWithTheirColours) {
     Scene s;
     auto cloud = MakeCloud({{0, 0, 0}, {kNaN, 1, 1}, {2, 2, 2}, {3, INFINITY, 3}}, false);

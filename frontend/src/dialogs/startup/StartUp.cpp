@@ -163,9 +163,8 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
     FillDefaults();
     RegisterDiscoveryMetaTypes();
     day_log_ = std::make_unique<StartUpDayLog>(options_.log_folder);
-    if (!Alive<UISignalsAndSlots>()) {
-        UISignalsAndSlots::StartUp();
-    }
+    // The page starts the program's hub; a hub already running is a fault of the caller.
+    UISignalsAndSlots::StartUp();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

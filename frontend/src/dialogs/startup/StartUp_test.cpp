@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace Quorvane::ui {
 namespace {
@@ -89,7 +90,6 @@ protected:
         if (!settings::SettingManager::IsStartedUp() || settings::SettingManager::IsDestroyed()) {
             settings::SettingManager::StartUp();
         }
-        UISignalsAndSlots::StartUp();
         StartUpOptions options;
         static int port = 46200;
         options.announcement_port = static_cast<std::uint16_t>(++port);
@@ -161,6 +161,19 @@ protected:
     int stops_ = 0;
     std::unique_ptr<StartUp> page_;
 };
+
+TEST_F(StartUpPageTest, ThePageStartsTheHubAndASecondStartThrows) {
+    EXPECT_TRUE(UISignalsAndSlots::IsStartedUp());
+    StartUpOptions options;
+    options.log_folder = folder_.path();
+    try {
+        StartUp second(QString(), nullptr, std::move(options));
+        ADD_FAILURE() << "a second page started the running hub again";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Trying to start an already started module.");
+    }
+    EXPECT_TRUE(UISignalsAndSlots::IsStartedUp()) << "the running hub stays";
+}
 
 TEST_F(StartUpPageTest, SilentDevicesExpireButNotWhileTheListIsDisabled) {
     Announce(System("A", "192.168.1.10"));

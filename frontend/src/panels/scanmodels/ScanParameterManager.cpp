@@ -16,37 +16,42 @@
 namespace Quorvane::scan {
 namespace {
 
-// The model of one "list" or "models" entry, read; empty (after a log line
-// naming the entry) when it cannot be read.
-std::shared_ptr<ScanParameterModel> ReadEntry(const Json::Value& entry, const std::string& where,
-                                              std::string& guid) {
+// The model of one "list" or "models" entry, or empty (after a log line
+// naming the entry) when the entry names no model of ours.
+std::shared_ptr<ScanParameterModel> CreateEntryModel(const Json::Value& entry, const std::string& where,
+                                                     std::string& guid) {
     if (!entry.isObject()) {
-        ReportScanModelProblem("scan settings: an entry of " + where + " is no object; dropped");
+        ReportScanModelProblem("scan settings: an entry of " + where + " is no object; skipped");
         return nullptr;
     }
     bool hasGuid = false;
     std::tie(hasGuid, guid) = ScanParameterModel::GetGuidByJson(entry);
     if (!hasGuid) {
-        ReportScanModelProblem("scan settings: an entry of " + where + " has no text \"guid\"; dropped");
+        ReportScanModelProblem("scan settings: an entry of " + where + " has no text \"guid\"; skipped");
         return nullptr;
     }
     auto model = ScanParameterManager::CreateModelByGuid(guid);
     if (!model) {
         ReportScanModelProblem("scan settings: model " + guid + " of " + where +
-                               " has no class here; dropped");
-        return nullptr;
-    }
-    try {
-        if (!model->ConvertJsonToParameter(entry)) {
-            ReportScanModelProblem("scan settings: model " + guid + " of " + where +
-                                   " cannot be read; dropped");
-            return nullptr;
-        }
-    } catch (const std::exception& error) {
-        ReportScanModelProblem("scan settings: model " + guid + " of " + where + " failed: " + error.what());
-        return nullptr;
+                               " has no class here; skipped");
     }
     return model;
+}
+
+// Whether the model read its entry; a read that throws counts as failed.
+bool ReadEntry(ScanParameterModel& model, const Json::Value& entry, const std::string& guid,
+               const std::string& where) {
+    try {
+        if (model.ConvertJsonToParameter(entry)) {
+            return true;
+        }
+        ReportScanModelProblem("scan settings: model " + guid + " of " + where +
+                               " cannot be read; the rest of " + where + " is not read");
+    } catch (const std::exception& error) {
+        ReportScanModelProblem("scan settings: model " + guid + " of " + where + " failed: " + error.what() +
+                               "; the rest of " + where + " is not read");
+    }
+    return false;
 }
 
 const Json::Value& ArrayMember(const Json::Value& object, const char* key) {
@@ -157,50 +162,51 @@ std::shared_ptr<ScanParameterModel> ScanParameterManager::CreateModelByGuid(cons
 }
 
 bool ScanParameterManager::ConvertJsonToSettingParameter(const Json::Value& scanSetting) {
-    if (!scanSetting.isObject()) {
-        ReportScanModelProblem("scan settings: \"scan_setting\" is no object; the models stay as they were");
-        return false;
-    }
-    std::size_t read = 0;
-    ModelMap jobModels;
+    // The previous job's models go whatever this JSON holds.
+    job_models.clear();
+    bool result = false;
     for (const Json::Value& entry : ArrayMember(scanSetting, "list")) {
         std::string guid;
-        if (auto model = ReadEntry(entry, "the job's list", guid)) {
-            jobModels[guid] = std::move(model);
-            ++read;
-        }
-    }
-    std::unordered_map<std::string, std::shared_ptr<SensorGroupInfo>> newSensors;
-    const Json::Value emptyGroup(Json::objectValue);
-    const Json::Value& group = scanSetting.isMember("sensor_group") && scanSetting["sensor_group"].isObject()
-                                   ? scanSetting["sensor_group"]
-                                   : emptyGroup;
-    for (const Json::Value& sensor : ArrayMember(group, "sensors")) {
-        if (!sensor.isObject()) {
-            ReportScanModelProblem("scan settings: a sensor entry is no object; dropped");
+        auto model = CreateEntryModel(entry, "the job's list", guid);
+        if (!model) {
             continue;
         }
+        job_models[guid] = model;
+        result = ReadEntry(*model, entry, guid, "the job's list");
+        if (!result) {
+            break;
+        }
+    }
+    sensors.clear();
+    const Json::Value emptyGroup(Json::objectValue);
+    const Json::Value& group = scanSetting.isObject() && scanSetting.isMember("sensor_group") &&
+                                       scanSetting["sensor_group"].isObject()
+                                   ? scanSetting["sensor_group"]
+                                   : emptyGroup;
+    active_device = StringMember(group, "active_device");
+    for (const Json::Value& sensor : ArrayMember(group, "sensors")) {
         auto info = std::make_shared<SensorGroupInfo>();
         info->device_id = StringMember(sensor, "device_id");
         info->show_name = StringMember(sensor, "show_name");
+        sensors[info->device_id] = info;
         const std::string where = "sensor \"" + info->device_id + "\"";
         for (const Json::Value& entry : ArrayMember(sensor, "models")) {
             std::string guid;
-            if (auto model = ReadEntry(entry, where, guid)) {
-                info->models[guid] = std::move(model);
-                ++read;
+            auto model = CreateEntryModel(entry, where, guid);
+            if (!model) {
+                continue;
+            }
+            info->models[guid] = model;
+            result = ReadEntry(*model, entry, guid, where);
+            if (!result) {
+                break;
             }
         }
-        newSensors[info->device_id] = info;
     }
-    if (read == 0) {
-        ReportScanModelProblem("scan settings: no model could be read; the models stay as they were");
-        return false;
+    if (!result) {
+        ReportScanModelProblem("scan settings: the last model read failed or there was none");
     }
-    job_models = std::move(jobModels);
-    sensors = std::move(newSensors);
-    active_device = StringMember(group, "active_device");
-    return true;
+    return result;
 }
 
 void ScanParameterManager::UpdateAllParameterToSetting() {

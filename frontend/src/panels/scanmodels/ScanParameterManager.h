@@ -35,9 +35,10 @@ public:
     // A new model of the class bound to guid; empty for a GUID without a built class.
     static std::shared_ptr<ScanParameterModel> CreateModelByGuid(const std::string& guid);
 
-    // Replaces all models from a job's "scan_setting" object. An entry that
-    // cannot be read is dropped with a log line and reading goes on; false
-    // (the models stay as they were) when no model could be read.
+    // Replaces all models from a job's "scan_setting" object. A model that
+    // fails to read ends the reading of its array (it stays, as read); an
+    // entry naming no model of ours is skipped with a log line. The result is
+    // that of the last model read, false when there was none.
     bool ConvertJsonToSettingParameter(const Json::Value& scanSetting);
     void UpdateAllParameterToSetting();
     // Every model, the job's and the sensors', refreshed from its parameter.

@@ -204,38 +204,33 @@ TEST_F(ScanParameterManagerTest, JobLevelModelsShadowTheSensorsModels) {
     EXPECT_EQ(Manager().GetParameterModelByGuid(G::ScanModeGuid_, "A1"), found);
 }
 
-TEST_F(ScanParameterManagerTest, NoModelAtAllIsFalseAndTheModelsStay) {
-    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(Setting({Entry(G::ScanModeGuid_)}, {}, "")));
-    const auto before = Manager().GetParameterModelByGuid(G::ScanModeGuid_, "");
+TEST_F(ScanParameterManagerTest, NoModelAtAllIsFalseAndThePreviousModelsAreGone) {
     Json::Value textList;
     textList["list"] = "not an array";
     for (const Json::Value& setting :
          {Setting({}, {}, "A1"), Json::Value(Json::objectValue), Json::Value(7), Json::Value("text"),
           Json::Value(Json::nullValue), textList, Setting({Json::Value(3)}, {Sensor("A1", {})}, "A1")}) {
+        ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(
+            Setting({Entry(G::ScanModeGuid_)}, {Sensor("B2", {Entry(G::SubSamplingGuid_)})}, "B2")));
         EXPECT_FALSE(Manager().ConvertJsonToSettingParameter(setting)) << setting.toStyledString();
-        EXPECT_EQ(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""), before);
+        EXPECT_TRUE(Manager().job_models.empty());
+        EXPECT_EQ(Manager().sensors.count("B2"), 0u);
+        EXPECT_FALSE(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));
+        EXPECT_FALSE(Manager().GetParameterModelByGuid(G::SubSamplingGuid_, "B2"));
     }
+    // A sensor record without models is still kept.
+    EXPECT_EQ(Manager().sensors.count("A1"), 1u);
+    EXPECT_EQ(Manager().active_device, "A1");
 }
 
-// An entry that cannot be read is dropped with a line naming it; the entries
-// around it and the sensors are still read.
-TEST_F(ScanParameterManagerTest, UnreadableEntriesAreDroppedAndReadingGoesOn) {
+// An entry that names no model of ours is skipped with a line naming it; the
+// entries around it and the sensors are still read.
+TEST_F(ScanParameterManagerTest, EntriesNamingNoModelAreSkippedAndReadingGoesOn) {
     Json::Value numberGuid;
     numberGuid["guid"] = 12;
     numberGuid["value"] = Entry(G::ScanModeGuid_)["value"];
-    // A flag where the filter's value belongs.
-    Json::Value wrongShape = Entry(G::FilterMedianXGuid_);
-    wrongShape["value"]["group"][1]["value"] = Entry(G::SubSamplingGuid_)["value"]["group"][0]["value"];
-    Json::Value wrongClass = Entry(G::SensorPointSpacing_);
-    wrongClass["guid"] = G::ScanModeGuid_;
-    Json::Value noValue;
-    noValue["guid"] = G::SubSamplingGuid_;
     Json::Value unknown = Entry(G::ScanModeGuid_);
     unknown["guid"] = "00000000-0000-0000-0000-000000000000";
-    Json::Value unbuilt = Entry(G::ScanModeGuid_);
-    unbuilt["guid"] = G::laserParamGuid_;
-    Json::Value textValue = Entry(G::SubSamplingGuid_);
-    textValue["value"]["group"] = "x";
     const struct Case {
         const char* name;
         Json::Value entry;
@@ -245,11 +240,6 @@ TEST_F(ScanParameterManagerTest, UnreadableEntriesAreDroppedAndReadingGoesOn) {
         {"no guid", Json::Value(Json::objectValue), "no text \"guid\""},
         {"number guid", numberGuid, "no text \"guid\""},
         {"unknown guid", unknown, "00000000-0000"},
-        {"class not built", unbuilt, G::laserParamGuid_},
-        {"child of another class", wrongShape, G::FilterMedianXGuid_},
-        {"tree of another class", wrongClass, G::ScanModeGuid_},
-        {"no value", noValue, G::SubSamplingGuid_},
-        {"group of the wrong kind", textValue, G::SubSamplingGuid_},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +254,61 @@ TEST_F(ScanParameterManagerTest, UnreadableEntriesAreDroppedAndReadingGoesOn) {
         ASSERT_EQ(Manager().sensors.count("A1"), 1u);
         EXPECT_EQ(Manager().sensors.at("A1")->models.size(), 1u);
         EXPECT_TRUE(Manager().GetParameterModelByGuid(G::FilterMedianXGuid_, ""));
+    }
+}
+
+// A model that fails to read ends the reading of its array: it stays in the
+// map, the entries after it are not read, the next sensors are; the result is
+// that of the last model read.
+TEST_F(ScanParameterManagerTest, AModelThatFailsToReadEndsItsArray) {
+    // A flag where the filter's value belongs.
+    Json::Value wrongShape = Entry(G::FilterMedianXGuid_);
+    wrongShape["value"]["group"][1]["value"] = Entry(G::SubSamplingGuid_)["value"]["group"][0]["value"];
+    Json::Value wrongClass = Entry(G::SensorPointSpacing_);
+    wrongClass["guid"] = G::ScanModeGuid_;
+    Json::Value noValue;
+    noValue["guid"] = G::SubSamplingGuid_;
+    Json::Value textValue = Entry(G::SubSamplingGuid_);
+    textValue["value"]["group"] = "x";
+    Json::Value laserAsMode = Entry(G::ScanModeGuid_);
+    laserAsMode["guid"] = G::laserParamGuid_;
+    const struct Case {
+        const char* name;
+        Json::Value entry;
+        std::string guid;
+    } cases[] = {
+        {"another model's tree", laserAsMode, G::laserParamGuid_},
+        {"child of another class", wrongShape, G::FilterMedianXGuid_},
+        {"tree of another class", wrongClass, G::ScanModeGuid_},
+        {"no value", noValue, G::SubSamplingGuid_},
+        {"group of the wrong kind", textValue, G::SubSamplingGuid_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        EXPECT_TRUE(Manager().ConvertJsonToSettingParameter(
+            Setting({Entry(G::TriggleSourceGuid_), c.entry, Entry(G::SensorPointSpacing_)},
+                    {Sensor("A1", {c.entry, Entry(G::FilterMedianYGuid_)}),
+                     Sensor("B2", {Entry(G::FilterSmoothingXGuid_)})},
+                    "A1")))
+            << "the last model read, B2's, was read";
+        EXPECT_TRUE(Logged(c.guid));
+        EXPECT_EQ(Manager().job_models.size(), 2u);
+        EXPECT_TRUE(Manager().job_models.count(G::TriggleSourceGuid_));
+        EXPECT_TRUE(Manager().job_models.count(c.guid)) << "the failed model stays";
+        EXPECT_FALSE(Manager().job_models.count(G::SensorPointSpacing_)) << "not read after the failure";
+        ASSERT_EQ(Manager().sensors.count("A1"), 1u);
+        EXPECT_EQ(Manager().sensors.at("A1")->models.size(), 1u);
+        EXPECT_TRUE(Manager().sensors.at("A1")->models.count(c.guid));
+        EXPECT_FALSE(Manager().GetParameterModelByGuid(G::FilterMedianYGuid_, ""));
+        ASSERT_EQ(Manager().sensors.count("B2"), 1u);
+        EXPECT_TRUE(Manager().GetParameterModelByGuid(G::FilterSmoothingXGuid_, "B2"));
+
+        // Failing last: false, and the project load stops.
+        EXPECT_FALSE(Manager().ConvertJsonToSettingParameter(Setting(
+            {Entry(G::TriggleSourceGuid_)}, {Sensor("A1", {Entry(G::FilterMedianYGuid_), c.entry})}, "A1")));
+        EXPECT_TRUE(Manager().GetParameterModelByGuid(G::FilterMedianYGuid_, ""));
+        EXPECT_TRUE(Manager().sensors.at("A1")->models.count(c.guid));
     }
 }
 

@@ -248,19 +248,18 @@ TEST_F(ScanSensor, MultipleExposureShowsCheckedRowsAndKeepsTheRowInTheIntensityC
         EXPECT_EQ(model->exposures[i].value, times[i].value) << i;
     }
 
-    // Multiple exposure hides the trigger's external input.
-    auto* sources = qobject_cast<QListView*>(panel_->GetTriggerLayout()->GetSourceCombo()->view());
+    // Multiple exposure hides the trigger's external input, the third of the four sources.
+    auto* combo = panel_->GetTriggerLayout()->GetSourceCombo();
+    auto* sources = qobject_cast<QListView*>(combo->view());
     ASSERT_NE(sources, nullptr);
-    const int external = panel_->GetTriggerLayout()->GetSourceCombo()->findData(2);
-    ASSERT_GE(external, 0);
-    EXPECT_TRUE(sources->isRowHidden(external));
-    // Also after the sensor's sources rebuild the combo.
+    ASSERT_EQ(combo->itemText(2), "External input");
+    EXPECT_TRUE(sources->isRowHidden(2));
+    // A redraw from the sensor's own list of sources keeps it hidden.
     auto trigger = Model<scan::TriggerParameterModel>(kTriggerGuid);
     trigger->source_keys = {{0, 0}, {1, 2}};
     Report(kTriggerGuid);
-    const int rebuilt = panel_->GetTriggerLayout()->GetSourceCombo()->findData(2);
-    ASSERT_EQ(rebuilt, 1);
-    EXPECT_TRUE(sources->isRowHidden(rebuilt));
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_TRUE(sources->isRowHidden(2));
 }
 
 TEST_F(ScanSensor, RowChecksSendTheFlagsAndTheListSendsTheActiveIndex) {

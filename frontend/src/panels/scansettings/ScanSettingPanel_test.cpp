@@ -258,7 +258,7 @@ TEST_F(ScanPanel, TriggerRedrawFollowsSourceBehaviourAndUnits) {
         EXPECT_EQ(made_->Size(), before) << "a redraw sends nothing";
         auto& trigger = Trigger(panel_);
         EXPECT_EQ(trigger.GetPages()->currentIndex(), c.page);
-        EXPECT_EQ(trigger.GetSourceCombo()->currentData().toInt(), c.source);
+        EXPECT_EQ(trigger.GetSourceCombo()->currentIndex(), c.source);
         EXPECT_EQ(!trigger.GetExternalInputWidget()->isHidden(), c.externalWidget);
         EXPECT_EQ(!trigger.GetReverseRow()->isHidden(), c.reverseRow);
         EXPECT_EQ(trigger.GetReverseSpinBox()->isEnabled(), !c.automatic);
@@ -267,32 +267,58 @@ TEST_F(ScanPanel, TriggerRedrawFollowsSourceBehaviourAndUnits) {
     }
 }
 
-TEST_F(ScanPanel, TriggerSourceComboCarriesTheSensorsCodes) {
+TEST_F(ScanPanel, TriggerSourceComboHoldsTheFourSourcesAndMapsPositionsThroughTheSensorsList) {
+    auto& trigger = Trigger(panel_);
+    auto* combo = trigger.GetSourceCombo();
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(0), "Time");
+    EXPECT_EQ(combo->itemText(1), "Encoder");
+    EXPECT_EQ(combo->itemText(2), "External input");
+    EXPECT_EQ(combo->itemText(3), "Software");
+    std::vector<int> emitted;
+    const auto connection = QObject::connect(&trigger, &ScanTriggerLayout::signalUpdateTriggerSource,
+                                             [&emitted](int32_t index) { emitted.push_back(index); });
+
     auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
-    // A sensor without the encoder: every later choice keeps its own code.
+    // A sensor without the encoder: option index to source code.
     model->source_keys = {{0, 0}, {1, 2}, {2, 3}};
     model->source_names = {{0, "Time"}, {2, "External input"}, {3, "Software"}};
     model->trigger_source = 3;
     Report(kTriggerGuid);
-    auto* combo = Trigger(panel_).GetSourceCombo();
-    ASSERT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->currentText(), "Software");
-    EXPECT_EQ(Trigger(panel_).GetPages()->currentIndex(), 3);
+    EXPECT_EQ(combo->count(), 4) << "the sensor's list does not rebuild the combo";
+    EXPECT_EQ(combo->currentIndex(), 2) << "code 3 is the third option";
+    EXPECT_EQ(trigger.GetPages()->currentIndex(), 2);
+    QObject::disconnect(connection);
+    EXPECT_EQ(emitted, (std::vector<int>{2}));
+
+    // The code of the option at the chosen index.
     combo->setCurrentIndex(1);
     EXPECT_EQ(model->trigger_source, 2);
     ASSERT_NE(made_->Last(), nullptr);
     EXPECT_EQ(made_->Last()->GetGuid(), command::ScanTriggerSourceCmd::kGuid);
-    // Busy: back to the model's code.
+    // An index without an option leaves the source, and still sends.
+    FreeChannel();
+    const std::size_t before = made_->Size();
+    combo->setCurrentIndex(3);
+    EXPECT_EQ(model->trigger_source, 2);
+    EXPECT_EQ(made_->Size(), before + 1);
+    // Busy: back to the index of the option with the model's code.
     model->trigger_source = 0;
     combo->setCurrentIndex(2);
-    EXPECT_EQ(combo->currentData().toInt(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(model->trigger_source, 0);
-    // Exposure mode 1 hides the external input's row.
+    // A source code outside the list leaves combo and page as they are.
+    model->trigger_source = 1;
+    Report(kTriggerGuid);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(trigger.GetPages()->currentIndex(), 2);
+
+    // Exposure mode 1 hides the external input's row, index 2; any other mode shows it.
     panel_->SlotUpdateExposureMode(1);
     auto* view = qobject_cast<QListView*>(combo->view());
-    EXPECT_TRUE(view->isRowHidden(combo->findData(2)));
+    EXPECT_TRUE(view->isRowHidden(2));
     panel_->SlotUpdateExposureMode(0);
-    EXPECT_FALSE(view->isRowHidden(combo->findData(2)));
+    EXPECT_FALSE(view->isRowHidden(2));
 }
 
 TEST_F(ScanPanel, TriggerNumbersSendBeyondTheToleranceAndRestoreWhenBusy) {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace Quorvane::ui {
 
@@ -26,19 +27,14 @@ std::shared_ptr<scan::TriggerParameterModel> Trigger() {
     return ModelOf<scan::TriggerParameterModel>(kTriggerGuid);
 }
 
-QString SourceText(int code, const std::string& fallback) {
-    switch (code) {
-        case 0:
-            return ScanTriggerLayout::tr("Time");
-        case 1:
-            return ScanTriggerLayout::tr("Encoder");
-        case 2:
-            return ScanTriggerLayout::tr("External input");
-        case 3:
-            return ScanTriggerLayout::tr("Software");
-        default:
-            return QString::fromStdString(fallback);
+// The position in the sensor's source list that holds code; -1 when none does.
+int PositionOfCode(const std::map<int, int>& keys, int code) {
+    for (const auto& [position, key] : keys) {
+        if (key == code) {
+            return position;
+        }
     }
+    return -1;
 }
 
 QHBoxLayout* Row() {
@@ -134,9 +130,7 @@ void ScanTriggerLayout::BuildWidgets(QWidget* parent) {
     sourceRow->addWidget(new QLabel(tr("Source:"), parent));
     source_combo_ = new DisableScrollComboBox(parent);
     source_combo_->setObjectName("trigger_source_combo");
-    for (int code = 0; code < 4; ++code) {
-        source_combo_->addItem(SourceText(code, {}), code);
-    }
+    source_combo_->addItems({tr("Time"), tr("Encoder"), tr("External input"), tr("Software")});
     sourceRow->addWidget(source_combo_, 1);
     sourceRow->addStretch(1);
     addLayout(sourceRow);
@@ -274,17 +268,16 @@ void ScanTriggerLayout::ConnectHandlers() {
         if (!model) {
             return;
         }
-        const QVariant code = source_combo_->itemData(index);
         if (ChannelIdle()) {
-            if (code.isValid()) {
-                model->trigger_source = code.toInt();
+            if (const auto option = model->source_keys.find(index); option != model->source_keys.end()) {
+                model->trigger_source = option->second;
             }
             model->SendModelToBackend(nullptr);
             return;
         }
         const QSignalBlocker block(source_combo_);
-        const int back = source_combo_->findData(model->trigger_source);
-        if (back >= 0) {
+        const int back = PositionOfCode(model->source_keys, model->trigger_source);
+        if (back >= 0 && back < source_combo_->count()) {
             source_combo_->setCurrentIndex(back);
         }
     });
@@ -363,11 +356,8 @@ void ScanTriggerLayout::ConnectHandlers() {
 }
 
 void ScanTriggerLayout::HideSourceForExposureMode(int32_t mode) {
-    exposure_mode_ = mode;
-    auto* view = qobject_cast<QListView*>(source_combo_->view());
-    const int row = source_combo_->findData(2);
-    if (view && row >= 0) {
-        view->setRowHidden(row, mode == 1);
+    if (auto* view = qobject_cast<QListView*>(source_combo_->view())) {
+        view->setRowHidden(2, mode == 1);
     }
 }
 
@@ -378,39 +368,17 @@ void ScanTriggerLayout::UpdateParametersToUI() {
     }
     {
         const QSignalBlocker block(source_combo_);
-        // The sensor names the sources it offers; the combo carries their codes.
-        std::vector<int> codes;
-        for (const auto& [position, key] : model->source_keys) {
-            codes.push_back(key);
-        }
-        if (!codes.empty()) {
-            bool same = static_cast<int>(codes.size()) == source_combo_->count();
-            for (std::size_t i = 0; same && i < codes.size(); ++i) {
-                same = source_combo_->itemData(static_cast<int>(i)).toInt() == codes[i];
-            }
-            if (!same) {
-                source_combo_->clear();
-                for (int code : codes) {
-                    const auto name = model->source_names.find(code);
-                    source_combo_->addItem(
-                        SourceText(code, name == model->source_names.end() ? std::string() : name->second),
-                        code);
-                }
-                // New rows show again: keep external input out while multiple exposure runs.
-                HideSourceForExposureMode(exposure_mode_);
-            }
-        }
-        const int index = source_combo_->findData(model->trigger_source);
-        if (index >= 0) {
+        const int index = PositionOfCode(model->source_keys, model->trigger_source);
+        // The combo holds the four sources: a position past them is left out.
+        if (index >= 0 && index < source_combo_->count()) {
             source_combo_->setCurrentIndex(index);
-            emit signalUpdateTriggerSource(model->trigger_source);
-            const int page = model->trigger_source;
-            if (page >= 0 && page < pages_->count() && pages_->currentIndex() != page) {
-                ShowPage(page);
+            emit signalUpdateTriggerSource(index);
+            if (pages_->currentIndex() != index) {
+                ShowPage(index);
             }
         }
     }
-    const int source = model->trigger_source;
+    const int source = source_combo_->currentIndex();
 
     frame_rate_->SetRange(model->frame_rate_min, model->frame_rate_max);
     frame_rate_->SetValue(model->frame_rate);

@@ -109,7 +109,6 @@ private:
     std::vector<QLabel*> spacing_units_;
     ScanRefreshTable& refresh_;
     std::uint64_t group_start_ = 0;
-    int32_t exposure_mode_ = 0;
 };
 
 }  // namespace Quorvane::ui
