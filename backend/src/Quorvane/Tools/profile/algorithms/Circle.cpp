@@ -51,24 +51,25 @@ bool Circle::SelectPoints(const ProfileList& profiles, bool checkFirstProfile, T
     const bool byRegionEdges = region_enabled && !gridPath;
     std::size_t fromFirstProfile = 0;
     double nearestLeft = std::numeric_limits<double>::infinity();
-    const bool walked = WalkRegionPoints(pointers, region_enabled, boxes, [&](std::size_t profile, int, double x,
-                                                                              double z, int taker) {
-        if (taker < 0) {
-            return;
-        }
-        taken.sums.Add(x - reference_point[0], z - reference_point[1]);
-        taken.xs.push_back(x);
-        taken.zs.push_back(z);
-        fromFirstProfile += profile == 0 ? 1 : 0;
-        // The end the radius annotation points to: the first point taken,
-        // or with regions point by point the one nearest a left region edge.
-        const double leftDistance = byRegionEdges ? x - boxes[static_cast<std::size_t>(taker)].x_min : 0.0;
-        if (taken.xs.size() == 1 || leftDistance < nearestLeft) {
-            nearestLeft = byRegionEdges ? leftDistance : -std::numeric_limits<double>::infinity();
-            taken.end_x = x;
-            taken.end_z = z;
-        }
-    });
+    const bool walked = WalkRegionPoints(
+        pointers, region_enabled, boxes, true, [&](std::size_t profile, int, double x, double z, int taker) {
+            if (taker < 0) {
+                return;
+            }
+            taken.sums.Add(x - reference_point[0], z - reference_point[1]);
+            taken.xs.push_back(x);
+            taken.zs.push_back(z);
+            fromFirstProfile += profile == 0 ? 1 : 0;
+            // The end the radius annotation points to: the first point taken,
+            // or with regions point by point the one nearest a left region edge.
+            const double leftDistance =
+                byRegionEdges ? x - boxes[static_cast<std::size_t>(taker)].x_min : 0.0;
+            if (taken.xs.size() == 1 || leftDistance < nearestLeft) {
+                nearestLeft = byRegionEdges ? leftDistance : -std::numeric_limits<double>::infinity();
+                taken.end_x = x;
+                taken.end_z = z;
+            }
+        });
     if (!walked || taken.xs.size() < 4) {
         return false;
     }
@@ -83,7 +84,8 @@ bool Circle::GetFitCircleResult2(const ProfileList& profiles, CircleResult& resu
     TakenPoints taken;
     CircleResult fitted = result;
     if (!SelectPoints(profiles, false, taken) ||
-        !taken.sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z, fitted.radius)) {
+        !taken.sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z,
+                          fitted.radius)) {
         return false;
     }
     fitted.end_x = taken.end_x;
@@ -266,7 +268,8 @@ bool Circle::fitcircle_LMS(const std::vector<PointF>& points, double reference_x
     return sums.Solve(reference_x, reference_z, center_x, center_z, radius);
 }
 
-bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold, CircleResult& result) {
+bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold,
+                          CircleResult& result) {
     if (profiles.empty() || profiles.front() == nullptr || !std::isfinite(trim_percent)) {
         return false;
     }
@@ -310,22 +313,25 @@ bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, doub
     std::vector<std::pair<double, std::size_t>> ranked;
     ranked.reserve(indices.size());
     for (std::size_t i : indices) {
-        ranked.emplace_back(std::fabs(Distance(cx, cz, profile.profile_data_x32[i], profile.profile_data_z32[i]) - r),
-                            i);
+        ranked.emplace_back(
+            std::fabs(Distance(cx, cz, profile.profile_data_x32[i], profile.profile_data_z32[i]) - r), i);
     }
     std::sort(ranked.begin(), ranked.end());
-    const double dropped = std::ceil(static_cast<double>(ranked.size()) * std::clamp(trim_percent, 0.0, 100.0) * 0.01);
+    const double dropped =
+        std::ceil(static_cast<double>(ranked.size()) * std::clamp(trim_percent, 0.0, 100.0) * 0.01);
     ranked.resize(ranked.size() - std::min(ranked.size(), static_cast<std::size_t>(dropped)));
     AlgebraicCircleSums sums;
     std::vector<double> keptX;
     std::vector<double> keptZ;
     for (const auto& [residual, i] : ranked) {
-        sums.Add(profile.profile_data_x32[i] - reference_point[0], profile.profile_data_z32[i] - reference_point[1]);
+        sums.Add(profile.profile_data_x32[i] - reference_point[0],
+                 profile.profile_data_z32[i] - reference_point[1]);
         keptX.push_back(profile.profile_data_x32[i]);
         keptZ.push_back(profile.profile_data_z32[i]);
     }
     CircleResult fitted = result;
-    if (!sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z, fitted.radius) ||
+    if (!sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z,
+                    fitted.radius) ||
         !fitcircle_LMS(working, reference_point[0], reference_point[1], threshold, fitted.center_x,
                        fitted.center_z, fitted.radius)) {
         return false;
