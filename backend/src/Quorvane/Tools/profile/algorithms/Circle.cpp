@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/profile/algorithms/RegionPointWalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -157,12 +158,18 @@ bool Circle::fitCircleResult1(const std::vector<double>& xs, const std::vector<d
         }
         const double n = static_cast<double>(used);
         const double meanSquare = sumSquares / n;
-        if (std::fabs(meanSquare - previousMeanSquare) < 1e-6 || pass == 1000) {
-            // The statistics belong to the centre that is written.
+        const bool settled = std::fabs(meanSquare - previousMeanSquare) < 1e-6;
+        if (settled || pass == 1000) {
+            // Settled: the spread of the pass before (0 on the first pass).
+            // After the last pass the centre still takes its step.
+            if (!settled) {
+                cx += stepX / n;
+                cz += stepZ / n;
+            }
             result.center_x = cx;
             result.center_z = cz;
             result.radius = radius;
-            result.std_dev = std::sqrt(meanSquare);
+            result.std_dev = std::sqrt(settled ? previousMeanSquare : meanSquare);
             result.min_error = extremes.min_error;
             result.min_error_x = extremes.min_error_x;
             result.min_error_z = extremes.min_error_z;
@@ -210,7 +217,9 @@ bool Circle::fitcircle_RANSAC(const std::vector<PointF>& points, int iterations,
     if (n < 4) {
         return false;
     }
-    std::minstd_rand0 random(ransac_seed);
+    // Seeded from the clock at every call (the engine maps a zero seed to 1).
+    std::minstd_rand0 random(
+        static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<std::size_t> pick(0, n - 1);
     const std::size_t enough = static_cast<std::size_t>(0.95 * static_cast<double>(n));
     double bestDeviation = 0.5;
@@ -306,8 +315,8 @@ bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, doub
     double cx = 0.0;
     double cz = 0.0;
     double r = 0.0;
-    bool accepted = false;
-    if (working.size() < 11 || !fitcircle_RANSAC(working, 20, threshold, cx, cz, r, &accepted) || !accepted) {
+    // Without an accepted candidate the points are ranked about (0, 0, 0).
+    if (working.size() < 11 || !fitcircle_RANSAC(working, 20, threshold, cx, cz, r, nullptr)) {
         return false;
     }
     std::vector<std::pair<double, std::size_t>> ranked;
