@@ -628,16 +628,17 @@ TEST_F(AdvancedHeightToolTest, DeletingTheLastMasterLeavesNone) {
     EXPECT_TRUE(std::isnan(Value(Height::MaxDifference)));
 }
 
-TEST(AdvancedHeightMasters, OnlyItsOwnNamesFillSlots) {
+// The number after the first "_" names the slot, whatever stands before it.
+TEST(AdvancedHeightMasters, TheNumberAfterTheFirstUnderscoreFillsSlots) {
     const std::pair<const char*, int> cases[] = {{"AdvanceHeight_0.pdat", 0},
                                                  {"AdvanceHeight_3.pdat", 3},
                                                  {"AdvanceHeight_99.pdat", 99},
                                                  {"AdvanceHeight_120.pdat", -1},
-                                                 {"AdvanceHeight_abc.pdat", -1},
+                                                 {"AdvanceHeight_abc.pdat", 0},
                                                  {"AdvanceHeight_.pdat", -1},
-                                                 {"AdvanceHeight_07.pdat", -1},
+                                                 {"AdvanceHeight_07.pdat", 7},
                                                  {"AdvanceHeight_-1.pdat", -1},
-                                                 {"Other_4.pdat", -1},
+                                                 {"Other_4.pdat", 4},
                                                  {"x_.pdat", -1},
                                                  {"notes.pdat", -1},
                                                  {"AdvanceHeight_4.json", -1}};

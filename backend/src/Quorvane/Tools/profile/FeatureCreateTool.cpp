@@ -448,7 +448,11 @@ void FeatureCreateTool::WriteLineView(FeatureView& view, const fc::Line& line) {
 
 void FeatureCreateTool::WriteOutcome(const fc::Outcome& outcome) {
     for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
-        WriteValue(outputs_[index].value, {outcome.outputs[index], outcome.measured});
+        if (outcome.measured || !outcome.keep_output_values) {
+            WriteValue(outputs_[index].value, {outcome.outputs[index], outcome.measured});
+        } else {
+            edge::MarkInvalid(outputs_[index].value);
+        }
     }
     result_point_ = {outcome.outputs[fc::X], outcome.outputs[fc::Y], outcome.outputs[fc::Z]};
     if (outcome.write_result_angles) {
@@ -466,10 +470,10 @@ void FeatureCreateTool::WriteOutcome(const fc::Outcome& outcome) {
         const auto* z = outputs_[fc::Z].value.Get();
         auto* pointX = point.values[0].Get();
         auto* pointZ = point.values[1].Get();
-        if (x && pointX && creation_mode_ != fc::PointFromLineAndCircle) {
+        if (x && pointX && outcome.point_from_outputs) {
             *std::get<2>(*pointX) = *std::get<2>(*x);
         }
-        if (z && pointZ && creation_mode_ != fc::PointFromLineAndCircle) {
+        if (z && pointZ && outcome.point_from_outputs) {
             *std::get<2>(*pointZ) = *std::get<2>(*z);
         }
     }

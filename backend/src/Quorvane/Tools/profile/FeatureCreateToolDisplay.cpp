@@ -28,7 +28,9 @@ constexpr const char* kValueTags[fc::OutputCount] = {"X:", "Y:", "Z:", "xAngle:"
 
 using Segment = std::pair<Point2d, Point2d>;
 
-bool IsFinite(const Point2d& point) { return std::isfinite(point[0]) && std::isfinite(point[1]); }
+bool IsFinite(const Point2d& point) {
+    return std::isfinite(point[0]) && std::isfinite(point[1]);
+}
 
 // Segments across the measuring range.
 class RangeLines {
@@ -48,9 +50,11 @@ public:
     }
     Segment Horizontal(double z) const { return {{range_.x_min, z}, {range_.x_max, z}}; }
     Segment Vertical(double x) const { return {{x, range_.z_min}, {x, range_.z_max}}; }
-    // A referenced or created line: a line without slope stands at its X.
+    // Where every line without slope stands.
+    Segment VerticalAtCentre() const { return Vertical(range_.XCentre()); }
+    // A referenced or created line.
     Segment Of(const fc::Line& line) const {
-        return line.has_slope ? Sloped(line.k.value, line.b.value) : Vertical(line.b.value);
+        return line.has_slope ? Sloped(line.k.value, line.b.value) : VerticalAtCentre();
     }
     Segment TwoPoints(const Point2d& first, const Point2d& second) const {
         if (first[1] == second[1]) {
@@ -70,8 +74,8 @@ private:
 // a number is left out, so the desktop program never receives one.
 class Drawer {
 public:
-    Drawer(primitive::PrimitiveBatch& batch, primitive::Primitive::PrimitiveBindToTarget target, std::string guid,
-           bool pin)
+    Drawer(primitive::PrimitiveBatch& batch, primitive::Primitive::PrimitiveBindToTarget target,
+           std::string guid, bool pin)
         : batch_(batch), target_(target), guid_(std::move(guid)), pin_(pin) {}
 
     void Line(const Segment& segment, const Color4f& color) const {
@@ -89,7 +93,8 @@ public:
         if (!IsFinite(position)) {
             return;
         }
-        auto marker = batch_.AddPrimitive<primitive::CircleMakerPrimitive>(primitive::Primitive::CircleMaker, target_);
+        auto marker =
+            batch_.AddPrimitive<primitive::CircleMakerPrimitive>(primitive::Primitive::CircleMaker, target_);
         Bind(*marker);
         marker->position = position;
         marker->outline_color = color;
@@ -121,7 +126,9 @@ private:
     bool pin_;
 };
 
-Point2d Of(const fc::Point& point) { return {point.x.value, point.z.value}; }
+Point2d Of(const fc::Point& point) {
+    return {point.x.value, point.z.value};
+}
 
 // The references and ranges one display call works from.
 struct DisplayInput {
@@ -139,7 +146,7 @@ Segment Perpendicular(const DisplayInput& in) {
         return in.lines.Horizontal(point[1]);
     }
     if (line.k.value == 0.0) {
-        return in.lines.Vertical(point[0]);
+        return in.lines.VerticalAtCentre();
     }
     return in.lines.Through(point, -1.0 / line.k.value);
 }
@@ -291,8 +298,8 @@ void FeatureCreateTool::AddValueLabels(primitive::PrimitiveBatch& batch, bool pi
         if (!(pinned ? view.pin : view.enabled) || record == nullptr) {
             continue;
         }
-        auto label = batch.AddPrimitive<primitive::FloatValueTextWithChecked>(primitive::Primitive::FloatValueWithChecked,
-                                                                              kBindToOutput);
+        auto label = batch.AddPrimitive<primitive::FloatValueTextWithChecked>(
+            primitive::Primitive::FloatValueWithChecked, kBindToOutput);
         label->SetTargetRunTimeGuid(view.run_time_guid);
         label->SetPin(view.pin);
         label->value_tag = kValueTags[index];
@@ -328,11 +335,13 @@ void FeatureCreateTool::AddFeatureDrawings(primitive::PrimitiveBatch& batch) con
         }
         const double k = value(lineView.values[0]);
         const double b = value(lineView.values[1]);
-        draw.Line(*hasSlope ? (xSpan ? in.lines.XSpan(k, b) : in.lines.Sloped(k, b)) : in.lines.Vertical(b), kWhite);
+        draw.Line(
+            *hasSlope ? (xSpan ? in.lines.XSpan(k, b) : in.lines.Sloped(k, b)) : in.lines.VerticalAtCentre(),
+            kWhite);
     };
     const auto markers = [&](const Drawer& draw) {
-        const int count = creation_mode_ == fc::CircleFromPoints ? 3
-                          : creation_mode_ == fc::LineFromTwoPoints ? 2
+        const int count = creation_mode_ == fc::CircleFromPoints               ? 3
+                          : creation_mode_ == fc::LineFromTwoPoints            ? 2
                           : creation_mode_ <= fc::ParallelLineFromPointAndLine ? 1
                                                                                : 0;
         AddReferenceMarkers(draw, refs, count);
@@ -368,7 +377,8 @@ void FeatureCreateTool::AddFeatureDrawings(primitive::PrimitiveBatch& batch) con
         if (mode == fc::PerpendicularLineFromPointAndLine || mode == fc::ParallelLineFromPointAndLine) {
             referenceLine(draw);
             if (refs.line2 && refs.point1) {
-                draw.Line(mode == fc::ParallelLineFromPointAndLine ? Parallel(in) : Perpendicular(in), kWhite);
+                draw.Line(mode == fc::ParallelLineFromPointAndLine ? Parallel(in) : Perpendicular(in),
+                          kWhite);
             }
         } else if (mode == fc::PointFromLineAndLine) {
             const auto* x = outputs_[fc::X].value.Get();
@@ -412,7 +422,7 @@ void FeatureCreateTool::AddAutoLineDrawing(primitive::PrimitiveBatch& batch) con
     const double k = value(view.values[0]);
     const double b = value(view.values[1]);
     const Drawer draw(batch, kBindToFeature, view.run_time_guid, false);
-    draw.Line(*hasSlope ? lines.XSpan(k, b) : lines.Vertical(b), kWhite);
+    draw.Line(*hasSlope ? lines.XSpan(k, b) : lines.VerticalAtCentre(), kWhite);
 }
 
 }  // namespace Quorvane::tools

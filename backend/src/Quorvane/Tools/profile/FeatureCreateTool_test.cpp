@@ -166,10 +166,15 @@ TEST_F(FeatureCreateToolTest, NewToolOffersTwoPointSlotsAndMeasuresNothingWithou
     // Both slots list the source's three points and nothing else.
     EXPECT_EQ(List(100)->GetListCount(), 4U);
     EXPECT_EQ(List(101)->GetListCount(), 4U);
+    double before[fc::OutputCount];
+    for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
+        before[index] = RawValueOf(Output(index));
+    }
     Frame();
+    // Not measured: the values stay as they were.
     for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
         EXPECT_EQ(Output(index).GetValid(), 1) << index;
-        EXPECT_TRUE(std::isnan(RawValueOf(Output(index))));
+        EXPECT_EQ(RawValueOf(Output(index)), before[index]) << index;
     }
 }
 
@@ -235,18 +240,23 @@ TEST_F(FeatureCreateToolTest, FramesFollowTheReferencedValuesAndWriteActiveFeatu
     const auto hasSlope = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
         tool_->GetOutputFeatures().at(FeatureCreateTool::LineFeatureIndex)->GetSpecialParmeterByIndex(0));
     EXPECT_FALSE(hasSlope->Value());
+    // A line without slope carries no numbers.
     EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 1).GetValid(), 1);
-    EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 2).GetValid(), 0);
-    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2)), 0.0)
-        << "the vertical line keeps its X";
+    EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 2).GetValid(), 1);
+    EXPECT_TRUE(std::isnan(RawValueOf(OwnValue(FeatureCreateTool::LineFeatureIndex, 2))));
 
-    // A point the source could not measure fails the frame: no old values.
+    // A point the source could not measure fails the frame: the outputs keep
+    // their values as not measured, the features hold the placeholder.
     source_->SetValue(SourceTool::P2, 0, 3.0, 1);
     RunFrame(job_);
     EXPECT_EQ(Output(0).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(Output(0))));
-    EXPECT_EQ(OwnValue(FeatureCreateTool::PointFeatureIndex, 0).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(OwnValue(FeatureCreateTool::CircleFeatureIndex, 2))));
+    EXPECT_DOUBLE_EQ(RawValueOf(Output(0)), 0.0);
+    EXPECT_EQ(OwnValue(FeatureCreateTool::PointFeatureIndex, 0).GetValid(), 0);
+    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::CircleFeatureIndex, 2)), 1.0);
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
+            tool_->GetOutputFeatures().at(FeatureCreateTool::LineFeatureIndex)->GetSpecialParmeterByIndex(0))
+            ->Value());
     EXPECT_TRUE(std::isnan(tool_->GetResultPoint()[0]));
 }
 
@@ -288,7 +298,9 @@ TEST_F(FeatureCreateToolTest, DeletedSourceLeavesNoResultAndNoReadThroughIt) {
     RunConfluence(job_);
     Frame();
     EXPECT_EQ(Output(0).GetValid(), 1);
-    EXPECT_EQ(OwnValue(FeatureCreateTool::CircleFeatureIndex, 0).GetValid(), 1);
+    // The placeholder circle: radius 1 about the centre of the range.
+    EXPECT_EQ(OwnValue(FeatureCreateTool::CircleFeatureIndex, 0).GetValid(), 0);
+    EXPECT_EQ(RawValueOf(OwnValue(FeatureCreateTool::CircleFeatureIndex, 2)), 1.0);
     EXPECT_EQ(List(100)->GetActiveItemKey().second, "");
 }
 
@@ -433,7 +445,11 @@ TEST_F(FeatureCreateToolDisplayTest, ExamplesDrawTheirLinesAndNoNaN) {
         {fc::LineFromTwoPoints, {SourceTool::P1, SourceTool::P2}, {-10, -5}, {10, 5}},
         {fc::PerpendicularLineFromPointAndLine, {SourceTool::P3, SourceTool::L1}, {1.5, 0}, {-8.5, 20}},
         {fc::ParallelLineFromPointAndLine, {SourceTool::P3, SourceTool::L1}, {-10, -4.5}, {10, 5.5}},
-        {fc::CircleFromPoints, {SourceTool::P1, SourceTool::P2, SourceTool::P3}, {-10, -0.5}, {10, -0.5}},
+        // P3 moves to (1, 2) for this one: three different Z values.
+        {fc::CircleFromPoints,
+         {SourceTool::P1, SourceTool::P2, SourceTool::P3},
+         {-10, 5.0 / 6.0},
+         {10, 5.0 / 6.0}},
         {fc::PointFromLineAndCircle, {SourceTool::L1, SourceTool::C}, {-10, -5}, {10, 5}},
         {fc::PointFromLineAndLine, {SourceTool::L1, SourceTool::L2}, {-10, -5}, {10, 5}},
         {fc::PointOnly, {SourceTool::P2}, {-10, 1}, {10, 1}},
@@ -442,6 +458,7 @@ TEST_F(FeatureCreateToolDisplayTest, ExamplesDrawTheirLinesAndNoNaN) {
     for (const auto& example : examples) {
         SCOPED_TRACE(example.mode);
         SetMode(example.mode);
+        source_->SetPoint(SourceTool::P3, 1, example.mode == fc::CircleFromPoints ? 2 : 1);
         RunConfluence(job_);
         std::uint32_t input = FeatureCreateTool::g_first_feature_ref_input_param_index_;
         for (std::uint32_t feature : example.features) {

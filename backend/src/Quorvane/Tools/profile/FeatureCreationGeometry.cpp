@@ -12,9 +12,13 @@ constexpr double kCollinearShare = 1e-9;
 // Lines whose slopes differ by no more than this are taken as parallel.
 constexpr double kParallelSlopeDifference = 0.001;
 
-Value Good(double value) { return {value, std::isfinite(value)}; }
+Value Good(double value) {
+    return {value, std::isfinite(value)};
+}
 
-bool IsGood(const Value& value) { return value.good && std::isfinite(value.value); }
+bool IsGood(const Value& value) {
+    return value.good && std::isfinite(value.value);
+}
 
 std::optional<Point> GoodPoint(const std::optional<Point>& point) {
     if (point && IsGood(point->x) && IsGood(point->z)) {
@@ -23,37 +27,26 @@ std::optional<Point> GoodPoint(const std::optional<Point>& point) {
     return std::nullopt;
 }
 
-// A referenced line as used here: with a slope it needs good k and b;
-// without one it stands at the X its b holds, which must be good.
-struct UsableLine {
-    bool vertical = false;
-    double k = 0.0;
-    double b = 0.0;
-    double ZAt(double x) const { return b + k * x; }
-};
-
-std::optional<UsableLine> Usable(const std::optional<Line>& line) {
-    if (!line) {
-        return std::nullopt;
-    }
-    if (line->has_slope) {
-        if (IsGood(line->k) && IsGood(line->b)) {
-            return UsableLine{false, line->k.value, line->b.value};
-        }
-        return std::nullopt;
-    }
-    if (IsGood(line->b)) {
-        return UsableLine{true, 0.0, line->b.value};
-    }
-    return std::nullopt;
+Line SlopedLine(double k, double b) {
+    return {true, Good(k), Good(b)};
 }
 
-Line SlopedLine(double k, double b) { return {true, Good(k), Good(b)}; }
+// No slope: k and b hold no number and are not good.
+Line LineWithoutSlope() {
+    return Line{};
+}
 
-// A vertical line keeps its X in b; its k holds no number.
-Line VerticalLine(double x) { return {false, Value{}, Good(x)}; }
+Line HorizontalLine(double z) {
+    return SlopedLine(0.0, z);
+}
 
-Line HorizontalLine(double z) { return SlopedLine(0.0, z); }
+// What every mode's features fall back to when its condition fails.
+void WritePlaceholder(const MeasuringRange& range, Outcome& outcome) {
+    outcome.point = {Good(range.XCentre()), Good(range.ZCentre())};
+    outcome.point_from_outputs = false;
+    outcome.line = LineWithoutSlope();
+    outcome.circle = {Good(range.XCentre()), Good(range.ZCentre()), Good(1.0)};
+}
 
 void Succeed(Outcome& outcome, double x, double z, double xAngle, double yAngle, double zAngle) {
     outcome.measured = true;
@@ -62,9 +55,15 @@ void Succeed(Outcome& outcome, double x, double z, double xAngle, double yAngle,
     outcome.result_angles[0] = xAngle;
     outcome.result_angles[1] = yAngle;
     outcome.result_angles[2] = zAngle;
-    outcome.point = {Good(x), Good(z)};
-    outcome.line = HorizontalLine(z);
-    outcome.circle = {Good(x), Good(z), Good(1.0)};
+}
+
+// The usual features of a measured frame: the point from the outputs, the
+// horizontal line through it and a circle of radius 1 about it.
+void ResultFeatures(Outcome& outcome) {
+    outcome.point = {Good(outcome.outputs[X]), Good(outcome.outputs[Z])};
+    outcome.point_from_outputs = true;
+    outcome.line = HorizontalLine(outcome.outputs[Z]);
+    outcome.circle = {Good(outcome.outputs[X]), Good(outcome.outputs[Z]), Good(1.0)};
 }
 
 void CreateLineFromTwoPoints(const References& references, Outcome& outcome) {
@@ -79,7 +78,8 @@ void CreateLineFromTwoPoints(const References& references, Outcome& outcome) {
     if (x2 == x1) {
         Succeed(outcome, x, z, 0.0, 0.0, 0.0);
         std::fill(outcome.result_angles, outcome.result_angles + 3, kNotANumber);
-        outcome.line = VerticalLine(x1);
+        ResultFeatures(outcome);
+        outcome.line = LineWithoutSlope();
         return;
     }
     const double slope = (z2 - z1) / (x2 - x1);
@@ -91,53 +91,57 @@ void CreateLineFromTwoPoints(const References& references, Outcome& outcome) {
     const double xAngle = z2 > z1 ? 90.0 : (z2 == z1 ? 0.0 : -90.0);
     const double zAngle = x2 > x1 ? 0.0 : 180.0;
     Succeed(outcome, x, z, xAngle, yAngle, zAngle);
+    ResultFeatures(outcome);
     outcome.line = SlopedLine(slope, z2 - slope * x2);
 }
 
+// Modes 1 and 2 read the referenced line's stored numbers whatever their
+// state; a line without slope stands at the centre of the range.
 void CreatePerpendicularLine(const References& references, Outcome& outcome) {
     const auto p1 = GoodPoint(references.point1);
-    const auto line = Usable(references.line2);
+    const auto& line = references.line2;
     if (!p1 || !line) {
         return;
     }
     const double x1 = p1->x.value, z1 = p1->z.value;
-    if (line->vertical) {
-        // The perpendicular of a vertical line is the horizontal line
-        // through the point.
-        Succeed(outcome, x1, z1, 90.0, 0.0, 0.0);
-        outcome.line = HorizontalLine(z1);
-        return;
-    }
-    const bool below = z1 < line->ZAt(x1);
-    const bool rising = line->k > 0.0;
-    const double slopeAngle = Degrees(std::atan(line->k));
-    const double yAngle = below ? slopeAngle + 90.0 : slopeAngle - 90.0;
+    const double k2 = line->k.value, b2 = line->b.value;
+    const double zl = b2 + k2 * x1;
+    const bool below = z1 < zl || std::isnan(zl);
+    const bool rising = k2 > 0.0;
+    const double slopeAngle = Degrees(std::atan(k2));
+    const double yAngle = !line->has_slope ? 0.0 : (below ? slopeAngle + 90.0 : slopeAngle - 90.0);
     const double xAngle = below ? 90.0 : -90.0;
     const double zAngle = below == rising ? 180.0 : 0.0;
     Succeed(outcome, x1, z1, xAngle, yAngle, zAngle);
-    if (line->k == 0.0) {
-        outcome.line = VerticalLine(x1);
+    ResultFeatures(outcome);
+    if (!line->has_slope) {
+        outcome.line = HorizontalLine(z1);
+    } else if (k2 == 0.0) {
+        outcome.line = LineWithoutSlope();
     } else {
-        const double k = -1.0 / line->k;
+        const double k = -1.0 / k2;
         outcome.line = SlopedLine(k, z1 - k * x1);
     }
 }
 
 void CreateParallelLine(const References& references, Outcome& outcome) {
     const auto p1 = GoodPoint(references.point1);
-    const auto line = Usable(references.line2);
+    const auto& line = references.line2;
     if (!p1 || !line) {
         return;
     }
     const double x1 = p1->x.value, z1 = p1->z.value;
-    if (line->vertical) {
+    const double k2 = line->k.value;
+    if (!line->has_slope) {
         Succeed(outcome, x1, z1, 90.0, 90.0, 0.0);
-        outcome.line = VerticalLine(x1);
+        ResultFeatures(outcome);
+        outcome.line = LineWithoutSlope();
         return;
     }
-    const double xAngle = line->k > 0.0 ? 90.0 : (line->k == 0.0 ? 0.0 : -90.0);
-    Succeed(outcome, x1, z1, xAngle, Degrees(std::atan(line->k)), 0.0);
-    outcome.line = SlopedLine(line->k, z1 - line->k * x1);
+    const double xAngle = k2 > 0.0 ? 90.0 : (k2 == 0.0 ? 0.0 : -90.0);
+    Succeed(outcome, x1, z1, xAngle, Degrees(std::atan(k2)), 0.0);
+    ResultFeatures(outcome);
+    outcome.line = SlopedLine(k2, z1 - k2 * x1);
 }
 
 // Twice the triangle area against the squared longest side: a scale-free
@@ -151,11 +155,16 @@ bool AreCollinear(const Point& p1, const Point& p2, const Point& p3) {
     return !(twiceArea > kCollinearShare * longestSquared);
 }
 
+bool PairwiseDifferent(double a, double b, double c) {
+    return a != b && a != c && b != c;
+}
+
 void CreateCircleFromPoints(const References& references, const Settings& settings, Outcome& outcome) {
     const auto p1 = GoodPoint(references.point1);
     const auto p2 = GoodPoint(references.point2);
     const auto p3 = GoodPoint(references.point3);
-    if (!p1 || !p2 || !p3 || AreCollinear(*p1, *p2, *p3)) {
+    if (!p1 || !p2 || !p3 || !PairwiseDifferent(p1->x.value, p2->x.value, p3->x.value) ||
+        !PairwiseDifferent(p1->z.value, p2->z.value, p3->z.value) || AreCollinear(*p1, *p2, *p3)) {
         return;
     }
     const double x0 = std::isfinite(settings.shift_x) ? settings.shift_x : 0.0;
@@ -184,101 +193,127 @@ void CreateCircleFromPoints(const References& references, const Settings& settin
         return;
     }
     Succeed(outcome, x, z, 0.0, 0.0, 0.0);
+    ResultFeatures(outcome);
     outcome.circle.radius = Good(radius);
     outcome.write_circle_radius = true;
     outcome.circle_radius = radius;
 }
 
-void CreatePointFromLineAndCircle(const References& references, const Settings& settings, Outcome& outcome) {
-    const auto line = Usable(references.line1);
-    const auto& circle = references.circle2;
-    if (!line || !circle || !IsGood(circle->center_x) || !IsGood(circle->center_z) || !IsGood(circle->radius)) {
-        return;
-    }
-    const double cx = circle->center_x.value, cz = circle->center_z.value, r = circle->radius.value;
-    double upperX, upperZ, lowerX, lowerZ;
-    if (line->vertical) {
-        const double d = cx - line->b;
-        if (r < std::fabs(d)) {
-            return;
-        }
-        const double s = std::sqrt(std::max(0.0, r * r - d * d));
-        upperX = lowerX = line->b;
-        upperZ = cz + s;
-        lowerZ = cz - s;
-    } else {
-        const double k = line->k, b = line->b;
-        if (r < std::fabs(k * cx - cz + b) / std::sqrt(1.0 + k * k)) {
-            return;
-        }
-        const double q = 1.0 + k * k;
-        const double p = 2.0 * (cx + k * (cz - b));
-        // A touching line leaves a discriminant a rounding below zero.
-        const double discriminant = std::max(0.0, p * p - 4.0 * q * ((b - cz) * (b - cz) - r * r + cx * cx));
-        const double xp = (p + std::sqrt(discriminant)) / (2.0 * q);
-        const double xm = (p - std::sqrt(discriminant)) / (2.0 * q);
-        const double zp = b + k * xp, zm = b + k * xm;
-        const bool plusIsUpper = zp >= zm;
-        upperX = plusIsUpper ? xp : xm, upperZ = plusIsUpper ? zp : zm;
-        lowerX = plusIsUpper ? xm : xp, lowerZ = plusIsUpper ? zm : zp;
-    }
-    double x = (upperX + lowerX) / 2.0, z = (upperZ + lowerZ) / 2.0;
-    if (settings.direction == Upper) {
-        x = upperX, z = upperZ;
-    } else if (settings.direction == Lower) {
-        x = lowerX, z = lowerZ;
-    }
-    Succeed(outcome, x, z, 0.0, 0.0, 0.0);
+void CreatePointFromLineAndCircle(const References& references, const Settings& settings,
+                                  const MeasuringRange& range, Outcome& outcome) {
+    outcome.keep_output_values = false;
     outcome.write_circle_radius = true;
-    outcome.circle_radius = r;
+    const auto& line = references.line1;
+    const auto& circle = references.circle2;
+    const bool featureCondition = line && circle && IsGood(circle->center_x) && IsGood(circle->center_z);
+    if (featureCondition) {
+        // Drawn about the result: a number even when the radius has none.
+        outcome.circle_radius = std::isfinite(circle->radius.value) ? circle->radius.value : 0.0;
+    }
+    if (featureCondition && IsGood(circle->radius)) {
+        const double cx = circle->center_x.value, cz = circle->center_z.value, r = circle->radius.value;
+        double upperX = 0.0, upperZ = 0.0, lowerX = 0.0, lowerZ = 0.0;
+        bool meets = true;
+        if (!line->has_slope) {
+            const double xc = range.XCentre();
+            const double d = cx - xc;
+            meets = !(r < std::fabs(d));
+            const double s = std::sqrt(std::max(0.0, r * r - d * d));
+            upperX = lowerX = xc;
+            upperZ = cz + s;
+            lowerZ = cz - s;
+        } else {
+            const double k = line->k.value, b = line->b.value;
+            meets = !(r < std::fabs(k * cx - cz + b) / std::sqrt(1.0 + k * k));
+            const double q = 1.0 + k * k;
+            const double p = 2.0 * (cx + k * (cz - b));
+            // A touching line leaves a discriminant a rounding below zero.
+            const double discriminant =
+                std::max(0.0, p * p - 4.0 * q * ((b - cz) * (b - cz) - r * r + cx * cx));
+            const double xp = (p + std::sqrt(discriminant)) / (2.0 * q);
+            const double xm = (p - std::sqrt(discriminant)) / (2.0 * q);
+            const double zp = b + k * xp, zm = b + k * xm;
+            const bool plusIsUpper = zp >= zm;
+            upperX = plusIsUpper ? xp : xm, upperZ = plusIsUpper ? zp : zm;
+            lowerX = plusIsUpper ? xm : xp, lowerZ = plusIsUpper ? zm : zp;
+        }
+        if (meets) {
+            double x = (upperX + lowerX) / 2.0, z = (upperZ + lowerZ) / 2.0;
+            if (settings.direction == Upper) {
+                x = upperX, z = upperZ;
+            } else if (settings.direction == Lower) {
+                x = lowerX, z = lowerZ;
+            }
+            Succeed(outcome, x, z, 0.0, 0.0, 0.0);
+        }
+    }
+    if (!featureCondition) {
+        return;  // placeholder
+    }
+    // The features stand at the range's centre where the outputs have no value.
+    const bool xGood = outcome.measured && std::isfinite(outcome.outputs[X]);
+    const bool zGood = outcome.measured && std::isfinite(outcome.outputs[Z]);
+    const double fx = xGood ? outcome.outputs[X] : range.XCentre();
+    const double fz = xGood ? outcome.outputs[Z] : range.ZCentre();
+    outcome.point = {Good(fx), Good(fz)};
+    outcome.point_from_outputs = false;
+    outcome.line = zGood ? HorizontalLine(outcome.outputs[Z]) : LineWithoutSlope();
+    outcome.circle = {Good(xGood ? outcome.outputs[X] : range.XCentre()),
+                      Good(zGood ? outcome.outputs[Z] : range.ZCentre()), Good(1.0)};
 }
 
-void CreatePointFromLineAndLine(const References& references, Outcome& outcome) {
-    const auto first = Usable(references.line1);
-    const auto second = Usable(references.line2);
-    if (!first || !second || (first->vertical && second->vertical)) {
-        return;
-    }
-    double x, z;
-    if (first->vertical) {
-        x = first->b, z = second->ZAt(x);
-    } else if (second->vertical) {
-        x = second->b, z = first->ZAt(x);
-    } else {
-        if (std::fabs(first->k - second->k) <= kParallelSlopeDifference) {
-            return;
-        }
-        x = (first->b - second->b) / (second->k - first->k);
-        z = first->ZAt(x);
-    }
-    Succeed(outcome, x, z, 0.0, 0.0, 0.0);
+void CreatePointFromLineAndLine(const References& references, const MeasuringRange& range, Outcome& outcome) {
+    outcome.keep_output_values = false;
     // This mode leaves the shown angles to the frame before.
     outcome.write_result_angles = false;
+    const auto& first = references.line1;
+    const auto& second = references.line2;
+    if (!first || !second) {
+        return;
+    }
+    const double xc = range.XCentre();
+    const double k1 = first->k.value, b1 = first->b.value, k2 = second->k.value, b2 = second->b.value;
+    double x = xc, z = 0.0;
+    if (first->has_slope && second->has_slope) {
+        if (!(std::fabs(k1 - k2) > kParallelSlopeDifference)) {
+            return;
+        }
+        x = (b1 - b2) / (k2 - k1);
+        z = (b1 - b2) * k1 / (k2 - k1) + b1;
+    } else if (second->has_slope) {
+        z = b2 + k2 * xc;
+    } else if (first->has_slope) {
+        z = b1 + k1 * xc;
+    }
+    Succeed(outcome, x, z, 0.0, 0.0, 0.0);
+    if (first->has_slope || second->has_slope) {
+        ResultFeatures(outcome);
+    }
 }
 
 void CreatePoint(const References& references, Outcome& outcome) {
     if (const auto p1 = GoodPoint(references.point1)) {
         Succeed(outcome, p1->x.value, p1->z.value, 0.0, 0.0, 0.0);
+        ResultFeatures(outcome);
     }
 }
 
+// The referenced line's "is exist k" only decides the created line.
 void CreateLine(const References& references, const MeasuringRange& range, Outcome& outcome) {
-    const auto line = Usable(references.line1);
-    if (!line) {
+    const auto& line = references.line1;
+    if (!line || !IsGood(line->k) || !IsGood(line->b)) {
         return;
     }
-    if (line->vertical) {
-        Succeed(outcome, line->b, range.ZCentre(), 90.0, 90.0, 0.0);
-        outcome.line = VerticalLine(line->b);
-        return;
-    }
+    const double k1 = line->k.value, b1 = line->b.value;
     const double x = range.XCentre();
-    Succeed(outcome, x, line->ZAt(x), line->k > 0.0 ? 90.0 : -90.0, Degrees(std::atan(line->k)), 0.0);
-    outcome.line = SlopedLine(line->k, line->b);
+    Succeed(outcome, x, b1 + k1 * x, k1 > 0.0 ? 90.0 : -90.0, Degrees(std::atan(k1)), 0.0);
+    ResultFeatures(outcome);
+    outcome.line = line->has_slope ? SlopedLine(k1, b1) : LineWithoutSlope();
 }
 
 bool AllFinite(const Outcome& outcome) {
-    return std::all_of(outcome.outputs, outcome.outputs + OutputCount, [](double v) { return std::isfinite(v); });
+    return std::all_of(outcome.outputs, outcome.outputs + OutputCount,
+                       [](double v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -287,14 +322,12 @@ Line EquationLine(double a, double b, double c) {
     if (b != 0.0) {
         return SlopedLine(-a / b, -c / b);
     }
-    if (a != 0.0) {
-        return VerticalLine(-c / a);
-    }
-    return Line{};
+    return LineWithoutSlope();
 }
 
 Outcome CreateFeatures(const References& references, const Settings& settings, const MeasuringRange& range) {
     Outcome outcome;
+    WritePlaceholder(range, outcome);
     switch (settings.mode) {
         case LineFromTwoPoints:
             CreateLineFromTwoPoints(references, outcome);
@@ -309,10 +342,10 @@ Outcome CreateFeatures(const References& references, const Settings& settings, c
             CreateCircleFromPoints(references, settings, outcome);
             break;
         case PointFromLineAndCircle:
-            CreatePointFromLineAndCircle(references, settings, outcome);
+            CreatePointFromLineAndCircle(references, settings, range, outcome);
             break;
         case PointFromLineAndLine:
-            CreatePointFromLineAndLine(references, outcome);
+            CreatePointFromLineAndLine(references, range, outcome);
             break;
         case PointOnly:
             CreatePoint(references, outcome);
@@ -323,12 +356,15 @@ Outcome CreateFeatures(const References& references, const Settings& settings, c
         default:
             break;
     }
-    if (!outcome.measured || !AllFinite(outcome)) {
-        // Nothing of a failed frame may look like a result.
-        const bool writeRadius = outcome.write_circle_radius || settings.mode == PointFromLineAndCircle ||
-                                 settings.mode == CircleFromPoints;
+    if (outcome.measured && !AllFinite(outcome)) {
+        // A result that is no number is no result.
+        const Outcome failed = outcome;
         outcome = Outcome{};
-        outcome.write_circle_radius = writeRadius;
+        outcome.keep_output_values = failed.keep_output_values;
+        outcome.write_result_angles = failed.write_result_angles;
+        outcome.write_circle_radius = failed.write_circle_radius && settings.mode == PointFromLineAndCircle;
+        outcome.circle_radius = failed.circle_radius;
+        WritePlaceholder(range, outcome);
     }
     if (settings.auto_line) {
         outcome.auto_line = EquationLine(settings.a, settings.b, settings.c);

@@ -38,7 +38,8 @@ struct Point {
     Value z;
 };
 
-// z = k x + b; a line without slope is the vertical line x = b.
+// z = k x + b; a line without slope is the vertical line at the centre of
+// the X measuring range, its k and b carry no position.
 struct Line {
     bool has_slope = false;
     Value k;
@@ -88,16 +89,23 @@ enum Output : std::uint8_t { X = 0, Y = 1, Z = 2, XAngle = 3, YAngle = 4, ZAngle
 
 struct Outcome {
     bool measured = false;
-    // The six outputs, NaN when not measured.
-    double outputs[OutputCount] = {kNotANumber, kNotANumber, kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    // The six outputs, NaN when not measured. A failed frame keeps the
+    // outputs' earlier values (marked not measured) when
+    // keep_output_values is set, else writes these NaN.
+    double outputs[OutputCount] = {kNotANumber, kNotANumber, kNotANumber,
+                                   kNotANumber, kNotANumber, kNotANumber};
+    bool keep_output_values = true;
     // The display copy: result angles are left as they were when
     // write_result_angles is false; the radius when write_circle_radius is.
     bool write_result_angles = true;
     double result_angles[3] = {kNotANumber, kNotANumber, kNotANumber};
     bool write_circle_radius = false;
     double circle_radius = kNotANumber;
-    // The tool's features (all NaN and not good when not measured).
+    // The tool's features: the mode's shapes, or the placeholder (centre of
+    // the measuring range, a line without slope) when its condition fails.
+    // point_from_outputs: the point takes the decision of outputs X and Z.
     Point point;
+    bool point_from_outputs = false;
     Line line;
     Circle circle;
     // Set when the equation line is switched on.
@@ -108,12 +116,13 @@ struct Outcome {
 // measures nothing.
 Outcome CreateFeatures(const References& references, const Settings& settings, const MeasuringRange& range);
 
-// The line a x + b z + c = 0 as a feature line (vertical at -c / a when b
-// is 0; nothing good when a and b are both 0).
+// The line a x + b z + c = 0 as a feature line (without slope when b is 0).
 Line EquationLine(double a, double b, double c);
 
 // Degrees of an angle in radians, with the factor the outputs use.
-inline double Degrees(double radians) { return radians * 57.29577951308232; }
+inline double Degrees(double radians) {
+    return radians * 57.29577951308232;
+}
 
 }  // namespace feature_creation
 }  // namespace Quorvane::tools

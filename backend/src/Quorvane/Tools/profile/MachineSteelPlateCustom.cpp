@@ -30,9 +30,6 @@ namespace {
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-// Outer lines closer than this to the middle line's direction meet it
-// nowhere a width could be measured from.
-constexpr double kSmallestBendDegrees = 0.01;
 constexpr const char* kOutputNames[MachineSteelPlateCustom::OutputCount] = {
     "Left Distance", "Right Distance", "Distance", "Left Angle", "Right Angle", "Angle"};
 const primitive::Color4f kYellow{1.0F, 1.0F, 0.0F, 1.0F};
@@ -288,8 +285,11 @@ bool MachineSteelPlateCustom::Measure(const scan::ProfileData& profile) {
     const double thetaL = std::atan(kL) * kDegreesPerRadian;
     const double thetaM = std::atan(kM) * kDegreesPerRadian;
     const double thetaR = std::atan(kR) * kDegreesPerRadian;
-    if (std::fabs(thetaL - thetaM) < kSmallestBendDegrees ||
-        std::fabs(thetaR - thetaM) < kSmallestBendDegrees) {
+    // Slopes equal up to rounding meet nowhere: no bend to measure from.
+    const auto parallel = [](double k1, double k2) {
+        return !(std::fabs(k1 - k2) > 1e-9 * (1.0 + std::fabs(k1) + std::fabs(k2)));
+    };
+    if (parallel(kL, kM) || parallel(kR, kM)) {
         return false;
     }
     const double xL = (bM - bL) / (kL - kM);

@@ -188,18 +188,12 @@ TEST_F(MachineSteelPlateCustomTest, NoMeasurementCases) {
         std::int32_t status;
     };
     const auto flat = Plate([](double x, double& z) { z = 0.1 * x + 5.0; });
-    // A left face 0.005 degrees off the middle face.
-    const double nearlyFlat = std::tan(std::atan(0.1) + 0.005 / kDegrees);
-    const auto slightBend = Plate([nearlyFlat](double x, double& z) {
-        z = x < -4.0 ? nearlyFlat * (x + 4.0) + 4.6 : (x > 4.0 ? -0.5 * x + 7.4 : 0.1 * x + 5.0);
-    });
     auto coarse = Plate();
     coarse->resolution = 0.0005;
     const auto twoPointsLeft =
         Plate([](double x, double& z) { z = x < -4.005 && x > -9.985 ? scan::InvalidValue : z; });
     const std::vector<Case> cases = {
         {"flat plate", [] {}, flat, kStatusOk},
-        {"bend below a hundredth of a degree", [] {}, slightBend, kStatusOk},
         {"resolution at the grid floor", [] {}, coarse, kStatusOk},
         {"point 1 right of point 2", [this] { source_->SetX(0, 5.0); }, Plate(), kStatusOk},
         {"both points at one index", [this] { source_->SetX(0, 4.0); }, Plate(), kStatusOk},
@@ -218,6 +212,19 @@ TEST_F(MachineSteelPlateCustomTest, NoMeasurementCases) {
         EXPECT_EQ(Run(c.profile), c.status);
         ExpectNoMeasurement();
     }
+}
+
+// However slight, a bend is measured: a left face 0.005 degrees off the
+// middle one still meets it at X -4.
+TEST_F(MachineSteelPlateCustomTest, SlightBendIsMeasured) {
+    const double nearlyFlat = std::tan(std::atan(0.1) + 0.005 / kDegrees);
+    EXPECT_EQ(Run(Plate([nearlyFlat](double x, double& z) {
+                  z = x < -4.0 ? nearlyFlat * (x + 4.0) + 4.6 : (x > 4.0 ? -0.5 * x + 7.4 : 0.1 * x + 5.0);
+              })),
+              kStatusOk);
+    EXPECT_EQ(Output(0).GetValid(), 0);
+    EXPECT_NEAR(RawValueOf(Output(0)), 6.0, 1e-4);
+    EXPECT_NEAR(RawValueOf(Output(3)), 0.005, 1e-6);
 }
 
 TEST_F(MachineSteelPlateCustomTest, FitLeavesOutTheTenthFarthestAbove) {

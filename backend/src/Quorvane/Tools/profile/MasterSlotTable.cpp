@@ -7,7 +7,10 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -55,25 +58,27 @@ std::string MasterSlotTable::FileNameOfSlot(int slot) const {
 }
 
 std::optional<int> MasterSlotTable::SlotOfFileName(const std::string& fileName) const {
-    const std::string suffix = std::string(".") + kMasterExtension;
-    if (fileName.size() <= file_prefix_.size() + suffix.size() ||
-        fileName.compare(0, file_prefix_.size(), file_prefix_) != 0 ||
-        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    const std::string name = utility::filesystem::GetFileNameWithoutDirectory(fileName);
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != kMasterExtension) {
         return std::nullopt;
     }
-    const std::string digits =
-        fileName.substr(file_prefix_.size(), fileName.size() - file_prefix_.size() - suffix.size());
-    if (digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) {
+    // The number after the first "_", read from its start as a decimal
+    // (leading blanks and a sign allowed, 0 when no digit comes first).
+    const std::string base = utility::filesystem::GetFileNameWithoutExtension(name);
+    const std::size_t underscore = base.find('_');
+    if (underscore == std::string::npos || underscore + 1 >= base.size()) {
         return std::nullopt;
     }
-    int slot = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        slot = slot * 10 + (c - '0');
+    // Out of range (also past the long long) reads as a number no slot has.
+    const long long value = std::strtoll(base.c_str() + underscore + 1, nullptr, 10);
+    if (value < 0 || value >= kSlotCount) {
+        return std::nullopt;
     }
-    return slot;
+    return static_cast<int>(value);
 }
 
 void MasterSlotTable::Scan() {

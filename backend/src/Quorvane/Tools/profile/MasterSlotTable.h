@@ -54,8 +54,8 @@ public:
     // Drops the table, so the next Scan reads the folder again.
     void Forget();
 
-    // The slot of a name "<prefix><0-99>.pdat" in plain decimal; none for
-    // any other name, so a foreign file is never used or deleted.
+    // The slot of a ".pdat" name: the number (0 to 99) after its first "_",
+    // whatever stands before it; none for any other name.
     std::optional<int> SlotOfFileName(const std::string& fileName) const;
     std::string FileNameOfSlot(int slot) const;
     // Reads a file of the master folder; empty for a missing, malformed or

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace Quorvane::tools {
 namespace {
@@ -69,20 +70,24 @@ TEST_F(TemplateMasterStoreTest, SaveRestartAndReloadGiveTheSameProfile) {
     EXPECT_EQ(Store::HighestNamedSlot(), 0);
 }
 
-TEST_F(TemplateMasterStoreTest, ScanTakesOnlyItsOwnFileNames) {
-    for (const char* name : {"TemplateMatch_7.pdat", "TemplateMatch_99.pdat", "Other_12.pdat", "TemplateMatch_x.pdat",
-                             "TemplateMatch_100.pdat", "TemplateMatch_07.pdat", "TemplateMatch_-1.pdat",
-                             "TemplateMatch_3.txt", "notes.pdat"}) {
+// The number after the first "_" names the slot, whatever stands before it.
+TEST_F(TemplateMasterStoreTest, ScanTakesTheNumberAfterTheFirstUnderscore) {
+    for (const char* name :
+         {"TemplateMatch_7.pdat", "TemplateMatch_99.pdat", "Other_12.pdat", "TemplateMatch_x.pdat",
+          "TemplateMatch_100.pdat", "TemplateMatch_05.pdat", "TemplateMatch_-1.pdat",
+          "TemplateMatch_ 8b.pdat", "TemplateMatch_3.txt", "notes.pdat", "x_.pdat"}) {
         Put(name, "{}");
     }
     Store::Scan();
+    const std::map<int, std::string> expected = {{0, "TemplateMatch_x.pdat"}, {5, "TemplateMatch_05.pdat"},
+                                                 {7, "TemplateMatch_7.pdat"}, {8, "TemplateMatch_ 8b.pdat"},
+                                                 {12, "Other_12.pdat"},       {99, "TemplateMatch_99.pdat"}};
     for (int slot = 0; slot < Store::kSlotCount; ++slot) {
-        const bool named = slot == 7 || slot == 99;
-        EXPECT_EQ(!Store::Get(slot)->name.empty(), named) << slot;
+        const auto found = expected.find(slot);
+        EXPECT_EQ(Store::Get(slot)->name, found == expected.end() ? std::string() : found->second) << slot;
     }
-    // A foreign file is never removed through a slot.
-    EXPECT_FALSE(Store::Remove(12));
-    EXPECT_TRUE(std::filesystem::exists(Store::Folder() + "Other_12.pdat"));
+    ASSERT_TRUE(Store::Remove(12));
+    EXPECT_FALSE(std::filesystem::exists(Store::Folder() + "Other_12.pdat"));
     EXPECT_FALSE(Store::Remove(-1));
     EXPECT_FALSE(Store::Remove(100));
     EXPECT_EQ(Store::Get(100), nullptr);

@@ -11,8 +11,6 @@
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 #include <limits>
 
@@ -23,13 +21,28 @@ constexpr const char* g_aligned_str = "Aligned";
 constexpr const char* g_difference_str = "Difference";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr const char* kOutputNames[TemplateMatchingTool::OutputCount] = {
-    "Transform X",         "Transform Z",        "Transform Y Angle", "Max Height Difference",
-    "Max Difference Position X", "Max Difference Position Z", "Standard Deviation", "Difference Average",
-    "Difference Sum",      "Variance",           "Matching Score"};
-constexpr const char* kOutputLabels[TemplateMatchingTool::OutputCount] = {
-    "TranceformX:", "TranceformZ:", "TranceformAngle:", "MaxHeightDifference:", "MaxDifferenceX:", "MaxDifferenceZ:",
-    "StdDev:",      "Average:",     "Sum:",             "Variance:",            "MatchingScore:"};
+constexpr const char* kOutputNames[TemplateMatchingTool::OutputCount] = {"Transform X",
+                                                                         "Transform Z",
+                                                                         "Transform Y Angle",
+                                                                         "Max Height Difference",
+                                                                         "Max Difference Position X",
+                                                                         "Max Difference Position Z",
+                                                                         "Standard Deviation",
+                                                                         "Difference Average",
+                                                                         "Difference Sum",
+                                                                         "Variance",
+                                                                         "Matching Score"};
+constexpr const char* kOutputLabels[TemplateMatchingTool::OutputCount] = {"TranceformX:",
+                                                                          "TranceformZ:",
+                                                                          "TranceformAngle:",
+                                                                          "MaxHeightDifference:",
+                                                                          "MaxDifferenceX:",
+                                                                          "MaxDifferenceZ:",
+                                                                          "StdDev:",
+                                                                          "Average:",
+                                                                          "Sum:",
+                                                                          "Variance:",
+                                                                          "MatchingScore:"};
 
 using parameter::GroupParameter;
 
@@ -88,7 +101,8 @@ void TemplateMatchingTool::InitTool() {
     inputs[7] = MakeNamedParameter<parameter::BooleanValueParameter>("Display Aligned Profile");
     inputs[8] = MakeNamedParameter<parameter::BooleanValueParameter>("Aligned Profile");
     inputs[9] = CheckableGroup("Difference Profile");
-    const char* shared[2][2] = {{" Aligned Profile", g_aligned_str}, {" Difference Profile", g_difference_str}};
+    const char* shared[2][2] = {{" Aligned Profile", g_aligned_str},
+                                {" Difference Profile", g_difference_str}};
     for (std::uint32_t i = 0; i < 2; ++i) {
         auto text = MakeNamedParameter<parameter::StringValueParameter>(GetName() + shared[i][0]);
         text->Value() = shared[i][1];
@@ -98,7 +112,8 @@ void TemplateMatchingTool::InitTool() {
     }
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        outputs[index] = edge::MakeOutput(kOutputNames[index], index == TransformX, 0, index == TransformAngle);
+        outputs[index] =
+            edge::MakeOutput(kOutputNames[index], index == TransformX, 0, index == TransformAngle);
     }
 }
 
@@ -129,7 +144,8 @@ void TemplateMatchingTool::CacheParamers() {
     x_shift_window_ = edge::FloatOf(edge::ChildOf(coarse, 0), x_shift_window_);
     const auto fine = GetInputParameterByIndex(5);
     fine_ = edge::IsSwitchedOn(fine);
-    if (const auto count = std::dynamic_pointer_cast<parameter::Int32ValueParameter>(edge::ChildOf(fine, 0))) {
+    if (const auto count =
+            std::dynamic_pointer_cast<parameter::Int32ValueParameter>(edge::ChildOf(fine, 0))) {
         iterations_ = std::get<0>(count->Value());
     }
     match_window_ = edge::FloatOf(edge::ChildOf(fine, 1), match_window_);
@@ -159,8 +175,8 @@ void TemplateMatchingTool::CacheParamers() {
 }
 
 void TemplateMatchingTool::RebuildLists() {
-    if (const auto list =
-            std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(GetInputParameterByIndex(2))) {
+    if (const auto list = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            GetInputParameterByIndex(2))) {
         list->Value().second.clear();
         list->AddListValue(Normal, "Normal", "Normal");
         if (TemplateMasterStore::HasFreeSlot()) {
@@ -172,8 +188,8 @@ void TemplateMatchingTool::RebuildLists() {
         list->ActiveListItemByKey(Normal);
     }
     operation_ = Normal;
-    if (const auto file =
-            std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(GetInputParameterByIndex(1))) {
+    if (const auto file = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            GetInputParameterByIndex(1))) {
         file->Value().second.clear();
         for (int slot = 0; slot < TemplateMasterStore::kSlotCount; ++slot) {
             const auto* entry = TemplateMasterStore::Get(slot);
@@ -203,7 +219,8 @@ void TemplateMatchingTool::SelectAndLoad() {
     }
     // A master that cannot be read leaves none active: comparing with the
     // previous one under the new name would report the wrong part.
-    if (TemplateMasterStore::Load(selected_slot_) && TemplateMasterStore::Get(selected_slot_)->profile->uniform_sampling) {
+    if (TemplateMasterStore::Load(selected_slot_) &&
+        TemplateMasterStore::Get(selected_slot_)->profile->uniform_sampling) {
         match_->master = *TemplateMasterStore::Get(selected_slot_)->profile;
         match_->master_valid = true;
         RefreshWindowMaster();
@@ -258,13 +275,10 @@ void TemplateMatchingTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
     TemplateMasterStore::Scan();
     if (operation_ == Save && !save_pending_ && input_valid_) {
+        // With every slot taken nothing is chosen.
         if (const auto slot = TemplateMasterStore::Reserve()) {
             selected_slot_ = *slot;
             save_pending_ = true;
-        } else {
-            spdlog::error(
-                "template matching tool {}: no master slot can be written, the master is not taught",
-                GetGuid());
         }
     } else if (operation_ == Delete && selected_slot_ >= 0) {
         if (TemplateMasterStore::Remove(selected_slot_)) {
@@ -298,7 +312,8 @@ void TemplateMatchingTool::UpdateToolsConfluence() {
             *static_cast<scan::ProfileData**>(slot) = ProvideProfile(text);
         }
     };
-    manager.RegisterParameter(GetRunTimeGuid(), GetShowName() + localization::HString("/Aligned Profile").GetValue(),
+    manager.RegisterParameter(GetRunTimeGuid(),
+                              GetShowName() + localization::HString("/Aligned Profile").GetValue(),
                               GetInputParameterByIndex(kAlignedInput), provider);
     manager.RegisterParameter(GetRunTimeGuid(),
                               GetShowName() + localization::HString("/Difference Profile").GetValue(),
@@ -354,15 +369,12 @@ std::int32_t TemplateMatchingTool::Vek(const ProfileGroup& top, const ProfileGro
     input_valid_ = true;
     if (save_pending_) {
         save_pending_ = false;
-        std::string error;
-        if (TemplateMasterStore::Write(selected_slot_, profile, &error)) {
+        // A failed write leaves the slot named without a file and the master in use.
+        if (TemplateMasterStore::Write(selected_slot_, profile, nullptr)) {
             match_->master = profile;
             match_->master.uniform_sampling = true;
             match_->master_valid = true;
             RefreshWindowMaster();
-        } else {
-            // The master in use stays; the teach is reported, not dropped in silence.
-            spdlog::error("template matching tool {}: the master was not taught: {}", GetGuid(), error);
         }
     }
     auto result = std::make_shared<TemplateMatch::TemplateMatchResult>();
@@ -439,14 +451,17 @@ void TemplateMatchingTool::DrawResults(primitive::PrimitiveBatch& batch, bool pi
                 drawing.Marker(aligned_worst_, kResultYellow);
             } else if (index == MaxDifferenceX) {
                 drawing.Marker(aligned_worst_, kResultYellow);
-                drawing.Line({aligned_worst_[0], range.z_min}, {aligned_worst_[0], range.z_max}, kResultYellow);
+                drawing.Line({aligned_worst_[0], range.z_min}, {aligned_worst_[0], range.z_max},
+                             kResultYellow);
             } else if (index == MaxDifferenceZ) {
                 drawing.Marker(aligned_worst_, kResultYellow);
-                drawing.Line({range.x_min, aligned_worst_[1]}, {range.x_max, aligned_worst_[1]}, kResultYellow);
+                drawing.Line({range.x_min, aligned_worst_[1]}, {range.x_max, aligned_worst_[1]},
+                             kResultYellow);
             }
         }
         drawing.ValueText(kOutputLabels[index], edge::ValueOf(outputs_[index]),
-                          Qualitifiled(valid, edge::QualifiedOf(outputs_[index])), range.Centre(), true, range);
+                          Qualitifiled(valid, edge::QualifiedOf(outputs_[index])), range.Centre(), true,
+                          range);
     }
 }
 

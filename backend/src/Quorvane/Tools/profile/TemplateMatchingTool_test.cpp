@@ -43,7 +43,8 @@ protected:
         std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(Group(4)->GetParameter(0))
                         ->Value()
                         .first) = 5.0F;
-        std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Group(5)->GetParameter(0))->Value()) =
+        std::get<0>(
+            std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Group(5)->GetParameter(0))->Value()) =
             10;
         job_.Edited(*tool_);
     }
@@ -55,7 +56,8 @@ protected:
         return std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(index));
     }
     void Operate(int operation) {
-        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool_->GetInputParameterByIndex(2))
+        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            tool_->GetInputParameterByIndex(2))
             ->ActiveListItemByKey(operation);
         job_.Edited(*tool_);
     }
@@ -117,7 +119,7 @@ TEST_F(TemplateMatchingToolTest, CorruptMasterOrDeleteLeavesNoneActive) {
     EXPECT_FALSE(tool_->Match().master_valid);
 }
 
-TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesHaveNoScore) {
+TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesMatchFully) {
     auto flat = std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, 0.05, 600, [](double) { return 1.0; }));
     job_.Frame(flat);
@@ -125,7 +127,9 @@ TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesHaveNoSc
     job_.Frame(flat);
     EXPECT_EQ(Valid(MatchTool::TransformZ), 0);
     EXPECT_TRUE(std::isfinite(Value(MatchTool::TransformX)));
-    EXPECT_EQ(Valid(MatchTool::MatchingScore), 1);
+    // The score compares the heights themselves: equal flat profiles match fully.
+    EXPECT_EQ(Valid(MatchTool::MatchingScore), 0);
+    EXPECT_NEAR(Value(MatchTool::MatchingScore), 1.0, 1e-12);
 
     auto far = std::make_shared<scan::ProfileData>(*flat);
     for (double& z : far->profile_data_z32) {

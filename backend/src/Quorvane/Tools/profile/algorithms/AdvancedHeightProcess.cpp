@@ -19,7 +19,8 @@ HeightRegion WindowOf(const AdvancedHeightProcess::Region& region, std::uint32_t
 }
 
 IndexWindow IndexWindowOf(const scan::ProfileData& profile, const HeightRegion& window) {
-    return ProfileIndexWindow(profile.x_begin, profile.resolution, PointCount(profile), window.x_min, window.x_max);
+    return ProfileIndexWindow(profile.x_begin, profile.resolution, PointCount(profile), window.x_min,
+                              window.x_max);
 }
 
 Result::CorrectionRegion CornersOf(double xMin, double xMax, double zMin, double zMax) {
@@ -67,12 +68,14 @@ bool PickPoint(std::uint32_t mode, std::vector<WindowPoint>& points, double k, d
     }
     switch (mode) {
         case AdvancedHeightProcess::kMaximum:
-            picked = *std::max_element(points.begin(), points.end(),
-                                       [](const WindowPoint& a, const WindowPoint& c) { return a.height < c.height; });
+            picked = *std::max_element(
+                points.begin(), points.end(),
+                [](const WindowPoint& a, const WindowPoint& c) { return a.height < c.height; });
             return true;
         case AdvancedHeightProcess::kMinimum:
-            picked = *std::min_element(points.begin(), points.end(),
-                                       [](const WindowPoint& a, const WindowPoint& c) { return a.height < c.height; });
+            picked = *std::min_element(
+                points.begin(), points.end(),
+                [](const WindowPoint& a, const WindowPoint& c) { return a.height < c.height; });
             return true;
         case AdvancedHeightProcess::kAverage: {
             double sumX = 0.0;
@@ -83,8 +86,8 @@ bool PickPoint(std::uint32_t mode, std::vector<WindowPoint>& points, double k, d
             }
             picked.x = sumX / static_cast<double>(points.size());
             picked.z = sumZ / static_cast<double>(points.size());
-            picked.height = againstLine ? (picked.z - b - k * picked.x) / std::sqrt(1.0 + k * k)
-                                        : picked.z - reference;
+            picked.height =
+                againstLine ? (picked.z - b - k * picked.x) / std::sqrt(1.0 + k * k) : picked.z - reference;
             return true;
         }
         case AdvancedHeightProcess::kMedian: {
@@ -118,7 +121,8 @@ void AdvancedHeightProcess::SetAdvancedHeightParam(const AdvanceHeightParam& par
     if (line_regions_enabled_) {
         const std::size_t wanted = static_cast<std::size_t>(std::max(param.line_region_count, 0));
         const std::size_t count = std::min(wanted, param.line_regions.size());
-        line_regions_.assign(param.line_regions.begin(), param.line_regions.begin() + static_cast<long>(count));
+        line_regions_.assign(param.line_regions.begin(),
+                             param.line_regions.begin() + static_cast<long>(count));
     }
     for (std::size_t j = 0; j < kHeightWindowCount; ++j) {
         const HeightWindowSetting& setting = param.height_regions[j];
@@ -259,8 +263,8 @@ void AdvancedHeightProcess::TransPoint(double& x, double& z, double x_shift, dou
     }
 }
 
-void AdvancedHeightProcess::TransProfile(const scan::ProfileData& source, scan::ProfileData& target, double x_shift,
-                                         double z_shift, double angle, bool forward) {
+void AdvancedHeightProcess::TransProfile(const scan::ProfileData& source, scan::ProfileData& target,
+                                         double x_shift, double z_shift, double angle, bool forward) {
     const std::size_t count = PointCount(source);
     std::vector<std::pair<double, double>> points(count);
     std::vector<bool> valid(count);
@@ -284,14 +288,13 @@ void AdvancedHeightProcess::TransProfile(const scan::ProfileData& source, scan::
         }
         const auto [x0, z0] = points[i];
         const auto [x1, z1] = points[i + 1];
-        double first = std::ceil((x0 - begin) / resolution);
-        double last = std::floor((x1 - begin) / resolution);
-        if (!std::isfinite(first) || !std::isfinite(last) || x1 < x0 || first > lastIndex || last < 0.0) {
+        const double perPitch = 1.0 / resolution;
+        const double first = std::ceil((x0 - begin) * perPitch);
+        const double last = std::floor((x1 - begin) * perPitch);
+        // A pair reaching outside the grid or running backwards sets nothing.
+        if (!(0.0 <= first && first <= last && last <= lastIndex)) {
             continue;
         }
-        // A pair across a grid end fills the positions inside the grid.
-        first = std::max(first, 0.0);
-        last = std::min(last, lastIndex);
         const auto from = static_cast<std::size_t>(first);
         const auto to = static_cast<std::size_t>(last);
         if (from == to && std::fabs(x1 - x0) < 1e-5) {
@@ -306,8 +309,8 @@ void AdvancedHeightProcess::TransProfile(const scan::ProfileData& source, scan::
 }
 
 void AdvancedHeightProcess::GetHeight(const scan::ProfileData& corrected, const scan::ProfileData& profile,
-                                      AdvanceHeightResult& result, const HeightRegion& window, int window_number,
-                                      bool is_base) const {
+                                      AdvanceHeightResult& result, const HeightRegion& window,
+                                      int window_number, bool is_base) const {
     if (is_base) {
         result.base_valid = false;
     } else if (window_number < 0 || static_cast<std::size_t>(window_number) >= result.heights.size()) {
@@ -351,7 +354,8 @@ void AdvancedHeightProcess::GetHeight(const scan::ProfileData& corrected, const 
         points.push_back(WindowPoint{height, index, x, z});
     }
     WindowPoint picked;
-    if (!PickPoint(window.mode, points, k, b, againstLine, reference, picked) || !std::isfinite(picked.height)) {
+    if (!PickPoint(window.mode, points, k, b, againstLine, reference, picked) ||
+        !std::isfinite(picked.height)) {
         return;
     }
     if (result.transform_valid) {
@@ -414,7 +418,8 @@ void AdvancedHeightProcess::GetMaxHeight(const scan::ProfileData& corrected, con
 }
 
 bool AdvancedHeightProcess::Compute1(const scan::ProfileData& profile, AdvanceHeightResult& result,
-                                     std::pair<bool, scan::ProfileData>& difference, scan::ProfileData& corrected) {
+                                     std::pair<bool, scan::ProfileData>& difference,
+                                     scan::ProfileData& corrected) {
     if (!Run(profile, result, difference, corrected)) {
         return false;
     }
@@ -429,7 +434,8 @@ bool AdvancedHeightProcess::Compute(const scan::ProfileData& profile, AdvanceHei
 }
 
 bool AdvancedHeightProcess::Run(const scan::ProfileData& profile, AdvanceHeightResult& result,
-                                std::pair<bool, scan::ProfileData>& difference, scan::ProfileData& corrected) {
+                                std::pair<bool, scan::ProfileData>& difference,
+                                scan::ProfileData& corrected) {
     if (!IsUniformGrid(profile) || (master_valid && !SameGrid(profile, master_profile))) {
         return false;
     }

@@ -109,9 +109,8 @@ TEST(AdvancedHeightProcess, WrongGridIsRefusedAndNoMasterGivesAnEmptyDifference)
 // Steps up at X 5 and 15, down at 10: from the left the second rising edge
 // is at 15, from the right the second rising edge is at 5.
 TEST(AdvancedHeightProcess, EdgeCountsOnlyCrossingsOfItsDirection) {
-    const scan::ProfileData profile = UniformProfile(0.0, kPitch, kCount, [](double x) {
-        return (x >= 5.0 && x < 10.0) || x >= 15.0 ? 2.0 : 0.0;
-    });
+    const scan::ProfileData profile = UniformProfile(
+        0.0, kPitch, kCount, [](double x) { return (x >= 5.0 && x < 10.0) || x >= 15.0 ? 2.0 : 0.0; });
     Process::AdvanceHeightParam param;
     param.x_correction = true;
     param.edge_region = {0.0, -1.0, 30.0, 4.0};
@@ -187,6 +186,9 @@ TEST(AdvancedHeightProcess, MedianAndBaseWithoutLine) {
     EXPECT_FALSE(result.base_line_valid);
 }
 
+// Moved one pitch to the left, the first pair reaches before the grid and
+// sets nothing; position 0 comes from the next pair. The last position has
+// no pair that reaches it.
 TEST(AdvancedHeightProcess, TransformFillsGridPositionsAtTheEnds) {
     const scan::ProfileData source = UniformProfile(0.0, kPitch, 50, [](double x) { return 1.0 + x; });
     scan::ProfileData target;
@@ -197,6 +199,19 @@ TEST(AdvancedHeightProcess, TransformFillsGridPositionsAtTheEnds) {
     EXPECT_EQ(target.profile_data_z32[49], scan::InvalidValue);
     EXPECT_TRUE(target.uniform_sampling);
     EXPECT_EQ(target.y_values, std::vector<double>(50, 0.0));
+
+    // Points wider apart than the pitch: a pair that reaches over either end
+    // of the grid sets nothing, not even its positions inside the grid.
+    scan::ProfileData sparse = UniformProfile(0.0, kPitch, 5, [](double x) { return x; });
+    sparse.profile_data_x32 = {-0.03, 0.03, 0.05, 0.07, 0.11};
+    sparse.profile_data_z32 = {0.97, 1.03, 1.05, 1.07, 1.11};
+    Process::TransProfile(sparse, target, 0.0, 0.0, 0.0, true);
+    ASSERT_EQ(target.profile_data_z32.size(), 5u);
+    EXPECT_EQ(target.profile_data_z32[0], scan::InvalidValue);
+    EXPECT_EQ(target.profile_data_z32[1], scan::InvalidValue);
+    EXPECT_NEAR(target.profile_data_z32[2], 1.04, 1e-9);
+    EXPECT_NEAR(target.profile_data_z32[3], 1.06, 1e-9);
+    EXPECT_EQ(target.profile_data_z32[4], scan::InvalidValue);
 }
 
 TEST(AdvancedHeightProcess, LineRegionCountIsCappedByTheList) {

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/profile/algorithms/RegionPointWalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -51,24 +52,25 @@ bool Circle::SelectPoints(const ProfileList& profiles, bool checkFirstProfile, T
     const bool byRegionEdges = region_enabled && !gridPath;
     std::size_t fromFirstProfile = 0;
     double nearestLeft = std::numeric_limits<double>::infinity();
-    const bool walked = WalkRegionPoints(pointers, region_enabled, boxes, [&](std::size_t profile, int, double x,
-                                                                              double z, int taker) {
-        if (taker < 0) {
-            return;
-        }
-        taken.sums.Add(x - reference_point[0], z - reference_point[1]);
-        taken.xs.push_back(x);
-        taken.zs.push_back(z);
-        fromFirstProfile += profile == 0 ? 1 : 0;
-        // The end the radius annotation points to: the first point taken,
-        // or with regions point by point the one nearest a left region edge.
-        const double leftDistance = byRegionEdges ? x - boxes[static_cast<std::size_t>(taker)].x_min : 0.0;
-        if (taken.xs.size() == 1 || leftDistance < nearestLeft) {
-            nearestLeft = byRegionEdges ? leftDistance : -std::numeric_limits<double>::infinity();
-            taken.end_x = x;
-            taken.end_z = z;
-        }
-    });
+    const bool walked = WalkRegionPoints(
+        pointers, region_enabled, boxes, true, [&](std::size_t profile, int, double x, double z, int taker) {
+            if (taker < 0) {
+                return;
+            }
+            taken.sums.Add(x - reference_point[0], z - reference_point[1]);
+            taken.xs.push_back(x);
+            taken.zs.push_back(z);
+            fromFirstProfile += profile == 0 ? 1 : 0;
+            // The end the radius annotation points to: the first point taken,
+            // or with regions point by point the one nearest a left region edge.
+            const double leftDistance =
+                byRegionEdges ? x - boxes[static_cast<std::size_t>(taker)].x_min : 0.0;
+            if (taken.xs.size() == 1 || leftDistance < nearestLeft) {
+                nearestLeft = byRegionEdges ? leftDistance : -std::numeric_limits<double>::infinity();
+                taken.end_x = x;
+                taken.end_z = z;
+            }
+        });
     if (!walked || taken.xs.size() < 4) {
         return false;
     }
@@ -83,7 +85,8 @@ bool Circle::GetFitCircleResult2(const ProfileList& profiles, CircleResult& resu
     TakenPoints taken;
     CircleResult fitted = result;
     if (!SelectPoints(profiles, false, taken) ||
-        !taken.sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z, fitted.radius)) {
+        !taken.sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z,
+                          fitted.radius)) {
         return false;
     }
     fitted.end_x = taken.end_x;
@@ -155,12 +158,18 @@ bool Circle::fitCircleResult1(const std::vector<double>& xs, const std::vector<d
         }
         const double n = static_cast<double>(used);
         const double meanSquare = sumSquares / n;
-        if (std::fabs(meanSquare - previousMeanSquare) < 1e-6 || pass == 1000) {
-            // The statistics belong to the centre that is written.
+        const bool settled = std::fabs(meanSquare - previousMeanSquare) < 1e-6;
+        if (settled || pass == 1000) {
+            // Settled: the spread of the pass before (0 on the first pass).
+            // After the last pass the centre still takes its step.
+            if (!settled) {
+                cx += stepX / n;
+                cz += stepZ / n;
+            }
             result.center_x = cx;
             result.center_z = cz;
             result.radius = radius;
-            result.std_dev = std::sqrt(meanSquare);
+            result.std_dev = std::sqrt(settled ? previousMeanSquare : meanSquare);
             result.min_error = extremes.min_error;
             result.min_error_x = extremes.min_error_x;
             result.min_error_z = extremes.min_error_z;
@@ -208,7 +217,9 @@ bool Circle::fitcircle_RANSAC(const std::vector<PointF>& points, int iterations,
     if (n < 4) {
         return false;
     }
-    std::minstd_rand0 random(ransac_seed);
+    // Seeded from the clock at every call (the engine maps a zero seed to 1).
+    std::minstd_rand0 random(
+        static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<std::size_t> pick(0, n - 1);
     const std::size_t enough = static_cast<std::size_t>(0.95 * static_cast<double>(n));
     double bestDeviation = 0.5;
@@ -266,7 +277,8 @@ bool Circle::fitcircle_LMS(const std::vector<PointF>& points, double reference_x
     return sums.Solve(reference_x, reference_z, center_x, center_z, radius);
 }
 
-bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold, CircleResult& result) {
+bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold,
+                          CircleResult& result) {
     if (profiles.empty() || profiles.front() == nullptr || !std::isfinite(trim_percent)) {
         return false;
     }
@@ -303,29 +315,32 @@ bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, doub
     double cx = 0.0;
     double cz = 0.0;
     double r = 0.0;
-    bool accepted = false;
-    if (working.size() < 11 || !fitcircle_RANSAC(working, 20, threshold, cx, cz, r, &accepted) || !accepted) {
+    // Without an accepted candidate the points are ranked about (0, 0, 0).
+    if (working.size() < 11 || !fitcircle_RANSAC(working, 20, threshold, cx, cz, r, nullptr)) {
         return false;
     }
     std::vector<std::pair<double, std::size_t>> ranked;
     ranked.reserve(indices.size());
     for (std::size_t i : indices) {
-        ranked.emplace_back(std::fabs(Distance(cx, cz, profile.profile_data_x32[i], profile.profile_data_z32[i]) - r),
-                            i);
+        ranked.emplace_back(
+            std::fabs(Distance(cx, cz, profile.profile_data_x32[i], profile.profile_data_z32[i]) - r), i);
     }
     std::sort(ranked.begin(), ranked.end());
-    const double dropped = std::ceil(static_cast<double>(ranked.size()) * std::clamp(trim_percent, 0.0, 100.0) * 0.01);
+    const double dropped =
+        std::ceil(static_cast<double>(ranked.size()) * std::clamp(trim_percent, 0.0, 100.0) * 0.01);
     ranked.resize(ranked.size() - std::min(ranked.size(), static_cast<std::size_t>(dropped)));
     AlgebraicCircleSums sums;
     std::vector<double> keptX;
     std::vector<double> keptZ;
     for (const auto& [residual, i] : ranked) {
-        sums.Add(profile.profile_data_x32[i] - reference_point[0], profile.profile_data_z32[i] - reference_point[1]);
+        sums.Add(profile.profile_data_x32[i] - reference_point[0],
+                 profile.profile_data_z32[i] - reference_point[1]);
         keptX.push_back(profile.profile_data_x32[i]);
         keptZ.push_back(profile.profile_data_z32[i]);
     }
     CircleResult fitted = result;
-    if (!sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z, fitted.radius) ||
+    if (!sums.Solve(reference_point[0], reference_point[1], fitted.center_x, fitted.center_z,
+                    fitted.radius) ||
         !fitcircle_LMS(working, reference_point[0], reference_point[1], threshold, fitted.center_x,
                        fitted.center_z, fitted.radius)) {
         return false;

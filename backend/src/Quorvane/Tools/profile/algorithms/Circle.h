@@ -38,14 +38,15 @@ public:
 
     bool GetFitCircleResult2(const ProfileList& profiles, CircleResult& result);
     bool fitCircleResult2(const ProfileList& profiles, double radius, CircleResult& result);
-    bool GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold, CircleResult& result);
+    bool GetCircleNew(const ProfileList& profiles, double trim_percent, double threshold,
+                      CircleResult& result);
 
     // False for fewer than four points; accepted (when given) tells whether a
     // candidate was taken into the outputs.
-    bool fitcircle_RANSAC(const std::vector<PointF>& points, int iterations, double threshold, double& center_x,
-                          double& center_z, double& radius, bool* accepted = nullptr) const;
-    bool fitcircle_LMS(const std::vector<PointF>& points, double reference_x, double reference_z, double threshold,
-                       double& center_x, double& center_z, double& radius);
+    bool fitcircle_RANSAC(const std::vector<PointF>& points, int iterations, double threshold,
+                          double& center_x, double& center_z, double& radius, bool* accepted = nullptr) const;
+    bool fitcircle_LMS(const std::vector<PointF>& points, double reference_x, double reference_z,
+                       double threshold, double& center_x, double& center_z, double& radius);
     // Moves the centre in result to fit the points at radius R; false when
     // no point lies off the centre.
     static bool fitCircleResult1(const std::vector<double>& xs, const std::vector<double>& zs, double radius,
@@ -57,7 +58,6 @@ public:
     std::array<double, 2> reference_point{};
     bool region_enabled = false;
     std::vector<Bounds> fit_regions;
-    std::uint32_t ransac_seed = 1;  // fixed, so a frame gives the same circle every time
 
 private:
     struct TakenPoints;

@@ -50,10 +50,60 @@ TEST(Circle, RansacTrimsOutliersOfANoisyArc) {
     ExpectCircle(result, 0.02);
     EXPECT_LT(result.std_dev, 0.01);
     EXPECT_GT(result.max_error, 0.0);
-    // The same seed gives the same circle.
-    Circle::CircleResult again;
-    ASSERT_TRUE(circle.GetCircleNew(ListOf(NoisyArc(0.005, true)), 10.0, 0.05, again));
-    EXPECT_EQ(again.center_x, result.center_x);
+}
+
+// Every third point of the range far off a circle of radius 5 about the
+// origin: RANSAC never sees 80 % agree and leaves its circle (0, 0, 0), so
+// the points are ranked by their distance to the origin; a trim of 40 %
+// drops the far points and the refits give the circle.
+TEST(Circle, WithoutAcceptedRansacCircleThePointsAreRankedAboutTheOrigin) {
+    scan::ProfileData profile =
+        UniformProfile(-4.5, 0.1, 91, [](double x) { return std::sqrt(25.0 - x * x); });
+    for (std::size_t i = 10; i < 81; i += 3) {
+        profile.profile_data_z32[i] = 30.0;
+    }
+    Circle circle;
+    Circle::CircleResult result;
+    ASSERT_TRUE(circle.GetCircleNew(ListOf(profile), 40.0, 0.05, result));
+    EXPECT_NEAR(result.center_x, 0.0, 1e-4);
+    EXPECT_NEAR(result.center_z, 0.0, 1e-4);
+    EXPECT_NEAR(result.radius, 5.0, 1e-4);
+}
+
+// Not settled after the first pass: the written spread is that of the pass
+// before the one that settled, and the centre is where that pass stood.
+TEST(Circle, FixedRadiusSearchReportsThePreviousPassSpread) {
+    const std::vector<double> xs = {11.0, 1.0, -9.0, 1.0};
+    const std::vector<double> zs = {-2.0, 8.0, -2.0, -12.0};
+    Circle::CircleResult result;
+    result.center_x = 1.5;
+    result.center_z = -2.0;
+    ASSERT_TRUE(Circle::fitCircleResult1(xs, zs, 10.0, result));
+    // Replay the passes: the reported spread is the square root of the mean
+    // square one pass before the pass whose mean square moved less than 1e-6.
+    double cx = 1.5;
+    double cz = -2.0;
+    double previous = 0.0;
+    for (int pass = 0; pass < 1000; ++pass) {
+        double ms = 0.0, gx = 0.0, gz = 0.0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double d = std::hypot(cx - xs[i], cz - zs[i]);
+            const double e = 10.0 - d;
+            ms += e * e / 4.0;
+            gx += e * (cx - xs[i]) / d / 4.0;
+            gz += e * (cz - zs[i]) / d / 4.0;
+        }
+        if (std::fabs(ms - previous) < 1e-6) {
+            break;
+        }
+        previous = ms;
+        cx += gx;
+        cz += gz;
+    }
+    EXPECT_GT(previous, 0.0);
+    EXPECT_DOUBLE_EQ(result.std_dev, std::sqrt(previous));
+    EXPECT_NEAR(result.center_x, cx, 1e-12);
+    EXPECT_NEAR(result.center_z, cz, 1e-12);
 }
 
 TEST(Circle, RegionsWithZBandsDropOutliersOnTheGridAndPointPath) {
@@ -132,13 +182,6 @@ TEST(Circle, DegenerateInputsFail) {
     Circle circle;
     Circle::CircleResult result;
     EXPECT_FALSE(circle.GetFitCircleResult2({}, result));
-    // A third of the points off the arc: RANSAC never sees 80 % agree.
-    scan::ProfileData scattered = NoisyArc(0.0, false);
-    for (std::size_t i = 0; i < scattered.profile_data_z32.size(); i += 3) {
-        scattered.profile_data_z32[i] += 0.5;
-    }
-    EXPECT_FALSE(circle.GetCircleNew(ListOf(scattered), 10.0, 0.05, result));
-    EXPECT_EQ(result.radius, 0.0);
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ DetectPolygonFeature::IntegralData Integrate(const ProfileData& profile, int fir
     return data;
 }
 
-double RangeSum(const std::vector<double>& prefix, const DetectPolygonFeature::IntegralData& data, int i, int j) {
-    return prefix[static_cast<std::size_t>(j - data.start + 1)] - prefix[static_cast<std::size_t>(i - data.start)];
+double RangeSum(const std::vector<double>& prefix, const DetectPolygonFeature::IntegralData& data, int i,
+                int j) {
+    return prefix[static_cast<std::size_t>(j - data.start + 1)] -
+           prefix[static_cast<std::size_t>(i - data.start)];
 }
 
 }  // namespace
@@ -89,14 +91,18 @@ bool DetectPolygonFeature::LinearInterpolation(ProfileData& profile, int& first,
 }
 
 double DetectPolygonFeature::acccostfunction(const IntegralData& data, int i, int j) const {
-    const double n = static_cast<double>(j - i) + 1.0;
+    const double n = static_cast<float>(j - i + 1);
     const double s = RangeSum(data.angle_sum, data, i, j);
     const double q = RangeSum(data.angle_square_sum, data, i, j);
     const double p = RangeSum(data.position_angle_sum, data, i, j);
     const double meanPosition = (static_cast<double>(i) + j + 2.0) / 2.0;
     const double c = p - meanPosition * s;
-    // Sum of squared position offsets from their mean over n consecutive indices.
-    const double spread = n * (n * n - 1.0) / 12.0;
+    // Sum of squared position offsets from their mean, sum (k + 1)^2 - n m^2
+    // over the positions f = i + 1 .. j + 1.
+    const double f = static_cast<double>(i) + 1.0;
+    const double fSquared = f * f;
+    const double spread =
+        std::fabs(n * (fSquared - meanPosition * meanPosition + (f + (2.0 * n - 1.0) / 6.0) * (n - 1.0)));
     return q - s * s / n - c * c / std::max(spread, 0.001);
 }
 
@@ -167,7 +173,8 @@ bool DetectPolygonFeature::FindLineRegion(const IntegralData& data, std::vector<
         const int c2 = changes[k + 1];
         const double n = static_cast<double>(c2 - c1) + 1.0;
         const double sum = RangeSum(data.angle_sum, data, c1, c2);
-        const double variance = RangeSum(data.angle_square_sum, data, c1, c2) / n - sum * sum / (n * n);
+        const double inverseSquare = 1.0F / static_cast<float>(n * n);
+        const double variance = RangeSum(data.angle_square_sum, data, c1, c2) / n - inverseSquare * sum * sum;
         if (variance <= line_variance_threshold) {
             pieces.emplace_back(c1, c2);
         }
@@ -227,7 +234,8 @@ bool DetectPolygonFeature::CalInersect(const ProfileData& profile, PolygonFeatur
     std::vector<std::pair<int, Piece>> counted;
     for (const Piece& piece : pieces) {
         int valid = 0;
-        for (int i = std::max(piece.first, 0); i <= piece.second && static_cast<std::size_t>(i) < count; ++i) {
+        for (int i = std::max(piece.first, 0); i <= piece.second && static_cast<std::size_t>(i) < count;
+             ++i) {
             valid += tools::IsMeasured(profile.profile_data_z32[static_cast<std::size_t>(i)]) ? 1 : 0;
         }
         counted.emplace_back(valid, piece);

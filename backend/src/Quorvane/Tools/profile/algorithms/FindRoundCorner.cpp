@@ -105,7 +105,8 @@ void FindRoundCorner::OptcalRCircle::makeHessian(const std::vector<double>& xs, 
     }
 }
 
-void FindRoundCorner::OptcalRCircle::solve(const Normal& h, const Vec2& g, double lambda, double& dx, double& dz) {
+void FindRoundCorner::OptcalRCircle::solve(const Normal& h, const Vec2& g, double lambda, double& dx,
+                                           double& dz) {
     dz = (h[2] * g[0] - (h[0] + lambda) * g[1]) / (h[2] * h[2] - (h[1] + lambda) * (h[0] + lambda));
     dx = (g[0] - h[2] * dz) / (h[0] + lambda);
 }
@@ -137,15 +138,15 @@ bool FindRoundCorner::OptcalRCircle::compute(const std::vector<double>& xs, cons
             cz = center[1];
             return true;
         }
+        // H and g are those of the moved centre whether or not it is kept;
+        // a refused move only raises the damping.
+        h = movedH;
+        g = movedG;
         if (newCost < cost) {
             saved = center;
             cost = newCost;
-            h = movedH;
-            g = movedG;
             lambda = lambda < 9.99999985098839e-10 ? 1.000000013351432e-10 : lambda * 0.10000000149011612;
         } else {
-            // H, g and the cost stay those of the saved centre, so the next
-            // damped step starts from where the centre really is.
             center = saved;
             lambda *= 10.0;
         }
@@ -240,8 +241,8 @@ bool FindRoundCorner::fitline(const IntegralData& data, double& k, double& b, in
     return 1.0 - 2.0 * o / (sxx + szz + o) < straightness_ratio;
 }
 
-bool FindRoundCorner::SearchRoundCorner(const WorkingCopy& copy, const IntegralData& data, RoundCornerResult& result,
-                                        double resolution) {
+bool FindRoundCorner::SearchRoundCorner(const WorkingCopy& copy, const IntegralData& data,
+                                        RoundCornerResult& result, double resolution) {
     const RoundCornerParam& p = *param;
     const int begin = data.begin;
     const int end = data.end;
@@ -317,7 +318,8 @@ bool FindRoundCorner::SearchRoundCorner(const WorkingCopy& copy, const IntegralD
         onCircle(t, result.arc_start_x, result.arc_start_z);
         onCircle(lastArc, result.arc_end_x, result.arc_end_z);
         if (arcX.size() >= 4) {
-            FreeCircleFit(arcX, arcZ, result.measure_center_x, result.measure_center_z, result.measure_radius);
+            FreeCircleFit(arcX, arcZ, result.measure_center_x, result.measure_center_z,
+                          result.measure_radius);
         }
         return true;
     }
@@ -362,10 +364,10 @@ bool FindRoundCorner::EdgePoint(bool order, RoundCornerResult& result) const {
     return true;
 }
 
-bool FindRoundCorner::compute(const scan::ProfileData& profile, const std::shared_ptr<RoundCornerResult>& result) {
+bool FindRoundCorner::compute(const scan::ProfileData& profile,
+                              const std::shared_ptr<RoundCornerResult>& result) {
     const RoundCornerParam& p = *param;
-    if (!result || !IsUniformGrid(profile) || !(p.nominal_radius >= 0.01) || !(p.surface_width >= 0.01) ||
-        !(p.edge_angle > 0.0)) {
+    if (!result || !IsUniformGrid(profile) || !(p.nominal_radius >= 0.01) || !(p.surface_width >= 0.01)) {
         return false;
     }
     const double resolution = profile.resolution;

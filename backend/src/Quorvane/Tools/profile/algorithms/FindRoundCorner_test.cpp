@@ -19,7 +19,8 @@ constexpr double kCornerRadius = 2.0;
 // Level surface from X 0, edge at X 7 (surface width 5 plus offset 2 from the
 // first point, so the tangent point lies straight above the centre).
 scan::ProfileData LeftEdge() {
-    return UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 7.0, kCornerRadius, 0.0, false); });
+    return UniformProfile(0.0, 0.1, 100,
+                          [](double x) { return PanelEdgeZ(x, 7.0, kCornerRadius, 0.0, false); });
 }
 
 TEST(FindRoundCorner, QuarterArcGivesClosedFormEdgeForBothEdgeTypes) {
@@ -48,8 +49,8 @@ TEST(FindRoundCorner, QuarterArcGivesClosedFormEdgeForBothEdgeTypes) {
 
 TEST(FindRoundCorner, SearchFromTheEndAddsTheEdgeAngle) {
     // Mirror image: the edge falls off towards -X, found from the last point.
-    const scan::ProfileData profile =
-        UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 9.9 - 7.0, kCornerRadius, 0.0, true); });
+    const scan::ProfileData profile = UniformProfile(
+        0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 9.9 - 7.0, kCornerRadius, 0.0, true); });
     FindRoundCorner search;
     auto param = std::make_shared<FindRoundCorner::RoundCornerParam>();
     param->from_left = false;
@@ -68,12 +69,16 @@ TEST(FindRoundCorner, RefusesWhatItCannotSearch) {
         void (*change)(scan::ProfileData&, FindRoundCorner::RoundCornerParam&);
     };
     const Case cases[] = {
-        {"not uniform", [](scan::ProfileData& p, FindRoundCorner::RoundCornerParam&) { p.uniform_sampling = false; }},
-        {"tiny pitch", [](scan::ProfileData& p, FindRoundCorner::RoundCornerParam&) { p.resolution = 0.0004; }},
-        {"tiny radius", [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.nominal_radius = 0.005; }},
-        {"tiny width", [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.surface_width = 0.005; }},
-        {"zero angle", [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.edge_angle = 0.0; }},
-        {"negative angle", [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.edge_angle = -30.0; }},
+        {"not uniform",
+         [](scan::ProfileData& p, FindRoundCorner::RoundCornerParam&) { p.uniform_sampling = false; }},
+        {"tiny pitch",
+         [](scan::ProfileData& p, FindRoundCorner::RoundCornerParam&) { p.resolution = 0.0004; }},
+        {"tiny radius",
+         [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.nominal_radius = 0.005; }},
+        {"tiny width",
+         [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.surface_width = 0.005; }},
+        {"negative angle",
+         [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.edge_angle = -30.0; }},
         {"negative offset",
          [](scan::ProfileData&, FindRoundCorner::RoundCornerParam& c) { c.surface_offset = -1.0; }},
         {"no points",
@@ -100,6 +105,21 @@ TEST(FindRoundCorner, RefusesWhatItCannotSearch) {
     }
 }
 
+// No turn at all: the arc end is the tangent point itself, and the edge
+// point on the arc is the tangent point's place on the circle.
+TEST(FindRoundCorner, ZeroEdgeAngleGivesTheTangentPointAsEdge) {
+    FindRoundCorner search;
+    auto param = std::make_shared<FindRoundCorner::RoundCornerParam>();
+    param->edge_angle = 0.0;
+    search.SetRoundCornerParam(param);
+    EXPECT_EQ(search.edge_chord, 0.0);
+    EXPECT_EQ(search.edge_sagitta, 0.0);
+    auto result = std::make_shared<CornerResult>();
+    ASSERT_TRUE(search.compute(LeftEdge(), result));
+    EXPECT_NEAR(result->edge_x, result->arc_start_x, 1e-9);
+    EXPECT_NEAR(result->edge_z, result->arc_start_z, 1e-9);
+}
+
 TEST(FindRoundCorner, EdgeTangentParallelToTheSurfaceHasNoCorner) {
     // A half turn leaves the tangent level, parallel to the surface line.
     FindRoundCorner search;
@@ -112,7 +132,9 @@ TEST(FindRoundCorner, EdgeTangentParallelToTheSurfaceHasNoCorner) {
             return 0.0;
         }
         const double u = x - 7.0;
-        return u <= kCornerRadius ? -kCornerRadius + std::sqrt(std::max(0.0, kCornerRadius * kCornerRadius - u * u)) : scan::InvalidValue;
+        return u <= kCornerRadius
+                   ? -kCornerRadius + std::sqrt(std::max(0.0, kCornerRadius * kCornerRadius - u * u))
+                   : scan::InvalidValue;
     });
     EXPECT_FALSE(search.compute(profile, std::make_shared<CornerResult>()));
 }

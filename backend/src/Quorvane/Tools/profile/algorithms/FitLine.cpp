@@ -55,8 +55,7 @@ constexpr double kRelativeZeroSpread = 1e-10;
 // Variances at or below this are rounding of the sums (they scale with the
 // squared coordinates): the points are then vertical or at one place.
 double SpreadFloor(const Moments& m) {
-    return kRelativeZeroSpread *
-           (m.var_x + m.var_z + m.mean_x * m.mean_x + m.mean_z * m.mean_z);
+    return kRelativeZeroSpread * (m.var_x + m.var_z + m.mean_x * m.mean_x + m.mean_z * m.mean_z);
 }
 
 // D = lambda_max - var_z of the covariance matrix; k = cov / D.
@@ -149,8 +148,8 @@ void AddPointsWithin(const double* xs, const double* zs, std::size_t from, std::
 // The sums of WalkRegionPoints' taken points for no box or one box, in its
 // order, without gathering the boxes; false where WalkRegionPoints gives
 // false. Not for more boxes: `handled` stays false.
-bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
-               bool& handled) {
+bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit,
+               bool skipBoxEndingAtLast, LineSums& sums, bool& handled) {
     handled = fit.fit_regions.size() <= 1 || !fit.region_enabled;
     if (!handled) {
         return false;
@@ -173,8 +172,9 @@ bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitL
             return false;
         }
         const int start = std::max(window.first, 0);
+        const bool scanned = skipBoxEndingAtLast ? window.last > 0 : window.last >= 0;
         for (const scan::ProfileData* profile : profiles) {
-            if (profile == nullptr || window.last < start) {
+            if (profile == nullptr || !scanned || window.last < start) {
                 continue;
             }
             const long long end =
@@ -207,16 +207,18 @@ bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitL
     return true;
 }
 
-bool Collect(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
-             FitLine::LineParam* collector) {
+// `skipBoxEndingAtLast`: the several-profile orthogonal fit passes over a
+// box whose window ends at the last examined index.
+bool Collect(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit,
+             bool skipBoxEndingAtLast, LineSums& sums, FitLine::LineParam* collector) {
     if (collector == nullptr) {
         bool handled = false;
-        const bool walked = SumOneBox(profiles, fit, sums, handled);
+        const bool walked = SumOneBox(profiles, fit, skipBoxEndingAtLast, sums, handled);
         if (handled) {
             return walked;
         }
     }
-    return WalkRegionPoints(profiles, fit.region_enabled, BoxesOf(fit.fit_regions),
+    return WalkRegionPoints(profiles, fit.region_enabled, BoxesOf(fit.fit_regions), skipBoxEndingAtLast,
                             [&](std::size_t, int index, double x, double z, int taker) {
                                 if (taker >= 0) {
                                     sums.Add(x, z);
@@ -262,7 +264,7 @@ void FitLine::GetRectIndex(double x_sample_begin, double resolution, int count, 
 
 bool FitLine::GetFitLineResult1(const ProfileList& profiles, LineParam& line) const {
     LineSums sums;
-    if (!Collect(PointersOf(profiles), *this, sums, nullptr) || sums.n < 2.0) {
+    if (!Collect(PointersOf(profiles), *this, false, sums, nullptr) || sums.n < 2.0) {
         return false;
     }
     const Moments m = MomentsOf(sums);
@@ -275,7 +277,7 @@ bool FitLine::GetFitLineResult1(const ProfileList& profiles, LineParam& line) co
 
 bool FitLine::GetFitLineResult2(const scan::ProfileData& profile, LineParam& line) const {
     LineSums sums;
-    if (!Collect({&profile}, *this, sums, nullptr) || sums.n < 2.0) {
+    if (!Collect({&profile}, *this, false, sums, nullptr) || sums.n < 2.0) {
         return false;
     }
     const Moments m = MomentsOf(sums);
@@ -289,7 +291,8 @@ bool FitLine::GetFitLineResult2(const scan::ProfileData& profile, LineParam& lin
 
 bool FitLine::GetFitLineResult2(const ProfileList& profiles, LineParam& line) const {
     LineSums sums;
-    if (!Collect(PointersOf(profiles), *this, sums, line.collect_points ? &line : nullptr) || sums.n < 2.0) {
+    if (!Collect(PointersOf(profiles), *this, true, sums, line.collect_points ? &line : nullptr) ||
+        sums.n < 2.0) {
         return false;
     }
     const Moments m = MomentsOf(sums);

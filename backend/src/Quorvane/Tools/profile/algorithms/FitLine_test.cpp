@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 
@@ -170,21 +171,68 @@ TEST(FitLine, IndexWindowUsesTheExactPitchWithHalfAMicrometreAtTheEdges) {
 
 // Two regions on one X window: the first band rejects the upper part, which
 // the second band takes; a third region starts at the last index of the
-// others. Each index is examined once, also at the seam.
-TEST(FitLine, LookAheadTakesPointsOfLaterBandsAndExaminesEachIndexOnce) {
+// others. The second region ends at the last examined index (300) and is
+// passed over; the third one's scan starts at that index, so the seam point
+// is examined, and taken, a second time.
+TEST(FitLine, LookAheadTakesPointsOfLaterBandsAndTheSeamPointTwice) {
     const scan::ProfileData profile = UniformProfile(0.0, 0.02, 500, [](double x) { return x; });
     FitLine fit;
     fit.SetFitRegion({true, {{0.0, -1.0, 6.0, 4.0}, {0.001, 3.0, 6.0, 4.0}, {6.0, -1.0, 4.0, 12.0}}});
     FitLine::LineParam line;
     line.collect_points = true;
+    line.points.push_back(FitLine::PointEntry{-7, 0.0, 0.0});  // kept: the fit only appends
     ASSERT_TRUE(fit.GetFitLineResult2(ListOf(profile), line));
     EXPECT_NEAR(line.k, 1.0, 1e-9);
     EXPECT_NEAR(line.b, 0.0, 1e-9);
-    std::set<int> indices;
-    for (const FitLine::PointEntry& p : line.points) {
-        EXPECT_TRUE(indices.insert(p.index).second) << p.index;
+    ASSERT_EQ(line.points.size(), 502u);
+    EXPECT_EQ(line.points.front().index, -7);
+    std::map<int, int> seen;
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+        ++seen[line.points[i].index];
     }
-    EXPECT_EQ(indices.size(), 500u);
+    EXPECT_EQ(seen.size(), 500u);
+    for (const auto& [index, times] : seen) {
+        EXPECT_EQ(times, index == 300 ? 2 : 1) << index;
+    }
+}
+
+// Points 0..9 on z = x; point 5 lies off the line at z = 100. The first
+// region's window is 0..5 with a band that rejects point 5, the second's
+// 5..9 with a band that takes it: the seam point is examined again by the
+// second region. The several-profile orthogonal fit passes over a region
+// whose window ends exactly at the last examined index.
+TEST(FitLine, SeamPointIsExaminedAgainByTheNextRegion) {
+    scan::ProfileData profile = UniformProfile(0.0, 1.0, 10, [](double x) { return x; });
+    profile.profile_data_z32[5] = 100.0;
+    FitLine fit;
+    fit.SetFitRegion({true, {{0.0, -1.0, 5.0, 11.0}, {5.0, -1.0, 4.0, 200.0}}});
+    FitLine::LineParam line;
+    line.collect_points = true;
+    ASSERT_TRUE(fit.GetFitLineResult2(ListOf(profile), line));
+    std::vector<int> indices;
+    for (const FitLine::PointEntry& p : line.points) {
+        indices.push_back(p.index);
+    }
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9}));
+
+    // Window 0..0 ends at the starting index 0: the least-squares fit takes
+    // point 0 (moved to z = 1), the several-profile orthogonal fit passes
+    // over it.
+    profile.profile_data_z32[0] = 1.0;
+    FitLine single;
+    single.SetFitRegion({true, {{0.0, -1.0, 0.2, 2.0}, {3.0, -1.0, 1.0, 10.0}}});
+    FitLine::LineParam ls;
+    ASSERT_TRUE(single.GetFitLineResult1(ListOf(profile), ls));  // (0, 1), (3, 3), (4, 4)
+    EXPECT_NEAR(ls.k, 19.0 / 26.0, 1e-12);
+    EXPECT_NEAR(ls.b, 75.0 / 78.0, 1e-12);
+    FitLine::LineParam ortho;
+    ortho.collect_points = true;
+    ASSERT_TRUE(single.GetFitLineResult2(ListOf(profile), ortho));
+    EXPECT_NEAR(ortho.k, 1.0, 1e-12);
+    EXPECT_NEAR(ortho.b, 0.0, 1e-12);
+    ASSERT_EQ(ortho.points.size(), 2u);  // points 3 and 4 only
+    EXPECT_EQ(ortho.points[0].index, 3);
+    EXPECT_EQ(ortho.points[1].index, 4);
 }
 
 TEST(FitLine, ShorterLaterProfileIsReadOnlyWithinItsLength) {
@@ -193,9 +241,9 @@ TEST(FitLine, ShorterLaterProfileIsReadOnlyWithinItsLength) {
     FitLine fit;
     fit.SetFitRegion({true, {{0.0, -100.0, 9.0, 200.0}}});
     FitLine::LineParam line;
-    ASSERT_TRUE(fit.GetFitLineResult1({std::make_shared<scan::ProfileData>(longer),
-                                       std::make_shared<scan::ProfileData>(shorter), nullptr},
-                                      line));
+    ASSERT_TRUE(fit.GetFitLineResult1(
+        {std::make_shared<scan::ProfileData>(longer), std::make_shared<scan::ProfileData>(shorter), nullptr},
+        line));
     EXPECT_NEAR(line.k, 2.0, 1e-9);
 }
 

@@ -29,16 +29,18 @@ struct FitBox {
 //
 // With boxes on a uniform first profile the boxes become index windows of
 // that profile's grid (clamped to each profile's length), walked in list
-// order; a box's scan starts after the last index an earlier box examined,
-// so every index is examined once. A point that its own box's Z band
-// rejects is offered to the later boxes whose window holds it. Otherwise
-// every point is tested against the boxes in list order.
+// order; a box's scan starts at the last index where an earlier box found a
+// measured point, so that point is examined (and may be taken) once more.
+// A box whose window ends before that index is passed over, also one that
+// ends at it when `skipBoxEndingAtLast` is set. A point that its own box's
+// Z band rejects is offered to the later boxes whose window holds it.
+// Otherwise every point is tested against the boxes in list order.
 //
 // False when the list is empty or the one or two windows miss the grid
 // (both on the same side for two).
 template <class Visit>
 bool WalkRegionPoints(const std::vector<const scan::ProfileData*>& profiles, bool regionEnabled,
-                      const std::vector<FitBox>& boxes, Visit&& visit) {
+                      const std::vector<FitBox>& boxes, bool skipBoxEndingAtLast, Visit&& visit) {
     if (profiles.empty() || profiles.front() == nullptr) {
         return false;
     }
@@ -48,10 +50,12 @@ bool WalkRegionPoints(const std::vector<const scan::ProfileData*>& profiles, boo
         std::vector<IndexWindow> windows;
         windows.reserve(boxes.size());
         for (const FitBox& box : boxes) {
-            windows.push_back(ProfileIndexWindow(gridProfile.x_begin, gridProfile.resolution, count, box.x_min,
-                                                 box.x_max));
+            windows.push_back(
+                ProfileIndexWindow(gridProfile.x_begin, gridProfile.resolution, count, box.x_min, box.x_max));
         }
-        const auto beyondEnd = [count](const IndexWindow& w) { return static_cast<std::size_t>(w.first) >= count; };
+        const auto beyondEnd = [count](const IndexWindow& w) {
+            return static_cast<std::size_t>(w.first) >= count;
+        };
         const auto beforeStart = [](const IndexWindow& w) { return w.last < 0; };
         if (windows.size() == 1 && (beyondEnd(windows[0]) || beforeStart(windows[0]))) {
             return false;
@@ -60,18 +64,21 @@ bool WalkRegionPoints(const std::vector<const scan::ProfileData*>& profiles, boo
                                     (beforeStart(windows[0]) && beforeStart(windows[1])))) {
             return false;
         }
-        int lastExamined = -1;
+        int lastExamined = 0;
         for (std::size_t box = 0; box < boxes.size(); ++box) {
-            const int start = std::max(windows[box].first, lastExamined + 1);
-            if (windows[box].last < start) {
+            const bool scanned =
+                skipBoxEndingAtLast ? windows[box].last > lastExamined : windows[box].last >= lastExamined;
+            if (!scanned) {
                 continue;
             }
+            const int start = std::max(windows[box].first, lastExamined);
             for (std::size_t p = 0; p < profiles.size(); ++p) {
                 if (profiles[p] == nullptr) {
                     continue;
                 }
                 const scan::ProfileData& profile = *profiles[p];
-                const int end = std::min<long long>(windows[box].last, static_cast<long long>(PointCount(profile)) - 1);
+                const int end =
+                    std::min<long long>(windows[box].last, static_cast<long long>(PointCount(profile)) - 1);
                 for (int i = start; i <= end; ++i) {
                     const double x = profile.profile_data_x32[static_cast<std::size_t>(i)];
                     const double z = profile.profile_data_z32[static_cast<std::size_t>(i)];
@@ -85,9 +92,9 @@ bool WalkRegionPoints(const std::vector<const scan::ProfileData*>& profiles, boo
                         }
                     }
                     visit(p, i, x, z, taker);
+                    lastExamined = i;
                 }
             }
-            lastExamined = windows[box].last;
         }
         return true;
     }

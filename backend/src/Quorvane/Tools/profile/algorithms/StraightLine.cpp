@@ -55,7 +55,7 @@ bool StraightLine::GetResult(const FitLine::ProfileList& profiles, const FitLine
     StraightLineResult measured;
     measured.min_error = 1e9;
     measured.max_error = -1e9;
-    const bool walked = WalkRegionPoints(list, region_enabled, {FitBox{x_min, x_max, z_min, z_max}},
+    const bool walked = WalkRegionPoints(list, region_enabled, {FitBox{x_min, x_max, z_min, z_max}}, false,
                                          [&](std::size_t, int, double x, double z, int box) {
                                              if (box < 0) {
                                                  return;

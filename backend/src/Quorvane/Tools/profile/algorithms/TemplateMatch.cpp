@@ -30,7 +30,8 @@ bool TemplateMatch::LinearInterpolation(const scan::ProfileData& source, scan::P
     double zHigh = kInvalid;
     if (region.first) {
         const auto& r = region.second;
-        const IndexWindow window = ProfileIndexWindow(source.x_begin, source.resolution, n, r[0], r[0] + r[2]);
+        const IndexWindow window =
+            ProfileIndexWindow(source.x_begin, source.resolution, n, r[0], r[0] + r[2]);
         if (window.Misses(n)) {
             return false;
         }
@@ -47,7 +48,8 @@ bool TemplateMatch::LinearInterpolation(const scan::ProfileData& source, scan::P
     auto usable = [&](std::size_t k) { return Valid(zs[k]) && zs[k] >= zLow && zs[k] <= zHigh; };
     int usableCount = 0;
     long long gap = -1;  // last usable index before an open gap
-    for (std::size_t k = 0; k < m; ++k) {
+    // The window's last sample is never examined: it stays missing.
+    for (std::size_t k = 0; k + 1 < m; ++k) {
         if (!usable(k)) {
             continue;
         }
@@ -108,7 +110,8 @@ double TemplateMatch::CalTransXBAB(const scan::ProfileData& profile, double reso
         const long long i = k + t;
         return i >= 0 && i < lengthM && Valid(m[i]) ? std::fabs(p[k] - m[i]) : e;
     };
-    // Every shift from -r to r, shift 0 among them, costs the same way.
+    // A shift pays e for every point without a partner; shift 0 is judged by
+    // its paired points alone (c0).
     auto cost = [&](long long t) {
         double total = e * static_cast<double>(t < 0 ? -t : t);
         const long long from = t < 0 ? -t : 0;
@@ -120,9 +123,12 @@ double TemplateMatch::CalTransXBAB(const scan::ProfileData& profile, double reso
         }
         return total;
     };
+    // ceil(r / 4) branches of 8 shifts from -r; the shift +r is never tried.
     std::vector<BABbranch> branches;
-    for (long long begin = -r; begin <= r; begin += 8) {
-        branches.push_back({static_cast<double>(begin), static_cast<double>(std::min(begin + 8, r + 1)), 0.0});
+    const long long branchCount = (r + 3) / 4;
+    for (long long j = 0; j < branchCount; ++j) {
+        const long long begin = -r + 8 * j;
+        branches.push_back({static_cast<double>(begin), static_cast<double>(std::min(begin + 8, r)), 0.0});
     }
     long long sampled = 0;
     for (long long k = 0; k < n; k += 10) {
@@ -132,8 +138,8 @@ double TemplateMatch::CalTransXBAB(const scan::ProfileData& profile, double reso
         ++sampled;
         for (auto& branch : branches) {
             double least = std::numeric_limits<double>::infinity();
-            for (auto t = static_cast<long long>(branch.shift_begin); t < static_cast<long long>(branch.shift_end);
-                 ++t) {
+            for (auto t = static_cast<long long>(branch.shift_begin);
+                 t < static_cast<long long>(branch.shift_end); ++t) {
                 least = std::min(least, pairCost(k, t));
             }
             branch.bound += least;
@@ -145,13 +151,17 @@ double TemplateMatch::CalTransXBAB(const scan::ProfileData& profile, double reso
         }
     }
     std::stable_sort(branches.begin(), branches.end(), dcmp);
-    double best = cost(0);
+    double best = c0;
     long long bestShift = 0;
     for (const auto& branch : branches) {
         if (branch.bound > best) {
             break;
         }
-        for (auto t = static_cast<long long>(branch.shift_begin); t < static_cast<long long>(branch.shift_end); ++t) {
+        for (auto t = static_cast<long long>(branch.shift_begin);
+             t < static_cast<long long>(branch.shift_end); ++t) {
+            if (t == 0) {
+                continue;
+            }
             const double c = cost(t);
             if (c < best) {
                 best = c;
@@ -250,8 +260,8 @@ void TemplateMatch::Tran2d(scan::ProfileData& profile, double angle, double tx, 
     }
 }
 
-void TemplateMatch::TransProfile(const scan::ProfileData& source, scan::ProfileData& target, double angle, double tx,
-                                 double tz, bool forward) {
+void TemplateMatch::TransProfile(const scan::ProfileData& source, scan::ProfileData& target, double angle,
+                                 double tx, double tz, bool forward) {
     if (!IsUniformGrid(source)) {
         return;
     }
@@ -288,10 +298,10 @@ void TemplateMatch::TransProfile(const scan::ProfileData& source, scan::ProfileD
             const double z0 = run[k - 1][1];
             const double x1 = run[k][0];
             const double z1 = run[k][1];
-            // A pair reaching over either grid end still fills the positions inside.
-            const double a = std::max(std::ceil((x0 - begin) * inverse), 0.0);
-            const double b = std::min(std::floor((x1 - begin) * inverse), lastIndex);
-            if (!(a <= b) || a > lastIndex) {
+            // A pair reaching outside the grid or running backwards sets nothing.
+            const double a = std::ceil((x0 - begin) * inverse);
+            const double b = std::floor((x1 - begin) * inverse);
+            if (!(0.0 <= a && a <= b && b <= lastIndex)) {
                 continue;
             }
             const auto first = static_cast<std::size_t>(a);
@@ -301,13 +311,15 @@ void TemplateMatch::TransProfile(const scan::ProfileData& source, scan::ProfileD
                 continue;
             }
             for (std::size_t j = first; j <= last; ++j) {
-                target.profile_data_z32[j] = z0 + (z1 - z0) * (begin + static_cast<double>(j) * h - x0) / (x1 - x0);
+                target.profile_data_z32[j] =
+                    z0 + (z1 - z0) * (begin + static_cast<double>(j) * h - x0) / (x1 - x0);
             }
         }
     }
 }
 
-bool TemplateMatch::GetResult(const scan::ProfileData& aligned, const std::shared_ptr<TemplateMatchResult>& result,
+bool TemplateMatch::GetResult(const scan::ProfileData& aligned,
+                              const std::shared_ptr<TemplateMatchResult>& result,
                               scan::ProfileData& difference) const {
     const std::size_t n = PointCount(aligned);
     if (!result || !aligned.uniform_sampling || !master_valid || aligned.x_begin != master.x_begin ||
@@ -317,7 +329,7 @@ bool TemplateMatch::GetResult(const scan::ProfileData& aligned, const std::share
     ResetToEmptyGrid(difference, aligned.x_begin, aligned.resolution, n);
     const auto& az = aligned.profile_data_z32;
     const auto& mz = master.profile_data_z32;
-    double sumD2 = 0, sumAbs = 0, sumA = 0, sumM = 0, sumAA = 0, sumMM = 0, sumAM = 0, count = 0;
+    double sumD2 = 0, sumAbs = 0, sumAA = 0, sumMM = 0, sumAM = 0, count = 0;
     std::size_t worst = 0;
     double worstAbs = -1.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -328,8 +340,6 @@ bool TemplateMatch::GetResult(const scan::ProfileData& aligned, const std::share
         difference.profile_data_z32[i] = d;
         sumD2 += d * d;
         sumAbs += std::fabs(d);
-        sumA += az[i];
-        sumM += mz[i];
         sumAA += az[i] * az[i];
         sumMM += mz[i] * mz[i];
         sumAM += az[i] * mz[i];
@@ -352,16 +362,14 @@ bool TemplateMatch::GetResult(const scan::ProfileData& aligned, const std::share
     r.difference_average = sumAbs / count;
     r.variance = std::max(0.0, (sumD2 - sumAbs * sumAbs / count) / count);
     r.standard_deviation = std::sqrt(r.variance);
-    // Correlation about the means, so a common height offset does not count as likeness.
-    const double cov = sumAM - sumA * sumM / count;
-    const double varA = sumAA - sumA * sumA / count;
-    const double varM = sumMM - sumM * sumM / count;
-    const double denominator = std::sqrt(std::max(0.0, varA) * std::max(0.0, varM));
-    r.matching_score = denominator > 0.0 ? std::fabs(cov / denominator) : std::numeric_limits<double>::quiet_NaN();
+    const double denominator = std::sqrt(sumMM * sumAA);
+    r.matching_score =
+        denominator > 0.0 ? std::fabs(sumAM / denominator) : std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 
-bool TemplateMatch::compute(const scan::ProfileData& profile, const std::shared_ptr<TemplateMatchResult>& result) {
+bool TemplateMatch::compute(const scan::ProfileData& profile,
+                            const std::shared_ptr<TemplateMatchResult>& result) {
     if (!result || !IsUniformGrid(profile) || !window_master_valid ||
         std::fabs(profile.resolution - master.resolution) > 1e-4 || profile.x_begin != master.x_begin ||
         profile.x_end != master.x_end) {

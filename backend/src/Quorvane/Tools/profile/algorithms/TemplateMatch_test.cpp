@@ -15,7 +15,8 @@ constexpr double kInvalid = scan::InvalidValue;
 
 // A non-flat, periodic master on X 0 .. 40 at 0.05 mm.
 scan::ProfileData Master() {
-    return testing::UniformProfile(0.0, 0.05, 800, [](double x) { return 2.0 * std::sin(x * 0.7) + 0.05 * x; });
+    return testing::UniformProfile(0.0, 0.05, 800,
+                                   [](double x) { return 2.0 * std::sin(x * 0.7) + 0.05 * x; });
 }
 
 TemplateMatch Matcher(const scan::ProfileData& master, int iterations = 3) {
@@ -24,8 +25,8 @@ TemplateMatch Matcher(const scan::ProfileData& master, int iterations = 3) {
     match.master_valid = true;
     match.param->max_iteration = iterations;
     match.param->region = {true, {5.0, -10.0, 30.0, 20.0}};
-    match.window_master_valid = TemplateMatch::LinearInterpolation(match.master, match.window_master,
-                                                                   match.param->region);
+    match.window_master_valid =
+        TemplateMatch::LinearInterpolation(match.master, match.window_master, match.param->region);
     return match;
 }
 
@@ -91,7 +92,7 @@ TEST(TemplateMatch, LevelProfilesStayFinite) {
     EXPECT_NEAR(result->trans_z, -0.4, 1e-9);
     scan::ProfileData difference;
     ASSERT_TRUE(match.GetResult(measured, result, difference));
-    EXPECT_TRUE(std::isnan(result->matching_score));  // no shape to correlate
+    EXPECT_NEAR(result->matching_score, 1.0, 1e-12);  // proportional heights
     EXPECT_NEAR(result->difference_average, 0.4, 1e-9);
     EXPECT_GE(result->variance, 0.0);
     EXPECT_FALSE(std::isnan(result->standard_deviation));
@@ -116,7 +117,7 @@ TEST(TemplateMatch, CoarseSearchFindsWholeStepShiftsBothWays) {
     }
 }
 
-TEST(TemplateMatch, WindowCopyBridgesInnerGapsAndReadsItsLastSample) {
+TEST(TemplateMatch, WindowCopyBridgesInnerGapsAndLeavesItsLastSampleMissing) {
     scan::ProfileData source = testing::UniformProfile(0.0, 1.0, 8, [](double x) { return x; });
     source.profile_data_z32[2] = kInvalid;
     source.profile_data_z32[3] = kInvalid;
@@ -127,14 +128,21 @@ TEST(TemplateMatch, WindowCopyBridgesInnerGapsAndReadsItsLastSample) {
     EXPECT_EQ(copy.profile_data_z32, expected);
     source.profile_data_z32[7] = 7.0;
     ASSERT_TRUE(TemplateMatch::LinearInterpolation(source, copy, {false, {}}));
-    EXPECT_EQ(copy.profile_data_z32.back(), 7.0);
+    EXPECT_EQ(copy.profile_data_z32[6], 6.0);
+    EXPECT_EQ(copy.profile_data_z32.back(), kInvalid);
+    // A gap that only the last sample would close stays open.
+    source.profile_data_z32[5] = kInvalid;
+    source.profile_data_z32[6] = kInvalid;
+    ASSERT_TRUE(TemplateMatch::LinearInterpolation(source, copy, {false, {}}));
+    EXPECT_EQ(copy.profile_data_z32[5], kInvalid);
+    EXPECT_EQ(copy.profile_data_z32[6], kInvalid);
     // Windows of two points or beside the profile.
     EXPECT_FALSE(TemplateMatch::LinearInterpolation(source, copy, {true, {20.0, -1.0, 5.0, 50.0}}));
     EXPECT_FALSE(TemplateMatch::LinearInterpolation(
         testing::UniformProfile(0.0, 1.0, 2, [](double) { return 0.0; }), copy, {false, {}}));
 }
 
-TEST(TemplateMatch, ResamplingFillsPairsStraddlingTheGridEnds) {
+TEST(TemplateMatch, ResamplingSkipsPairsReachingOutsideTheGrid) {
     const scan::ProfileData source = testing::UniformProfile(0.0, 1.0, 5, [](double x) { return x; });
     scan::ProfileData moved;
     TemplateMatch::TransProfile(source, moved, 0.0, 0.5, 0.0, true);
@@ -146,17 +154,22 @@ TEST(TemplateMatch, ResamplingFillsPairsStraddlingTheGridEnds) {
     EXPECT_EQ(moved.profile_data_x32.size(), 5u);
 
     // A steep profile turned a little: its moved points lie almost two
-    // steps apart, so the first pair reaches from before the grid into it.
+    // steps apart, so the first pair reaches from before the grid into it
+    // and sets nothing; position 0 stays missing, position 1 comes from the
+    // second pair.
     const scan::ProfileData steep = testing::UniformProfile(0.0, 1.0, 5, [](double x) { return -10.0 * x; });
     const double c = std::cos(0.1);
     const double s = std::sin(0.1);
     TemplateMatch::TransProfile(steep, moved, 0.1, -1.0, 0.0, true);
     const double x0 = -1.0;
-    const double z0 = 0.0;
     const double x1 = -1.0 + c + 10.0 * s;
     const double z1 = s - 10.0 * c;
     ASSERT_LT(std::ceil(x0), 0.0);
-    EXPECT_NEAR(moved.profile_data_z32[0], z0 + (z1 - z0) * (0.0 - x0) / (x1 - x0), 1e-12);
+    EXPECT_EQ(moved.profile_data_z32[0], kInvalid);
+    const double x2 = -1.0 + 2.0 * c + 20.0 * s;
+    const double z2 = 2.0 * s - 20.0 * c;
+    ASSERT_LT(x1, 1.0);
+    EXPECT_NEAR(moved.profile_data_z32[1], z1 + (z2 - z1) * (1.0 - x1) / (x2 - x1), 1e-12);
 }
 
 TEST(TemplateMatch, RefusesGridsThatDoNotFitTheMaster) {
