@@ -249,7 +249,8 @@ void FeatureCreateTool::ReadIntersectionDirection() {
         GetInputParameters()[kIntersectionDirectionInputIndex] = direction;
     }
     const auto key = direction->GetActiveItemKey();
-    if (key.first && key.second >= 0 && key.second < static_cast<int>(std::size(kDirections))) {
+    // A stored key beyond the three is taken as it is and measures as the middle.
+    if (key.first) {
         intersection_direction_ = static_cast<std::uint8_t>(key.second);
     }
 }

@@ -280,6 +280,17 @@ TEST_F(FeatureCreateToolTest, LinesAndCircleOfOtherModes) {
     EXPECT_NEAR(RawValueOf(Output(0)), -std::sqrt(0.5), 1e-12);
     EXPECT_NEAR(RawValueOf(Output(2)), -std::sqrt(0.5), 1e-12);
     EXPECT_EQ(tool_->GetCircleRadius(), 1.0);
+
+    // A stored direction key other than the three measures as the middle.
+    auto direction = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+        tool_->GetInputParameterByIndex(103));
+    direction->AddListValue(7, "Seven", " Seven");
+    ASSERT_TRUE(direction->ActiveListItemByKey(7));
+    Edit();
+    RunConfluence(job_);
+    Frame();
+    EXPECT_NEAR(RawValueOf(Output(0)), 0.0, 1e-12);
+    EXPECT_NEAR(RawValueOf(Output(2)), 0.0, 1e-12);
 }
 
 TEST_F(FeatureCreateToolTest, DeletedSourceLeavesNoResultAndNoReadThroughIt) {

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/MasterSlotTable.h"
 
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/records/ProfileData.h"
 #include "common/utility/JsonText.h"
@@ -137,7 +138,10 @@ bool MasterSlotTable::Write(int slot, const scan::ProfileData& profile, std::str
         return fail("the slot is not reserved");
     }
     utility::filesystem::MakeDirectoryHierarchy(Folder());
-    if (!utility::filesystem::WriteFileAtomically(Folder() + entry.name, MasterText(profile), &reason)) {
+    const bool written =
+        utility::filesystem::WriteFileAtomically(Folder() + entry.name, MasterText(profile), &reason);
+    platform::DevicePlatform::RunSystemCommand("sync", "a master profile is written");
+    if (!written) {
         // Nothing on disk: the slot is free again.
         entry = Slot{};
         return fail(reason);
@@ -162,7 +166,12 @@ bool MasterSlotTable::Remove(int slot) {
         return false;
     }
     auto& entry = slots_[static_cast<std::size_t>(slot)];
-    if (entry.name.empty() || !utility::filesystem::RemoveFile(Folder() + entry.name)) {
+    if (entry.name.empty()) {
+        return false;
+    }
+    const bool removed = utility::filesystem::RemoveFile(Folder() + entry.name);
+    platform::DevicePlatform::RunSystemCommand("sync", "a master profile is removed");
+    if (!removed) {
         return false;
     }
     entry = Slot{};

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -100,6 +103,23 @@ TEST_F(TemplateMasterStoreTest, ReserveStopsWhenEverySlotIsNamed) {
     }
     EXPECT_FALSE(Store::HasFreeSlot());
     EXPECT_EQ(Store::Reserve(), std::nullopt);
+}
+
+// A written or removed master reaches the disk before the step ends: each
+// is followed by the system's "sync".
+TEST_F(TemplateMasterStoreTest, WritesAndRemovalsAreFollowedBySync) {
+    std::vector<std::string> commands;
+    platform::DevicePlatform::SetSystemCommandHandler([&](const std::string& command, const std::string&) {
+        commands.push_back(command);
+        return 0;
+    });
+    Store::Scan();
+    ASSERT_EQ(Store::Reserve(), 0);
+    ASSERT_TRUE(Store::Write(0, Profile()));
+    EXPECT_EQ(commands, std::vector<std::string>{"sync"});
+    ASSERT_TRUE(Store::Remove(0));
+    EXPECT_EQ(commands, (std::vector<std::string>{"sync", "sync"}));
+    platform::DevicePlatform::ResetSystemCommandHandler();
 }
 
 TEST_F(TemplateMasterStoreTest, FailedWriteReleasesTheSlot) {
