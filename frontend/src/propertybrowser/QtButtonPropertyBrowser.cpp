@@ -96,6 +96,7 @@ struct QtButtonPropertyBrowserPrivate {
     // Editors still to be made at once in this turn of the event loop.
     int editorsThisTurn = 0;
     bool turnStarted = false;
+    int tallestEditor = 0;
     bool viewPassQueued = false;
 
     void HoldLayouts() {
@@ -324,7 +325,9 @@ struct QtButtonPropertyBrowserPrivate {
             if (height <= 0 && screen != nullptr) {
                 height = screen->availableGeometry().height();
             }
-            editorsThisTurn = height / std::max(1, q->fontMetrics().height()) + 1;
+            const int rowHeight =
+                std::max(q->fontMetrics().height(), tallestEditor) + mainLayout->verticalSpacing();
+            editorsThisTurn = height / std::max(1, rowHeight) + 1;
             QMetaObject::invokeMethod(
                 q, [this] { turnStarted = false; }, Qt::QueuedConnection);
         }
@@ -337,6 +340,7 @@ struct QtButtonPropertyBrowserPrivate {
 
     void AdoptEditor(ButtonBrowserRow* row, QWidget* editor) {
         row->widget = editor;
+        tallestEditor = std::max(tallestEditor, editor->sizeHint().height());
         ConnectChecked(editor, SIGNAL(destroyed()), q, SLOT(slotEditorDestroyed()));
         widgetToItem[editor] = row;
         if (row->button == nullptr) {
