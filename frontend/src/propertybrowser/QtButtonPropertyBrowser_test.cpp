@@ -453,5 +453,29 @@ TEST_F(OnScreenEditorsTest, ARowWhoseFactoryMakesNoEditorShowsItsValueText) {
     EXPECT_EQ(value->text(), "78");
 }
 
+// The reference road: every row makes its editor when it is inserted, also
+// inside a closed group of a browser never shown.
+TEST(ButtonBrowserUpFront, EveryRowMakesItsEditorWhenInserted) {
+    struct UpFrontBrowser : QtButtonPropertyBrowser {
+        using QtButtonPropertyBrowser::MakeEditorsUpFront;
+    };
+    QtGroupPropertyManager groups;
+    QtIntPropertyManager ints;
+    QtSpinBoxFactory spinBoxes;
+    UpFrontBrowser browser;
+    browser.MakeEditorsUpFront(true);
+    browser.setFactoryForManager(&ints, &spinBoxes);
+    QtProperty* group = groups.addProperty("G");
+    for (int i = 0; i < 200; ++i) {
+        QtProperty* child = ints.addProperty(QString::number(i));
+        ints.setValue(child, i);
+        group->addSubProperty(child);
+    }
+    browser.addProperty(group);
+    const QList<QSpinBox*> boxes = browser.findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 200);
+    EXPECT_EQ(boxes.last()->value(), 199);
+}
+
 }  // namespace
 }  // namespace Quorvane::ui
