@@ -1,7 +1,13 @@
-// Fills a button browser with properties in nested groups (8 sections of
-// sub-groups of 10 editors), opens every group, closes them and clears the
-// browser. Every row insertion or group opening moves the grid rows below
-// it, so the time per property grows with the size of the browser.
+// Fills a button browser in a scroll area, as the tool dock has it, with
+// properties in nested groups (8 sections of sub-groups of 10 editors), opens
+// every group, lets the event loop lay out and paint what it shows, closes
+// them and clears the browser. Every row insertion or group opening moves
+// the grid rows below it, so the time per property grows with the size of
+// the browser.
+//
+// The second argument is 0 for the browser as the program has it, making the
+// editors of the rows that come on screen, and 1 for the reference: every row
+// makes its editor when it is inserted.
 
 #include "../OffscreenBenchMain.h"
 #include "propertybrowser/QtButtonPropertyBrowser.h"
@@ -10,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QScrollArea>
 
 #include <cstdlib>
 #include <vector>
@@ -17,6 +24,11 @@
 namespace {
 
 using namespace Quorvane::ui;
+
+class BenchBrowser : public QtButtonPropertyBrowser {
+public:
+    using QtButtonPropertyBrowser::MakeEditorsUpFront;
+};
 
 struct Panel {
     QtGroupPropertyManager groups;
@@ -28,15 +40,20 @@ struct Panel {
     QtSpinBoxFactory spinBoxes;
     QtDoubleSliderSpinBoxFactory doubleSliders;
     QtEnumEditorFactory combos;
-    QtButtonPropertyBrowser browser;
+    // Scrolled as in the tool dock: a screen's height of the rows is seen.
+    QScrollArea area;
+    BenchBrowser& browser = *new BenchBrowser;
 
-    Panel() {
+    explicit Panel(bool upFront) {
+        area.setWidgetResizable(true);
+        area.setWidget(&browser);
+        browser.MakeEditorsUpFront(upFront);
         browser.setFactoryForManager(&bools, &checkBoxes);
         browser.setFactoryForManager(&ints, &spinBoxes);
         browser.setFactoryForManager(&doubles, &doubleSliders);
         browser.setFactoryForManager(&enums, &combos);
-        browser.resize(480, 800);
-        browser.show();
+        area.resize(480, 800);
+        area.show();
     }
 
     QtProperty* Leaf(int index) {
@@ -59,7 +76,7 @@ struct Panel {
 void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Panel panel;
+        Panel panel(state.range(1) != 0);
         std::vector<QtProperty*> groups;
         std::vector<QtProperty*> sections;
         for (int s = 0; s < 8; ++s) {
@@ -83,7 +100,10 @@ void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
         for (QtProperty* group : groups) {
             group->setExpanded(true);
         }
-        QApplication::processEvents();
+        // Laid out, painted, and the editors of what the paint showed made.
+        for (int turn = 0; turn < 4; ++turn) {
+            QApplication::processEvents();
+        }
         for (QtProperty* group : groups) {
             group->setExpanded(false);
         }
@@ -97,7 +117,10 @@ void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ButtonBrowserFillOpenCloseClear)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ButtonBrowserFillOpenCloseClear)
+    ->ArgNames({"properties", "up_front"})
+    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -482,6 +482,11 @@ void QtAbstractPropertyBrowser::unsetFactoryForManager(QtAbstractPropertyManager
     FactoryRegistry::Get().Unset(this, manager);
 }
 
+bool QtAbstractPropertyBrowser::HasEditorFactory(const QtProperty* property) const {
+    return property != nullptr &&
+           FactoryRegistry::Get().FactoryOf(this, property->propertyManager()) != nullptr;
+}
+
 QWidget* QtAbstractPropertyBrowser::createEditor(QtProperty* property, QWidget* parent) {
     if (property == nullptr) {
         return nullptr;

@@ -98,6 +98,9 @@ protected:
     virtual void itemRemoved(QtBrowserItem* item) = 0;
     virtual void itemChanged(QtBrowserItem* item) = 0;
     virtual QWidget* createEditor(QtProperty* property, QWidget* parent);
+    // Whether this browser binds a factory to the property's manager: a
+    // browser that makes editors only when they are needed asks this first.
+    bool HasEditorFactory(const QtProperty* property) const;
 
 private slots:
     void slotPropertyInserted(QtProperty*, QtProperty*, QtProperty*);

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,6 +30,8 @@ struct ButtonBrowserRow {
     ButtonBrowserRow* parent = nullptr;
     QList<ButtonBrowserRow*> children;
     bool expanded = false;
+    // A factory is bound for the property but the row is not on screen yet.
+    bool editorPending = false;
 };
 
 // Moves every item of the grid at or below row one row down.
@@ -88,6 +91,13 @@ struct QtButtonPropertyBrowserPrivate {
     // They lay out once, at the next turn of the event loop, before painting.
     // A held grid does not see its widgets go: they are taken out first.
     bool layoutsHeld = false;
+    bool editorsUpFront = false;
+    int pendingEditors = 0;
+    // Editors still to be made at once in this turn of the event loop.
+    int editorsThisTurn = 0;
+    bool turnStarted = false;
+    int tallestEditor = 0;
+    bool viewPassQueued = false;
 
     void HoldLayouts() {
         if (layoutsHeld || !q->isVisible()) {
@@ -130,6 +140,7 @@ struct QtButtonPropertyBrowserPrivate {
         ActivateShown(children);
         mainLayout->setEnabled(true);
         mainLayout->activate();
+        QueueViewPass();
     }
 
     static int RowSpan(const ButtonBrowserRow* row) {
@@ -155,8 +166,9 @@ struct QtButtonPropertyBrowserPrivate {
         return row->parent != nullptr ? static_cast<QWidget*>(row->parent->container) : q;
     }
 
+    // A row whose editor is still to come keeps its value cell.
     static bool HasValueCell(const ButtonBrowserRow* row) {
-        return row->widget != nullptr || row->valueLabel != nullptr;
+        return row->widget != nullptr || row->valueLabel != nullptr || row->editorPending;
     }
 
     QLabel* MakeNameLabel(ButtonBrowserRow* row, int gridRow) {
@@ -223,9 +235,16 @@ struct QtButtonPropertyBrowserPrivate {
     static void ShowName(Widget* widget, const QtProperty* property) {
         SetUnderlined(widget, property->isModified());
         widget->setText(property->propertyName());
-        widget->setToolTip(property->toolTip());
-        widget->setStatusTip(property->statusTip());
-        widget->setWhatsThis(property->whatsThis());
+        // These setters send their change events also for an equal text.
+        if (widget->toolTip() != property->toolTip()) {
+            widget->setToolTip(property->toolTip());
+        }
+        if (widget->statusTip() != property->statusTip()) {
+            widget->setStatusTip(property->statusTip());
+        }
+        if (widget->whatsThis() != property->whatsThis()) {
+            widget->setWhatsThis(property->whatsThis());
+        }
         widget->setEnabled(property->isEnabled());
     }
 
@@ -238,6 +257,12 @@ struct QtButtonPropertyBrowserPrivate {
         if (row->label != nullptr) {
             ShowName(row->label, property);
         }
+        RefreshValueCell(row, property);
+        SetExpanded(row, property->isExpanded());
+    }
+
+    // The extra text, value label and editor of a row.
+    static void RefreshValueCell(ButtonBrowserRow* row, const QtProperty* property) {
         if (row->widgetLabel != nullptr) {
             SetUnderlined(row->widgetLabel, property->isModified());
             row->widgetLabel->setText(property->extraText());
@@ -254,7 +279,172 @@ struct QtButtonPropertyBrowserPrivate {
             row->widget->setEnabled(property->isEnabled());
             row->widget->setToolTip(property->valueText());
         }
-        SetExpanded(row, property->isExpanded());
+    }
+
+    // ---- editors made when their rows come on screen ----
+
+    // Every group above the row is open.
+    static bool IsShown(const ButtonBrowserRow* row) {
+        for (const ButtonBrowserRow* above = row->parent; above != nullptr; above = above->parent) {
+            if (above->container == nullptr || !above->expanded) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The part of the browser that can be seen, in its own coordinates:
+    // inside every parent (a scroll area's viewport among them) and on its
+    // screen.
+    QRect ViewRect() const {
+        if (!q->isVisible()) {
+            return {};
+        }
+        QRect view = q->rect();
+        QPoint offset;
+        const QWidget* widget = q;
+        while (!widget->isWindow() && widget->parentWidget() != nullptr) {
+            offset += widget->pos();
+            widget = widget->parentWidget();
+            view &= widget->rect().translated(-offset);
+        }
+        if (const QScreen* screen = q->screen()) {
+            const QRect onScreen = screen->geometry();
+            view &= QRect(q->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+        }
+        return view;
+    }
+
+    // True while a row that comes on screen in this turn of the event loop
+    // may still make its editor at once: about as many as fit on the screen.
+    bool TakeTurnEditor() {
+        if (!turnStarted) {
+            turnStarted = true;
+            const QScreen* screen = q->screen();
+            int height = ViewRect().height();
+            if (height <= 0 && screen != nullptr) {
+                height = screen->availableGeometry().height();
+            }
+            const int rowHeight =
+                std::max(q->fontMetrics().height(), tallestEditor) + mainLayout->verticalSpacing();
+            editorsThisTurn = height / std::max(1, rowHeight) + 1;
+            QMetaObject::invokeMethod(
+                q, [this] { turnStarted = false; }, Qt::QueuedConnection);
+        }
+        if (editorsThisTurn <= 0) {
+            return false;
+        }
+        --editorsThisTurn;
+        return true;
+    }
+
+    void AdoptEditor(ButtonBrowserRow* row, QWidget* editor) {
+        row->widget = editor;
+        tallestEditor = std::max(tallestEditor, editor->sizeHint().height());
+        ConnectChecked(editor, SIGNAL(destroyed()), q, SLOT(slotEditorDestroyed()));
+        widgetToItem[editor] = row;
+        if (row->button == nullptr) {
+            AddExtraLabel(row);
+        }
+    }
+
+    // Asks for the editor of a row already in its grid row; without one the
+    // value cell becomes the value label, or the name takes both columns.
+    void MakeEditor(ButtonBrowserRow* row, int gridRow) {
+        row->editorPending = false;
+        --pendingEditors;
+        HoldLayouts();
+        QtProperty* property = itemToIndex.at(row)->property();
+        QGridLayout* grid = GridOf(row);
+        if (QWidget* editor = q->createEditor(property, ParentWidgetOf(row))) {
+            AdoptEditor(row, editor);
+            grid->addWidget(editor, gridRow, 1);
+        } else if (property->hasValue()) {
+            row->valueLabel = new QLabel(ParentWidgetOf(row));
+            row->valueLabel->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed));
+            grid->addWidget(row->valueLabel, gridRow, 1);
+        } else {
+            QWidget* name = row->button != nullptr ? static_cast<QWidget*>(row->button) : row->label;
+            if (name != nullptr) {
+                grid->removeWidget(name);
+                grid->addWidget(name, gridRow, 0, 1, 2);
+            }
+        }
+        RefreshValueCell(row, property);
+    }
+
+    // Rows that an opened group shows, within this turn's share.
+    bool MakeEditorsOnOpen(const QList<ButtonBrowserRow*>& rows) {
+        int gridRow = 0;
+        for (ButtonBrowserRow* row : rows) {
+            const int at = gridRow;
+            gridRow += RowSpan(row);
+            if (itemToIndex.count(row) == 0) {
+                continue;  // being inserted: it asks itself
+            }
+            if (row->editorPending) {
+                if (!TakeTurnEditor()) {
+                    return false;
+                }
+                MakeEditor(row, at);
+            }
+            if (row->container != nullptr && row->expanded && !MakeEditorsOnOpen(row->children)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void QueueViewPass() {
+        if (pendingEditors == 0 || viewPassQueued) {
+            return;
+        }
+        viewPassQueued = true;
+        QMetaObject::invokeMethod(
+            q, [this] { MakeEditorsInView(); }, Qt::QueuedConnection);
+    }
+
+    void MakeEditorsInView() {
+        viewPassQueued = false;
+        const QRect view = ViewRect();
+        if (pendingEditors > 0 && !view.isEmpty()) {
+            MakeEditorsInView(children, mainLayout, q, view);
+        }
+    }
+
+    // Walks the rows top down in grid order; false once a row lies below the
+    // view, since every later row does too.
+    bool MakeEditorsInView(const QList<ButtonBrowserRow*>& rows, QGridLayout* grid, QWidget* gridWidget,
+                           const QRect& view) {
+        const QPoint offset = gridWidget->mapTo(q, QPoint(0, 0));
+        int gridRow = 0;
+        for (ButtonBrowserRow* row : rows) {
+            const int at = gridRow;
+            gridRow += RowSpan(row);
+            if (itemToIndex.count(row) == 0) {
+                continue;
+            }
+            // A name that the grid has not shown yet has no place in it yet;
+            // a group button hidden by its flag keeps its row.
+            const QWidget* name = row->button != nullptr ? static_cast<QWidget*>(row->button) : row->label;
+            const bool placed = name != nullptr &&
+                                (name->isVisible() ||
+                                 (name->isHidden() && name->testAttribute(Qt::WA_WState_ExplicitShowHide)));
+            if (placed && at < grid->rowCount()) {
+                const QRect cell = grid->cellRect(at, 0).translated(offset);
+                if (cell.top() > view.bottom()) {
+                    return false;
+                }
+                if (row->editorPending && cell.top() + std::max(cell.height(), 1) > view.top()) {
+                    MakeEditor(row, at);
+                }
+            }
+            if (row->container != nullptr && row->expanded && row->container->isVisible() &&
+                !MakeEditorsInView(row->children, row->layout, row->container, view)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void SetExpanded(ButtonBrowserRow* row, bool expanded) {
@@ -269,6 +459,9 @@ struct QtButtonPropertyBrowserPrivate {
             OpenGridRow(grid, gridRow);
             grid->addWidget(row->container, gridRow, 0, 1, 2);
             row->container->show();
+            if (pendingEditors > 0 && IsShown(row)) {
+                MakeEditorsOnOpen(row->children);
+            }
         } else {
             grid->removeWidget(row->container);
             row->container->hide();
@@ -328,12 +521,14 @@ void QtButtonPropertyBrowser::itemInserted(QtBrowserItem* item, QtBrowserItem* a
 
     row->label = new QLabel(parentWidget);
     row->label->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
-    row->widget = createEditor(item->property(), parentWidget);
-    if (row->widget != nullptr) {
-        ConnectChecked(row->widget, SIGNAL(destroyed()), this, SLOT(slotEditorDestroyed()));
-        d.widgetToItem[row->widget] = row;
-        d.AddExtraLabel(row);
-    } else if (item->property()->hasValue()) {
+    QtProperty* property = item->property();
+    if (!d.editorsUpFront && HasEditorFactory(property) &&
+        !(QtButtonPropertyBrowserPrivate::IsShown(row) && d.TakeTurnEditor())) {
+        row->editorPending = true;
+        ++d.pendingEditors;
+    } else if (QWidget* editor = createEditor(property, parentWidget)) {
+        d.AdoptEditor(row, editor);
+    } else if (property->hasValue()) {
         row->valueLabel = new QLabel(parentWidget);
         row->valueLabel->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed));
     }
@@ -366,6 +561,9 @@ void QtButtonPropertyBrowser::itemRemoved(QtBrowserItem* item) {
     const int span = QtButtonPropertyBrowserPrivate::RowSpan(row);
 
     d.buttonToItem.erase(row->button);
+    if (row->editorPending) {
+        --d.pendingEditors;
+    }
     if (row->widget != nullptr) {
         d.widgetToItem.erase(row->widget);
     }
@@ -455,6 +653,15 @@ void QtButtonPropertyBrowser::slotEditorDestroyed() {
     found->second->widget = nullptr;
     found->second->widgetLabel = nullptr;
     d_->widgetToItem.erase(found);
+}
+
+void QtButtonPropertyBrowser::paintEvent(QPaintEvent* event) {
+    QtAbstractPropertyBrowser::paintEvent(event);
+    d_->QueueViewPass();
+}
+
+void QtButtonPropertyBrowser::MakeEditorsUpFront(bool upFront) {
+    d_->editorsUpFront = upFront;
 }
 
 void QtButtonPropertyBrowser::slotToggled(bool checked) {

@@ -4,6 +4,12 @@
 // first column, the editor (or the value text) in the second. A property with
 // sub-properties becomes a checkable group button that opens a framed box of
 // its sub-rows, to any depth.
+//
+// A row asks for its editor once it is on screen: its groups open and its
+// cell inside the part of the browser that can be seen. Up to a screenful of
+// rows that come into sight in one turn of the event loop get theirs at once;
+// the others when a paint shows where they stand. Making a styled editor for
+// every row of a large tool up front took most of the time of showing it.
 
 #include "propertybrowser/QtAbstractPropertyBrowser.h"
 
@@ -32,6 +38,10 @@ protected:
     void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) override;
     void itemRemoved(QtBrowserItem* item) override;
     void itemChanged(QtBrowserItem* item) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Every row asks for its editor when it is inserted, seen or not: the
+    // benchmark's reference for the cost of making them all.
+    void MakeEditorsUpFront(bool upFront);
 
 private slots:
     void slotUpdate();

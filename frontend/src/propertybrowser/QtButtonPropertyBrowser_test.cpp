@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -277,6 +282,199 @@ TEST_F(ButtonBrowserTest, NestedGroupsRemoveCleanly) {
     EXPECT_TRUE(browser_.findChildren<QFrame*>("frame_con").isEmpty());
     EXPECT_TRUE(browser_.findChildren<QSpinBox*>().isEmpty());
     EXPECT_EQ(static_cast<QGridLayout*>(browser_.layout())->count(), 1);  // the spacer
+}
+
+// A browser in a scroll area, as the tool dock holds it: rows make their
+// editors once they are on screen.
+class OnScreenEditorsTest : public ::testing::Test {
+protected:
+    OnScreenEditorsTest() {
+        area_.setWidgetResizable(true);
+        area_.setWidget(browser_);
+        browser_->setFactoryForManager(&ints_, &spinBoxes_);
+        browser_->setFactoryForManager(&doubles_, &doubleSpinBoxes_);
+        browser_->setFactoryForManager(&enums_, &combos_);
+        area_.resize(300, 200);
+        area_.show();
+    }
+
+    // The spin box that shows the value, or null.
+    QSpinBox* SpinBoxShowing(int value) {
+        for (QSpinBox* box : browser_->findChildren<QSpinBox*>()) {
+            if (box->value() == value) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    QtGroupPropertyManager groups_;
+    QtIntPropertyManager ints_;
+    QtDoublePropertyManager doubles_;
+    QtEnumPropertyManager enums_;
+    QtSpinBoxFactory spinBoxes_;
+    QtDoubleSpinBoxFactory doubleSpinBoxes_;
+    QtEnumEditorFactory combos_;
+    QScrollArea area_;
+    QtButtonPropertyBrowser* browser_ = new QtButtonPropertyBrowser;
+};
+
+// Rows scrolled out of sight have no editor yet; scrolled to, they get one
+// that shows what the manager was given before, and edits in it reach the
+// manager as in any other editor.
+TEST_F(OnScreenEditorsTest, ARowScrolledIntoViewGetsItsEditorWithTheValuesSetBefore) {
+    constexpr int kRows = 300;
+    std::vector<QtProperty*> rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(ints_.addProperty(QString("n%1").arg(i)));
+        browser_->addProperty(rows.back());
+    }
+    QtProperty* last = rows.back();
+    ints_.setRange(last, 1000, 5000);
+    ints_.setSingleStep(last, 7);
+    ints_.setValue(last, 4242);
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return SpinBoxShowing(0) != nullptr; }, 10s));
+    QApplication::processEvents();
+    EXPECT_LT(browser_->findChildren<QSpinBox*>().size(), kRows)
+        << "rows out of sight wait for their editors";
+    EXPECT_EQ(SpinBoxShowing(4242), nullptr);
+    // Its name label is in place, beside the value cell the editor will take.
+    QLabel* name = nullptr;
+    for (QLabel* label : browser_->findChildren<QLabel*>()) {
+        name = label->text() == "n299" ? label : name;
+    }
+    ASSERT_NE(name, nullptr);
+    auto* grid = static_cast<QGridLayout*>(browser_->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(name), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, kRows - 1);
+    EXPECT_EQ(columnSpan, 1);
+
+    QSignalSpy changes(&ints_, &QtIntPropertyManager::valueChanged);
+    QScrollBar* bar = area_.verticalScrollBar();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return bar->maximum() > 0; }, 10s));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return SpinBoxShowing(4242) != nullptr && SpinBoxShowing(4242)->isVisible(); }, 10s));
+    QSpinBox* box = SpinBoxShowing(4242);
+    EXPECT_EQ(box->minimum(), 1000);
+    EXPECT_EQ(box->maximum(), 5000);
+    EXPECT_EQ(box->singleStep(), 7);
+    EXPECT_EQ(grid->itemAtPosition(kRows - 1, 1)->widget(), box->parentWidget()) << "in the row's value cell";
+    EXPECT_TRUE(changes.isEmpty()) << "making the editor hands nothing back";
+
+    box->setValue(1234);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().at(0).value<QtProperty*>(), last);
+    EXPECT_EQ(changes.first().at(1).toInt(), 1234);
+    EXPECT_EQ(ints_.value(last), 1234);
+    ints_.setValue(last, 2000);
+    EXPECT_EQ(box->value(), 2000) << "the editor follows the manager";
+
+    browser_->clear();
+    QApplication::processEvents();
+    EXPECT_TRUE(browser_->findChildren<QSpinBox*>().isEmpty());
+    EXPECT_EQ(grid->count(), 1);  // the spacer
+}
+
+// A closed group's rows wait for their editors; opening it makes them at
+// once, each showing the range, decimals, names and value set while the
+// group was closed, and handing the user's edits to its manager.
+TEST_F(OnScreenEditorsTest, OpeningAGroupMakesTheEditorsOfItsRows) {
+    QtProperty* group = groups_.addProperty("G");
+    QtProperty* count = ints_.addProperty("count");
+    QtProperty* length = doubles_.addProperty("length", "mm");
+    QtProperty* mode = enums_.addProperty("mode");
+    for (QtProperty* child : {count, length, mode}) {
+        group->addSubProperty(child);
+    }
+    browser_->addProperty(group);
+    QApplication::processEvents();
+    EXPECT_TRUE(browser_->findChildren<QSpinBox*>().isEmpty());
+    EXPECT_TRUE(browser_->findChildren<QDoubleSpinBox*>().isEmpty());
+    EXPECT_TRUE(browser_->findChildren<QComboBox*>().isEmpty());
+
+    ints_.setRange(count, 1, 16);
+    ints_.setValue(count, 12);
+    doubles_.setDecimals(length, 3);
+    doubles_.setRange(length, 0, 10);
+    doubles_.setValue(length, 1.23456);
+    enums_.setEnumNames(mode, {"left", "right"});
+    enums_.setValue(mode, 1);
+    group->setExpanded(true);
+
+    auto* spin = browser_->findChild<QSpinBox*>();
+    auto* real = browser_->findChild<QDoubleSpinBox*>();
+    auto* combo = browser_->findChild<QComboBox*>();
+    ASSERT_TRUE(spin && real && combo);
+    EXPECT_EQ(spin->value(), 12);
+    EXPECT_EQ(spin->maximum(), 16);
+    EXPECT_EQ(real->decimals(), 3);
+    EXPECT_EQ(real->text(), "1.235");
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "right");
+    QLabel* extra = nullptr;
+    for (QLabel* label : real->parentWidget()->findChildren<QLabel*>()) {
+        extra = label->text() == "mm" ? label : extra;
+    }
+    ASSERT_NE(extra, nullptr) << "the extra text comes with the editor";
+    EXPECT_FALSE(extra->isHidden());
+
+    QSignalSpy intChanges(&ints_, &QtIntPropertyManager::valueChanged);
+    QSignalSpy enumChanges(&enums_, &QtEnumPropertyManager::valueChanged);
+    spin->setValue(3);
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(ints_.value(count), 3);
+    EXPECT_EQ(enums_.value(mode), 0);
+    EXPECT_EQ(intChanges.size(), 1);
+    EXPECT_EQ(enumChanges.size(), 1);
+    // Closing the group keeps the editors it made.
+    group->setExpanded(false);
+    EXPECT_EQ(browser_->findChild<QSpinBox*>(), spin);
+}
+
+// A row whose bound factory makes no editor when it comes on screen shows
+// its value as text, as a row without a factory does.
+TEST_F(OnScreenEditorsTest, ARowWhoseFactoryMakesNoEditorShowsItsValueText) {
+    QtProperty* group = groups_.addProperty("G");
+    QtProperty* count = ints_.addProperty("count");
+    group->addSubProperty(count);
+    browser_->addProperty(group);
+    spinBoxes_.removePropertyManager(&ints_);
+    ints_.setValue(count, 77);
+    group->setExpanded(true);
+    EXPECT_EQ(browser_->findChild<QSpinBox*>(), nullptr);
+    QLabel* value = nullptr;
+    for (QLabel* label : browser_->findChildren<QLabel*>()) {
+        value = label->text() == "77" ? label : value;
+    }
+    ASSERT_NE(value, nullptr);
+    ints_.setValue(count, 78);
+    EXPECT_EQ(value->text(), "78");
+}
+
+// The reference road: every row makes its editor when it is inserted, also
+// inside a closed group of a browser never shown.
+TEST(ButtonBrowserUpFront, EveryRowMakesItsEditorWhenInserted) {
+    struct UpFrontBrowser : QtButtonPropertyBrowser {
+        using QtButtonPropertyBrowser::MakeEditorsUpFront;
+    };
+    QtGroupPropertyManager groups;
+    QtIntPropertyManager ints;
+    QtSpinBoxFactory spinBoxes;
+    UpFrontBrowser browser;
+    browser.MakeEditorsUpFront(true);
+    browser.setFactoryForManager(&ints, &spinBoxes);
+    QtProperty* group = groups.addProperty("G");
+    for (int i = 0; i < 200; ++i) {
+        QtProperty* child = ints.addProperty(QString::number(i));
+        ints.setValue(child, i);
+        group->addSubProperty(child);
+    }
+    browser.addProperty(group);
+    const QList<QSpinBox*> boxes = browser.findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 200);
+    EXPECT_EQ(boxes.last()->value(), 199);
 }
 
 }  // namespace
