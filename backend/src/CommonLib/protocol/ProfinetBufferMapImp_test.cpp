@@ -741,6 +741,31 @@ TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     TrackStatisManager::ShutDown();
 }
 
+// Without a PROFINET protocol object the visitor changes nothing, not even
+// the queued entries.
+TEST(PnetHandOver, WithoutItsProtocolTheVisitorLeavesTheQueue) {
+    TrackStatisManager::StartUp();
+    APPSettingManager::StartUp();
+    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+    SeriesStrategyManager::StartUp();
+    FrameMemoryManager::StartUp();
+    auto& track = TrackStatisManager::Instance();
+    ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
+    ASSERT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 1U);
+    ProfinetControlVisitor off;
+    off.enable = false;
+    off.EntranceModule(EModuleTyp_Core);
+    off.PreUpdate();
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 1U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 0U);
+    std::shared_ptr<FrameMemoryManager::ProfinetRecord> entry;
+    EXPECT_TRUE(FrameMemoryManager::Instance().profinet_measurement_queue_->try_dequeue(entry));
+    FrameMemoryManager::ShutDown();
+    SeriesStrategyManager::ShutDown();
+    APPSettingManager::ShutDown();
+    TrackStatisManager::ShutDown();
+}
+
 TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {
     outpro::testing::ProtocolSetScope protocols("PNET-JOB");
     PnetSetNameVisitor visitor("press-7");

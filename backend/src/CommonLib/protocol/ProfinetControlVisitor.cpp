@@ -93,24 +93,27 @@ void ProfinetControlVisitor::PreUpdate() {
     }
     const auto pnet = outpro::CurrentProtocolAs<outpro::ProfinetProtocol>(
         outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet, "PROFINET");
-    if (pnet && enable && !g_imp) {
+    if (!pnet) {
+        // Nothing to switch, and nothing reported: the waiting control
+        // answers with its time-out rather than with a success.
+        return;
+    }
+    if (enable && !g_imp) {
         g_imp = std::make_unique<ProfinetBufferMapImp>();
         if (!g_imp->InitProfinet({ip_address, netmask, gateway}, pnet->protocol_name)) {
             g_imp.reset();
         }
     }
-    if (pnet && enable && g_imp) {
+    if (enable && g_imp) {
         pnet->protocol_enable = true;
         pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
         pnet->image_sink = &ProfinetControlVisitor::HandOver;
         ProfinetBufferMapImp::encoder_resolution_.store(outpro::ResolutionInUse());
     } else {
         g_imp.reset();
-        if (pnet) {
-            pnet->protocol_enable = false;
-            pnet->image_source = nullptr;
-            pnet->image_sink = nullptr;
-        }
+        pnet->protocol_enable = false;
+        pnet->image_source = nullptr;
+        pnet->image_sink = nullptr;
         if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
             DrainUnsent(*memory);
             memory->ClearEthernetCacheBuffer();
