@@ -7,6 +7,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
@@ -148,6 +149,33 @@ protected:
     ProfinetBufferMapImp::Hooks saved_hooks_;
     ProfinetBufferMapImp::LinkFactory saved_factory_;
 };
+
+// The switched-on output follows the resolution the motion calibration
+// publishes, from the one in use when it was switched on, until it is off.
+TEST_F(PnetDevice, TheStampFollowsThePublishedResolutionWhileOn) {
+    outpro::testing::ProtocolSetScope protocols("PNET-JOB");
+    event::EventManager::StartUp();
+    const auto visit = [](bool enable) {
+        ProfinetControlVisitor visitor;
+        visitor.enable = enable;
+        visitor.notify_config_finished = false;
+        visitor.ip_address = "192.168.1.2";
+        visitor.netmask = "255.255.255.0";
+        visitor.gateway = "192.168.1.1";
+        visitor.EntranceModule(EModuleTyp_Core);
+        visitor.PreUpdate();
+    };
+    auto& events = event::EventManager::Instance();
+    visit(true);
+    // No motion calibration runs here: the one in use reads 0.
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 0.0);
+    events.resolution_callbacks(4.0);
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 4.0);
+    visit(false);
+    events.resolution_callbacks(8.0);
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 4.0) << "no subscription once off";
+    event::EventManager::ShutDown();
+}
 
 TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
     const char* const bad[] = {"192.168.1", "192.168.1.256", "a.b.c.d", "1.2.3.4.5", "", "1..2.3"};
