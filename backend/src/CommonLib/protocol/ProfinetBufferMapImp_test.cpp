@@ -742,14 +742,30 @@ TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
     }
 }
 
+// The modules a hand-over reaches: the frame memory with its PROFINET queue
+// (of a series that holds four entries) and the tracking statistics.
+struct PnetHandOverModules {
+    PnetHandOverModules() {
+        TrackStatisManager::StartUp();
+        APPSettingManager::StartUp();
+        APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+        SeriesStrategyManager::StartUp();
+        FrameMemoryManager::StartUp();
+    }
+    ~PnetHandOverModules() {
+        FrameMemoryManager::ShutDown();
+        SeriesStrategyManager::ShutDown();
+        APPSettingManager::ShutDown();
+        TrackStatisManager::ShutDown();
+    }
+    PnetHandOverModules(const PnetHandOverModules&) = delete;
+    PnetHandOverModules& operator=(const PnetHandOverModules&) = delete;
+};
+
 // Entries no controller took when the output goes off are dropped ones.
 TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     outpro::testing::ProtocolSetScope protocols("PNET-JOB");
-    TrackStatisManager::StartUp();
-    APPSettingManager::StartUp();
-    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
-    SeriesStrategyManager::StartUp();
-    FrameMemoryManager::StartUp();
+    const PnetHandOverModules modules;
     auto& track = TrackStatisManager::Instance();
     for (int i = 0; i < 6; ++i) {  // the queue holds four
         ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
@@ -763,20 +779,12 @@ TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     off.PreUpdate();
     EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 0U);
     EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 6U);
-    FrameMemoryManager::ShutDown();
-    SeriesStrategyManager::ShutDown();
-    APPSettingManager::ShutDown();
-    TrackStatisManager::ShutDown();
 }
 
 // Without a PROFINET protocol object the visitor changes nothing, not even
 // the queued entries.
 TEST(PnetHandOver, WithoutItsProtocolTheVisitorLeavesTheQueue) {
-    TrackStatisManager::StartUp();
-    APPSettingManager::StartUp();
-    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
-    SeriesStrategyManager::StartUp();
-    FrameMemoryManager::StartUp();
+    const PnetHandOverModules modules;
     auto& track = TrackStatisManager::Instance();
     ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
     ASSERT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 1U);
@@ -788,10 +796,6 @@ TEST(PnetHandOver, WithoutItsProtocolTheVisitorLeavesTheQueue) {
     EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 0U);
     std::shared_ptr<FrameMemoryManager::ProfinetRecord> entry;
     EXPECT_TRUE(FrameMemoryManager::Instance().profinet_measurement_queue_->try_dequeue(entry));
-    FrameMemoryManager::ShutDown();
-    SeriesStrategyManager::ShutDown();
-    APPSettingManager::ShutDown();
-    TrackStatisManager::ShutDown();
 }
 
 TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {

@@ -322,22 +322,22 @@ TEST_F(AdvancedHeightToolTest, FailedAnchoringMeasuresNothingAndKeepsTheLastMeas
     ASSERT_EQ(Valid(Height::BaseHeight), 0);
     ASSERT_TRUE(tool_->ProfileAvailable());
 
-    testing::LoseValue(*producer);
-    tool_->PreVek();
-    EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {Plateau()}}, Tool::ProfileGroup()),
-              kStatusAnchoringFailed);
-    tool_->PostVek();
+    // A frame whose anchor source has no value.
+    const auto unanchoredFrame = [this, &producer] {
+        testing::LoseValue(*producer);
+        tool_->PreVek();
+        EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {Plateau()}}, Tool::ProfileGroup()),
+                  kStatusAnchoringFailed);
+        tool_->PostVek();
+    };
+    unanchoredFrame();
     ExpectNothingValid();  // output 17 too: nothing reached the measurement
     EXPECT_TRUE(tool_->ProfileAvailable());
     // A pending save waits for a frame whose anchoring holds.
     Switch(Height::MasterInput, true);
     Operate(Height::Save);
     ASSERT_TRUE(tool_->SaveRequested());
-    testing::LoseValue(*producer);
-    tool_->PreVek();
-    EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {Plateau()}}, Tool::ProfileGroup()),
-              kStatusAnchoringFailed);
-    tool_->PostVek();
+    unanchoredFrame();
     EXPECT_TRUE(tool_->SaveRequested());
 }
 
