@@ -24,6 +24,15 @@ struct Probe : Module<Probe> {
     static inline Probe* seenInShutDown = nullptr;
 };
 
+// A start-up hook that fails after reaching the module through Instance().
+struct FailingStart : Module<FailingStart> {
+    void OnStartUp() override {
+        reached = &Module<FailingStart>::Instance();
+        throw std::runtime_error("start-up failed");
+    }
+    static inline FailingStart* reached = nullptr;
+};
+
 struct Failing : Module<Failing> {
     Failing() { throw std::runtime_error("constructor failed"); }
 };
@@ -67,6 +76,16 @@ TEST(Module, ConstructorFailureLeavesModuleNotStarted) {
     EXPECT_THROW(Module<Failing>::StartUp(), std::runtime_error);
     EXPECT_FALSE(Module<Failing>::IsStartedUp());
     EXPECT_EQ(Module<Failing>::_Instance(), nullptr);
+}
+
+TEST(Module, StartUpHookFailureLeavesModuleStarted) {
+    EXPECT_THROW(Module<FailingStart>::StartUp(), std::runtime_error);
+    ASSERT_NE(FailingStart::reached, nullptr);
+    EXPECT_TRUE(Module<FailingStart>::IsStartedUp());
+    EXPECT_FALSE(Module<FailingStart>::IsDestroyed());
+    EXPECT_EQ(&Module<FailingStart>::Instance(), FailingStart::reached);
+    Module<FailingStart>::ShutDown();
+    EXPECT_FALSE(Module<FailingStart>::IsStartedUp());
 }
 
 }  // namespace

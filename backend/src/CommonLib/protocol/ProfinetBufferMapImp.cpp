@@ -175,7 +175,7 @@ ProfinetBufferMapImp::ProfinetBufferMapImp() : current_(std::make_shared<Entry>(
 
 bool ProfinetBufferMapImp::InitProfinet(const std::tuple<std::string, std::string, std::string>& network,
                                         const std::string& stationName) {
-    std::printf("\n** Starting P-Net application  0.1.0  **\n\n");
+    std::printf("\n** Starting P-Net application  0.1.0  **\n");
     ProfinetUtility::app_pnet_cfg_init_default(cfg_);
     // A controller network often has no router: no gateway is 0.0.0.0.
     const std::string& gateway = std::get<2>(network);

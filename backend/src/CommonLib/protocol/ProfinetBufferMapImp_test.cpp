@@ -7,6 +7,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
@@ -148,6 +149,33 @@ protected:
     ProfinetBufferMapImp::Hooks saved_hooks_;
     ProfinetBufferMapImp::LinkFactory saved_factory_;
 };
+
+// The switched-on output follows the resolution the motion calibration
+// publishes, from the one in use when it was switched on, until it is off.
+TEST_F(PnetDevice, TheStampFollowsThePublishedResolutionWhileOn) {
+    outpro::testing::ProtocolSetScope protocols("PNET-JOB");
+    event::EventManager::StartUp();
+    const auto visit = [](bool enable) {
+        ProfinetControlVisitor visitor;
+        visitor.enable = enable;
+        visitor.notify_config_finished = false;
+        visitor.ip_address = "192.168.1.2";
+        visitor.netmask = "255.255.255.0";
+        visitor.gateway = "192.168.1.1";
+        visitor.EntranceModule(EModuleTyp_Core);
+        visitor.PreUpdate();
+    };
+    auto& events = event::EventManager::Instance();
+    visit(true);
+    // No motion calibration runs here: the one in use reads 0.
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 0.0);
+    events.resolution_callbacks(4.0);
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 4.0);
+    visit(false);
+    events.resolution_callbacks(8.0);
+    EXPECT_EQ(ProfinetBufferMapImp::encoder_resolution_.load(), 4.0) << "no subscription once off";
+    event::EventManager::ShutDown();
+}
 
 TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
     const char* const bad[] = {"192.168.1", "192.168.1.256", "a.b.c.d", "1.2.3.4.5", "", "1..2.3"};
@@ -714,14 +742,30 @@ TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
     }
 }
 
+// The modules a hand-over reaches: the frame memory with its PROFINET queue
+// (of a series that holds four entries) and the tracking statistics.
+struct PnetHandOverModules {
+    PnetHandOverModules() {
+        TrackStatisManager::StartUp();
+        APPSettingManager::StartUp();
+        APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+        SeriesStrategyManager::StartUp();
+        FrameMemoryManager::StartUp();
+    }
+    ~PnetHandOverModules() {
+        FrameMemoryManager::ShutDown();
+        SeriesStrategyManager::ShutDown();
+        APPSettingManager::ShutDown();
+        TrackStatisManager::ShutDown();
+    }
+    PnetHandOverModules(const PnetHandOverModules&) = delete;
+    PnetHandOverModules& operator=(const PnetHandOverModules&) = delete;
+};
+
 // Entries no controller took when the output goes off are dropped ones.
 TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     outpro::testing::ProtocolSetScope protocols("PNET-JOB");
-    TrackStatisManager::StartUp();
-    APPSettingManager::StartUp();
-    APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
-    SeriesStrategyManager::StartUp();
-    FrameMemoryManager::StartUp();
+    const PnetHandOverModules modules;
     auto& track = TrackStatisManager::Instance();
     for (int i = 0; i < 6; ++i) {  // the queue holds four
         ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
@@ -735,10 +779,23 @@ TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     off.PreUpdate();
     EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 0U);
     EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 6U);
-    FrameMemoryManager::ShutDown();
-    SeriesStrategyManager::ShutDown();
-    APPSettingManager::ShutDown();
-    TrackStatisManager::ShutDown();
+}
+
+// Without a PROFINET protocol object the visitor changes nothing, not even
+// the queued entries.
+TEST(PnetHandOver, WithoutItsProtocolTheVisitorLeavesTheQueue) {
+    const PnetHandOverModules modules;
+    auto& track = TrackStatisManager::Instance();
+    ProfinetControlVisitor::HandOver(std::make_shared<std::array<std::uint8_t, 800>>());
+    ASSERT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 1U);
+    ProfinetControlVisitor off;
+    off.enable = false;
+    off.EntranceModule(EModuleTyp_Core);
+    off.PreUpdate();
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 1U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 0U);
+    std::shared_ptr<FrameMemoryManager::ProfinetRecord> entry;
+    EXPECT_TRUE(FrameMemoryManager::Instance().profinet_measurement_queue_->try_dequeue(entry));
 }
 
 TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {

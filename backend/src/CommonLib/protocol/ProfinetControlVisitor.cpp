@@ -9,6 +9,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
@@ -21,6 +22,32 @@ namespace {
 
 // The one PROFINET device of the process.
 std::unique_ptr<ProfinetBufferMapImp> g_imp;
+// The device's subscription to the encoder resolution; 0 when none.
+event::EventManager::ResolutionCallbacks::Handle resolution_handle_ = 0;
+
+// The stamp's position follows the resolution the motion calibration
+// publishes; the current one is published at once so every subscriber holds it.
+void SubscribeResolution() {
+    auto* events = outpro::RunningModule<event::EventManager>();
+    if (events == nullptr) {
+        return;
+    }
+    if (resolution_handle_ == 0) {
+        resolution_handle_ = events->resolution_callbacks.append(
+            [](const double& resolution) { ProfinetBufferMapImp::encoder_resolution_.store(resolution); });
+    }
+    events->resolution_callbacks(outpro::ResolutionInUse());
+}
+
+void UnsubscribeResolution() {
+    if (resolution_handle_ == 0) {
+        return;
+    }
+    if (auto* events = outpro::RunningModule<event::EventManager>()) {
+        events->resolution_callbacks.remove(resolution_handle_);
+    }
+    resolution_handle_ = 0;
+}
 
 // Entries that no controller will take: each counted as dropped instead of
 // queued.
@@ -46,7 +73,6 @@ void ProfinetControlVisitor::HandOver(std::shared_ptr<std::array<std::uint8_t, 8
     if (!image || memory == nullptr || !memory->profinet_measurement_queue_) {
         return;
     }
-    ProfinetBufferMapImp::encoder_resolution_.store(outpro::ResolutionInUse());
     auto entry = std::make_shared<FrameMemoryManager::ProfinetRecord>(*image, ProtocolFrameKey::Get());
     outpro::CountHandOver(memory->profinet_measurement_queue_->try_enqueue(std::move(entry)),
                           &TrackStatisManager::ethernet_protocol_output_result_input_queue,
@@ -93,28 +119,32 @@ void ProfinetControlVisitor::PreUpdate() {
     }
     const auto pnet = outpro::CurrentProtocolAs<outpro::ProfinetProtocol>(
         outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet, "PROFINET");
-    if (pnet && enable && !g_imp) {
+    if (!pnet) {
+        // Nothing to switch, and nothing reported: the waiting control
+        // answers with its time-out rather than with a success.
+        return;
+    }
+    if (enable && !g_imp) {
         g_imp = std::make_unique<ProfinetBufferMapImp>();
         if (!g_imp->InitProfinet({ip_address, netmask, gateway}, pnet->protocol_name)) {
             g_imp.reset();
         }
     }
-    if (pnet && enable && g_imp) {
+    if (enable && g_imp) {
         pnet->protocol_enable = true;
         pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
         pnet->image_sink = &ProfinetControlVisitor::HandOver;
-        ProfinetBufferMapImp::encoder_resolution_.store(outpro::ResolutionInUse());
+        SubscribeResolution();
     } else {
         g_imp.reset();
-        if (pnet) {
-            pnet->protocol_enable = false;
-            pnet->image_source = nullptr;
-            pnet->image_sink = nullptr;
-        }
+        pnet->protocol_enable = false;
+        pnet->image_source = nullptr;
+        pnet->image_sink = nullptr;
         if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
             DrainUnsent(*memory);
             memory->ClearEthernetCacheBuffer();
         }
+        UnsubscribeResolution();
     }
     ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
@@ -135,6 +165,7 @@ void PnetSetNameVisitor::PreUpdate() {
 
 void StopProfinetWorker() {
     g_imp.reset();
+    UnsubscribeResolution();
 }
 
 }  // namespace Quorvane

@@ -42,8 +42,9 @@ bool Command::ConvertFromJsonValue(const Json::Value& value) {
         throw Json::LogicError("a command must be a JSON object");
     }
     // Integers as sent, reals truncated once they fit 32 bits, booleans as
-    // 0/1; a request without "group" keeps its class's group.
-    reader::ReadIfCarried(value, "group", group);
+    // 0/1. The sender's group replaces the class's: a request without one
+    // (or with null) names group 0, which no control serves.
+    reader::ReadOrZero(value, "group", group);
     name = ReadString(value, "name");
     guid = ReadString(value, "guid");
     description = ReadString(value, "description");

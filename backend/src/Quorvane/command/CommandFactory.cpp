@@ -82,7 +82,7 @@ CommandReading CommandFactory::ReadCommandFromJson(const Json::Value& value) con
         if (!command->ConvertFromJsonValue(value)) {
             reading.refusal = ECommandRefusal::MissingKey;
             reading.reason = className + " lacks a required key";
-        } else if (command->group != classGroup &&
+        } else if (command->group != 0 && command->group != classGroup &&
                    (command->served_group < 0 || command->group != command->served_group)) {
             reading.refusal = ECommandRefusal::GroupMismatch;
             reading.reason = className + " belongs to group " + std::to_string(classGroup) + ", not " +

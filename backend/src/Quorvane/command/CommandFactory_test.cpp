@@ -59,7 +59,10 @@ TEST_F(FactoryTest, ReadsTheEnvelopeFromOutsideSafely) {
     };
     const Case cases[] = {
         {"{" + envelope + R"(,"group":53})", true, 53},
-        {"{" + envelope + "}", true, 53},  // without "group": the class's own
+        // Without "group", or with null, the group is 0, not the class's.
+        {"{" + envelope + "}", true, 0},
+        {"{" + envelope + R"(,"group":null})", true, 0},
+        {"{" + envelope + R"(,"group":0})", true, 0},
         {"{" + envelope + R"(,"group":53.9})", true, 53},
         {"{" + envelope + R"(,"group":99})", false, 0},  // another class's group
         {"{" + envelope + R"(,"group":true})", false, 0},

@@ -99,7 +99,7 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kMotion, R"({"group":26,"cmd_info":{}})", ECommandRefusal::GroupMismatch},
         {kHeartbeat, R"({"group":true})", ECommandRefusal::GroupMismatch},
         // Accepted: the class's group as sent, as a real that truncates to
-        // it, or left out.
+        // it, or left out (group 0, which names no control).
         {kExposure, R"({"group":20,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
@@ -157,8 +157,10 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
         if (reading.command) {
             const auto fresh = Factory().CreateCommandByGuid(c.guid);
-            EXPECT_TRUE(reading.command->group == fresh->group ||
-                        reading.command->group == fresh->served_group);
+            const bool sent = request.isMember("group");
+            EXPECT_TRUE(sent ? reading.command->group == fresh->group ||
+                                   reading.command->group == fresh->served_group
+                             : reading.command->group == 0);
         }
     }
     EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);

@@ -396,7 +396,13 @@ TEST_F(CommandRegistry, EveryRegisteredGuidHasItsClassEnvelopeAndRoundTrip) {
         auto read = Factory().CreateCommandFromJson(sent);
         ASSERT_NE(read, nullptr) << "refused: " << utility::JsonToStdString(sent);
         EXPECT_EQ(ClassOf(*read), row.type);
-        EXPECT_EQ(read->group, row.group) << "a request without \"group\" keeps the class's";
+        EXPECT_EQ(read->group, 0) << "a request without \"group\" names group 0";
+        // With its class's group as the desktop program sends it.
+        Json::Value grouped = sent;
+        grouped["group"] = row.group;
+        read = Factory().CreateCommandFromJson(grouped);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->group, row.group);
 
         Json::Value first;
         ASSERT_TRUE(read->ConvertToJsonValue(first));

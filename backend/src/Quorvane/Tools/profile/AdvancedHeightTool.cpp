@@ -588,7 +588,8 @@ std::int32_t AdvancedHeightTool::Vek(const ProfileGroup& top, const ProfileGroup
         edge::Write(output, kNone, 1);
     }
     frame_measured_ = false;
-    if (IsAnchoringValid()) {
+    // A failed anchoring leaves the process with the regions it had.
+    if (status != kStatusAnchoringFailed && IsAnchoringValid()) {
         param_ = BuildParam();
         process_->SetAdvancedHeightParam(param_);
     }
@@ -625,6 +626,9 @@ void AdvancedHeightTool::KeepResults(const AdvancedHeightProcess::AdvanceHeightR
     const bool edgeValid = result.x_correction_used && result.edge_found;
     if (edgeValid) {
         WriteOutput(CorrectionX, result.edge_x - result.master_edge_x);
+    } else {
+        // No shift was applied: the correction reads 0, not valid.
+        edge::Write(outputs_[CorrectionX], 0.0, 1);
     }
     edge_point_ = edgeValid ? Point{result.edge_x, result.edge_z} : Point{kNone, kNone};
     master_edge_x_ = result.x_correction_used ? result.master_edge_x : kNone;

@@ -144,10 +144,16 @@ protected:
     }
     double Value(std::uint32_t index) const { return RawValueOf(OutputValue(*tool_, index)); }
     int Valid(std::uint32_t index) const { return OutputValue(*tool_, index).GetValid(); }
-    void ExpectNothingValid() const {
+    // A frame that reached the measurement leaves "Master Correction X" at
+    // 0.0; every other output not valid is NaN.
+    void ExpectNothingValid(bool measured = false) const {
         for (std::uint32_t index = 0; index < Height::OutputCount; ++index) {
             EXPECT_EQ(Valid(index), 1) << index;
-            EXPECT_TRUE(std::isnan(Value(index))) << index;
+            if (measured && index == Height::CorrectionX) {
+                EXPECT_EQ(Value(index), 0.0);
+            } else {
+                EXPECT_TRUE(std::isnan(Value(index))) << index;
+            }
         }
     }
 
@@ -175,7 +181,7 @@ TEST_F(AdvancedHeightToolTest, NewToolHasTheFixedTreeAndNoValue) {
         }
     }
     job_.Frame(Plateau());
-    ExpectNothingValid();  // region count 0, no master
+    ExpectNothingValid(true);  // region count 0, no master
     // A new region lies inside the data range (X 0..30, Z -10..10).
     Switch(Height::BaseHeightInput, true);
     const auto region = Input(Height::BaseHeightInput)->GetParameter(0);
@@ -277,7 +283,7 @@ TEST_F(AdvancedHeightToolTest, TaughtMasterGivesCorrectionsAndDifferences) {
     // A profile on another grid than the master's measures nothing.
     job_.Frame(std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, 2 * kHeightPitch, kHeightPoints, [](double x) { return x; })));
-    ExpectNothingValid();
+    ExpectNothingValid(true);
     EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
 }
 
@@ -304,6 +310,35 @@ TEST_F(AdvancedHeightToolTest, FramesThatMeasureNothingLeaveNoValue) {
     EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {scattered}}, Tool::ProfileGroup()), kStatusNotUniform);
     ExpectNothingValid();
     EXPECT_FALSE(tool_->ProfileAvailable());
+}
+
+TEST_F(AdvancedHeightToolTest, FailedAnchoringMeasuresNothingAndKeepsTheLastMeasurement) {
+    Switch(Height::BaseHeightInput, true);
+    testing::PlaceRegionGroup(Input(Height::BaseHeightInput)->GetParameter(0), 2.0, -5.0, 6.0, 10.0);
+    job_.Edited(*tool_);
+    const auto producer = testing::AnchorXToNewProducer(job_, *tool_);
+    job_.Frame(Plateau());  // the producer measures after the height tool
+    job_.Frame(Plateau());
+    ASSERT_EQ(Valid(Height::BaseHeight), 0);
+    ASSERT_TRUE(tool_->ProfileAvailable());
+
+    // A frame whose anchor source has no value.
+    const auto unanchoredFrame = [this, &producer] {
+        testing::LoseValue(*producer);
+        tool_->PreVek();
+        EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {Plateau()}}, Tool::ProfileGroup()),
+                  kStatusAnchoringFailed);
+        tool_->PostVek();
+    };
+    unanchoredFrame();
+    ExpectNothingValid();  // output 17 too: nothing reached the measurement
+    EXPECT_TRUE(tool_->ProfileAvailable());
+    // A pending save waits for a frame whose anchoring holds.
+    Switch(Height::MasterInput, true);
+    Operate(Height::Save);
+    ASSERT_TRUE(tool_->SaveRequested());
+    unanchoredFrame();
+    EXPECT_TRUE(tool_->SaveRequested());
 }
 
 TEST_F(AdvancedHeightToolTest, ParameterTreeFollowsTheSwitchesAndCounts) {
@@ -535,7 +570,7 @@ TEST_F(AdvancedHeightToolTest, DisplayEdgeCases) {
     };
     const Case cases[] = {
         {"no output shown", {}, [this] { job_.Frame(Plateau()); }, {}},
-        // Without a result the label reads NaN at qualification 2; the
+        // Without a result the label reads 0.0 at qualification 2; the
         // x correction is off, so no edge line.
         {"master correction X without value",
          {Height::CorrectionX},
@@ -577,7 +612,7 @@ TEST_F(AdvancedHeightToolTest, DisplayEdgeCases) {
             const auto text =
                 std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(live->GetPrimitives().back());
             ASSERT_TRUE(text);
-            EXPECT_TRUE(std::isnan(text->float_value));
+            EXPECT_EQ(text->float_value, 0.0);
             EXPECT_EQ(text->qualitifiled, 2);
         } else if (item.shown == std::vector<std::uint32_t>{Height::CorrectionZ}) {
             const auto steep =

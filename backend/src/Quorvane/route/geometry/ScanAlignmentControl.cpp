@@ -305,9 +305,9 @@ void ScanAlignmentVekVisitor::Reconstruction() {
             own_profile_taken_ = TakeOwnProfile();
             return;
         case AlignmentAction::ApplyAlignment: {
-            const auto own = alignment_table_.find(own_device_id_);
-            if (success && own != alignment_table_.end()) {
-                manager.SetAlignmentParms(own->second);
+            if (success) {
+                // A sensor the table has no entry for takes no transform.
+                manager.SetAlignmentParms(alignment_table_[own_device_id_]);
             } else {
                 manager.RefreshAlignmentParams();
             }
@@ -360,6 +360,9 @@ void ScanAlignmentVekVisitor::ReconstructionAlone() {
             success = false;
             manager.RefreshAlignmentParams();
         }
+        if (enabledHere) {
+            recon->DisableCameraGlobalControl();
+        }
     } else if (settings_.requestCode == kClear) {
         manager.SetAlignmentParms(Transform{});
     }
@@ -380,7 +383,7 @@ void ScanAlignmentVekVisitor::ReconstructionCaptureLoop() {
     for (std::int64_t frame = 0;; ++frame) {
         bool captured = false;
         recon->IsSingleFrame() = true;
-        for (int i = 0; i < kCaptureTries && !Cancelled(); ++i) {
+        for (int i = 0; i < kCaptureTries; ++i) {
             recon->VekCaptureLogic();
             if (!recon->IsSingleFrame()) {
                 captured = true;
@@ -519,6 +522,9 @@ void ScanAlignmentVekVisitor::CoreFirstPass() {
             Finish("");
             return;
         }
+        if (settings_.requestCode != kAlign && settings_.requestCode != kClear) {
+            return;
+        }
         if (auto* project = route::RunningModule<project::AppProject>()) {
             project->is_save_job = false;
         }
@@ -613,13 +619,15 @@ ScanAlignmentVekVisitor::AssistReadings ScanAlignmentVekVisitor::ReadAssistAnswe
             }
             const Json::Value& id = value[route::AssistAnswerKeys::kCurDeviceId];
             const std::string key = id.isString() ? id.asString() : std::string();
-            const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure]);
-            if (!area) {
-                spdlog::warn("alignment: the measuring range of assist sensor {} is malformed and not used",
-                             device);
-                continue;
+            if (value.isMember(route::AssistAnswerKeys::kCurrentMeasure)) {
+                if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
+                    readings.measurement_areas[key] = *area;
+                } else {
+                    spdlog::warn(
+                        "alignment: the measuring range of assist sensor {} is malformed and not used",
+                        device);
+                }
             }
-            readings.measurement_areas[key] = *area;
             const Json::Value& offset = value[route::AssistAnswerKeys::kSensorsYOffset];
             if (offset.isNumeric() && std::isfinite(offset.asDouble())) {
                 readings.y_offsets[key] = offset.asDouble();
@@ -754,9 +762,7 @@ void ScanAlignmentVekVisitor::CoreSecondPassAlone() {
         if (requested == kAlign && success) {
             if (settings_.alignmentType == kMoving) {
                 const auto& [speed, zAngle, z, yAngle, x] = calculation_.moving_result;
-                if (const auto own = table.find(own_device_id_); own != table.end()) {
-                    own->second = {x, 0.0, z, 0.0, yAngle, zAngle};
-                }
+                table[own_device_id_] = {x, 0.0, z, 0.0, yAngle, zAngle};
             } else if (settings_.alignmentType == kStationary) {
                 for (const auto& [device, result] : calibration_results_) {
                     if (const auto entry = table.find(device); entry != table.end()) {
@@ -780,10 +786,10 @@ void ScanAlignmentVekVisitor::CoreSecondPassAlone() {
             settings.Alignment.statusText = Localised(settings.Alignment.aligned ? "ALIGNED" : "UNALIGNED");
         }
         settings.Alignment.requestCode = 0;
-        const auto own = measurement_areas_.find(own_device_id_);
-        const auto existing = settings.MeasurementAreaTable.find(own_device_id_);
-        if (own != measurement_areas_.end() && existing != settings.MeasurementAreaTable.end()) {
-            existing->second = own->second;
+        // Only a measure the reconstruction took: zeros would stand as the
+        // measuring range.
+        if (const auto own = measurement_areas_.find(own_device_id_); own != measurement_areas_.end()) {
+            settings.MeasurementAreaTable[own_device_id_] = own->second;
             main_measurement_area_ = own->second;
             settings.MainMeasurementArea.second = own->second;
         }
@@ -791,10 +797,8 @@ void ScanAlignmentVekVisitor::CoreSecondPassAlone() {
     }
     if (auto* coreSettings = route::RunningModule<setting::CoreSettingManager>()) {
         auto lock = coreSettings->Lock();
-        const auto own = y_offsets_.find(own_device_id_);
-        const auto existing = coreSettings->YOffsetTable.find(own_device_id_);
-        if (own != y_offsets_.end() && existing != coreSettings->YOffsetTable.end()) {
-            existing->second = own->second;
+        if (const auto own = y_offsets_.find(own_device_id_); own != y_offsets_.end()) {
+            coreSettings->YOffsetTable[own_device_id_] = own->second;
         }
     }
     settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);

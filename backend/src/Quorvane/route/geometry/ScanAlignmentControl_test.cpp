@@ -348,6 +348,26 @@ TEST_F(ScanAlignmentVisitorTest, SettingsOnlyWithoutUniformSpacingFallBackToAFla
     EXPECT_EQ(OwnTransform(), (setting::SensorTransformationSetting{1, 2, 3, 4, 5, 6}));
 }
 
+// A requested action other than align (1) or clear (2) asks the assists for
+// nothing: in particular they do not clear their alignment.
+TEST_F(ScanAlignmentControlTest, AnUnknownRequestedActionAsksTheAssistsForNothing) {
+    const std::string text =
+        scope_.ModelText(scan::ScanCommonGuid::SensorAlignmentGuid_,
+                         [](setting::CoreSettingManager& settings) { settings.Alignment.requestCode = 3; });
+    Json::Value request = testing::DesktopRequest(kAlignRequestGuid, 26, "ScanAlignmentCmd", "REQ-3");
+    request["parameter_serialize_string"] = text;
+    ControlDriver driver(hub_, layout_, peers_);
+    driver.Handle<ScanAlignmentVekVisitor>([](ScanAlignmentVekVisitor& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen);
+    });
+    driver.Handle<SendScanAlignmentResultToFrontend>([](SendScanAlignmentResultToFrontend& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
+    });
+    driver.Request(utility::JsonToStdString(request));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    EXPECT_TRUE(testing::PublishedSteps(peers_, kAlignForAssistGuid).empty());
+}
+
 // --- The reply: alignment-state outputs and the sensors' models ---
 
 class ScanAlignmentReplyTest : public ScanAlignmentControlTest {
@@ -623,8 +643,8 @@ TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
     EXPECT_EQ(readings.measurement_areas.at("A"), (setting::MeasurementAreaSetting{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_DOUBLE_EQ(readings.y_offsets.at("A"), 0.25);
 
-    // A range that cannot be read makes the whole answer unusable: neither
-    // the range (once filled up with zeros) nor the offset is taken.
+    // A range that cannot be read is not taken (filled up with zeros it
+    // would stand as a measured range); the offset is a key of its own.
     for (const Json::Value& measure : {Codes({1, 2, 3}), Json::Value("1,2,3,4,5,6,7,8"), Json::Value()}) {
         SCOPED_TRACE(utility::JsonToStdString(measure));
         Json::Value malformed = applied;
@@ -633,8 +653,16 @@ TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
             {{"A", {true, utility::JsonToStdString(malformed)}}}, layout);
         EXPECT_EQ(readings.action, 3);
         EXPECT_TRUE(readings.measurement_areas.empty());
-        EXPECT_TRUE(readings.y_offsets.empty());
+        ASSERT_EQ(readings.y_offsets.count("A"), 1u);
+        EXPECT_DOUBLE_EQ(readings.y_offsets.at("A"), 0.25);
     }
+    // Without "current_measure" the offset is still read.
+    Json::Value offsetOnly = applied;
+    offsetOnly.removeMember(AssistAnswerKeys::kCurrentMeasure);
+    readings = ScanAlignmentVekVisitor::ReadAssistAnswers(
+        {{"A", {true, utility::JsonToStdString(offsetOnly)}}}, layout);
+    EXPECT_TRUE(readings.measurement_areas.empty());
+    EXPECT_DOUBLE_EQ(readings.y_offsets.at("A"), 0.25);
 
     struct Case {
         const char* name;
