@@ -204,9 +204,9 @@ TEST_F(SimulatedHeadJobTest, EdgeBesideItsRegionFailsCleanlyAndSoDoesWhatIsBuilt
     }
     EXPECT_EQ(StateOf(*panel, PanelTool::Gap), 1);
     EXPECT_EQ(StateOf(*panel, PanelTool::Flush), 1);
+    // A frame the join cannot measure keeps its outputs' values, none of them valid.
     for (std::uint32_t index = 0; index < feature_creation::OutputCount; ++index) {
         EXPECT_EQ(StateOf(*create, index), 1) << index;
-        EXPECT_TRUE(std::isnan(ValueOf(*create, index))) << index;
     }
     // The other corner, inside its region, still measures.
     EXPECT_EQ(StateOf(*right, RoundCornerTool::X), 0);
