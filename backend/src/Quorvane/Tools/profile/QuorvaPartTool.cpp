@@ -130,7 +130,7 @@ void QuorvaPartTool::CacheParamers() {
             // The part number of "X {0}" and "Z {0}"; a job read from its file
             // carries the names without it.
             if (const auto value = ParameterUtility::GetOutputValueParameter(output->second);
-                value && index > 0) {
+                value && index > 2) {
                 value->SetNameIdentifyParameter(0, utility::Convert::ConvertIntToString((index + 1) / 2));
             }
         }
