@@ -57,7 +57,7 @@ constexpr double kMoveX = 1.5;
 constexpr double kMoveZ = 1.0;
 
 sim::ScenePart PartOnRow(sim::ScenePart::Kind kind, double row, double x, double width, double height,
-                    double secondHeight = 0.0, double feature = 0.0) {
+                         double secondHeight = 0.0, double feature = 0.0) {
     sim::ScenePart part;
     part.kind = kind;
     part.x = x;
@@ -93,7 +93,8 @@ sim::SimScene MeasuredPartsScene() {
         PartOnRow(Kind::kPlate, kBlocksAt, -16.0, 12.0, 8.0),
         PartOnRow(Kind::kStep, kBlocksAt, 2.0, 20.0, 4.0, 10.0, 10.0),
     };
-    for (const auto& [row, dx, dz] : {std::tuple{kMasterAt, 0.0, 0.0}, std::tuple{kMovedAt, kMoveX, kMoveZ}}) {
+    for (const auto& [row, dx, dz] :
+         {std::tuple{kMasterAt, 0.0, 0.0}, std::tuple{kMovedAt, kMoveX, kMoveZ}}) {
         scene.parts.push_back(PartOnRow(Kind::kStep, row, -20.0 + dx, 30.0, 6.0 + dz, 12.0 + dz, 12.0));
         scene.parts.push_back(PartOnRow(Kind::kPlate, row, 14.0 + dx, 10.0, 9.0 + dz));
     }
@@ -188,8 +189,8 @@ TEST_F(SimulatedHeadJobTest, EdgeBesideItsRegionFailsCleanlyAndSoDoesWhatIsBuilt
     const auto left = AddRoundCorner(kFromLeft, 24.0, 2.0F);
     const auto right = AddRoundCorner(kFromRight, kRightRegionX, 1.5F);
     const auto panel = AddPanel();
-    testing::PlaceRegion(ChildOf(panel->GetInputParameterByIndex(PanelTool::kLeftRegion), 7),
-                         24.0, -5.0, 15.0, 15.0);
+    testing::PlaceRegion(ChildOf(panel->GetInputParameterByIndex(PanelTool::kLeftRegion), 7), 24.0, -5.0,
+                         15.0, 15.0);
     job_.Edited(*panel);
     const auto create = AddJoin(*left, *right);
     job_.Frame(job_.head.AtBelt(kPanelsAt, 1));
@@ -204,9 +205,10 @@ TEST_F(SimulatedHeadJobTest, EdgeBesideItsRegionFailsCleanlyAndSoDoesWhatIsBuilt
     }
     EXPECT_EQ(StateOf(*panel, PanelTool::Gap), 1);
     EXPECT_EQ(StateOf(*panel, PanelTool::Flush), 1);
-    // A frame the join cannot measure keeps its outputs' values, none of them valid.
+    // A join of two points that fails keeps its values (none measured yet), as no result.
     for (std::uint32_t index = 0; index < feature_creation::OutputCount; ++index) {
         EXPECT_EQ(StateOf(*create, index), 1) << index;
+        EXPECT_EQ(ValueOf(*create, index), 0.0) << index;
     }
     // The other corner, inside its region, still measures.
     EXPECT_EQ(StateOf(*right, RoundCornerTool::X), 0);
@@ -218,7 +220,7 @@ TEST_F(SimulatedHeadJobTest, PartToolCountsAndLocatesTheBlocks) {
     testing::SetDouble(part->GetInputParameterByIndex(2), 1.0);  // Gap Height
     testing::SetDouble(part->GetInputParameterByIndex(3), 1.0);  // Part Min Width
     testing::Choose(part->GetInputParameterByIndex(4), 2);       // Mean
-    testing::SetInt(part->GetInputParameterByIndex(5), 5);  // Output Num
+    testing::SetInt(part->GetInputParameterByIndex(5), 5);       // Output Num
     job_.Edited(*part);
     job_.Frame(job_.head.AtBelt(kBlocksAt, 2));
 
@@ -293,7 +295,8 @@ TEST_F(SimulatedHeadJobTest, SteelPlateMeasuresTheBentPlateBetweenTheMarkedBends
     job_.Edited(*marks);
     const auto plate = job_.Add<MachineSteelPlateCustom>(kSteelPlateType);
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
-        testing::ChooseFeature(plate->GetInputParameterByIndex(100 + slot), testing::FeatureGuid(*marks, slot));
+        testing::ChooseFeature(plate->GetInputParameterByIndex(100 + slot),
+                               testing::FeatureGuid(*marks, slot));
     }
     job_.Edited(*plate);
     const auto profile = job_.head.OfSurface(BentPlate);
@@ -314,8 +317,8 @@ TEST_F(SimulatedHeadJobTest, SteelPlateMeasuresTheBentPlateBetweenTheMarkedBends
         {"right width", *plate, MachineSteelPlateCustom::RightDistance, last - 10.0, kDifferenceTolerance},
         {"width", *plate, MachineSteelPlateCustom::Distance, 20.0, kDifferenceTolerance},
         {"left bend", *plate, MachineSteelPlateCustom::LeftAngle, 45.0 - middle, kAngleTolerance},
-        {"right bend", *plate, MachineSteelPlateCustom::RightAngle, middle + std::atan(0.5) * kDegreesPerRadian,
-         kAngleTolerance},
+        {"right bend", *plate, MachineSteelPlateCustom::RightAngle,
+         middle + std::atan(0.5) * kDegreesPerRadian, kAngleTolerance},
         {"middle angle", *plate, MachineSteelPlateCustom::Angle, middle, kAngleTolerance},
     });
 }

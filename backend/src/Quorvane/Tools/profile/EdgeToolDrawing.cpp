@@ -23,14 +23,16 @@ DisplayRange DisplayRange::FromSettings() {
 
 primitive::Point2d NormalOf(double k) {
     const double phi = std::atan(k);
-    return {-std::sin(phi), std::cos(phi)};
+    // 0.0 - sin keeps a level line's normal at (0, 1), not (-0, 1).
+    return {0.0 - std::sin(phi), std::cos(phi)};
 }
 
 std::int32_t Qualitifiled(std::uint8_t valid, bool qualified) {
     return valid == 1 || valid == 2 ? 2 : (qualified ? 1 : 0);
 }
 
-BoundDrawing::BoundDrawing(primitive::PrimitiveBatch& batch, const std::string& guid, bool pin, std::uint8_t target)
+BoundDrawing::BoundDrawing(primitive::PrimitiveBatch& batch, const std::string& guid, bool pin,
+                           std::uint8_t target)
     : batch_(batch), guid_(guid), pin_(pin), target_(target) {}
 
 template <class Kind>
@@ -41,8 +43,8 @@ std::shared_ptr<Kind> BoundDrawing::Add(std::uint8_t type) {
     return item;
 }
 
-void BoundDrawing::Line(const primitive::Point2d& from, const primitive::Point2d& to, const primitive::Color4f& color,
-                        bool startArrow, bool endArrow) {
+void BoundDrawing::Line(const primitive::Point2d& from, const primitive::Point2d& to,
+                        const primitive::Color4f& color, bool startArrow, bool endArrow) {
     auto line = Add<primitive::LinePrimitive>(primitive::Primitive::Line);
     line->start_point = from;
     line->end_point = to;
@@ -87,8 +89,8 @@ void BoundDrawing::Marker(const primitive::Point2d& at, const primitive::Color4f
     marker->fill_alpha = 1.0F;
 }
 
-void BoundDrawing::Arc(const primitive::Point2d& centre, double pixelRadius, double fromDegree, double toDegree,
-                       const primitive::Color4f& color) {
+void BoundDrawing::Arc(const primitive::Point2d& centre, double pixelRadius, double fromDegree,
+                       double toDegree, const primitive::Color4f& color) {
     auto arc = Add<primitive::ArcPrimitive>(primitive::Primitive::Arc);
     arc->center = centre;
     arc->radius = pixelRadius;

@@ -157,6 +157,38 @@ Segment Parallel(const DisplayInput& in) {
     return line.has_slope ? in.lines.Through(point, line.k.value) : in.lines.Vertical(point[0]);
 }
 
+// The point of the first slot when it is there and both its values are good.
+std::optional<Point2d> GoodPoint(const fc::References& references) {
+    if (!references.point1 || !references.point1->x.good || !references.point1->z.good) {
+        return std::nullopt;
+    }
+    return Of(*references.point1);
+}
+
+// The Line feature's perpendicular of mode 1, drawn from what is good of the point.
+Segment CreatedPerpendicular(const DisplayInput& in) {
+    const auto& line = *in.references.line2;
+    const auto point = GoodPoint(in.references);
+    if (!line.has_slope) {
+        const bool zGood = in.references.point1 && in.references.point1->z.good;
+        return in.lines.Horizontal(zGood ? in.references.point1->z.value : in.range.ZCentre());
+    }
+    if (line.k.value == 0.0 || !point) {
+        return in.lines.VerticalAtCentre();
+    }
+    return in.lines.Through(*point, -1.0 / line.k.value);
+}
+
+// The Line feature's parallel of mode 2.
+Segment CreatedParallel(const DisplayInput& in) {
+    const auto& line = *in.references.line2;
+    const auto point = GoodPoint(in.references);
+    if (!line.has_slope || !point) {
+        return in.lines.VerticalAtCentre();
+    }
+    return in.lines.Through(*point, line.k.value);
+}
+
 bool HasPresence(std::uint8_t mode, const fc::References& references) {
     switch (mode) {
         case fc::LineFromTwoPoints:
@@ -214,7 +246,11 @@ void DrawOutput(const Drawer& draw, std::uint8_t mode, std::uint32_t output, con
         case fc::ParallelLineFromPointAndLine:
             axisLine();
             draw.Marker(in.result, kYellow);
-            draw.Line(in.lines.Of(*refs.line2), kCyan);
+            // The parallel's reference line is drawn from its k and b whatever its slope flag.
+            draw.Line(mode == fc::ParallelLineFromPointAndLine
+                          ? in.lines.Sloped(refs.line2->k.value, refs.line2->b.value)
+                          : in.lines.Of(*refs.line2),
+                      kCyan);
             draw.Line(mode == fc::ParallelLineFromPointAndLine ? Parallel(in) : Perpendicular(in), kYellow);
             break;
         case fc::CircleFromPoints:
@@ -236,7 +272,7 @@ void DrawOutput(const Drawer& draw, std::uint8_t mode, std::uint32_t output, con
         case fc::LineOnly:
             axisLine();
             draw.Marker(in.result, kYellow);
-            draw.Line(in.lines.Of(*refs.line1), kCyan);
+            draw.Line(in.lines.Sloped(refs.line1->k.value, refs.line1->b.value), kCyan);
             break;
         default:  // modes 4 and 6
             axisLine();
@@ -367,7 +403,7 @@ void FeatureCreateTool::AddFeatureDrawings(primitive::PrimitiveBatch& batch) con
         if (mode == fc::PerpendicularLineFromPointAndLine || mode == fc::ParallelLineFromPointAndLine ||
             mode == fc::LineOnly) {
             referenceLine(draw);
-        } else if (mode == fc::PointFromLineAndCircle && circleView.bound && std::isfinite(ownRadius)) {
+        } else if (mode == fc::PointFromLineAndCircle && circleView.bound && !std::isnan(ownRadius)) {
             resultCircle(draw);
         }
     }
@@ -375,10 +411,16 @@ void FeatureCreateTool::AddFeatureDrawings(primitive::PrimitiveBatch& batch) con
         const Drawer draw = drawerFor(lineView);
         markers(draw);
         if (mode == fc::PerpendicularLineFromPointAndLine || mode == fc::ParallelLineFromPointAndLine) {
-            referenceLine(draw);
-            if (refs.line2 && refs.point1) {
-                draw.Line(mode == fc::ParallelLineFromPointAndLine ? Parallel(in) : Perpendicular(in),
-                          kWhite);
+            // Without a referenced line the reference stands at the centre.
+            if (refs.line2) {
+                referenceLine(draw);
+            } else {
+                draw.Line(in.lines.VerticalAtCentre(), kCyan);
+            }
+            if (refs.line2) {
+                draw.Line(
+                    mode == fc::ParallelLineFromPointAndLine ? CreatedParallel(in) : CreatedPerpendicular(in),
+                    kWhite);
             }
         } else if (mode == fc::PointFromLineAndLine) {
             const auto* x = outputs_[fc::X].value.Get();
@@ -386,9 +428,7 @@ void FeatureCreateTool::AddFeatureDrawings(primitive::PrimitiveBatch& batch) con
             const bool good = (x && *std::get<0>(*x) == 0) || (z && *std::get<0>(*z) == 0);
             draw.Line(good ? in.lines.Horizontal(ownCenter[1]) : in.lines.Vertical(ownPoint[0]), kWhite);
         } else if (mode == fc::LineOnly) {
-            if (refs.line1) {
-                draw.Line(in.lines.Of(*refs.line1), kWhite);
-            }
+            draw.Line(refs.line1 ? in.lines.Of(*refs.line1) : in.lines.VerticalAtCentre(), kWhite);
         } else {
             ownLine(draw, mode != fc::LineFromTwoPoints);
             if (mode == fc::PointFromLineAndCircle) {

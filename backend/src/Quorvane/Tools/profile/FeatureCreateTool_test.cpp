@@ -506,6 +506,70 @@ TEST_F(FeatureCreateToolDisplayTest, ExamplesDrawTheirLinesAndNoNaN) {
     EXPECT_EQ(labels, 6U);
 }
 
+// Whether the batch holds a line of the colour from one point to the other,
+// bound to the target kind.
+bool HasLineOf(const primitive::PrimitiveBatch& batch, primitive::Point2d from, primitive::Point2d to,
+               const primitive::Color4f& color, std::uint8_t target) {
+    for (const auto& primitive : batch.GetPrimitives()) {
+        const auto line = std::dynamic_pointer_cast<primitive::LinePrimitive>(primitive);
+        if (line && line->GetTarget() == target && line->color == color &&
+            std::fabs(line->start_point[0] - from[0]) < 1e-9 &&
+            std::fabs(line->start_point[1] - from[1]) < 1e-9 &&
+            std::fabs(line->end_point[0] - to[0]) < 1e-9 && std::fabs(line->end_point[1] - to[1]) < 1e-9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(FeatureCreateToolDisplayTest, LinesWithoutSlopeAsEachDrawingTakesThem) {
+    constexpr primitive::Color4f kCyan{0, 1, 1, 1};
+    constexpr primitive::Color4f kYellow{1, 1, 0, 1};
+    constexpr primitive::Color4f kWhite{1, 1, 1, 1};
+    ActivateOwnFeatures();
+    // A referenced line flagged without slope whose numbers read z = 0.5 x.
+    source_->SetLine(SourceTool::L1, 0.5, 0);
+    std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
+        source_->GetOutputFeatures().at(SourceTool::L1)->GetSpecialParmeterByIndex(0))
+        ->Value() = false;
+    source_->SetPoint(SourceTool::P3, 1, 1);
+
+    SetMode(fc::ParallelLineFromPointAndLine);
+    Choose({SourceTool::P3, SourceTool::L1});
+    Frame();
+    ASSERT_EQ(Output(fc::X).GetValid(), 0);
+    auto batch = Draw(false);
+    // The output's reference line from k and b, its parallel at the point's X;
+    // the Line feature's parallel at the centre of the range.
+    EXPECT_TRUE(HasLineOf(*batch, {-10, -5}, {10, 5}, kCyan, 2));
+    EXPECT_TRUE(HasLineOf(*batch, {1, 0}, {1, 20}, kYellow, 2));
+    EXPECT_TRUE(HasLineOf(*batch, {0, 0}, {0, 20}, kWhite, 1));
+
+    SetMode(fc::PerpendicularLineFromPointAndLine);
+    Choose({SourceTool::P3, SourceTool::L1});
+    Frame();
+    batch = Draw(false);
+    // The perpendicular of a line without slope is level through the point.
+    EXPECT_TRUE(HasLineOf(*batch, {-10, 1}, {10, 1}, kYellow, 2));
+    EXPECT_TRUE(HasLineOf(*batch, {-10, 1}, {10, 1}, kWhite, 1));
+
+    // "Line" with the point still chosen has no line: the Line feature's line
+    // stands at the centre of the range.
+    SetMode(fc::LineOnly);
+    RunConfluence(job_);
+    Frame();
+    batch = Draw(false);
+    EXPECT_TRUE(HasLineOf(*batch, {0, 0}, {0, 20}, kWhite, 1));
+
+    // With the line chosen, the output's reference line is drawn from k and b.
+    Choose({SourceTool::L1});
+    Frame();
+    ASSERT_EQ(Output(fc::X).GetValid(), 0);
+    batch = Draw(false);
+    EXPECT_TRUE(HasLineOf(*batch, {-10, -5}, {10, 5}, kCyan, 2));
+    EXPECT_TRUE(HasLineOf(*batch, {0, 0}, {0, 20}, kWhite, 1));
+}
+
 TEST_F(FeatureCreateToolDisplayTest, PinnedBatchHoldsOnlyPinnedOutputs) {
     ActivateOwnFeatures();
     Choose({SourceTool::P1, SourceTool::P2});

@@ -20,8 +20,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr const char* kOutputNames[PanelTool::OutputCount] = {
-    "Gap",         "Flush",         "Left Gap X",         "Left Gap Z",  "Left Flush X",  "Left Flush Z",
-    "Left Surface Angle", "Right Gap X", "Right Gap Z", "Right Flush X", "Right Flush Z", "Right Surface Angle"};
+    "Gap",          "Flush",         "Left Gap X",         "Left Gap Z",
+    "Left Flush X", "Left Flush Z",  "Left Surface Angle", "Right Gap X",
+    "Right Gap Z",  "Right Flush X", "Right Flush Z",      "Right Surface Angle"};
 constexpr std::uint64_t kOutputTags[PanelTool::OutputCount] = {0, 0, 2, 128, 4, 256, 0, 8, 512, 16, 1024, 0};
 constexpr RoundEdgeInputs::DefaultKeys kPanelEdgeDefaults{"6F19FC47-4CC5-48CC-A7B6-72B066741B99",
                                                           "27AB3954-D022-4EDC-B92D-C4208FD843E8",
@@ -73,9 +74,10 @@ void PanelTool::InitTool() {
                                           index == LeftSurfaceAngle || index == RightSurfaceAngle);
     }
     ParameterUtility::InsertParameter(
-        outputs[Gap], edge::MakeList("Measurement Axis", {"Edge", "Surface", "Distance"}, measurement_axis_), true);
-    ParameterUtility::InsertParameter(outputs[Flush], MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"),
-                                      true);
+        outputs[Gap], edge::MakeList("Measurement Axis", {"Edge", "Surface", "Distance"}, measurement_axis_),
+        true);
+    ParameterUtility::InsertParameter(outputs[Flush],
+                                      MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);
 }
 
 void PanelTool::CacheParamers() {
@@ -89,8 +91,8 @@ void PanelTool::CacheParamers() {
     }
     const auto gap = GetOutputParameters().find(Gap);
     if (gap != GetOutputParameters().end()) {
-        measurement_axis_ = edge::KeyOf(edge::ChildOf(gap->second, ParameterUtility::GetUpExtParameterIndex()),
-                                        measurement_axis_);
+        measurement_axis_ = edge::KeyOf(
+            edge::ChildOf(gap->second, ParameterUtility::GetUpExtParameterIndex()), measurement_axis_);
     }
     reference_side_ = edge::KeyOf(GetInputParameterByIndex(1), reference_side_);
     max_gap_width_ = edge::FloatOf(GetInputParameterByIndex(2), max_gap_width_);
@@ -106,11 +108,13 @@ void PanelTool::CacheParamers() {
             EnableRectDragger(kRegions[side], panel.edge_inputs.region_in_use);
         }
     }
-    auto param = gap_and_flash_->param ? gap_and_flash_->param : std::make_shared<GapAndFlash::GapAndFlashParam>();
+    auto param =
+        gap_and_flash_->param ? gap_and_flash_->param : std::make_shared<GapAndFlash::GapAndFlashParam>();
     param->reference_left = reference_side_ != 1;
     param->max_gap_width = max_gap_width_;
     param->measurement_axis = measurement_axis_;
-    const std::shared_ptr<FindRoundCorner::RoundCornerParam> corners[2] = {param->left_param, param->right_param};
+    const std::shared_ptr<FindRoundCorner::RoundCornerParam> corners[2] = {param->left_param,
+                                                                           param->right_param};
     for (std::size_t side = 0; side < 2; ++side) {
         panels_[side].edge_inputs.ApplyTo(*corners[side]);
     }
@@ -161,11 +165,11 @@ std::int32_t PanelTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom)
     ApplyRegions();
     for (auto& shown : shown_) {
         shown.corner = FindRoundCorner::RoundCornerResult{};
-        double* fields[] = {&shown.corner.center_x,  &shown.corner.center_z,  &shown.corner.line_start_x,
-                            &shown.corner.line_start_z, &shown.corner.line_end_x, &shown.corner.line_end_z,
-                            &shown.corner.arc_start_x, &shown.corner.arc_start_z, &shown.corner.arc_end_x,
-                            &shown.corner.arc_end_z,  &shown.corner.k,         &shown.corner.b,
-                            &shown.corner.edge_x,     &shown.corner.edge_z,    &shown.corner.edge_k};
+        double* fields[] = {&shown.corner.center_x,     &shown.corner.center_z,    &shown.corner.line_start_x,
+                            &shown.corner.line_start_z, &shown.corner.line_end_x,  &shown.corner.line_end_z,
+                            &shown.corner.arc_start_x,  &shown.corner.arc_start_z, &shown.corner.arc_end_x,
+                            &shown.corner.arc_end_z,    &shown.corner.k,           &shown.corner.b,
+                            &shown.corner.edge_x,       &shown.corner.edge_z,      &shown.corner.edge_k};
         for (double* field : fields) {
             *field = kNaN;
         }
@@ -216,8 +220,8 @@ void PanelTool::DrawCorners(BoundDrawing& drawing) const {
         drawing.Line({c.line_start_x, c.line_start_z}, {c.line_end_x, c.line_end_z}, kGeometryCyan);
         drawing.Ticks({c.line_start_x, c.line_start_z}, NormalOf(c.k), kGeometryCyan);
         drawing.Ticks({c.line_end_x, c.line_end_z}, NormalOf(c.k), kGeometryCyan);
-        drawing.Ticks({c.arc_start_x, c.arc_start_z}, {c.arc_start_x - c.center_x, c.arc_start_z - c.center_z},
-                      kGeometryCyan);
+        drawing.Ticks({c.arc_start_x, c.arc_start_z},
+                      {c.arc_start_x - c.center_x, c.arc_start_z - c.center_z}, kGeometryCyan);
         drawing.Ticks({c.arc_end_x, c.arc_end_z}, {c.arc_end_x - c.center_x, c.arc_end_z - c.center_z},
                       kGeometryCyan);
     }
@@ -302,8 +306,8 @@ void PanelTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const
         const primitive::Point2d middle = Middle(corner);
         const bool atCentre = index == Gap || index == Flush || local == LeftSurfaceAngle;
         const primitive::Point2d beside = local == LeftFlushX || local == LeftFlushZ ? middle : edgePoint;
-        drawing.ValueText(std::string(kOutputNames[index]) + ":", edge::ValueOf(outputs_[index]), quality, beside,
-                          atCentre, range);
+        // Every output's label carries the same tag.
+        drawing.ValueText("Z:", edge::ValueOf(outputs_[index]), quality, beside, atCentre, range);
         DrawCorners(drawing);
         if (valid != 0) {
             continue;
@@ -319,7 +323,8 @@ void PanelTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const
             drawing.Line({range.x_min, beside[1]}, {range.x_max, beside[1]}, kResultYellow);
             drawing.Marker(beside, kResultYellow);
         } else {
-            drawing.Line({range.x_min, corner.line_start_z}, {range.x_max, corner.line_start_z}, kGeometryCyan);
+            drawing.Line({range.x_min, corner.line_start_z}, {range.x_max, corner.line_start_z},
+                         kGeometryCyan);
             drawing.Line({range.x_min, corner.k * range.x_min + corner.b},
                          {range.x_max, corner.k * range.x_max + corner.b}, kGeometryCyan);
         }

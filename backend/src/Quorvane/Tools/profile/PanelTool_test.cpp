@@ -48,7 +48,8 @@ protected:
         job_.Edited(*tool_);
     }
     void Choose(const std::shared_ptr<parameter::Parameter>& list, int key) {
-        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(key);
+        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(
+            key);
         job_.Edited(*tool_);
     }
     std::shared_ptr<parameter::GroupParameter> Output(std::uint32_t index) const {
@@ -88,8 +89,8 @@ TEST_F(PanelToolTest, MirroredPanelsGiveGapAlongEveryAxisAndSignedFlush) {
 
 TEST_F(PanelToolTest, RightReferenceWithAbsoluteDecidesOnTheMagnitude) {
     Choose(tool_->GetInputParameterByIndex(1), 1);
-    std::dynamic_pointer_cast<parameter::BooleanValueParameter>(Output(PanelTool::Flush)->GetParameter(1))->Value() =
-        true;
+    std::dynamic_pointer_cast<parameter::BooleanValueParameter>(Output(PanelTool::Flush)->GetParameter(1))
+        ->Value() = true;
     job_.Edited(*tool_);
     job_.Frame(Panels());
     ASSERT_EQ(Valid(PanelTool::Flush), 0);
@@ -134,7 +135,7 @@ TEST_F(PanelToolTest, RegionsCutEachSearchAndSwitchingOffStopsTheCut) {
     int circles = 0;
     for (const auto& item : batch->GetPrimitives()) {
         if (auto label = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(item)) {
-            EXPECT_EQ(label->value_tag, "Gap:");
+            EXPECT_EQ(label->value_tag, "Z:");
             EXPECT_EQ(label->qualitifiled, 2);
         }
         circles += std::dynamic_pointer_cast<primitive::CirclePrimitive>(item) ? 1 : 0;
@@ -159,7 +160,8 @@ TEST(PanelToolDefaults, RegionsAreStoredByTheirCorner) {
             std::dynamic_pointer_cast<parameter::GroupParameter>(tool->GetInputParameterByIndex(3 + side))
                 ->GetParameter(7));
         for (std::uint32_t child = 0; child < 4; ++child) {
-            EXPECT_DOUBLE_EQ(RawValueOf(*region->GetParameter(child)), expected[side][child]) << side << child;
+            EXPECT_DOUBLE_EQ(RawValueOf(*region->GetParameter(child)), expected[side][child])
+                << side << child;
         }
     }
 }

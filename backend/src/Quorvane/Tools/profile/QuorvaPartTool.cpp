@@ -2,11 +2,13 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
@@ -62,7 +64,11 @@ void QuorvaPartTool::InitTool() {
     for (std::uint32_t index = 1; index <= 3; ++index) {
         inputs[index]->SetUnitFlag("");
     }
-    auto feature = edge::MakeList("Feature Type", {"Max Z", "Min Z", "Mean"}, feature_type_);
+    auto feature = MakeNamedParameter<parameter::Int32ListOneActiveValueParameter>("Feature Type");
+    feature->AddListValue(0, "Max Z", " MaxValueZ");
+    feature->AddListValue(1, "Min Z", " MinValueZ");
+    feature->AddListValue(2, "Mean", "Mean");
+    feature->ActiveListItemByKey(feature_type_);
     inputs[4] = feature;
     auto count = MakeNamedParameter<parameter::Int32ValueParameter>("Output Num");
     count->Value() = {output_num_, parameter::ValueRange<int>{true, 1, kMaxOutputNum, false}};
@@ -87,7 +93,8 @@ void QuorvaPartTool::CacheParamers() {
     gap_height_ = DoubleOf(GetInputParameterByIndex(2), gap_height_);
     part_min_width_ = DoubleOf(GetInputParameterByIndex(3), part_min_width_);
     feature_type_ = edge::KeyOf(GetInputParameterByIndex(4), feature_type_);
-    if (const auto count = std::dynamic_pointer_cast<parameter::Int32ValueParameter>(GetInputParameterByIndex(5))) {
+    if (const auto count =
+            std::dynamic_pointer_cast<parameter::Int32ValueParameter>(GetInputParameterByIndex(5))) {
         // A stored count outside 1..200 is taken as the nearest bound.
         std::get<0>(count->Value()) = std::clamp(std::get<0>(count->Value()), 1, kMaxOutputNum);
         output_num_ = std::get<0>(count->Value());
@@ -107,8 +114,8 @@ void QuorvaPartTool::CacheParamers() {
     const auto wanted = static_cast<std::uint32_t>(2 * output_num_ + 1);
     for (std::uint32_t k = static_cast<std::uint32_t>(outputs.size() - 1) / 2 + 1;
          k <= static_cast<std::uint32_t>(output_num_); ++k) {
-        outputs[2 * k - 1] = edge::MakeOutput("X " + std::to_string(k), true, 1, false);
-        outputs[2 * k] = edge::MakeOutput("Z " + std::to_string(k), true, 64, false);
+        outputs[2 * k - 1] = edge::MakeOutput("X {0}", true, 1, false);
+        outputs[2 * k] = edge::MakeOutput("Z {0}", true, 64, false);
     }
     while (outputs.size() > wanted) {
         outputs.erase(std::prev(outputs.end()));
@@ -120,13 +127,20 @@ void QuorvaPartTool::CacheParamers() {
         if (output != outputs.end()) {
             std::tie(outputs_[index], views_[index]) = edge::ViewOf(output->second);
             edge::MarkInvalid(outputs_[index]);
+            // The part number of "X {0}" and "Z {0}"; a job read from its file
+            // carries the names without it.
+            if (const auto value = ParameterUtility::GetOutputValueParameter(output->second);
+                value && index > 2) {
+                value->SetNameIdentifyParameter(0, utility::Convert::ConvertIntToString((index + 1) / 2));
+            }
         }
     }
     auto& features = GetOutputFeatures();
-    for (auto k = static_cast<std::uint32_t>(features.size()) + 1; k <= static_cast<std::uint32_t>(output_num_);
-         ++k) {
+    for (auto k = static_cast<std::uint32_t>(features.size()) + 1;
+         k <= static_cast<std::uint32_t>(output_num_); ++k) {
         auto point = FeatureFactory::CreateFeatureFromType(PointFeature::kFeatureType);
-        point->SetName("Point " + std::to_string(k));
+        point->SetName("Point {0}");
+        point->SetNameParameter(0, utility::Convert::ConvertIntToString(k));
         point->InitFeature();
         features[k - 1] = point;
     }
@@ -155,9 +169,11 @@ void QuorvaPartTool::UpdateToolsConfluence() {
             *static_cast<scan::ProfileData**>(slot) = ProvideProfile(text);
         }
     };
-    manager.RegisterParameter(GetRunTimeGuid(), name + localization::HString("/The Longest Profile").GetValue(),
+    manager.RegisterParameter(GetRunTimeGuid(),
+                              name + localization::HString("/The Longest Profile").GetValue(),
                               GetInputParameterByIndex(kLongestInput), provider);
-    manager.RegisterParameter(GetRunTimeGuid(), name + localization::HString("/The Second Long Profile").GetValue(),
+    manager.RegisterParameter(GetRunTimeGuid(),
+                              name + localization::HString("/The Second Long Profile").GetValue(),
                               GetInputParameterByIndex(kSecondInput), provider);
 }
 
@@ -202,7 +218,8 @@ void QuorvaPartTool::RebuildSharedProfiles(const scan::ProfileData& measured) {
         profile->profile_data_z32.assign(count, scan::InvalidValue);
         profile->y_values.assign(count, 0.0);
         for (int i = part.start_index; i <= part.end_index; ++i) {
-            profile->profile_data_z32[static_cast<std::size_t>(i)] = measured.profile_data_z32[static_cast<std::size_t>(i)];
+            profile->profile_data_z32[static_cast<std::size_t>(i)] =
+                measured.profile_data_z32[static_cast<std::size_t>(i)];
         }
         return profile;
     };

@@ -31,8 +31,9 @@ class QuorvaPartToolTest : public ::testing::Test {
 protected:
     void SetUp() override { tool_ = job_.Add<QuorvaPartTool>(kPartToolGuid); }
     void SetOutputNum(int count) {
-        std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(tool_->GetInputParameterByIndex(5))
-                        ->Value()) = count;
+        std::get<0>(
+            std::dynamic_pointer_cast<parameter::Int32ValueParameter>(tool_->GetInputParameterByIndex(5))
+                ->Value()) = count;
         job_.Edited(*tool_);
     }
     double Value(std::uint32_t index) const { return RawValueOf(OutputValue(*tool_, index)); }
@@ -88,7 +89,12 @@ TEST_F(QuorvaPartToolTest, CountsAndLocatesPartsAndSharesTheTwoLongest) {
 
 TEST_F(QuorvaPartToolTest, OutputNumberGrowsShrinksAndIsClampedToItsRange) {
     SetOutputNum(3);
-    EXPECT_EQ(OutputValue(*tool_, 5).GetName(), "X 3");
+    // Outputs and features of part 2 on carry the part number as a placeholder.
+    EXPECT_EQ(OutputValue(*tool_, 5).GetName(), "X {0}");
+    EXPECT_EQ(OutputValue(*tool_, 5).GetShowName(), "X 3");
+    EXPECT_EQ(OutputValue(*tool_, 4).GetShowName(), "Z 2");
+    EXPECT_EQ(OutputValue(*tool_, 1).GetName(), "X 1");
+    EXPECT_EQ(tool_->GetOutputFeatures().at(2)->GetName(), "Point 3");
     SetOutputNum(1);
     EXPECT_EQ(tool_->GetOutputParameters().size(), 3u);
     EXPECT_EQ(tool_->GetOutputFeatures().size(), 1u);
@@ -96,6 +102,21 @@ TEST_F(QuorvaPartToolTest, OutputNumberGrowsShrinksAndIsClampedToItsRange) {
     EXPECT_EQ(tool_->GetOutputParameters().size(), 401u);
     SetOutputNum(-4);
     EXPECT_EQ(tool_->GetOutputParameters().size(), 3u);
+}
+
+TEST_F(QuorvaPartToolTest, FeatureTypeOffersItsThreeItems) {
+    const auto list = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+        tool_->GetInputParameterByIndex(4));
+    ASSERT_NE(list, nullptr);
+    const auto& items = list->Value().second;
+    ASSERT_EQ(items.size(), 3u);
+    const char* expected[3][2] = {{"Max Z", " MaxValueZ"}, {"Min Z", " MinValueZ"}, {"Mean", "Mean"}};
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(std::get<0>(items[index]), static_cast<int>(index));
+        EXPECT_EQ(std::get<1>(items[index]), expected[index][0]);
+        EXPECT_EQ(std::get<3>(items[index]), expected[index][1]);
+    }
+    EXPECT_EQ(list->GetActiveItemKey().second, 0);
 }
 
 TEST_F(QuorvaPartToolTest, SharedProfilesAreRegisteredForOtherTools) {

@@ -274,18 +274,21 @@ void TemplateMatchingTool::UpdateOptionalChildren() {
 void TemplateMatchingTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
     TemplateMasterStore::Scan();
+    tool_data_changes_.clear();
     if (operation_ == Save && !save_pending_ && input_valid_) {
         // With every slot taken nothing is chosen.
         if (const auto slot = TemplateMasterStore::Reserve()) {
             selected_slot_ = *slot;
             save_pending_ = true;
         }
-    } else if (operation_ == Delete && selected_slot_ >= 0) {
-        if (TemplateMasterStore::Remove(selected_slot_)) {
+        tool_data_changes_.push_back({kToolType, true, true});
+    } else if (operation_ == Delete) {
+        if (selected_slot_ >= 0 && TemplateMasterStore::Remove(selected_slot_)) {
             // The deleted master is no longer compared with.
             match_->master_valid = false;
             match_->window_master_valid = false;
         }
+        tool_data_changes_.push_back({kToolType, true, true});
     }
     RebuildLists();
     SelectAndLoad();

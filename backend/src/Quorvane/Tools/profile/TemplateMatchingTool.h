@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::tools {
 
@@ -48,6 +49,15 @@ public:
     void UpdateToolsConfluence() override;
     void PostConfluenceProcess() override;
 
+    // One entry (tool type, true, true) per master saved or removed by the
+    // last parameter update.
+    struct ToolDataChange {
+        ToolType type;
+        bool first;
+        bool second;
+    };
+    const std::vector<ToolDataChange>& ToolDataChanges() const { return tool_data_changes_; }
+
     scan::ProfileData* ProvideProfile(const std::string& key) const;
     const TemplateMatch& Match() const { return *match_; }
     int SelectedSlot() const { return selected_slot_; }
@@ -60,6 +70,7 @@ private:
     void UpdateOptionalChildren();
     void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
 
+    std::vector<ToolDataChange> tool_data_changes_;
     std::shared_ptr<TemplateMatch> match_;
     std::shared_ptr<scan::ProfileData> aligned_;
     std::shared_ptr<scan::ProfileData> difference_;

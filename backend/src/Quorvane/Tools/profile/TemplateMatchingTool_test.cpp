@@ -119,6 +119,25 @@ TEST_F(TemplateMatchingToolTest, CorruptMasterOrDeleteLeavesNoneActive) {
     EXPECT_FALSE(tool_->Match().master_valid);
 }
 
+TEST_F(TemplateMatchingToolTest, SaveAndDeleteLeaveOneChangeNoticeEach) {
+    // A save before any frame does nothing, and says nothing.
+    Operate(MatchTool::Save);
+    EXPECT_TRUE(tool_->ToolDataChanges().empty());
+    job_.Frame(Master());
+    Operate(MatchTool::Save);
+    ASSERT_EQ(tool_->ToolDataChanges().size(), 1u);
+    EXPECT_EQ(tool_->ToolDataChanges()[0].type, MatchTool::kToolType);
+    EXPECT_TRUE(tool_->ToolDataChanges()[0].first);
+    EXPECT_TRUE(tool_->ToolDataChanges()[0].second);
+    job_.Frame(Master());
+    // Any other update starts the list afresh.
+    job_.Edited(*tool_);
+    EXPECT_TRUE(tool_->ToolDataChanges().empty());
+    Operate(MatchTool::Delete);
+    EXPECT_EQ(tool_->ToolDataChanges().size(), 1u);
+    EXPECT_EQ(tool_->SelectedSlot(), -1);
+}
+
 TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesMatchFully) {
     auto flat = std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, 0.05, 600, [](double) { return 1.0; }));
