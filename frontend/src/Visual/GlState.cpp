@@ -2,6 +2,8 @@
 
 #include "Visual/GlState.h"
 
+#include <string>
+
 namespace Quorvane::visual::gl {
 
 bool InitGlew() {
@@ -31,6 +33,31 @@ SavedSwitches SetImguiState() {
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return saved;
+}
+
+bool IsSoftwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (renderer.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClearRect(int x, int y, int width, int height, int framebufferHeight, const float (&rgba)[4]) {
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, framebufferHeight - (y + height), width, height);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void Restore(const SavedSwitches& saved) {

@@ -19,6 +19,12 @@ struct SavedSwitches {
 };
 SavedSwitches SetImguiState();
 void Restore(const SavedSwitches& saved);
+// Clears a rectangle of the bound framebuffer to one colour; y counts rows
+// from the top, as ImGui does.
+// Whether the current context draws on the processor (Mesa's llvmpipe or
+// softpipe, or another software rasteriser).
+bool IsSoftwareRenderer();
+void ClearRect(int x, int y, int width, int height, int framebufferHeight, const float (&rgba)[4]);
 
 }  // namespace Quorvane::visual::gl
 

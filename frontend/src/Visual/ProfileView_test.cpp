@@ -623,6 +623,46 @@ TEST_F(Page, ProfilePlotDrawsHeightsAtTheirRowsAndExposureGroupsInTheirColours) 
     EXPECT_TRUE(green);
 }
 
+// The view clears its backgrounds rather than filling them: the window's
+// dark grey around the plot, the plot's black inside its area, frame after
+// frame, with the profile and the grid drawn over the black.
+TEST_F(Page, TheWindowIsDarkGreyAroundThePlotAndThePlotAreaBlack) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->src_profiles.push_back({Flat(-15, -2, 5.0f), 0, 0, "Sensor-A"});
+    frame->top_profile = {{Flat(-1, 1, 12.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 plate;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) { plate = plot::PlotToPixels(-8, 5); });
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QImage image = Grab(view);
+        const QVariantMap plotFrame = view.PlotFrame();
+        ASSERT_TRUE(plotFrame["drawn"].toBool());
+        const int left = static_cast<int>(plotFrame["left"].toDouble());
+        const int top = static_cast<int>(plotFrame["top"].toDouble());
+        const int right = left + static_cast<int>(plotFrame["width"].toDouble());
+        const int bottom = top + static_cast<int>(plotFrame["height"].toDouble());
+        const QColor windowGrey(15, 15, 15);  // the window background of ImGui's dark style
+        for (const QPoint& margin :
+             {QPoint(2, 2), QPoint(left / 2, (top + bottom) / 2), QPoint(left / 2, image.height() - 3),
+              QPoint(image.width() - 2, image.height() - 2)}) {
+            EXPECT_TRUE(Near(image.pixel(margin), windowGrey, 2)) << margin.x() << "," << margin.y();
+        }
+        // Inside the area, away from the grid lines and the profile: black.
+        int black = 0, inside = 0;
+        for (int y = top + 3; y < bottom - 3; y += 7) {
+            for (int x = left + 3; x < right - 3; x += 7) {
+                ++inside;
+                black += Near(image.pixel(x, y), kBlackPx, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(black, inside * 8 / 10);
+        EXPECT_TRUE(ColourNear(image, plate, QColor(13, 171, 81), 0));
+    }
+}
+
 TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
     ProfilerVisualView view;
     ShowPage(view, 900, 700);

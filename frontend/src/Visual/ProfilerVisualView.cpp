@@ -245,18 +245,26 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
     }
     plot::SetCurrentContext(GetPlotContext());
     ImGui::SetCurrentContext(GetImguiContext());
-    ImGui::GetStyle().AntiAliasedLines = true;
-    ImGui::GetStyle().AntiAliasedFill = true;
+    ImGui::GetStyle().AntiAliasedLines = IsAntiAliased();
+    ImGui::GetStyle().AntiAliasedFill = IsAntiAliased();
     BeginImguiFrame();
     const auto [w, h] = GetViewSize();
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)), ImGuiCond_Always);
-    plot::SetAntiAliasedLines(true);
+    plot::SetAntiAliasedLines(IsAntiAliased());
     const std::uint64_t plotsBefore = plot::GetBegunPlotCount();
+    // The window's and the plot area's backgrounds are cleared, not filled:
+    // each filled rectangle of the whole view costs milliseconds on a
+    // software renderer.
+    plot::SetAreaFillByClear(true);
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    background.w = 1.0f;  // what the window's fill gives over the last frame
+    std::vector<plot::AreaFill> clears{
+        {ImVec2(0, 0), ImVec2(static_cast<float>(w), static_cast<float>(h)), background}};
     if (ImGui::Begin("Data", nullptr,
                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                         ImGuiWindowFlags_NoCollapse)) {
+                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground)) {
         if (display_mode_ == 1) {
             profile_process_->Draw(w - 15, h - 15);
         } else if (display_mode_ == 2) {
@@ -271,7 +279,22 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
         last_plot_ = {true,         position.x,   position.y,   size.x,      size.y,
                       limits.x_min, limits.x_max, limits.y_min, limits.y_max};
     }
-    EndImguiFrame();
+    const std::vector<plot::AreaFill> fills = plot::TakeAreaFills();
+    if (fills.size() == 1) {
+        // A clear of the whole framebuffer is the cheap one (a part of it is
+        // drawn as a rectangle): the plot area's colour everywhere, then the
+        // window's in the four margins around the area.
+        const plot::AreaFill& area = fills.front();
+        const float right = static_cast<float>(w), bottom = static_cast<float>(h);
+        clears = {{ImVec2(0, 0), ImVec2(right, bottom), area.colour},
+                  {ImVec2(0, 0), ImVec2(right, area.min.y), background},
+                  {ImVec2(0, area.max.y), ImVec2(right, bottom), background},
+                  {ImVec2(0, area.min.y), ImVec2(area.min.x, area.max.y), background},
+                  {ImVec2(area.max.x, area.min.y), ImVec2(right, area.max.y), background}};
+    } else {
+        clears.insert(clears.end(), fills.begin(), fills.end());
+    }
+    EndImguiFrame(clears);
 }
 
 QVariantMap ProfilerVisualView::PlotFrame() const {

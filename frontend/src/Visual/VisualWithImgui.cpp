@@ -1,6 +1,7 @@
 #include "Visual/VisualWithImgui.h"
 
 #include "Visual/GlState.h"
+#include "Visual/plot/Plot.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -127,8 +129,9 @@ void VisualWithImgui::InitView() {
     io.IniFilename = nullptr;
     io.UserData = &fonts_;
     io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
-    ImGui::GetStyle().AntiAliasedLines = true;
-    ImGui::GetStyle().AntiAliasedFill = true;
+    anti_aliased_ = !gl::IsSoftwareRenderer();
+    ImGui::GetStyle().AntiAliasedLines = anti_aliased_;
+    ImGui::GetStyle().AntiAliasedFill = anti_aliased_;
     LoadFonts();
     renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
     // Long lists split at 64 k vertices; the renderer says it can take that, and
@@ -182,10 +185,30 @@ void VisualWithImgui::BeginImguiFrame() {
 }
 
 void VisualWithImgui::EndImguiFrame() {
+    EndImguiFrame({});
+}
+
+void VisualWithImgui::EndImguiFrame(const std::vector<plot::AreaFill>& clears) {
     ImGui::SetCurrentContext(imgui_);
     ImGui::Render();
     if (!renderer_ready_) {
         return;
+    }
+    const auto [width, height] = GetViewSize();
+    for (const plot::AreaFill& clear : clears) {
+        // The pixels whose centres lie inside, as a filled rectangle covers.
+        const auto column = [width = width](float x) {
+            return std::clamp(static_cast<int>(std::floor(x + 0.5f)), 0, width);
+        };
+        const auto row = [height = height](float y) {
+            return std::clamp(static_cast<int>(std::floor(y + 0.5f)), 0, height);
+        };
+        const int x0 = column(clear.min.x), x1 = column(clear.max.x);
+        const int y0 = row(clear.min.y), y1 = row(clear.max.y);
+        if (x1 > x0 && y1 > y0) {
+            const float rgba[4] = {clear.colour.x, clear.colour.y, clear.colour.z, clear.colour.w};
+            gl::ClearRect(x0, y0, x1 - x0, y1 - y0, height, rgba);
+        }
     }
     const gl::SavedSwitches saved = gl::SetImguiState();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -12,10 +12,16 @@
 
 #include <QElapsedTimer>
 
+#include <vector>
+
 struct ImFont;
 struct ImGuiContext;
 
 namespace Quorvane::visual {
+
+namespace plot {
+struct AreaFill;
+}
 
 // The fonts of one view's ImGui context, reachable while that context is
 // current (the drawers measure icon glyphs with the icon font).
@@ -32,6 +38,9 @@ public:
     ~VisualWithImgui() override;
 
     ImGuiContext* GetImguiContext() const { return imgui_; }
+    // Anti-aliased lines and fills, on unless the GL renderer is a software
+    // one: there their fringes cost more than they are worth.
+    bool IsAntiAliased() const { return anti_aliased_; }
     const ViewFonts& GetFonts() const { return fonts_; }
 
     // Main text font and icon font, in the working folder or beside the program.
@@ -50,9 +59,12 @@ protected:
     void DrawView(unsigned int framebuffer) override;
 
     // One ImGui frame: begin makes the context current and starts it; end
-    // renders it with the GL state set for ImGui and restored afterwards.
+    // renders it with the GL state set for ImGui and restored afterwards,
+    // after clearing the given rectangles (ImGui pixels, in order) to their
+    // colours: what a frame's opaque backgrounds would fill.
     void BeginImguiFrame();
     void EndImguiFrame();
+    void EndImguiFrame(const std::vector<plot::AreaFill>& clears);
 
 private:
     void LoadFonts();
@@ -63,6 +75,7 @@ private:
 
     ImGuiContext* imgui_ = nullptr;
     bool renderer_ready_ = false;
+    bool anti_aliased_ = true;
     ViewFonts fonts_;
     int pressed_mask_ = 0;
     int frame_pressed_mask_ = 0;

@@ -291,6 +291,25 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
         EXPECT_EQ(memory->styleSheet(), "border:0px;color:lightgreen;");
     }
     EXPECT_EQ(page->RowText("Uptime"), "2 min");
+
+    // With a GL view in the window every repaint composes the whole window:
+    // a figure whose text stays repaints nothing, and a new one repaints
+    // the displays alone, not the ribbon page behind them.
+    testing::WaitUntilQuiet(first, QEvent::Paint);
+    {
+        testing::EventCounter memoryPaints(memory, QEvent::Paint);
+        testing::EventCounter pagePaints(first, QEvent::Paint);
+        info.memory_usage = 1.004f;  // "1.00" as before
+        emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);
+        testing::WaitUntilQuiet(first, QEvent::Paint);
+        EXPECT_EQ(memoryPaints.count, 0);
+        info.memory_usage = 1.01f;
+        emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);
+        testing::WaitUntilQuiet(memory, QEvent::Paint);
+        EXPECT_DOUBLE_EQ(memory->value(), 1.01);
+        EXPECT_GE(memoryPaints.count, 1);
+        EXPECT_EQ(pagePaints.count, 0);
+    }
     const QString redStyle = cpu->styleSheet();
     info.cpu_usage = std::numeric_limits<float>::quiet_NaN();
     info.sensor_temperature = std::numeric_limits<float>::quiet_NaN();

@@ -9,7 +9,10 @@
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,6 +20,25 @@
 namespace Quorvane::ui {
 
 namespace {
+
+// A widget that paints all of its background itself (the style sheet's),
+// so that Qt repaints none of the widgets behind it for its own repaint.
+class OpaqueArea : public QWidget {
+public:
+    explicit OpaqueArea(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_StyledBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+};
 
 QLCDNumber* MakeUsageDisplay(QWidget* parent, const char* name, const QString& toolTip) {
     auto* display = new QLCDNumber(parent);
@@ -135,7 +157,17 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
         }
     }
 
-    auto* usage = new QWidget(page);
+    // The load displays change a few times a second. In an opaque native
+    // window of their own their repaint is flushed alone; in the main window
+    // it would compose the whole window with its GL views each time. The
+    // host keeps the native window from spreading to the page's other widgets.
+    auto* host = new QWidget(page);
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto* usage = new OpaqueArea(host);
+    usage->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    usage->setAttribute(Qt::WA_NativeWindow);
+    hostLayout->addWidget(usage);
     auto* rows = new QVBoxLayout(usage);
     rows->setContentsMargins(3, 3, 3, 3);
     struct Row {
@@ -157,7 +189,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     accelerator->setObjectName("label_accelerator_png");
     page->GetLayout()->addWidget(new QLabel(QString(), page), 1);
     page->GetLayout()->addWidget(accelerator);
-    page->GetLayout()->addWidget(usage);
+    page->GetLayout()->addWidget(host);
 }
 
 }  // namespace Quorvane::ui

@@ -105,7 +105,9 @@ bool LogicModule::PushCommand(const std::shared_ptr<VekCommand>& command) {
     if (!queues_->commands || !command) {
         return false;
     }
-    return queues_->commands->enqueue(command);
+    const bool queued = queues_->commands->enqueue(command);
+    WakeLoop();
+    return queued;
 }
 
 void LogicModule::Requeue(const std::shared_ptr<VekCommand>& command) {
@@ -117,7 +119,28 @@ void LogicModule::Requeue(const std::shared_ptr<VekCommand>& command) {
 }
 
 bool LogicModule::SendRequestJson(const std::string& runTimeGuid, const std::string& requestJson) {
-    return queues_->requests.enqueue({runTimeGuid, requestJson});
+    const bool queued = queues_->requests.enqueue({runTimeGuid, requestJson});
+    WakeLoop();
+    return queued;
+}
+
+bool LogicModule::HasWork() const {
+    return queues_->requests.size_approx() > 0 || queues_->commands->size_approx() > 0 ||
+           queues_->answers.size_approx() > 0 || queues_->messages.size_approx() > 0;
+}
+
+// The connection check (due once more than its period has passed, in whole
+// milliseconds), the watch on overdue commands and a pending drop report.
+std::chrono::steady_clock::time_point LogicModule::NextTimedWork() const {
+    const auto period = std::chrono::milliseconds(connect_state_.load() == 0 ? 10 : 1000);
+    auto due = last_check_ + period + std::chrono::milliseconds(1);
+    if (command::CommandManager::IsStartedUp() && !command::CommandManager::IsDestroyed()) {
+        due = std::min(due, last_expiry_check_ + kExpiryCheckPeriod);
+    }
+    if (dropped_publications_.load() + dropped_entries_.load() != reported_drops_) {
+        due = std::min(due, last_drop_report_ + kDropReportPeriod);
+    }
+    return due;
 }
 
 std::string LogicModule::RequestServiceName() const {
@@ -188,6 +211,7 @@ void LogicModule::EnqueueAnswer(MsgFromSocketType kind, std::string text) {
         ++dropped_publications_;
     }
     queues_->answers.enqueue({kind, std::move(text)});
+    WakeLoop();
 }
 
 void LogicModule::EnqueuePublication(MsgFromSocketType kind, std::string bytes) {
@@ -199,6 +223,7 @@ void LogicModule::EnqueuePublication(MsgFromSocketType kind, std::string bytes) 
         ++dropped_publications_;
     }
     queues_->messages.enqueue({kind, std::make_shared<std::string>(std::move(bytes))});
+    WakeLoop();
 }
 
 void LogicModule::BeginMainLoop() {

@@ -35,7 +35,8 @@ enum MsgFromSocketType : std::uint8_t {
 };
 
 // The desktop program's only link to a backend: one transport node and the
-// logic thread, which runs 100 frames a second. Each frame sends the queued
+// logic thread, which runs at most 100 frames a second: a frame when work is
+// queued or a timed check is due, else it sleeps. Each frame sends the queued
 // requests, runs the logic steps of queued commands, hands what arrived to
 // its command and watches whether the backend is still there. Nothing that
 // arrives or that a command does on this thread ends the thread: an entry
@@ -105,6 +106,8 @@ protected:
     void EndMainLoop() override;
     void PreUpdate() override;
     void FixedUpdate() override;
+    bool HasWork() const override;
+    std::chrono::steady_clock::time_point NextTimedWork() const override;
 
 private:
     struct Queues;

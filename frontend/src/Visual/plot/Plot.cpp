@@ -75,6 +75,8 @@ public:
     std::uint64_t begun_plots = 0;
     bool anti_aliased = true;
     bool column_reduction = true;
+    bool fill_by_clear = false;
+    std::vector<AreaFill> area_fills;
 };
 
 namespace {
@@ -389,6 +391,16 @@ void SetColumnReduction(bool on) {
     Ctx().column_reduction = on;
 }
 
+void SetAreaFillByClear(bool on) {
+    Ctx().fill_by_clear = on;
+}
+
+std::vector<AreaFill> TakeAreaFills() {
+    std::vector<AreaFill> fills;
+    fills.swap(Ctx().area_fills);
+    return fills;
+}
+
 void SetAntiAliasedLines(bool on) {
     Ctx().anti_aliased = on;
 }
@@ -458,8 +470,18 @@ bool BeginPlot(const char* id, const char* xLabel, const char* yLabel, const ImV
 
     ImDrawList* list = cur.draw_list;
     const auto frameBg = Top(Col::kFrameBg);
-    list->AddRectFilled(area.Min, area.Max,
-                        frameBg ? ImGui::ColorConvertFloat4ToU32(*frameBg) : IM_COL32(20, 20, 20, 255));
+    const ImVec4 fill = frameBg ? *frameBg : ImGui::ColorConvertU32ToFloat4(IM_COL32(20, 20, 20, 255));
+    if (c.fill_by_clear && fill.w >= 1.0f) {
+        // Only what the window shows of the area.
+        const ImVec2 clipMin = list->GetClipRectMin(), clipMax = list->GetClipRectMax();
+        const ImVec2 lo(std::max(area.Min.x, clipMin.x), std::max(area.Min.y, clipMin.y));
+        const ImVec2 hi(std::min(area.Max.x, clipMax.x), std::min(area.Max.y, clipMax.y));
+        if (lo.x < hi.x && lo.y < hi.y) {
+            c.area_fills.push_back({lo, hi, fill});
+        }
+    } else {
+        list->AddRectFilled(area.Min, area.Max, ImGui::ColorConvertFloat4ToU32(fill));
+    }
     const auto axisText = Top(Col::kAxisText);
     const ImU32 textColour =
         axisText ? ImGui::ColorConvertFloat4ToU32(*axisText) : ImGui::GetColorU32(ImGuiCol_Text);

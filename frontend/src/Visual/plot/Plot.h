@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quorvane::visual::plot {
 
@@ -62,6 +63,18 @@ int GetFitButton();
 void SetColormap(int index);
 int GetColormap();
 void SetAntiAliasedLines(bool on);
+// A plot area of one opaque colour, left for the renderer to clear before it
+// draws the frame's lists: on a software renderer a clear costs far less
+// than a filled rectangle. While on, BeginPlot records such an area instead
+// of filling it; the caller clears what TakeAreaFills returns (nothing is
+// drawn before a plot's area, so the clear is what lies below it).
+struct AreaFill {
+    ImVec2 min;
+    ImVec2 max;
+    ImVec4 colour;
+};
+void SetAreaFillByClear(bool on);
+std::vector<AreaFill> TakeAreaFills();
 // Square markers drawn a pixel column at a time (on unless switched off, as
 // a benchmark's reference does): see PlotScatter.
 void SetColumnReduction(bool on);
