@@ -2,6 +2,8 @@
 
 #include "Visual/GlState.h"
 
+#include "common/desktop/SoftwareRendererName.h"
+
 #include <string>
 
 namespace Quorvane::visual::gl {
@@ -36,17 +38,7 @@ SavedSwitches SetImguiState() {
 }
 
 bool IsSoftwareRenderer() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (name == nullptr) {
-        return false;
-    }
-    const std::string renderer(name);
-    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
-        if (renderer.find(software) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return ui::IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 void ClearRect(int x, int y, int width, int height, int framebufferHeight, const float (&rgba)[4]) {

@@ -1,14 +1,13 @@
 #include "QtVTKOpenGLNativeWidget.h"
 
 #include "InteractorStyleTrackballCamera.h"
+#include "common/desktop/SoftwareRendererName.h"
 
 #include <QVTKInteractor.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-
-#include <string>
 
 namespace Quorvane::visual {
 
@@ -26,19 +25,6 @@ QtVTKOpenGLNativeWidget::QtVTKOpenGLNativeWidget(QWidget* parent, Qt::WindowFlag
 
 QtVTKOpenGLNativeWidget::~QtVTKOpenGLNativeWidget() = default;
 
-bool QtVTKOpenGLNativeWidget::IsSoftwareRendererName(const char* name) {
-    if (name == nullptr) {
-        return false;
-    }
-    const std::string text(name);
-    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"}) {
-        if (text.find(software) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void QtVTKOpenGLNativeWidget::initializeGL() {
     QVTKOpenGLNativeWidget::initializeGL();
     QOpenGLContext* gl = context();
@@ -46,7 +32,7 @@ void QtVTKOpenGLNativeWidget::initializeGL() {
         return;
     }
     const auto* name = reinterpret_cast<const char*>(gl->functions()->glGetString(GL_RENDERER));
-    software_renderer_ = IsSoftwareRendererName(name);
+    software_renderer_ = ui::IsSoftwareRendererName(name);
     // Multisampling on the processor costs two to three times the frame,
     // for edges a view drawn in software hardly shows.
     if (software_renderer_ && renderWindow() != nullptr) {

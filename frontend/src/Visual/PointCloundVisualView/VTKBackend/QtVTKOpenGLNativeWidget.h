@@ -19,8 +19,6 @@ public:
     // True when the context's renderer draws on the processor (Mesa's
     // llvmpipe or softpipe and the like): known once the context is made.
     bool SoftwareRenderer() const { return software_renderer_; }
-    // A GL renderer's name that draws on the processor.
-    static bool IsSoftwareRendererName(const char* name);
 
 protected:
     void initializeGL() override;

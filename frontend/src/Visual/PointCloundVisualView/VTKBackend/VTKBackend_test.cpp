@@ -84,26 +84,6 @@ TEST(QtVTKOpenGLNativeWidget, HostsARenderWindowWithTheTrackballStyle) {
         Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, {200, 150}), QColor(0, 0, 255), 8));
 }
 
-TEST(QtVTKOpenGLNativeWidget, TellsTheRenderersThatDrawOnTheProcessor) {
-    const struct {
-        const char* name;
-        bool software;
-    } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
-        {"Mesa OffScreen Software Rasterizer", true},
-        {"Gallium 0.4 on SWR", true},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
-        {"", false},
-        {nullptr, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(QtVTKOpenGLNativeWidget::IsSoftwareRendererName(c.name), c.software)
-            << (c.name != nullptr ? c.name : "(none)");
-    }
-}
-
 TEST(QtVTKOpenGLNativeWidget, ASubclassMayReplaceTheStyle) {
     ShownView view(300, 200);
     AddSphere(view.Renderer());
