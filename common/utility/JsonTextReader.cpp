@@ -33,9 +33,10 @@ public:
     }
 
     void HoldElements(const std::vector<std::string_view>& path,
-                      std::vector<JsonTextReader::HeldElement>* held) {
+                      std::vector<JsonTextReader::HeldElement>* held, JsonTextReader::HeldElementSink* sink) {
         path_ = &path;
         held_elements_ = held;
+        sink_ = sink;
     }
 
     bool Document(Json::Value& value) {
@@ -110,6 +111,9 @@ private:
     bool ReadMember(Json::Value& member, std::size_t depth, Place place, std::size_t level) {
         if (place == Place::kPath || place == Place::kPathList) {
             // A repeated member of the path replaces the value held from.
+            if (sink_ != nullptr && !held_elements_->empty()) {
+                sink_->Dropped();
+            }
             held_elements_->clear();
             return ReadValue(member, depth, place, level);
         }
@@ -258,6 +262,9 @@ private:
                 held_elements_->push_back({&slot,
                                            std::string_view(start, static_cast<std::size_t>(at_ - start)),
                                            max_depth_ - depth});
+                if (sink_ != nullptr) {
+                    sink_->Held(held_elements_->back());
+                }
             } else if (!ReadValue(value.append(Json::Value()), depth + 1,
                                   place == Place::kList ? Place::kElement : Place::kOther)) {
                 return false;
@@ -586,6 +593,7 @@ private:
     std::vector<JsonTextReader::HeldTriples>* held_ = nullptr;
     const std::vector<std::string_view>* path_ = nullptr;
     std::vector<JsonTextReader::HeldElement>* held_elements_ = nullptr;
+    JsonTextReader::HeldElementSink* sink_ = nullptr;
     // The text of the string value being read, kept between values.
     std::string text_;
 };
@@ -608,10 +616,10 @@ bool JsonTextReader::ReadHoldingTriples(std::string_view text, Json::Value& valu
 
 bool JsonTextReader::ReadHoldingElements(std::string_view text, Json::Value& value, std::size_t maxDepth,
                                          const std::vector<std::string_view>& path,
-                                         std::vector<HeldElement>& held) {
+                                         std::vector<HeldElement>& held, HeldElementSink* sink) {
     held.clear();
     Parser parser(text.data(), text.data() + text.size(), maxDepth);
-    parser.HoldElements(path, &held);
+    parser.HoldElements(path, &held, sink);
     return parser.Document(value);
 }
 

@@ -58,9 +58,20 @@ public:
     // once each held element is read into its slot; a false Read of any of
     // them means Read of the whole text is false too. A project image's job
     // is most of its text, one tool an element.
+    // Told of each element as it is held, so that it can be read while the
+    // rest of the text is; Dropped comes before the slots of the elements
+    // held so far go (a repeated member of the path) and must return only
+    // once nothing reads into them any more.
+    class HeldElementSink {
+    public:
+        virtual ~HeldElementSink() = default;
+        virtual void Held(const HeldElement& element) = 0;
+        virtual void Dropped() = 0;
+    };
+
     static bool ReadHoldingElements(std::string_view text, Json::Value& value, std::size_t maxDepth,
-                                    const std::vector<std::string_view>& path,
-                                    std::vector<HeldElement>& held);
+                                    const std::vector<std::string_view>& path, std::vector<HeldElement>& held,
+                                    HeldElementSink* sink = nullptr);
 };
 
 }  // namespace Quorvane::utility

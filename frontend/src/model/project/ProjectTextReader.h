@@ -2,7 +2,7 @@
 
 // A project image's text read on the logic thread: the tree and its current
 // job, the job's tools (most of the text) parsed and read side by side on a
-// few threads. The tree and the job are those of ParseJsonText followed by
+// few threads while the rest is read. The tree and the job are those of ParseJsonText followed by
 // FrontendProject::ReadCurrentJob; only the time differs, and, unless the
 // tools are kept, the tree's tool elements that the job read are left null
 // (their hundred thousand nodes released on those threads).
