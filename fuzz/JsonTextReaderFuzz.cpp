@@ -2,6 +2,8 @@
 // read to the same value; what it leaves, the full reader takes or refuses.
 // Read holding triple lists aside, the text is read exactly when it is read
 // whole, and with the lists put back from their texts to the same value.
+// Read holding elements aside, the text and its held elements all read
+// exactly when it is read whole, to the same value once they are in place.
 
 #include "common/utility/JsonText.h"
 #include "common/utility/JsonTextReader.h"
@@ -51,6 +53,29 @@ void CheckHolding(std::string_view text, bool read, const Json::Value& whole) {
     }
 }
 
+void CheckHoldingElements(std::string_view text, bool read, const Json::Value& whole,
+                          const std::vector<std::string_view>& path) {
+    Json::Value value;
+    std::vector<JsonTextReader::HeldElement> held;
+    bool all =
+        JsonTextReader::ReadHoldingElements(text, value, Quorvane::utility::kMaxJsonDepth / 2, path, held);
+    for (std::size_t i = 0; all && i < held.size(); ++i) {
+        all = JsonTextReader::Read(held[i].text, *held[i].slot, held[i].max_depth);
+    }
+    if (all != read || (read && !(value == whole))) {
+        std::abort();
+    }
+}
+
+void CheckHoldingElements(std::string_view text, bool read, const Json::Value& whole) {
+    static const std::vector<std::string_view> kProjectTools{"cur_job", "job", "tools"};
+    static const std::vector<std::string_view> kShort{"a", "b"};
+    static const std::vector<std::string_view> kRoot;
+    for (const auto* path : {&kProjectTools, &kShort, &kRoot}) {
+        CheckHoldingElements(text, read, whole, *path);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,11 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json::Value quick;
     if (!JsonTextReader::Read(text, quick, Quorvane::utility::kMaxJsonDepth / 2)) {
         CheckHolding(text, false, quick);
+        CheckHoldingElements(text, false, quick);
         Json::Value any;
         Quorvane::utility::ParseLargeJsonText(text, any);
         return 0;
     }
     CheckHolding(text, true, quick);
+    CheckHoldingElements(text, true, quick);
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = static_cast<Json::UInt>(Quorvane::utility::kMaxJsonDepth);
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

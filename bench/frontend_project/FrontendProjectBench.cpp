@@ -199,18 +199,24 @@ void BM_ParseProjectReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
+// The project reply as the sensor sends it: the image as the text of
+// "project_info".
+std::string MakeProjectAnswer(const benchmark::State& state) {
+    Json::Value answer(Json::objectValue);
+    answer["guid"] = Quorvane::command::ProjectGetCmd::kGuid;
+    answer["run_time_guid"] = "6f0c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
+    answer["project_info"] =
+        MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    return Quorvane::utility::JsonToStdString(answer);
+}
+
 // The logic thread's whole share of a project reply as the sensor sends it
 // (the image as the text of "project_info"): the answer parsed to find its
 // command, then the command's logic step, which takes the image's text out,
 // parses it and reads its current job for the GUI step.
 void BM_ProjectReplyLogicStep(benchmark::State& state) {
     Quorvane::FrontendProject::StartUp();
-    Json::Value answer(Json::objectValue);
-    answer["guid"] = Quorvane::command::ProjectGetCmd::kGuid;
-    answer["run_time_guid"] = "6f0c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
-    answer["project_info"] =
-        MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const std::string text = Quorvane::utility::JsonToStdString(answer);
+    const std::string text = MakeProjectAnswer(state);
     using namespace Quorvane::command::CommandObjectType;
     for (auto _ : state) {
         auto command = std::make_shared<Quorvane::command::ProjectGetCmd>();
@@ -237,7 +243,35 @@ void BM_ProjectReplyLogicStep(benchmark::State& state) {
                             static_cast<std::int64_t>(text.size()));
     Quorvane::FrontendProject::ShutDown();
 }
-BENCHMARK(BM_ProjectReplyLogicStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
+// Wall time: the job's tools are read on several threads.
+BENCHMARK(BM_ProjectReplyLogicStep)->Args({50, 40})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The reference row: the same answer down the road before, the image's text
+// parsed whole, then its current job read tool after tool, on one thread.
+void BM_ProjectReplyLogicStepOldRoad(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
+    const std::string text = MakeProjectAnswer(state);
+    for (auto _ : state) {
+        std::string received = text;
+        const auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
+        if (!parsed || !value->isMember("run_time_guid")) {
+            state.SkipWithError("answer does not parse");
+            break;
+        }
+        const std::string projectText = (*value)["project_info"].asString();
+        auto project = std::make_shared<Json::Value>();
+        if (!Quorvane::utility::ParseJsonText(projectText, *project) ||
+            !Quorvane::FrontendProject::ReadCurrentJob(*project)) {
+            state.SkipWithError("reply not read");
+            break;
+        }
+        benchmark::DoNotOptimize(project.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    Quorvane::FrontendProject::ShutDown();
+}
+BENCHMARK(BM_ProjectReplyLogicStepOldRoad)->Args({50, 40})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A project reply as the reply step takes it: parsed, then read into the image.
 void BM_ReadProjectReply(benchmark::State& state) {

@@ -9,14 +9,16 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace Quorvane::utility {
 
 namespace {
 
 // Where a value stands, for holding triple lists aside: the root, its list,
-// an element of the list, the member of an element that may be held.
-enum class Place { kOther, kRoot, kList, kElement, kHeld };
+// an element of the list, the member of an element that may be held; for
+// holding elements aside: a value on the path, the list at its end.
+enum class Place { kOther, kRoot, kList, kElement, kHeld, kPath, kPathList };
 
 class Parser {
 public:
@@ -30,9 +32,20 @@ public:
         held_ = held;
     }
 
+    void HoldElements(const std::vector<std::string_view>& path,
+                      std::vector<JsonTextReader::HeldElement>* held, JsonTextReader::HeldElementSink* sink) {
+        path_ = &path;
+        held_elements_ = held;
+        sink_ = sink;
+    }
+
     bool Document(Json::Value& value) {
         SkipSpace();
-        if (!ReadValue(value, 1, held_ != nullptr ? Place::kRoot : Place::kOther)) {
+        Place root = held_ != nullptr ? Place::kRoot : Place::kOther;
+        if (held_elements_ != nullptr) {
+            root = path_->empty() ? Place::kPathList : Place::kPath;
+        }
+        if (!ReadValue(value, 1, root)) {
             return false;
         }
         SkipSpace();
@@ -48,13 +61,15 @@ private:
         }
     }
 
-    bool ReadValue(Json::Value& value, std::size_t depth, Place place = Place::kOther) {
+    // level: how many members of the path lead to a value on it.
+    bool ReadValue(Json::Value& value, std::size_t depth, Place place = Place::kOther,
+                   std::size_t level = 0) {
         if (at_ == end_) {
             return false;
         }
         switch (*at_) {
             case '{':
-                return depth <= max_depth_ && ReadObject(value, depth, place);
+                return depth <= max_depth_ && ReadObject(value, depth, place, level);
             case '[':
                 return depth <= max_depth_ && ReadArray(value, depth, place);
             case '"':
@@ -93,7 +108,15 @@ private:
         return object == Place::kElement && key == member_key_ ? Place::kHeld : Place::kOther;
     }
 
-    bool ReadMember(Json::Value& member, std::size_t depth, Place place) {
+    bool ReadMember(Json::Value& member, std::size_t depth, Place place, std::size_t level) {
+        if (place == Place::kPath || place == Place::kPathList) {
+            // A repeated member of the path replaces the value held from.
+            if (sink_ != nullptr && !held_elements_->empty()) {
+                sink_->Dropped();
+            }
+            held_elements_->clear();
+            return ReadValue(member, depth, place, level);
+        }
         if (place == Place::kList) {
             // A repeated list replaces the earlier one, and the lists held from it.
             held_->clear();
@@ -165,7 +188,15 @@ private:
         return true;
     }
 
-    bool ReadObject(Json::Value& value, std::size_t depth, Place place) {
+    // The place of a member's value on the path, and its level.
+    std::pair<Place, std::size_t> PathPlace(std::size_t level, const std::string& key) const {
+        if (key != (*path_)[level]) {
+            return {Place::kOther, 0};
+        }
+        return {level + 1 == path_->size() ? Place::kPathList : Place::kPath, level + 1};
+    }
+
+    bool ReadObject(Json::Value& value, std::size_t depth, Place place, std::size_t level) {
         ++at_;
         Set(value, Json::Value(Json::objectValue));
         SkipSpace();
@@ -186,8 +217,13 @@ private:
             ++at_;
             SkipSpace();
             // A repeated key takes the later value, as the full reader does.
-            if (!ReadMember(value[key], depth + 1,
-                            place == Place::kOther ? Place::kOther : MemberPlace(place, key))) {
+            std::pair<Place, std::size_t> member{Place::kOther, 0};
+            if (place == Place::kPath) {
+                member = PathPlace(level, key);
+            } else if (place != Place::kOther) {
+                member.first = MemberPlace(place, key);
+            }
+            if (!ReadMember(value[key], depth + 1, member.first, member.second)) {
                 return false;
             }
             SkipSpace();
@@ -215,8 +251,22 @@ private:
         }
         while (true) {
             SkipSpace();
-            if (!ReadValue(value.append(Json::Value()), depth + 1,
-                           place == Place::kList ? Place::kElement : Place::kOther)) {
+            if (place == Place::kPathList && at_ != end_ && (*at_ == '{' || *at_ == '[')) {
+                // Read apart as Read reads the element here: its depth
+                // counted from the element.
+                Json::Value& slot = value.append(Json::Value());
+                const char* const start = at_;
+                if (!SkipComposite()) {
+                    return false;
+                }
+                held_elements_->push_back({&slot,
+                                           std::string_view(start, static_cast<std::size_t>(at_ - start)),
+                                           max_depth_ - depth});
+                if (sink_ != nullptr) {
+                    sink_->Held(held_elements_->back());
+                }
+            } else if (!ReadValue(value.append(Json::Value()), depth + 1,
+                                  place == Place::kList ? Place::kElement : Place::kOther)) {
                 return false;
             }
             SkipSpace();
@@ -232,6 +282,46 @@ private:
             }
             ++at_;
         }
+    }
+
+    // Past the object or array at at_, to its closing bracket by count
+    // alone (strings passed whole); its grammar is the reading's to check.
+    // A byte at a time: the strings of a job are short.
+    bool SkipComposite() {
+        std::size_t open = 0;
+        const char* p = at_;
+        while (p != end_) {
+            const char c = *p++;
+            if (c == '"') {
+                while (true) {
+                    if (p == end_) {
+                        return false;
+                    }
+                    const char inner = *p++;
+                    if (inner == '"') {
+                        break;
+                    }
+                    // The backslash and the byte it escapes.
+                    if (inner == '\\') {
+                        if (p == end_) {
+                            return false;
+                        }
+                        ++p;
+                    }
+                }
+            } else if (c == '{' || c == '[') {
+                ++open;
+            } else if (c == '}' || c == ']') {
+                if (open == 0) {
+                    return false;
+                }
+                if (--open == 0) {
+                    at_ = p;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     static int Hex(char c) {
@@ -501,6 +591,9 @@ private:
     std::string_view list_key_;
     std::string_view member_key_;
     std::vector<JsonTextReader::HeldTriples>* held_ = nullptr;
+    const std::vector<std::string_view>* path_ = nullptr;
+    std::vector<JsonTextReader::HeldElement>* held_elements_ = nullptr;
+    JsonTextReader::HeldElementSink* sink_ = nullptr;
     // The text of the string value being read, kept between values.
     std::string text_;
 };
@@ -518,6 +611,15 @@ bool JsonTextReader::ReadHoldingTriples(std::string_view text, Json::Value& valu
     held.clear();
     Parser parser(text.data(), text.data() + text.size(), maxDepth);
     parser.HoldTriples(listKey, memberKey, &held);
+    return parser.Document(value);
+}
+
+bool JsonTextReader::ReadHoldingElements(std::string_view text, Json::Value& value, std::size_t maxDepth,
+                                         const std::vector<std::string_view>& path,
+                                         std::vector<HeldElement>& held, HeldElementSink* sink) {
+    held.clear();
+    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    parser.HoldElements(path, &held, sink);
     return parser.Document(value);
 }
 

@@ -42,6 +42,36 @@ public:
     static bool ReadHoldingTriples(std::string_view text, Json::Value& value, std::size_t maxDepth,
                                    std::string_view listKey, std::string_view memberKey,
                                    std::vector<HeldTriples>& held);
+
+    // An object or array element left unread, to be read apart (on another
+    // thread) into its slot by Read with its own depth limit.
+    struct HeldElement {
+        // Where the element stands in the value read; null until it is read.
+        Json::Value* slot = nullptr;
+        std::string_view text;
+        std::size_t max_depth = 0;
+    };
+
+    // Read, except that the object and array elements of the array reached
+    // from the root through the object members path are held aside (in text
+    // order) with only their ends found. The value is then as Read has it
+    // once each held element is read into its slot; a false Read of any of
+    // them means Read of the whole text is false too. A project image's job
+    // is most of its text, one tool an element.
+    // Told of each element as it is held, so that it can be read while the
+    // rest of the text is; Dropped comes before the slots of the elements
+    // held so far go (a repeated member of the path) and must return only
+    // once nothing reads into them any more.
+    class HeldElementSink {
+    public:
+        virtual ~HeldElementSink() = default;
+        virtual void Held(const HeldElement& element) = 0;
+        virtual void Dropped() = 0;
+    };
+
+    static bool ReadHoldingElements(std::string_view text, Json::Value& value, std::size_t maxDepth,
+                                    const std::vector<std::string_view>& path, std::vector<HeldElement>& held,
+                                    HeldElementSink* sink = nullptr);
 };
 
 }  // namespace Quorvane::utility

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorvane::utility {
@@ -221,6 +222,94 @@ TEST(JsonTextReader, HoldingReadsWhatReadReads) {
         EXPECT_EQ(JsonTextReader::ReadHoldingTriples(text, value, depth, "list", "p", lists),
                   JsonTextReader::Read(text, value, depth))
             << depth;
+    }
+}
+
+// Reads each held element into its slot as a reader on another thread
+// would; false at the first that does not read.
+bool ReadHeldElements(const std::vector<JsonTextReader::HeldElement>& held) {
+    for (const JsonTextReader::HeldElement& element : held) {
+        if (!JsonTextReader::Read(element.text, *element.slot, element.max_depth)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The object and array elements of the list at the path's end are held
+// with their texts; the rest of the value, and the list's other elements,
+// stand as read.
+TEST(JsonTextReader, HoldsTheElementsOfTheListAtThePath) {
+    const std::string text =
+        R"({"cur_job": {"job": {"tools": [{"index": 0, "value": {"s": "a]\"}"}}, 7, [1, [2]], )"
+        R"("x", {}], "guid": "g"}, "scan": 1}, "tools": [{"a": 1}]})";
+    Json::Value value;
+    std::vector<JsonTextReader::HeldElement> held;
+    const std::vector<std::string_view> path{"cur_job", "job", "tools"};
+    ASSERT_TRUE(JsonTextReader::ReadHoldingElements(text, value, 128, path, held));
+    ASSERT_EQ(held.size(), 3U);
+    const Json::Value& list = value["cur_job"]["job"]["tools"];
+    EXPECT_EQ(held[0].slot, &list[0]);
+    EXPECT_EQ(held[0].text, R"({"index": 0, "value": {"s": "a]\"}"}})");
+    EXPECT_EQ(held[1].slot, &list[2]);
+    EXPECT_EQ(held[1].text, "[1, [2]]");
+    EXPECT_EQ(held[2].slot, &list[4]);
+    EXPECT_EQ(held[2].text, "{}");
+    // The list's element at level 5 may hold 124 levels more under a limit of 128.
+    EXPECT_EQ(held[0].max_depth, 124U);
+    EXPECT_TRUE(list[0].isNull());
+    EXPECT_EQ(list[1], Json::Value(7));
+    EXPECT_EQ(list[3], Json::Value("x"));
+    EXPECT_EQ(JsonToStdString(value["tools"]), R"([{"a":1}])");
+    ASSERT_TRUE(ReadHeldElements(held));
+    Json::Value whole;
+    ASSERT_TRUE(JsonTextReader::Read(text, whole, 128));
+    EXPECT_EQ(value, whole);
+}
+
+// Held or not, a text and its held elements read exactly when Read reads the
+// text, to the same value: a repeated member of the path drops what was held
+// from the earlier one, a held element is checked only when it is read, and
+// the depth limit counts from the root.
+TEST(JsonTextReader, HoldingElementsReadsWhatReadReads) {
+    const std::string texts[] = {
+        R"({"a": {"b": [{"x": 1}]}, "a": {"b": [{"y": 2}, [3]]}})",
+        R"({"a": {"b": [{"x": 1}], "b": [[4]]}})",
+        R"({"a": {"b": [{"x": 1}]}, "a": 5})",
+        R"({"a": {"b": [{"x": 1}], "b": {"c": [1]}}})",
+        R"({"a": {"b": [{"x": 01}]}})",
+        R"({"a": {"b": [{"x": 1,}]}})",
+        R"({"a": {"b": [{"x": [1}]]}})",
+        R"({"a": {"b": [{"x": "]"})",
+        R"({"a": {"b": [{"x": "\q"}]}})",
+        R"({"a": {"b": [{"x": 1}]}} x)",
+        R"({"a": {"b": [{"x": 1}] /* c */}})",
+        R"([{"a": {"b": [{"x": 1}]}}])",
+        R"({"a": {"b": [1, "}", {"x": ""]"}]}})",
+    };
+    const std::vector<std::string_view> path{"a", "b"};
+    for (const std::string& text : texts) {
+        Json::Value whole;
+        const bool read = JsonTextReader::Read(text, whole, 128);
+        Json::Value value;
+        std::vector<JsonTextReader::HeldElement> held;
+        const bool all =
+            JsonTextReader::ReadHoldingElements(text, value, 128, path, held) && ReadHeldElements(held);
+        ASSERT_EQ(all, read) << text;
+        if (read) {
+            EXPECT_EQ(value, whole) << text;
+        }
+    }
+    // An element's own level 3 is level 5 of the text: refused under a
+    // limit of 4, as Read refuses it.
+    const std::string text = R"({"a": {"b": [{"x": [[1]]}]}})";
+    for (std::size_t depth : {4U, 5U}) {
+        Json::Value value;
+        std::vector<JsonTextReader::HeldElement> held;
+        const bool all =
+            JsonTextReader::ReadHoldingElements(text, value, depth, path, held) && ReadHeldElements(held);
+        Json::Value whole;
+        EXPECT_EQ(all, JsonTextReader::Read(text, whole, depth)) << depth;
     }
 }
 

@@ -1,5 +1,9 @@
 #include "command/CommandModels.h"
 
+#include "common/utility/JsonText.h"
+
+#include <json/value.h>
+
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -47,6 +51,16 @@ std::shared_ptr<IScanParameterModels> CommandModels::ScanModels() {
 std::shared_ptr<IGlobalParameterModels> CommandModels::GlobalModels() {
     return Get(&Registered::global);
 }
+bool IProjectImage::PrepareFromText(std::string_view text, Json::Value& value,
+                                    std::shared_ptr<IPreparedJob>& prepared) {
+    prepared.reset();
+    if (!utility::ParseJsonText(text, value)) {
+        return false;
+    }
+    prepared = PrepareCurrentJob(value);
+    return true;
+}
+
 std::shared_ptr<IProjectImage> CommandModels::Project() {
     return Get(&Registered::project);
 }

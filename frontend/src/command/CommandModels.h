@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Json {
@@ -94,6 +95,13 @@ public:
     // logic thread), touching nothing of the image; empty when the image
     // does not read it here.
     virtual std::shared_ptr<IPreparedJob> PrepareCurrentJob(const Json::Value& /*value*/) { return nullptr; }
+    // A project image's text parsed into value (false when it does not
+    // parse) with its current job prepared as PrepareCurrentJob prepares it
+    // from value; by default one after the other. What the prepared job
+    // holds may be left out of value: it is only for ConvertWithPreparedJob
+    // with the same prepared.
+    virtual bool PrepareFromText(std::string_view text, Json::Value& value,
+                                 std::shared_ptr<IPreparedJob>& prepared);
     // ConvertFromJsonValue taking the current job from prepared (made by
     // PrepareCurrentJob from the same value); empty reads it here.
     virtual bool ConvertWithPreparedJob(const Json::Value& value,

@@ -65,11 +65,12 @@ bool ProjectGetCmd::ReadResult(const Json::Value& result) {
     job_.reset();
     if (!project_text_.empty()) {
         auto parsed = std::make_shared<Json::Value>();
-        if (utility::ParseJsonText(project_text_, *parsed)) {
-            project_ = std::move(parsed);
-            if (const auto project = CommandModels::Project()) {
-                job_ = project->PrepareCurrentJob(*project_);
+        if (const auto project = CommandModels::Project()) {
+            if (project->PrepareFromText(project_text_, *parsed, job_)) {
+                project_ = std::move(parsed);
             }
+        } else if (utility::ParseJsonText(project_text_, *parsed)) {
+            project_ = std::move(parsed);
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include "model/project/Job.h"
 #include "model/project/ProfileShowControlInfo.h"
 #include "model/project/ProjectLists.h"
+#include "model/project/ProjectTextReader.h"
 #include "model/project/ToolsInteractivePrimitives.h"
 #include "model/tools/Tool.h"
 #include "panels/scanmodels/ScanParameterManager.h"
@@ -56,6 +57,14 @@ public:
         auto prepared = std::make_shared<PreparedJob>();
         prepared->job = FrontendProject::ReadCurrentJob(value);
         return prepared;
+    }
+    bool PrepareFromText(std::string_view text, Json::Value& value,
+                         std::shared_ptr<command::IPreparedJob>& prepared) override {
+        auto made = std::make_shared<PreparedJob>();
+        // The GUI step takes the job from here, not from the tree.
+        const bool parsed = ProjectTextReader::Read(text, value, made->job, false);
+        prepared = parsed ? std::move(made) : nullptr;
+        return parsed;
     }
     bool ConvertWithPreparedJob(const Json::Value& value,
                                 const std::shared_ptr<command::IPreparedJob>& prepared) override {
@@ -247,12 +256,17 @@ bool FrontendProject::ReadOutputProtocols(const Json::Value& value) {
 }
 
 std::shared_ptr<job::Job> FrontendProject::ReadCurrentJob(const Json::Value& value) {
+    return ReadCurrentJob(value, {});
+}
+
+std::shared_ptr<job::Job> FrontendProject::ReadCurrentJob(const Json::Value& value,
+                                                          const std::vector<job::Job::ReadTool>& tools) {
     const Json::Value& current = Member(value, "cur_job");
     if (!current.isObject() || !current.isMember("job")) {
         return nullptr;
     }
     auto job = std::make_shared<job::Job>();
-    return job->ConvertFromJsonValue(current["job"]) ? job : nullptr;
+    return job->ConvertWithReadTools(current["job"], tools) ? job : nullptr;
 }
 
 bool FrontendProject::ConvertFromJsonValue(const Json::Value& value) {

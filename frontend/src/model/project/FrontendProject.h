@@ -10,6 +10,7 @@
 
 #include "common/utility/IJsonConvertible.h"
 #include "common/utility/Module.h"
+#include "model/project/Job.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace Quorvane {
-namespace job {
-class Job;
-}
 namespace command {
 class IProjectImage;
 }
@@ -44,6 +42,9 @@ public:
     // The current job of a project image, read into a fresh job; touches no
     // image state, so any thread may call it. Empty when it does not read.
     static std::shared_ptr<job::Job> ReadCurrentJob(const Json::Value& value);
+    // The same with the job's tools read ahead (Job::ConvertWithReadTools).
+    static std::shared_ptr<job::Job> ReadCurrentJob(const Json::Value& value,
+                                                    const std::vector<job::Job::ReadTool>& tools);
     // ConvertFromJsonValue with the current job read ahead by ReadCurrentJob
     // from the same value (read is false when that read failed).
     bool ConvertWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> job, bool read);

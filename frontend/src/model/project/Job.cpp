@@ -16,6 +16,24 @@ bool Job::ConvertToJsonValue(Json::Value& /*value*/) const {
 }
 
 bool Job::ConvertFromJsonValue(const Json::Value& value) {
+    return ConvertWithReadTools(value, {});
+}
+
+Job::ReadTool Job::ReadToolElement(const Json::Value& element, std::size_t i) {
+    const std::string where = "job tools[" + std::to_string(i) + "]";
+    ReadTool read;
+    RecordFieldReader elementReader(element, where);
+    elementReader.Signed("index", read.index);
+    if (elementReader.Refused() == 0 && element.isObject()) {
+        read.tool = tools::ToolFactory::CreateToolFromJson(element["value"]);
+    }
+    if (!read.tool) {
+        ReportRecordProblem(where + ": the tool does not read; the job is not read");
+    }
+    return read;
+}
+
+bool Job::ConvertWithReadTools(const Json::Value& value, const std::vector<ReadTool>& readTools) {
     if (!value.isObject()) {
         ReportRecordProblem("job: the job is no object; not read");
         return false;
@@ -38,20 +56,13 @@ bool Job::ConvertFromJsonValue(const Json::Value& value) {
         ReportRecordProblem("job: the tool factory does not run; the job is not read");
         return false;
     }
+    const bool readAhead = readTools.size() == list.size() && !readTools.empty();
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-        const Json::Value& element = list[i];
-        const std::string where = "job tools[" + std::to_string(i) + "]";
-        std::int32_t index = 0;
-        RecordFieldReader elementReader(element, where);
-        elementReader.Signed("index", index);
-        const auto tool = elementReader.Refused() == 0 && element.isObject()
-                              ? tools::ToolFactory::CreateToolFromJson(element["value"])
-                              : nullptr;
-        if (!tool) {
-            ReportRecordProblem(where + ": the tool does not read; the job is not read");
+        const ReadTool tool = readAhead ? readTools[i] : ReadToolElement(list[i], i);
+        if (!tool.tool) {
             return false;
         }
-        read.tools_[tool->GetRunTimeGuid()] = {index, tool};
+        read.tools_[tool.tool->GetRunTimeGuid()] = {tool.index, tool.tool};
     }
     *this = std::move(read);
     return true;

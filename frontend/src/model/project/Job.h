@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Quorvane {
 namespace tools {
@@ -26,6 +27,18 @@ public:
     // the job unchanged when one has the wrong type or a tool does not read.
     // A later tool with the same run-time GUID replaces the earlier.
     bool ConvertFromJsonValue(const Json::Value& value) override;
+
+    // One element of "tools" read: its execution index and the tool, empty
+    // (with a log line) when the element does not read.
+    struct ReadTool {
+        std::int32_t index = 0;
+        std::shared_ptr<tools::Tool> tool;
+    };
+    // Element i of "tools"; any thread may call it while the tool factory runs.
+    static ReadTool ReadToolElement(const Json::Value& element, std::size_t i);
+    // ConvertFromJsonValue with each element of "tools" read ahead by
+    // ReadToolElement, in list order, one per element.
+    bool ConvertWithReadTools(const Json::Value& value, const std::vector<ReadTool>& read);
     // Refreshes the scan models from their parameters (nothing while the
     // scan parameter manager is down).
     void UpdateParameterToModel();
