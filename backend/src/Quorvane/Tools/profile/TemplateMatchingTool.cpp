@@ -372,7 +372,7 @@ std::int32_t TemplateMatchingTool::Vek(const ProfileGroup& top, const ProfileGro
     input_valid_ = true;
     if (save_pending_) {
         save_pending_ = false;
-        // A failed write leaves the slot named without a file and the master in use.
+        // A failed write frees the slot again and keeps the master in use.
         if (TemplateMasterStore::Write(selected_slot_, profile, nullptr)) {
             match_->master = profile;
             match_->master.uniform_sampling = true;

@@ -149,6 +149,45 @@ TEST(Circle, FixedRadiusSearchStartedOnTheCentreStopsAtOnceAndSkipsThePointThere
 }
 
 // Inputs that give no circle: false and the record as it was.
+// Ten points are left out at each end: 31 points leave indices 10 .. 20,
+// which must all be measured; 30 points never leave enough.
+TEST(Circle, TrimmedFitLeavesTenPointsOutAtEachEnd) {
+    struct Case {
+        const char* what;
+        std::size_t count;
+        int missing;  // index set to no measurement, or -1
+        double trim;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"31 points", 31, -1, 0.0, true},
+        {"31 points, index 10 missing", 31, 10, 0.0, false},
+        {"31 points, index 20 missing", 31, 20, 0.0, false},
+        {"31 points, index 9 missing", 31, 9, 0.0, true},
+        {"31 points, index 21 missing", 31, 21, 0.0, true},
+        {"30 points", 30, -1, 0.0, false},
+        {"31 points, everything trimmed", 31, -1, 100.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Upper arc of the circle about (0, 0) with radius 5.
+        scan::ProfileData profile =
+            UniformProfile(-3.0, 0.2, c.count, [](double x) { return std::sqrt(25.0 - x * x); });
+        if (c.missing >= 0) {
+            profile.profile_data_z32[static_cast<std::size_t>(c.missing)] = 1e9;
+        }
+        Circle circle;
+        Circle::CircleResult result;
+        EXPECT_EQ(circle.GetCircleNew(ListOf(profile), c.trim, 0.05, result), c.fitted);
+        if (c.fitted) {
+            // The inlier refit works on single-precision points.
+            EXPECT_NEAR(result.center_x, 0.0, 1e-4);
+            EXPECT_NEAR(result.center_z, 0.0, 1e-4);
+            EXPECT_NEAR(result.radius, 5.0, 1e-4);
+        }
+    }
+}
+
 TEST(Circle, DegenerateInputsFail) {
     const double missing = scan::InvalidValue;
     const double nan = std::numeric_limits<double>::quiet_NaN();
