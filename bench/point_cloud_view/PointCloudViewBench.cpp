@@ -17,6 +17,7 @@
 
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
@@ -26,6 +27,7 @@
 #include <vtkRenderer.h>
 #include <QMouseEvent>
 
+#include <malloc.h>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -159,6 +161,14 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
                 }
             }
         }
+        // The renders the frames cost (the widget's paint may render as well).
+        vtkNew<vtkCallbackCommand> countRenders;
+        std::int64_t renders = 0;
+        countRenders->SetClientData(&renders);
+        countRenders->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<std::int64_t*>(count); });
+        vtkRenderWindow* window = page.GetVisualWidget()->GetRenderWidget().renderWindow();
+        const unsigned long observer = window->AddObserver(vtkCommand::StartEvent, countRenders);
         const double cpuBefore = ProcessCpuSeconds();
         for (auto _ : state) {
             auto set = sets[number % 2];
@@ -172,6 +182,9 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
                                            static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        window->RemoveObserver(observer);
+        state.counters["renders_per_frame"] =
+            static_cast<double>(renders) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
         state.counters["tile_side"] = page.GetVisualWidget()->GetShownTileSide();
     }
@@ -320,9 +333,14 @@ void BM_SurfacePageMemory(benchmark::State& state) {
     state.counters["rss_on_page_mb"] = onPage;
     state.counters["rss_after_mb"] = after;
     state.counters["rss_left_mb"] = after - before;
+    // What stays is the allocator's free memory (held, not used) or memory in use.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_in_use_mb"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0;
+    state.counters["heap_free_mb"] = static_cast<double>(heap.fordblks) / 1048576.0;
     TaskFlowManager::ShutDown();
     ui::UISignalsAndSlots::ShutDown();
 }
+BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFeedRate);
 BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10 * kFeedRate);
 
 // A finished data set of side x side points from a synthetic grid.
