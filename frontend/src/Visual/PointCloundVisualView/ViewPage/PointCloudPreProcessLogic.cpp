@@ -300,7 +300,9 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
-        dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        if (dataSet.build_tiles || dataSet.whole_view_tile_side > 1) {
+            dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        }
         if (dataSet.whole_view_tile_side > 1) {
             dataSet.whole_view_cloud = CloudDisplayDecimation::Decimate(
                 g, *dataSet.cloud,

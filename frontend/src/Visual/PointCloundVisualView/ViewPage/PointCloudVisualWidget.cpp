@@ -574,6 +574,8 @@ void PointCloudVisualWidget::UpdatePointCloudRawInfo(std::shared_ptr<std::string
         dataSet->manipulator_box = read();
     }
     dataSet->whole_view_tile_side = whole_view_tile_side_;
+    // A view that draws every cell reads no tile.
+    dataSet->build_tiles = !shown_ || shown_->display_kind == 1 || shown_selection_.tile_side > 1;
     // A new range counts as much as a new type: the data set finishes with
     // whatever it holds.
     if (dataSet->color_range_mode != show_type_ || dataSet->color_min != range_min_ ||

@@ -813,6 +813,22 @@ TEST_F(View3D, AWholeCloudInViewComesDecimatedByTheFramesJob) {
     EXPECT_EQ(view_->GetWholeViewTileSide(), 0);
 }
 
+// Tiles serve only a view that draws fewer points than cells.
+TEST_F(View3D, AViewThatDrawsEveryCellAsksTheJobsForNoTiles) {
+    emit Hub().UpdatePointCloudRawInfo(testing::GridFrame(20, 20, false, 1));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > 0; }, 60s));
+    EXPECT_NE(view_->GetShownDataSet()->tiles, nullptr) << "nothing shown before: the first frame has them";
+    ASSERT_EQ(view_->GetShownTileSide(), 1);
+    const std::uint64_t before = view_->GetShownFrames();
+    emit Hub().UpdatePointCloudRawInfo(testing::GridFrame(20, 20, false, 2));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > before; }, 60s));
+    const auto& shown = *view_->GetShownDataSet();
+    EXPECT_FALSE(shown.build_tiles);
+    EXPECT_EQ(shown.tiles, nullptr);
+    ASSERT_NE(shown.grid, nullptr);
+    EXPECT_EQ(view_->GetDrawnCloudPoints(), shown.cloud->size());
+}
+
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
     emit Hub().PointCloudPickNotify(true, 1, 2, 3);
     EXPECT_TRUE(view_->GetPickHit());
