@@ -91,15 +91,23 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
                 block->points.assign(std::size_t(block->columns) * block->rows, -1);
             }
         }
+        // The cell's column and row counted along: a division per cell
+        // costs more than the rest of its point.
+        std::size_t column = 0;
+        std::size_t row = 0;
         for (std::size_t i = 0; i < cloud.heights.size(); ++i) {
             const double h = cloud.heights[i];
             if (HasValue(h)) {
-                const double x = static_cast<double>(i % cloud.columns) * cloud.x_scale + cloud.x_min;
-                const double y = static_cast<double>(i / cloud.columns) * cloud.y_scale + cloud.y_min;
+                const double x = static_cast<double>(column) * cloud.x_scale + cloud.x_min;
+                const double y = static_cast<double>(row) * cloud.y_scale + cloud.y_min;
                 if (block != nullptr && i < block->points.size()) {
                     block->points[i] = static_cast<std::int32_t>(dataSet.cloud->points.size());
                 }
                 dataSet.AddPoint(DisplayPoint(x, y, h, Grey(useIntensity, cloud.intensity, i)));
+            }
+            if (++column == cloud.columns) {
+                column = 0;
+                ++row;
             }
         }
     } else {
