@@ -637,9 +637,11 @@ void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
 // The hover pick goes through the frame's grid instead of every point.
 void PointCloudVisualWidget::AttachCloudGrid(const PointCloudDataSet& d) {
     const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
-    if (found != visualizer_->getCloudActorMap()->end() && d.grid && d.grid->Usable()) {
-        GridPointPicker::AttachGrid(found->second.actor, d.grid);
+    if (found == visualizer_->getCloudActorMap()->end()) {
+        return;
     }
+    // A refilled actor may carry the last frame's grid: a cloud without one drops it.
+    GridPointPicker::AttachGrid(found->second.actor, d.grid && d.grid->Usable() ? d.grid : nullptr);
 }
 
 CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const PointCloudDataSet& d) const {

@@ -12,6 +12,7 @@
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GridPointPicker.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -329,10 +330,14 @@ TEST_F(View3D, DataSetsFinishedTogetherOnWorkersShowTheNewestOnce) {
 
 // Points after points refill the drawn cloud; a mesh between takes it away.
 TEST_F(View3D, TheCloudActorIsRefilledFromFrameToFrame) {
-    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
+    auto grid = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(10, 10, false), *grid));
+    grid->sequence_number = 1;
+    emit Hub().UpdatePointPostProcessedInfo(grid);
     const auto& actors = *Scene().getCloudActorMap();
     ASSERT_TRUE(actors.count(PointCloudVisualWidget::kCloudId));
     vtkWeakPointer<vtkObject> first = actors.at(PointCloudVisualWidget::kCloudId).actor.Get();
+    EXPECT_NE(GridPointPicker::GridOf(actors.at(PointCloudVisualWidget::kCloudId).actor), nullptr);
     auto smaller = std::make_shared<PointCloudDataSet>();
     smaller->sequence_number = 2;
     for (int i = 0; i < 7; ++i) {
@@ -351,6 +356,8 @@ TEST_F(View3D, TheCloudActorIsRefilledFromFrameToFrame) {
     ASSERT_TRUE(actors.count(PointCloudVisualWidget::kCloudId));
     EXPECT_EQ(actors.at(PointCloudVisualWidget::kCloudId).actor.Get(), first.Get());
     EXPECT_EQ(view_->GetDrawnCloudPoints(), 7u);
+    EXPECT_EQ(GridPointPicker::GridOf(actors.at(PointCloudVisualWidget::kCloudId).actor), nullptr)
+        << "no grid left from the last frame to pick through";
     vtkDataSet* drawn = vtkDataSet::SafeDownCast(
         actors.at(PointCloudVisualWidget::kCloudId).actor->GetMapper()->GetInputDataObject(0, 0));
     ASSERT_NE(drawn, nullptr);
