@@ -17,6 +17,7 @@
 
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
 #include <vtkNew.h>
@@ -26,13 +27,20 @@
 #include <vtkRenderer.h>
 #include <QMouseEvent>
 
+#include <malloc.h>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -153,6 +161,14 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
                 }
             }
         }
+        // The renders the frames cost (the widget's paint may render as well).
+        vtkNew<vtkCallbackCommand> countRenders;
+        std::int64_t renders = 0;
+        countRenders->SetClientData(&renders);
+        countRenders->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<std::int64_t*>(count); });
+        vtkRenderWindow* window = page.GetVisualWidget()->GetRenderWidget().renderWindow();
+        const unsigned long observer = window->AddObserver(vtkCommand::StartEvent, countRenders);
         const double cpuBefore = ProcessCpuSeconds();
         for (auto _ : state) {
             auto set = sets[number % 2];
@@ -166,6 +182,9 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
                                            static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["frames_per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        window->RemoveObserver(observer);
+        state.counters["renders_per_frame"] =
+            static_cast<double>(renders) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["drawn_points"] = static_cast<double>(page.GetVisualWidget()->GetDrawnCloudPoints());
         state.counters["tile_side"] = page.GetVisualWidget()->GetShownTileSide();
     }
@@ -179,6 +198,150 @@ BENCHMARK(BM_PageFramesPerSecond)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
+
+// The surface page fed live: 50 raw frames a second of 500 x 2048 cells
+// through the hub (as the program's frame stream arrives), decoded by the
+// page's own jobs on the task executor and shown. Process processor seconds
+// per second (workers and the renderer's threads included). With page 0 the
+// reference: the same frames decoded by the jobs alone, nothing shown.
+constexpr int kFeedRows = 500;
+constexpr int kFeedRate = 50;
+
+const std::vector<std::shared_ptr<std::string>>& FeedFrames() {
+    static const std::vector<std::shared_ptr<std::string>> frames = {
+        testing::GridFrame(kFeedRows, kSide, true, 1), testing::GridFrame(kFeedRows, kSide, true, 2)};
+    return frames;
+}
+
+// Runs the event loop until the deadline (steady clock), sleeping between events.
+void PumpUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(left.count()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Feeds the frames at kFeedRate a second, one per iteration.
+void FeedFrames(benchmark::State& state,
+                const std::function<void(const std::shared_ptr<std::string>&)>& offer) {
+    const auto period = std::chrono::microseconds(1000000 / kFeedRate);
+    auto next = std::chrono::steady_clock::now();
+    std::uint64_t number = 0;
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        offer(FeedFrames()[number++ % 2]);
+        next += period;
+        PumpUntil(next);
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    state.counters["cpu_cores"] = wall > 0 ? (ProcessCpuSeconds() - cpuBefore) / wall : 0.0;
+}
+
+void BM_SurfacePageFeed(benchmark::State& state) {
+    FeedFrames();
+    ui::RegisterHubMetaTypes();
+    ui::UISignalsAndSlots::StartUp();
+    TaskFlowManager::StartUp();
+    {
+        auto& hub = ui::UISignalsAndSlots::Instance();
+        if (state.range(0) != 0) {
+            ui::PointCloundRenderVisualViewWarp page;
+            page.resize(1280, 800);
+            page.show();
+            QApplication::processEvents();
+            PointCloudVisualWidget& view = *page.GetVisualWidget();
+            const std::uint64_t shownBefore = view.GetShownFrames();
+            FeedFrames(state, [&](const std::shared_ptr<std::string>& raw) {
+                emit hub.UpdatePointCloudRawInfo(raw);
+            });
+            view.GetPreProcessLogic().WaitForAllJobs();
+            QApplication::processEvents();
+            state.counters["shown_per_s"] = benchmark::Counter(
+                static_cast<double>(view.GetShownFrames() - shownBefore), benchmark::Counter::kIsRate);
+            state.counters["drawn_points"] = static_cast<double>(view.GetDrawnCloudPoints());
+        } else {
+            PointCloudPreProcessLogic logic;
+            FeedFrames(state, [&](const std::shared_ptr<std::string>& raw) {
+                auto set = std::make_shared<PointCloudDataSet>();
+                logic.SubmitFrameJob(raw, set);
+            });
+            logic.WaitForAllJobs();
+            QApplication::processEvents();
+        }
+    }
+    TaskFlowManager::ShutDown();
+    ui::UISignalsAndSlots::ShutDown();
+}
+BENCHMARK(BM_SurfacePageFeed)
+    ->ArgNames({"page"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5 * kFeedRate);
+
+// The process's resident memory in MB (VmRSS), 0 when unreadable.
+double ResidentMegabytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0.0;
+    }
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb / 1024.0;
+}
+
+// The resident memory before the surface page, after frames shown on it (as
+// BM_SurfacePageFeed feeds them) and once it is gone and the event loop ran,
+// as when the main window goes back to the profile page.
+void BM_SurfacePageMemory(benchmark::State& state) {
+    FeedFrames();
+    ui::RegisterHubMetaTypes();
+    ui::UISignalsAndSlots::StartUp();
+    TaskFlowManager::StartUp();
+    QApplication::processEvents();
+    const double before = ResidentMegabytes();
+    double onPage = 0.0;
+    {
+        auto page = std::make_unique<ui::PointCloundRenderVisualViewWarp>();
+        page->resize(1280, 800);
+        page->show();
+        QApplication::processEvents();
+        auto& hub = ui::UISignalsAndSlots::Instance();
+        FeedFrames(state,
+                   [&](const std::shared_ptr<std::string>& raw) { emit hub.UpdatePointCloudRawInfo(raw); });
+        page->GetVisualWidget()->GetPreProcessLogic().WaitForAllJobs();
+        QApplication::processEvents();
+        onPage = ResidentMegabytes();
+        page.reset();
+    }
+    PumpUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    const double after = ResidentMegabytes();
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_on_page_mb"] = onPage;
+    state.counters["rss_after_mb"] = after;
+    state.counters["rss_left_mb"] = after - before;
+    // What stays is the allocator's free memory (held, not used) or memory in use.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_in_use_mb"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0;
+    state.counters["heap_free_mb"] = static_cast<double>(heap.fordblks) / 1048576.0;
+    TaskFlowManager::ShutDown();
+    ui::UISignalsAndSlots::ShutDown();
+}
+BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFeedRate);
+BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10 * kFeedRate);
 
 // A finished data set of side x side points from a synthetic grid.
 std::shared_ptr<PointCloudDataSet> GridSet(int side, std::uint8_t displayKind) {

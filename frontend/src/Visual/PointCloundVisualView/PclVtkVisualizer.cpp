@@ -347,6 +347,47 @@ bool PclVtkVisualizer::addPolygonMesh(const Cloud::ConstPtr& cloud,
     return true;
 }
 
+bool PclVtkVisualizer::updatePointCloud(const Cloud::ConstPtr& cloud,
+                                        const PointCloudColorHandlerRGBField& colour, const std::string& id) {
+    auto it = cloud_actors_->find(id);
+    if (!cloud || it == cloud_actors_->end() || !it->second.actor ||
+        it->second.actor->GetMapper() == nullptr) {
+        return false;
+    }
+    vtkMapper* mapper = it->second.actor->GetMapper();
+    vtkSmartPointer<vtkPolyData> polydata = vtkPolyData::SafeDownCast(mapper->GetInputDataObject(0, 0));
+    // A mesh has polygons; only a cloud of vertices is refilled.
+    if (!polydata || polydata->GetNumberOfPolys() != 0 || polydata->GetNumberOfStrips() != 0 ||
+        polydata->GetNumberOfLines() != 0) {
+        return false;
+    }
+    PointCloudGeometryHandlerXYZ geometry(cloud);
+    if (!geometry.isCapable() || !colour.isCapable()) {
+        return false;
+    }
+    convertPointCloudToPolyData(geometry, polydata);
+    vtkSmartPointer<vtkDataArray> scalars = colour.getColor();
+    const bool coloured = scalars != nullptr && scalars->GetNumberOfTuples() == polydata->GetNumberOfPoints();
+    if (coloured) {
+        polydata->GetPointData()->SetScalars(scalars);
+        double range[2] = {0, 0};
+        scalars->GetRange(range, 0);
+        mapper->SetScalarRange(range);
+        mapper->SetScalarModeToUsePointData();
+        mapper->ScalarVisibilityOn();
+    } else {
+        polydata->GetPointData()->SetScalars(nullptr);
+    }
+    polydata->Modified();
+    it->second.actor->SetNumberOfCloudPoints(std::max<vtkIdType>(1, polydata->GetNumberOfPoints() / 10));
+    auto matrix = vtkSmartPointer<vtkMatrix4x4>::New();
+    convertToVtkMatrix(cloud->sensor_origin_, cloud->sensor_orientation_, matrix);
+    it->second.viewpoint_transformation = matrix;
+    it->second.actor->SetUserMatrix(matrix);
+    it->second.actor->Modified();
+    return true;
+}
+
 bool PclVtkVisualizer::updatePointCloudPose(const std::string& id, const Eigen::Affine3f& pose) {
     auto it = cloud_actors_->find(id);
     if (it == cloud_actors_->end()) {

@@ -85,6 +85,11 @@ public:
     // The RGB form: the cloud's own colours.
     bool addPointCloud(const Cloud::ConstPtr& cloud, const std::string& id, int viewport = 0);
     bool updatePointCloudPose(const std::string& id, const Eigen::Affine3f& pose);
+    // The points and colours of the cloud under id replaced by these, its
+    // actor and mapper kept (a live view's next frame); false, unchanged,
+    // without such a cloud drawn as points or with handlers that cannot serve.
+    bool updatePointCloud(const Cloud::ConstPtr& cloud, const PointCloudColorHandlerRGBField& colour,
+                          const std::string& id);
 
     bool removePointCloud(const std::string& id, int viewport = 0);
     bool removeShape(const std::string& id, int viewport = 0);

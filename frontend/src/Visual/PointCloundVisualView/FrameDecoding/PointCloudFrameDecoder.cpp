@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace Quorvane::visual {
 
@@ -128,6 +129,96 @@ public:
         return static_cast<std::int16_t>(value);
     }
 
+    // An array of exactly count integers of the 16-bit range read straight
+    // from the bytes: a grid's heights are millions of numbers, and an
+    // object per number costs most of a frame's decoding. Anything else
+    // (another kind, another count, a value out of range, bytes missing)
+    // reads nothing and answers false: the caller takes the general road,
+    // which tells the fault as before.
+    bool Int16Array(std::size_t count, std::vector<std::int16_t>& out) {
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes_) + position_;
+        const auto* const end = reinterpret_cast<const unsigned char*>(bytes_) + length_;
+        if (position_ >= length_) {
+            return false;
+        }
+        std::size_t announced = 0;
+        if ((*at & 0xF0) == 0x90) {
+            announced = *at & 0x0F;
+            at += 1;
+        } else if (*at == 0xDC && end - at >= 3) {
+            announced = (std::size_t(at[1]) << 8) | at[2];
+            at += 3;
+        } else if (*at == 0xDD && end - at >= 5) {
+            announced =
+                (std::size_t(at[1]) << 24) | (std::size_t(at[2]) << 16) | (std::size_t(at[3]) << 8) | at[4];
+            at += 5;
+        } else {
+            return false;
+        }
+        if (announced != count || count > static_cast<std::size_t>(end - at)) {
+            return false;
+        }
+        out.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (at >= end) {
+                return false;
+            }
+            const unsigned char tag = *at;
+            std::int64_t value = 0;
+            if (tag <= 0x7F) {
+                value = tag;
+                at += 1;
+            } else if (tag >= 0xE0) {
+                value = static_cast<std::int8_t>(tag);
+                at += 1;
+            } else {
+                std::size_t width = 0;
+                switch (tag) {
+                    case 0xCC:
+                    case 0xD0:
+                        width = 1;
+                        break;
+                    case 0xCD:
+                    case 0xD1:
+                        width = 2;
+                        break;
+                    case 0xCE:
+                    case 0xD2:
+                        width = 4;
+                        break;
+                    default:
+                        // Wider or not an integer: the general road judges it.
+                        return false;
+                }
+                if (static_cast<std::size_t>(end - at) < width + 1) {
+                    return false;
+                }
+                std::uint32_t bits = 0;
+                for (std::size_t k = 1; k <= width; ++k) {
+                    bits = (bits << 8) | at[k];
+                }
+                const bool isSigned = tag >= 0xD0;
+                if (!isSigned) {
+                    value = bits;
+                } else if (width == 1) {
+                    value = static_cast<std::int8_t>(bits);
+                } else if (width == 2) {
+                    value = static_cast<std::int16_t>(bits);
+                } else {
+                    value = static_cast<std::int32_t>(bits);
+                }
+                at += width + 1;
+            }
+            if (value < std::numeric_limits<std::int16_t>::min() ||
+                value > std::numeric_limits<std::int16_t>::max()) {
+                return false;
+            }
+            out[i] = static_cast<std::int16_t>(value);
+        }
+        position_ = static_cast<std::size_t>(at - reinterpret_cast<const unsigned char*>(bytes_));
+        return true;
+    }
+
 private:
     const char* bytes_;
     std::size_t length_;
@@ -192,6 +283,12 @@ void ReadBody(StreamReader& reader, FramePointCloud& cloud) {
         // The writer's empty record has neither rows nor columns.
         if (cloud.columns == 0 && cloud.rows != 0) {
             throw FieldError("grid without columns");
+        }
+        if (reader.Int16Array(cells, cloud.raw_heights)) {
+            if (cloud.has_intensity && cloud.intensity.size() != cells) {
+                throw FieldError("intensity is not one byte per cell");
+            }
+            return;
         }
         const auto handle = reader.Next("heights");
         const msgpack::object& heights = handle.get();

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,56 @@ TEST(PointCloudFrameDecoder, GridHeightsConvertAndKeepTheirRawValues) {
     PointCloudFrameDecoder::ConvertRawValues(cloud);
     EXPECT_EQ(cloud.heights, (std::vector<double>{-16383.0, 16000.0, kNoValue, kNoValue}));
     EXPECT_EQ(cloud.raw_heights.size(), 4u);
+}
+
+// A grid's heights come as MessagePack integers of any width that hold the
+// value; each form reads the same, a float or a missing height is refused.
+TEST(PointCloudFrameDecoder, GridHeightsReadInEveryIntegerForm) {
+    struct Case {
+        const char* name;
+        std::function<void(msgpack::packer<msgpack::sbuffer>&)> pack;
+        bool ok;
+        std::int16_t value;
+    };
+    const std::vector<Case> cases = {
+        {"positive fixint", [](auto& p) { p.pack_fix_uint8(5); }, true, 5},
+        {"negative fixint", [](auto& p) { p.pack_fix_int8(-3); }, true, -3},
+        {"uint 8", [](auto& p) { p.pack_fix_uint8(200); }, true, 200},
+        {"uint 16", [](auto& p) { p.pack_fix_uint16(32767); }, true, 32767},
+        {"uint 32", [](auto& p) { p.pack_fix_uint32(7); }, true, 7},
+        {"uint 64", [](auto& p) { p.pack_fix_uint64(9); }, true, 9},
+        {"int 8", [](auto& p) { p.pack_fix_int8(-100); }, true, -100},
+        {"int 16", [](auto& p) { p.pack_fix_int16(-32768); }, true, -32768},
+        {"int 32", [](auto& p) { p.pack_fix_int32(-20000); }, true, -20000},
+        {"int 64", [](auto& p) { p.pack_fix_int64(-2); }, true, -2},
+        {"uint 16 beyond the range", [](auto& p) { p.pack_fix_uint16(32768); }, false, 0},
+        {"int 32 beyond the range", [](auto& p) { p.pack_fix_int32(-32769); }, false, 0},
+        {"float", [](auto& p) { p.pack_double(1.5); }, false, 0},
+        {"text", [](auto& p) { p.pack(std::string("1")); }, false, 0},
+        {"missing", [](auto&) {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageWriter writer;
+        writer.Envelope().Key("k", 1, 0, 1, true, true, false, 0);
+        auto& p = writer.Pack();
+        p.pack_int32(1);
+        p.pack_int32(3);
+        for (int i = 0; i < 11; ++i) {
+            p.pack_double(0);
+        }
+        p.pack(false);
+        p.pack_bin(0);
+        p.pack_array(3);
+        p.pack_int16(1);
+        c.pack(p);
+        p.pack_int16(-1);
+        const auto [ok, frame] = PointCloudFrameDecoder::DecodeRawFrame(writer.Bytes());
+        ASSERT_EQ(ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(frame->clouds.at(0)->raw_heights, (std::vector<std::int16_t>{1, c.value, -1}));
+        }
+    }
 }
 
 TEST(PointCloudFrameDecoder, ExpandToPointsGivesEveryCellAPoint) {

@@ -61,6 +61,10 @@ public:
     // Built with the grid by the frame job: each tile's highest and lowest
     // cell, so the GUI thread need not scan every cell to decimate.
     std::shared_ptr<const CloudTilePyramid> tiles;
+    // Set by the owner: false when the view draws every cell of the last
+    // cloud, so no tile of this one is likely to be read (a view that comes
+    // to need them scans the cells for that frame).
+    bool build_tiles = true;
     // Set by the owner when it hands the data set to a job: the tile side at
     // which the view last drew a whole cloud in view (0: none). The job then
     // decimates the whole cloud at that side, so a view that has not moved

@@ -13,9 +13,11 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Quorvane::visual {
 
@@ -91,15 +93,23 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
                 block->points.assign(std::size_t(block->columns) * block->rows, -1);
             }
         }
+        // The cell's column and row counted along: a division per cell
+        // costs more than the rest of its point.
+        std::size_t column = 0;
+        std::size_t row = 0;
         for (std::size_t i = 0; i < cloud.heights.size(); ++i) {
             const double h = cloud.heights[i];
             if (HasValue(h)) {
-                const double x = static_cast<double>(i % cloud.columns) * cloud.x_scale + cloud.x_min;
-                const double y = static_cast<double>(i / cloud.columns) * cloud.y_scale + cloud.y_min;
+                const double x = static_cast<double>(column) * cloud.x_scale + cloud.x_min;
+                const double y = static_cast<double>(row) * cloud.y_scale + cloud.y_min;
                 if (block != nullptr && i < block->points.size()) {
                     block->points[i] = static_cast<std::int32_t>(dataSet.cloud->points.size());
                 }
                 dataSet.AddPoint(DisplayPoint(x, y, h, Grey(useIntensity, cloud.intensity, i)));
+            }
+            if (++column == cloud.columns) {
+                column = 0;
+                ++row;
             }
         }
     } else {
@@ -115,6 +125,53 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
 
 }  // namespace
 
+// The point buffers of frames no longer shown, for the next frames' clouds:
+// a buffer of a million points is mapped afresh for every frame otherwise,
+// and its pages faulted in one by one. A few large ones are kept, for as
+// long as the logic lives.
+class PointCloudPreProcessLogic::CloudBuffers : public std::enable_shared_from_this<CloudBuffers> {
+public:
+    using Cloud = PointCloudDataSet::Cloud;
+    using Points = decltype(Cloud::points);
+
+    static constexpr std::size_t kKept = 2;
+    static constexpr std::size_t kLargePoints = 1 << 16;
+
+    // An empty cloud on a kept buffer when there is one; its buffer comes back when it goes.
+    Cloud::Ptr Take() {
+        auto* cloud = new Cloud();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                cloud->points.swap(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        std::weak_ptr<CloudBuffers> pool = weak_from_this();
+        return Cloud::Ptr(cloud, [pool](Cloud* gone) {
+            if (auto buffers = pool.lock()) {
+                buffers->Give(std::move(gone->points));
+            }
+            delete gone;
+        });
+    }
+
+private:
+    void Give(Points&& points) {
+        if (points.capacity() < kLargePoints) {
+            return;
+        }
+        points.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.size() < kKept) {
+            spare_.push_back(std::move(points));
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Points> spare_;
+};
+
 // One job's handle: its payload until a worker starts it (a newer frame may
 // take the payload's place until then), and whether it has finished.
 struct PointCloudPreProcessLogic::Job {
@@ -126,6 +183,7 @@ struct PointCloudPreProcessLogic::Job {
     std::shared_ptr<std::string> raw;
     std::shared_ptr<PointCloudDataSet> data_set;
     std::shared_ptr<PointToolReGenPointCloudDataSet> model;
+    std::shared_ptr<CloudBuffers> buffers;
 
     void Run() {
         std::shared_ptr<std::string> message;
@@ -152,6 +210,9 @@ struct PointCloudPreProcessLogic::Job {
                             .arg(QString::fromStdString(error)));
                 }
             } else if (frameSet) {
+                if (buffers && frameSet->cloud && frameSet->cloud->points.empty()) {
+                    frameSet->cloud = buffers->Take();
+                }
                 if (RunFrameJob(message, *frameSet, &error)) {
                     if (IsAlive<ui::UISignalsAndSlots>()) {
                         emit ui::UISignalsAndSlots::Instance().UpdatePointPostProcessedInfo(frameSet);
@@ -181,7 +242,8 @@ struct PointCloudPreProcessLogic::Job {
     }
 };
 
-PointCloudPreProcessLogic::PointCloudPreProcessLogic(Submitter submit) : submit_(std::move(submit)) {
+PointCloudPreProcessLogic::PointCloudPreProcessLogic(Submitter submit)
+    : submit_(std::move(submit)), buffers_(std::make_shared<CloudBuffers>()) {
     if (!submit_) {
         submit_ = [](Task task) { TaskFlowManager::Instance().GetExecutor().SilentAsync(std::move(task)); };
     }
@@ -246,6 +308,7 @@ void PointCloudPreProcessLogic::SubmitFrameJob(std::shared_ptr<std::string> raw,
     auto job = std::make_shared<Job>();
     job->raw = std::move(raw);
     job->data_set = std::move(dataSet);
+    job->buffers = buffers_;
     Submit(std::move(job));
 }
 
@@ -300,7 +363,9 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
-        dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        if (dataSet.build_tiles || dataSet.whole_view_tile_side > 1) {
+            dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
+        }
         if (dataSet.whole_view_tile_side > 1) {
             dataSet.whole_view_cloud = CloudDisplayDecimation::Decimate(
                 g, *dataSet.cloud,

@@ -57,12 +57,14 @@ public:
 
 private:
     struct Job;
+    class CloudBuffers;
 
     void Submit(std::shared_ptr<Job> job);
     void DropFinished();
     void NoteDrop();
 
     Submitter submit_;
+    std::shared_ptr<CloudBuffers> buffers_;
     std::deque<std::shared_ptr<Job>> pending_;
     std::uint64_t dropped_total_ = 0;
     std::uint64_t dropped_unlogged_ = 0;

@@ -205,6 +205,47 @@ TEST_F(PreProcessQueue, NeverMoreThanFourPendingAndTheNewestTakesTheOldestWaitin
     EXPECT_TRUE(logs_[0].contains("dropped 1 frames"));
 }
 
+// A large cloud that is no longer held lends its buffer to a later frame's
+// cloud; the points are the frame's own all the same.
+TEST_F(PreProcessQueue, ALaterFrameReusesTheBufferOfACloudLetGo) {
+    HeldTasks held;
+    const auto frame = visual::testing::GridFrame(300, 300, false);
+    const void* firstBuffer = nullptr;
+    std::size_t firstPoints = 0;
+    PointCloudDataSet::Cloud::Ptr outliving;
+    {
+        PointCloudPreProcessLogic logic(held.Submitter());
+        logic.SubmitFrameJob(frame, Set(1));
+        held.tasks.front()();
+        held.tasks.pop_front();
+        Quorvane::testing::WaitFor([&] { return results_.size() == 1; }, 30s);
+        ASSERT_EQ(results_.size(), 1u);
+        firstBuffer = results_[0]->cloud->points.data();
+        firstPoints = results_[0]->cloud->points.size();
+        ASSERT_GT(firstPoints, 65536u);
+        results_.clear();  // the only holder: the buffer goes back
+
+        logic.SubmitFrameJob(frame, Set(2));
+        held.tasks.front()();
+        held.tasks.pop_front();
+        Quorvane::testing::WaitFor([&] { return results_.size() == 1; }, 30s);
+        ASSERT_EQ(results_.size(), 1u);
+        EXPECT_EQ(results_[0]->cloud->points.data(), firstBuffer);
+        ASSERT_EQ(results_[0]->cloud->points.size(), firstPoints);
+        PointCloudDataSet reference;
+        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(frame, reference));
+        for (std::size_t i = 0; i < firstPoints; i += 997) {
+            EXPECT_EQ(results_[0]->cloud->points[i].y, reference.cloud->points[i].y) << i;
+            EXPECT_EQ(results_[0]->cloud->points[i].rgba, reference.cloud->points[i].rgba) << i;
+        }
+        outliving = results_[0]->cloud;
+        results_.clear();
+    }
+    // The logic is gone: the cloud still held frees its buffer on its own.
+    EXPECT_EQ(outliving->points.size(), firstPoints);
+    outliving.reset();
+}
+
 TEST_F(PreProcessQueue, MalformedMessageLogsAndEmitsNothing) {
     TaskFlowManager::StartUp();
     {

@@ -57,6 +57,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -223,6 +224,14 @@ SaveTarget ResolveSaveTarget(const SaveAnswer& answer, const std::string& extens
     return target;
 }
 
+// The data sets finished on workers and not yet taken by the GUI thread.
+struct PointCloudVisualWidget::FinishedDataSets {
+    QThread* gui_thread = nullptr;
+    std::mutex mutex;
+    std::shared_ptr<PointCloudDataSet> newest;
+    bool show_queued = false;
+};
+
 struct PointCloudVisualWidget::Scene {
     vtkSmartPointer<vtkRenderer> renderer;
     vtkSmartPointer<CubeAxesActor> axes;
@@ -280,7 +289,9 @@ int PointCloudVisualWidget::PointCloudTypeOf(std::uint8_t sequenceType) {
 PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags),
       logic_(std::make_unique<PointCloudPreProcessLogic>()),
-      scene_(std::make_unique<Scene>()) {
+      scene_(std::make_unique<Scene>()),
+      finished_(std::make_shared<FinishedDataSets>()) {
+    finished_->gui_thread = thread();
     RegisterDataSetTypes();
     setObjectName("PointCloudVisualWidget");
     auto* layout = new QVBoxLayout(this);
@@ -332,8 +343,49 @@ void PointCloudVisualWidget::ConnectSignals() {
     auto& hub = Hub::Instance();
     connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::UpdatePointCloudRawInfo);
     connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::StoreLastRawFrame);
-    connect(&hub, &Hub::UpdatePointPostProcessedInfo, this,
-            &PointCloudVisualWidget::UpdatePointPostProcessedInfo);
+    // A data set finished on a worker waits for the GUI thread with the
+    // others that finish before it gets there; only the newest of them is
+    // shown (the older ones would be drawn over unseen). One emitted on the
+    // GUI thread is shown at once.
+    QPointer<PointCloudVisualWidget> self(this);
+    const std::shared_ptr<FinishedDataSets> finished = finished_;
+    connect(
+        &hub, &Hub::UpdatePointPostProcessedInfo, this,
+        [self, finished](std::shared_ptr<PointCloudDataSet> dataSet) {
+            if (QThread::currentThread() == finished->gui_thread) {
+                if (self) {
+                    self->UpdatePointPostProcessedInfo(std::move(dataSet));
+                }
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(finished->mutex);
+                if (!dataSet ||
+                    (finished->newest && finished->newest->sequence_number > dataSet->sequence_number)) {
+                    return;
+                }
+                finished->newest = std::move(dataSet);
+                if (finished->show_queued) {
+                    return;
+                }
+                finished->show_queued = true;
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, finished] {
+                    std::shared_ptr<PointCloudDataSet> newest;
+                    {
+                        std::lock_guard<std::mutex> lock(finished->mutex);
+                        newest = std::move(finished->newest);
+                        finished->show_queued = false;
+                    }
+                    if (self && newest) {
+                        self->UpdatePointPostProcessedInfo(std::move(newest));
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     connect(&hub, &Hub::SaveCurrentFrameData, this, &PointCloudVisualWidget::SaveCurrentPointCloud);
     connect(&hub, &Hub::SaveCurrentDepthImage, this, &PointCloudVisualWidget::SaveCurrentDepthImage);
     connect(&hub, &Hub::SaveCurrentBrightnessImage, this,
@@ -522,6 +574,8 @@ void PointCloudVisualWidget::UpdatePointCloudRawInfo(std::shared_ptr<std::string
         dataSet->manipulator_box = read();
     }
     dataSet->whole_view_tile_side = whole_view_tile_side_;
+    // A view that draws every cell reads no tile.
+    dataSet->build_tiles = !shown_ || shown_->display_kind == 1 || shown_selection_.tile_side > 1;
     // A new range counts as much as a new type: the data set finishes with
     // whatever it holds.
     if (dataSet->color_range_mode != show_type_ || dataSet->color_min != range_min_ ||
@@ -583,9 +637,11 @@ void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
 // The hover pick goes through the frame's grid instead of every point.
 void PointCloudVisualWidget::AttachCloudGrid(const PointCloudDataSet& d) {
     const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
-    if (found != visualizer_->getCloudActorMap()->end() && d.grid && d.grid->Usable()) {
-        GridPointPicker::AttachGrid(found->second.actor, d.grid);
+    if (found == visualizer_->getCloudActorMap()->end()) {
+        return;
     }
+    // A refilled actor may carry the last frame's grid: a cloud without one drops it.
+    GridPointPicker::AttachGrid(found->second.actor, d.grid && d.grid->Usable() ? d.grid : nullptr);
 }
 
 CloudDisplayDecimation::Selection PointCloudVisualWidget::NeededSelection(const PointCloudDataSet& d) const {
@@ -628,7 +684,12 @@ void PointCloudVisualWidget::AddShownCloud(const PointCloudDataSet& d,
     if (!drawn) {
         drawn = d.cloud;
     }
-    visualizer_->addPointCloud(drawn, PointCloudColorHandlerRGBField(drawn), kCloudId);
+    // A live view draws a frame after frame: the cloud's actor and mapper
+    // stay, only their points and colours are replaced.
+    const PointCloudColorHandlerRGBField colours(drawn);
+    if (!visualizer_->updatePointCloud(drawn, colours, kCloudId)) {
+        visualizer_->addPointCloud(drawn, colours, kCloudId);
+    }
     AttachCloudGrid(d);
     visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
     visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
@@ -648,7 +709,6 @@ void PointCloudVisualWidget::FollowScreenResolution() {
     if (needed == shown_selection_) {
         return;
     }
-    visualizer_->removePointCloud(kCloudId);
     AddShownCloud(*shown_, needed);
 }
 
@@ -681,10 +741,14 @@ void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
         ColorRangeBoxAccess().write(*point_cloud_info->proposed_box);
     }
     shown_ = std::move(point_cloud_info);
-    RemoveCurrentCloud();
     const PointCloudDataSet& d = *shown_;
+    // Points after points keep the drawn cloud for a refill in place.
+    const bool refill = d.display_kind != 1 && visualizer_->getCloudActorMap()->count(kCloudId) != 0;
+    RemoveCurrentCloud(refill);
     if (d.display_kind == 1) {
         visualizer_->addPolygonMesh(d.cloud, d.polygons, kMeshId);
+    } else if (refill) {
+        AddShownCloud(d, NeededSelection(d));
     } else if (visualizer_->contains(kCloudId)) {
         spdlog::warn("[addPointCloud] The id <{}> already exists! Please choose a different id and retry.",
                      kCloudId);
@@ -776,8 +840,8 @@ void PointCloudVisualWidget::PlaceColorBar() {
     scene_->legend->GetPositionCoordinate()->SetValue(5, 30);
 }
 
-void PointCloudVisualWidget::RemoveCurrentCloud() {
-    if (!visualizer_->removePointCloud(kCloudId)) {
+void PointCloudVisualWidget::RemoveCurrentCloud(bool keepCloud) {
+    if (!keepCloud && !visualizer_->removePointCloud(kCloudId)) {
         visualizer_->removePointCloud(kMeshId);
     }
     if (scene_->legend) {

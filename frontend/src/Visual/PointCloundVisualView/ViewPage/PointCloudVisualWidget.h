@@ -193,7 +193,8 @@ private:
     void InitCubeAxes();
     void StoreLastRawFrame(std::shared_ptr<std::string> raw);
     void ReloadLastRawFrame();
-    void RemoveCurrentCloud();
+    // keepCloud: the points' actor stays for the next frame to refill.
+    void RemoveCurrentCloud(bool keepCloud = false);
     void AttachCloudGrid(const PointCloudDataSet& dataSet);
     // The cloud drawn as points: a grid cloud at the tile side the screen
     // needs, any other cloud whole.
@@ -245,6 +246,8 @@ private:
     vtkRenderer* renderer_ = nullptr;
     struct Scene;
     std::unique_ptr<Scene> scene_;
+    struct FinishedDataSets;
+    std::shared_ptr<FinishedDataSets> finished_;
     bool show_tool_primitives_ = true;
     bool primitives_shown_once_ = true;
     bool redraw_queued_ = false;

@@ -12,6 +12,7 @@
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GridPointPicker.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -45,13 +46,18 @@
 #include <vtkAxisActor.h>
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
+#include <vtkDataArray.h>
+#include <vtkDataSet.h>
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
+#include <vtkMapper.h>
+#include <vtkPointData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 #include <vtkScalarsToColors.h>
+#include <vtkWeakPointer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +66,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace Quorvane::visual {
 namespace {
@@ -290,6 +297,91 @@ TEST_F(View3D, LateIdIsDroppedAndAnEqualOneShownAgain) {
     emit Hub().UpdatePointPostProcessedInfo(mesh);
     EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kCloudId));
     EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
+}
+
+// Data sets a worker finishes before the GUI thread gets to them: only the
+// newest goes the post-processed road (the others would be drawn over unseen).
+TEST_F(View3D, DataSetsFinishedTogetherOnWorkersShowTheNewestOnce) {
+    std::vector<std::uint64_t> groups;
+    QObject::connect(&Hub(), &ui::UISignalsAndSlots::NotifyPointGroupInfo, view_.get(),
+                     [&](bool clear, std::uint64_t frame, int, std::uint64_t) {
+                         if (!clear) {
+                             groups.push_back(frame);
+                         }
+                     });
+    std::thread worker([this] {
+        for (std::uint64_t id : {3u, 1u, 4u, 2u}) {
+            emit Hub().UpdatePointPostProcessedInfo(GridDataSet(id, 0, 5));
+        }
+    });
+    worker.join();
+    EXPECT_EQ(view_->GetShownFrames(), 0u) << "nothing shown off the GUI thread";
+    Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > 0; }, 30s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view_->GetShownFrames(), 1u);
+    EXPECT_EQ(view_->GetLastShownId(), 4u);
+    EXPECT_EQ(groups, (std::vector<std::uint64_t>{40}));
+    // The next one from a worker shows as well.
+    std::thread next([this] { emit Hub().UpdatePointPostProcessedInfo(GridDataSet(5, 0, 5)); });
+    next.join();
+    Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() == 2; }, 30s);
+    EXPECT_EQ(view_->GetLastShownId(), 5u);
+}
+
+// Points after points refill the drawn cloud; a mesh between takes it away.
+TEST_F(View3D, TheCloudActorIsRefilledFromFrameToFrame) {
+    auto grid = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(10, 10, false), *grid));
+    grid->sequence_number = 1;
+    emit Hub().UpdatePointPostProcessedInfo(grid);
+    const auto& actors = *Scene().getCloudActorMap();
+    ASSERT_TRUE(actors.count(PointCloudVisualWidget::kCloudId));
+    vtkWeakPointer<vtkObject> first = actors.at(PointCloudVisualWidget::kCloudId).actor.Get();
+    EXPECT_NE(GridPointPicker::GridOf(actors.at(PointCloudVisualWidget::kCloudId).actor), nullptr);
+    auto smaller = std::make_shared<PointCloudDataSet>();
+    smaller->sequence_number = 2;
+    for (int i = 0; i < 7; ++i) {
+        pcl::PointXYZRGB p;
+        p.x = static_cast<float>(i);
+        p.y = 1.0f;
+        p.z = 2.0f;
+        p.r = 10;
+        p.g = 20;
+        p.b = 30;
+        smaller->AddPoint(p);
+    }
+    smaller->color_mode = 3;
+    smaller->Finish();
+    emit Hub().UpdatePointPostProcessedInfo(smaller);
+    ASSERT_TRUE(actors.count(PointCloudVisualWidget::kCloudId));
+    EXPECT_EQ(actors.at(PointCloudVisualWidget::kCloudId).actor.Get(), first.Get());
+    EXPECT_EQ(view_->GetDrawnCloudPoints(), 7u);
+    EXPECT_EQ(GridPointPicker::GridOf(actors.at(PointCloudVisualWidget::kCloudId).actor), nullptr)
+        << "no grid left from the last frame to pick through";
+    vtkDataSet* drawn = vtkDataSet::SafeDownCast(
+        actors.at(PointCloudVisualWidget::kCloudId).actor->GetMapper()->GetInputDataObject(0, 0));
+    ASSERT_NE(drawn, nullptr);
+    double at[3];
+    drawn->GetPoint(6, at);
+    EXPECT_EQ(at[0], 6.0);
+    EXPECT_EQ(at[1], 1.0);
+    EXPECT_EQ(at[2], 2.0);
+    ASSERT_NE(drawn->GetPointData()->GetScalars(), nullptr);
+    EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetNumberOfTuples(), 7);
+    EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetComponent(6, 0), 10.0);
+    EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetComponent(6, 2), 30.0);
+    auto mesh = GridDataSet(3, 0, 5);
+    mesh->display_kind = 1;
+    for (int i = 0; i + 11 < 100; ++i) {
+        pcl::Vertices triangle;
+        triangle.vertices = {i, i + 1, i + 10};
+        mesh->polygons.push_back(triangle);
+    }
+    emit Hub().UpdatePointPostProcessedInfo(mesh);
+    EXPECT_FALSE(actors.count(PointCloudVisualWidget::kCloudId));
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(4, 0, 5));
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kMeshId));
+    EXPECT_EQ(view_->GetDrawnCloudPoints(), 100u);
 }
 
 TEST_F(View3D, ColourModelAndPrimitiveTypeReDecodeOnlyWhenTheyChange) {
@@ -726,6 +818,22 @@ TEST_F(View3D, AWholeCloudInViewComesDecimatedByTheFramesJob) {
     camera->Zoom(8.0);
     view_->ReRenderScene();
     EXPECT_EQ(view_->GetWholeViewTileSide(), 0);
+}
+
+// Tiles serve only a view that draws fewer points than cells.
+TEST_F(View3D, AViewThatDrawsEveryCellAsksTheJobsForNoTiles) {
+    emit Hub().UpdatePointCloudRawInfo(testing::GridFrame(20, 20, false, 1));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > 0; }, 60s));
+    EXPECT_NE(view_->GetShownDataSet()->tiles, nullptr) << "nothing shown before: the first frame has them";
+    ASSERT_EQ(view_->GetShownTileSide(), 1);
+    const std::uint64_t before = view_->GetShownFrames();
+    emit Hub().UpdatePointCloudRawInfo(testing::GridFrame(20, 20, false, 2));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownFrames() > before; }, 60s));
+    const auto& shown = *view_->GetShownDataSet();
+    EXPECT_FALSE(shown.build_tiles);
+    EXPECT_EQ(shown.tiles, nullptr);
+    ASSERT_NE(shown.grid, nullptr);
+    EXPECT_EQ(view_->GetDrawnCloudPoints(), shown.cloud->size());
 }
 
 TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {

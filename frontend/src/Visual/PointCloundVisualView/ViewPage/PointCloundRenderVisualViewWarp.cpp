@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,11 @@
 namespace Quorvane::ui {
 
 namespace {
+
+#if defined(__GLIBC__)
+constexpr int kMappedBlockBytes = 32 << 20;
+constexpr int kKeptTopBytes = 4 << 20;
+#endif
 
 // The width that shows every group title of the panel whole: the title's
 // offset (5 + 2 pixels) and padding (3 on each side) of the panel's style,
@@ -73,6 +79,18 @@ bool ExportShownFrame(const std::string& path, const std::shared_ptr<std::string
 
 PointCloundRenderVisualViewWarp::PointCloundRenderVisualViewWarp(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags) {
+#if defined(__GLIBC__)
+    // The frames' clouds are built on the executor's workers, each with its
+    // own heap. A heap keeps up to twice the largest block it once mapped
+    // free at its top, out of reach of a trim: megabytes of cloud per
+    // worker. Blocks of a few megabytes go straight to the system instead,
+    // and come back to it when freed.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+        mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
+    });
+#endif
     setFocusPolicy(Qt::StrongFocus);
     visual::PointCloudVisualWidget::SetExporter({PlanShownFrameExport, ExportShownFrame});
     auto* row = new QHBoxLayout(this);
