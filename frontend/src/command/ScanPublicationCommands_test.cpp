@@ -204,6 +204,17 @@ protected:
         testing::DeliverPublication(command, text);
     }
 
+    // The hub's events, the problems logged left out.
+    std::vector<std::string> ShownWithoutLog() const {
+        std::vector<std::string> shown;
+        for (const std::string& event : scope_.Events()) {
+            if (event.rfind("LogMsg", 0) != 0) {
+                shown.push_back(event);
+            }
+        }
+        return shown;
+    }
+
     testing::CommandFamilyScope scope_;
     QMetaObject::Connection connection_;
     std::vector<std::shared_ptr<FrameProfileDataInfo>> frames_;
@@ -231,12 +242,7 @@ TEST_F(ProfilePublication, FrameSentAgainShowsEachTime) {
         SCOPED_TRACE(text);
         scope_.models.trace->Clear();
         Publish(text);
-        std::vector<std::string> shown;
-        for (const std::string& event : scope_.Events()) {
-            if (event.rfind("LogMsg", 0) != 0) {
-                shown.push_back(event);
-            }
-        }
+        const std::vector<std::string> shown = ShownWithoutLog();
         if (text == two || text == five) {
             expected.push_back(text == two ? 2.0f : 5.0f);
             EXPECT_EQ(shown, (std::vector<std::string>{"ClearToolPrimitives", "UpdateProfileData"}));
@@ -257,12 +263,7 @@ TEST_F(ProfilePublication, UnreadableFrameOnlyClearsThePrimitives) {
         SCOPED_TRACE(text);
         scope_.models.trace->Clear();
         Publish(text);
-        std::vector<std::string> shown;
-        for (const std::string& event : scope_.Events()) {
-            if (event.rfind("LogMsg", 0) != 0) {
-                shown.push_back(event);
-            }
-        }
+        const std::vector<std::string> shown = ShownWithoutLog();
         EXPECT_EQ(shown, std::vector<std::string>{"ClearToolPrimitives"});
     }
     EXPECT_TRUE(frames_.empty());
