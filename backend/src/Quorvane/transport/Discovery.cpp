@@ -365,7 +365,8 @@ void Discovery<T>::RecvMessages() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             const auto next = std::min(timeNextHeartbeat_, timeNextActivity_);
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+            // Rounded up: a wait cut to 0 ms would poll without sleeping until the time is due.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
             timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, maxPollWaitMs_));
         }
         if (PollSockets(sockets_, timeoutMs)) {
