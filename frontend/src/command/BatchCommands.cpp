@@ -3,6 +3,7 @@
 #include "command/CommandFactory.h"
 #include "command/CommandModels.h"
 #include "command/CommandSteps.h"
+#include "command/RepeatedPublication.h"
 #include "command/ReplyReader.h"
 #include "common/desktop/TextUtility.h"
 #include "shell/UnpackMsgPackStringPair.h"
@@ -10,6 +11,7 @@
 #include <json/value.h>
 #include <msgpack.hpp>
 
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -161,15 +163,27 @@ void BatchPackCmd::RunPack(const std::string& pack) {
                                          " publications; dropped");
         return;
     }
-    for (std::string& text : jsonPublications) {
-        Json::Value publication;
-        if (!ParseReply(&text, publication)) {
-            continue;
+    // The GUID of each place of the last bundle: a stopped sensor sends the same
+    // publications again, and reading the GUID means parsing a whole profile.
+    static std::array<RepeatedPublication<std::string>, kMaxSubCommands> lastGuids;
+    for (std::size_t i = 0; i < jsonPublications.size(); ++i) {
+        std::string& text = jsonPublications[i];
+        std::string guid;
+        if (!lastGuids[i].Find(text, guid)) {
+            Json::Value publication;
+            if (!ParseReply(&text, publication)) {
+                lastGuids[i].Forget();
+                continue;
+            }
+            const Json::Value* member = FindMember(publication, "guid");
+            if (member == nullptr || !member->isString()) {
+                lastGuids[i].Forget();
+                continue;
+            }
+            guid = member->asString();
+            lastGuids[i].Remember(text, guid);
         }
-        const Json::Value* guid = FindMember(publication, "guid");
-        if (guid != nullptr && guid->isString()) {
-            RunSubCommand(guid->asString(), std::move(text), NET_SUB);
-        }
+        RunSubCommand(guid, std::move(text), NET_SUB);
     }
     for (std::string& bytes : packPublications) {
         const logic::MsgPackStringPair head = logic::UnpackMsgPackStringPair(bytes);

@@ -280,6 +280,33 @@ TEST_F(PublishedSteps, PackRunsJsonThenPackPublicationsAndDropsBrokenForms) {
     EXPECT_TRUE(scope_.Events().empty());
 }
 
+// The bundles of a stopped sensor repeat their publications: each bundle runs
+// what it carries, equal to the last one or not.
+TEST_F(PublishedSteps, PackSentAgainRunsItsPublicationsEachTime) {
+    modules_.Start<CommandFactory>();
+    const std::string first =
+        R"({"guid": "5A62E6B8-1341-4DBC-BAAA-D49A7200731D", "run_time_guid": "p", "vek_result_state": [{"run_time_guid": "a", "value": 1}]})";
+    const std::string second =
+        R"({"guid": "5A62E6B8-1341-4DBC-BAAA-D49A7200731D", "vek_result_state": [{"run_time_guid": "b", "value": 2}]})";
+    const std::vector<std::pair<std::vector<std::string>, Published>> bundles = {
+        {{first}, {"UpdateToolsResultState a=1"}},
+        {{first}, {"UpdateToolsResultState a=1"}},
+        {{second}, {"UpdateToolsResultState b=2"}},
+        {{first}, {"UpdateToolsResultState a=1"}},
+        {{"not json", first}, {"UpdateToolsResultState a=1"}},
+        {{first, second}, {"UpdateToolsResultState a=1", "UpdateToolsResultState b=2"}},
+        {{"not json", first}, {"UpdateToolsResultState a=1"}},
+    };
+    for (const auto& [json, shown] : bundles) {
+        SCOPED_TRACE(json.front());
+        scope_.models.trace->Clear();
+        BatchPackCmd command;
+        DeliverPublication(command, Bundle(json, {}), NET_SUB_PACK);
+        EXPECT_EQ(command.GetSubCommands().size(), shown.size());
+        EXPECT_EQ(Shown(), shown);
+    }
+}
+
 TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     ScanSystemStatusCmd command;
     DeliverPublication(

@@ -3,6 +3,7 @@
 #include "command/CommandFactory.h"
 #include "command/CommandModels.h"
 #include "command/CommandSteps.h"
+#include "command/RepeatedPublication.h"
 #include "command/ReplyReader.h"
 #include "command/ScanPublicationDecoder.h"
 #include "shell/UISignalsAndSlots.h"
@@ -37,16 +38,25 @@ void GetScanProfileCmd::RunLogic() {
         if (!HasStep(NET_SUB)) {
             return;
         }
+        // The views only read a frame, so the one decoded before can be shown again.
+        static RepeatedPublication<std::shared_ptr<FrameProfileDataInfo>> last;
+        if (last.Find(publication, frame_)) {
+            return;
+        }
         Json::Value root;
         if (!ParseReply(&publication, root)) {
+            last.Forget();
             LogCommandProblem(GetName(), "the profile publication does not parse; no frame shown");
             return;
         }
         std::string problem;
         frame_ = DecodeProfileFrame(root, problem);
         if (!frame_) {
+            last.Forget();
             LogCommandProblem(GetName(), "profile frame dropped: " + problem);
+            return;
         }
+        last.Remember(publication, frame_);
     });
 }
 

@@ -204,6 +204,17 @@ protected:
         testing::DeliverPublication(command, text);
     }
 
+    // The hub's events, the problems logged left out.
+    std::vector<std::string> ShownWithoutLog() const {
+        std::vector<std::string> shown;
+        for (const std::string& event : scope_.Events()) {
+            if (event.rfind("LogMsg", 0) != 0) {
+                shown.push_back(event);
+            }
+        }
+        return shown;
+    }
+
     testing::CommandFamilyScope scope_;
     QMetaObject::Connection connection_;
     std::vector<std::shared_ptr<FrameProfileDataInfo>> frames_;
@@ -217,17 +228,42 @@ TEST_F(ProfilePublication, FrameFollowsTheClearingOfThePrimitives) {
     EXPECT_EQ(frames_[0]->top_profile.profiles.at(0)->z_values, std::vector<float>{2});
 }
 
+// A stopped sensor sends its last frame again: each copy shows as the first
+// did, and a frame equal to one before another (or before a broken one) too.
+TEST_F(ProfilePublication, FrameSentAgainShowsEachTime) {
+    const std::string two =
+        R"({"top_profile": {"show_name": "t", "list": [{"uniform_sampling": true, "profile_data_z_real": [2]}]}})";
+    const std::string five =
+        R"({"top_profile": {"show_name": "t", "list": [{"uniform_sampling": true, "profile_data_z_real": [5]}]}})";
+    const std::vector<std::string> sent = {two, two, five, two, "{not json", two, R"({"src_profiles": 3})",
+                                           two};
+    std::vector<float> expected;
+    for (const std::string& text : sent) {
+        SCOPED_TRACE(text);
+        scope_.models.trace->Clear();
+        Publish(text);
+        const std::vector<std::string> shown = ShownWithoutLog();
+        if (text == two || text == five) {
+            expected.push_back(text == two ? 2.0f : 5.0f);
+            EXPECT_EQ(shown, (std::vector<std::string>{"ClearToolPrimitives", "UpdateProfileData"}));
+        } else {
+            EXPECT_EQ(shown, std::vector<std::string>{"ClearToolPrimitives"});
+        }
+    }
+    ASSERT_EQ(frames_.size(), expected.size());
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        ASSERT_TRUE(frames_[i]);
+        EXPECT_EQ(frames_[i]->top_profile.show_name, "t");
+        EXPECT_EQ(frames_[i]->top_profile.profiles.at(0)->z_values, std::vector<float>{expected[i]}) << i;
+    }
+}
+
 TEST_F(ProfilePublication, UnreadableFrameOnlyClearsThePrimitives) {
     for (const std::string& text : {std::string("{not json"), std::string(R"({"src_profiles": 3})")}) {
         SCOPED_TRACE(text);
         scope_.models.trace->Clear();
         Publish(text);
-        std::vector<std::string> shown;
-        for (const std::string& event : scope_.Events()) {
-            if (event.rfind("LogMsg", 0) != 0) {
-                shown.push_back(event);
-            }
-        }
+        const std::vector<std::string> shown = ShownWithoutLog();
         EXPECT_EQ(shown, std::vector<std::string>{"ClearToolPrimitives"});
     }
     EXPECT_TRUE(frames_.empty());

@@ -365,7 +365,8 @@ void Discovery<T>::RecvMessages() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             const auto next = std::min(timeNextHeartbeat_, timeNextActivity_);
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+            // Rounded up: a wait cut to 0 ms would poll without sleeping until the time is due.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
             timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, maxPollWaitMs_));
         }
         if (PollSockets(sockets_, timeoutMs)) {
@@ -416,10 +417,12 @@ void Discovery<T>::CheckActivity() {
 
 template <class T>
 void Discovery<T>::RecvDiscoveryUpdate() {
-    std::vector<char> buffer(kMaxDatagram);
+    if (receiveBuffer_.size() != kMaxDatagram) {
+        receiveBuffer_.resize(kMaxDatagram);
+    }
     struct sockaddr_in from {};
     socklen_t fromLength = sizeof(from);
-    const ssize_t received = ::recvfrom(sockets_.front(), buffer.data(), buffer.size(), 0,
+    const ssize_t received = ::recvfrom(sockets_.front(), receiveBuffer_.data(), receiveBuffer_.size(), 0,
                                         reinterpret_cast<struct sockaddr*>(&from), &fromLength);
     if (received <= 0) {
         return;
@@ -431,11 +434,17 @@ void Discovery<T>::RecvDiscoveryUpdate() {
     }
     DiscoveryMsg msg;
     std::string reason;
-    if (!ReadDiscoveryDatagram(buffer.data(), static_cast<std::size_t>(received), msg, reason)) {
+    if (!ReadDiscoveryDatagram(receiveBuffer_.data(), static_cast<std::size_t>(received), msg, reason)) {
         Drop(fromIp, reason);
         return;
     }
     DispatchDiscoveryMsg(fromIp, msg);
+}
+
+template <class T>
+bool Discovery<T>::HasRelays() const {
+    std::lock_guard<std::mutex> lock(relayMutex_);
+    return !relayAddrs_.empty();
 }
 
 template <class T>
@@ -470,7 +479,8 @@ void Discovery<T>::DispatchDiscoveryMsg(const std::string& fromIp, DiscoveryMsg&
         }
         return;
     }
-    if (!msg.flag || !msg.flag->no_relay) {
+    // Without a relay the forwarded copy would go nowhere: not worth writing it.
+    if ((!msg.flag || !msg.flag->no_relay) && HasRelays()) {
         if (!msg.flag) {
             msg.flag.emplace();
         }
@@ -661,7 +671,7 @@ void Discovery<T>::SendMsg(DestinationType destination, std::uint8_t type, const
     if (destination == DestinationType::Multicast || destination == DestinationType::All) {
         SendMulticast(text);
     }
-    if (destination == DestinationType::Unicast || destination == DestinationType::All) {
+    if ((destination == DestinationType::Unicast || destination == DestinationType::All) && HasRelays()) {
         msg.flag.emplace();
         msg.flag->relay = true;
         std::string relayed;

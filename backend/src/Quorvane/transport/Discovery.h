@@ -96,6 +96,7 @@ private:
     bool PassesScope(const T& record, const std::string& fromIp) const;
     bool Exiting();
     void Drop(const std::string& fromIp, const std::string& reason);
+    bool HasRelays() const;
 
     const std::string multicastGroup_ = "239.255.0.7";
     const int maxPollWaitMs_ = 250;
@@ -137,6 +138,10 @@ private:
     bool byeSent_ = false;
 
     std::atomic<std::uint64_t> dropped_{0};
+
+    // The reception thread's only: kept between datagrams, so that none costs
+    // an allocation and the zeroing of the largest datagram's size.
+    std::vector<char> receiveBuffer_;
 
     // Per instance, guarded by mutex_: each shared node of a process (one per
     // bind address) learns of the subscribers to its own topics.
