@@ -281,19 +281,16 @@ void ProfilerVisualView::DrawView(unsigned int framebuffer) {
     }
     const std::vector<plot::AreaFill> fills = plot::TakeAreaFills();
     if (fills.size() == 1) {
-        // A clear of the whole framebuffer is the cheap one: the plot area's
-        // colour everywhere, then the window's in the four margins around the
-        // area, drawn first as opaque rectangles (a clear of a part of the
-        // framebuffer is drawn as a rectangle too, with a state change each).
+        // A clear of the whole framebuffer is the cheap one (a part of it is
+        // drawn as a rectangle): the plot area's colour everywhere, then the
+        // window's in the four margins around the area.
         const plot::AreaFill& area = fills.front();
         const float right = static_cast<float>(w), bottom = static_cast<float>(h);
-        clears = {{ImVec2(0, 0), ImVec2(right, bottom), area.colour}};
-        const ImU32 margin = ImGui::ColorConvertFloat4ToU32(background);
-        ImDrawList* first = ImGui::GetBackgroundDrawList();
-        first->AddRectFilled(ImVec2(0, 0), ImVec2(right, area.min.y), margin);
-        first->AddRectFilled(ImVec2(0, area.max.y), ImVec2(right, bottom), margin);
-        first->AddRectFilled(ImVec2(0, area.min.y), ImVec2(area.min.x, area.max.y), margin);
-        first->AddRectFilled(ImVec2(area.max.x, area.min.y), ImVec2(right, area.max.y), margin);
+        clears = {{ImVec2(0, 0), ImVec2(right, bottom), area.colour},
+                  {ImVec2(0, 0), ImVec2(right, area.min.y), background},
+                  {ImVec2(0, area.max.y), ImVec2(right, bottom), background},
+                  {ImVec2(0, area.min.y), ImVec2(area.min.x, area.max.y), background},
+                  {ImVec2(area.max.x, area.min.y), ImVec2(right, area.max.y), background}};
     } else {
         clears.insert(clears.end(), fills.begin(), fills.end());
     }
