@@ -236,8 +236,20 @@ private:
         const ImVec2 low(left - size_, points_[first].y - size_);
         const ImVec2 high(right + size_, points_[end - 1].y + size_);
         if (outline_ != fill_) {
-            list_->AddRectFilled(low, high, fill_);
-            list_->AddRect(low, high, outline_);
+            const bool opaque = (fill_ & IM_COL32_A_MASK) == IM_COL32_A_MASK &&
+                                (outline_ & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+            if (!opaque || (list_->Flags & ImDrawListFlags_AntiAliasedLines) != 0 || high.x - low.x <= 2.0f ||
+                high.y - low.y <= 2.0f) {
+                list_->AddRectFilled(low, high, fill_);
+                list_->AddRect(low, high, outline_);
+                return;
+            }
+            // Opaque and without anti-aliasing, the one-pixel outline is the
+            // rectangle less its inside: two rectangles, not a fill and four
+            // strokes (a software renderer pays for each triangle).
+            list_->AddRectFilled(low, high, outline_);
+            list_->AddRectFilled(ImVec2(low.x + 1.0f, low.y + 1.0f), ImVec2(high.x - 1.0f, high.y - 1.0f),
+                                 fill_);
             return;
         }
         // A flat stretch: the next column's rectangle of the same rows, touching it, widens it.

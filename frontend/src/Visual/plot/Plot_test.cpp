@@ -360,6 +360,56 @@ TEST_F(PlotFrames, AFlatStretchOfSquareMarkersIsOneRectangle) {
     EXPECT_EQ(drawn, reference);
 }
 
+// Without anti-aliasing an opaque outlined square is the outline's colour with
+// the fill inside, one pixel in from the edge; a translucent one keeps its fill
+// under a stroked outline (two rectangles would blend twice).
+TEST_F(PlotFrames, AnOutlinedSquareMarkerIsItsOutlineWithTheFillInside) {
+    const bool antiAliased = ImGui::GetStyle().AntiAliasedLines;
+    ImGui::GetStyle().AntiAliasedLines = false;
+    const float xs[] = {0.0f}, zs[] = {0.0f};
+    struct Case {
+        float alpha;
+        bool twoRectangles;
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{0.5f, false}}) {
+        plot::SetNextAxesLimits(-10, 10, -10, 10, plot::Cond::kAlways);
+        const ImU32 fill = ImGui::ColorConvertFloat4ToU32(ImVec4(1, 0.051f, 0, c.alpha));
+        const ImU32 outline = ImGui::ColorConvertFloat4ToU32(ImVec4(1, 0, 0, c.alpha));
+        std::vector<ImDrawVert> drawn;
+        ImVec2 centre;
+        Frame([&] {
+            ImDrawList* list = plot::GetPlotDrawList();
+            const int first = list->VtxBuffer.Size;
+            plot::PushStyleMarker(plot::Marker::kSquare);
+            plot::PushStyleMarkerSize(2);
+            plot::PushStyleColor(plot::Col::kMarkerFill, ImVec4(1, 0.051f, 0, c.alpha));
+            plot::PushStyleColor(plot::Col::kMarkerOutline, ImVec4(1, 0, 0, c.alpha));
+            plot::PlotScatter("##Top", xs, zs, 1);
+            plot::PopStyleColor(2);
+            plot::PopStyleVar(2);
+            drawn.assign(list->VtxBuffer.Data + first, list->VtxBuffer.Data + list->VtxBuffer.Size);
+            centre = plot::PlotToPixels(0.0, 0.0);
+        });
+        ASSERT_GE(drawn.size(), 8u) << c.alpha;
+        if (c.twoRectangles) {
+            ASSERT_EQ(drawn.size(), 8u);
+            EXPECT_EQ(drawn[0].col, outline);
+            EXPECT_FLOAT_EQ(drawn[0].pos.x, centre.x - 2);
+            EXPECT_FLOAT_EQ(drawn[2].pos.y, centre.y + 2);
+            EXPECT_EQ(drawn[4].col, fill);
+            EXPECT_FLOAT_EQ(drawn[4].pos.x, centre.x - 1);
+            EXPECT_FLOAT_EQ(drawn[4].pos.y, centre.y - 1);
+            EXPECT_FLOAT_EQ(drawn[6].pos.x, centre.x + 1);
+            EXPECT_FLOAT_EQ(drawn[6].pos.y, centre.y + 1);
+        } else {
+            EXPECT_GT(drawn.size(), 8u);
+            EXPECT_EQ(drawn[0].col, fill);
+            EXPECT_EQ(drawn.back().col, outline);
+        }
+    }
+    ImGui::GetStyle().AntiAliasedLines = antiAliased;
+}
+
 TEST(EarClipping, FillsConvexAndConcaveRingsAndRefusesDegenerateOnes) {
     const auto area = [](const std::vector<std::array<float, 2>>& ring, const std::vector<std::uint32_t>& t) {
         double sum = 0;
