@@ -115,6 +115,18 @@ std::shared_ptr<PointCloudDataSet> GridDataSet(std::uint64_t id, std::uint8_t mo
     return d;
 }
 
+// The 10 x 10 grid of GridDataSet shown as a mesh of its triangles.
+std::shared_ptr<PointCloudDataSet> GridMeshDataSet(std::uint64_t id) {
+    auto mesh = GridDataSet(id, 0, 5);
+    mesh->display_kind = 1;
+    for (int i = 0; i + 11 < 100; ++i) {
+        pcl::Vertices triangle;
+        triangle.vertices = {i, i + 1, i + 10};
+        mesh->polygons.push_back(triangle);
+    }
+    return mesh;
+}
+
 template <class Kind>
 std::shared_ptr<Kind> Make(const std::string& id, const std::string& owner = {}, bool pin = false,
                            int target = 1) {
@@ -287,13 +299,7 @@ TEST_F(View3D, LateIdIsDroppedAndAnEqualOneShownAgain) {
     EXPECT_EQ(view_->GetShownFrames(), 2u);
     EXPECT_FLOAT_EQ(view_->GetShownDataSet()->maximum[1], 7.0f);
     // A mesh replaces the points under its own id.
-    auto mesh = GridDataSet(3, 0, 5);
-    mesh->display_kind = 1;
-    for (int i = 0; i + 11 < 100; ++i) {
-        pcl::Vertices triangle;
-        triangle.vertices = {i, i + 1, i + 10};
-        mesh->polygons.push_back(triangle);
-    }
+    auto mesh = GridMeshDataSet(3);
     emit Hub().UpdatePointPostProcessedInfo(mesh);
     EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kCloudId));
     EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
@@ -370,13 +376,7 @@ TEST_F(View3D, TheCloudActorIsRefilledFromFrameToFrame) {
     EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetNumberOfTuples(), 7);
     EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetComponent(6, 0), 10.0);
     EXPECT_EQ(drawn->GetPointData()->GetScalars()->GetComponent(6, 2), 30.0);
-    auto mesh = GridDataSet(3, 0, 5);
-    mesh->display_kind = 1;
-    for (int i = 0; i + 11 < 100; ++i) {
-        pcl::Vertices triangle;
-        triangle.vertices = {i, i + 1, i + 10};
-        mesh->polygons.push_back(triangle);
-    }
+    auto mesh = GridMeshDataSet(3);
     emit Hub().UpdatePointPostProcessedInfo(mesh);
     EXPECT_FALSE(actors.count(PointCloudVisualWidget::kCloudId));
     emit Hub().UpdatePointPostProcessedInfo(GridDataSet(4, 0, 5));
