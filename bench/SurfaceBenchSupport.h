@@ -9,7 +9,7 @@
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/core/ParallelBlocks.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 

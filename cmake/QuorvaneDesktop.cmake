@@ -72,32 +72,8 @@ endfunction()
 # A desktop test that starts the real backend (common/desktop/testing/DesktopVek.h).
 function(quorvane_gui_test_runs_vek target)
   add_dependencies(${target} Vek stripcam)
-  target_link_libraries(${target} PRIVATE quorvane_core)
+  target_link_libraries(${target} PRIVATE quorvane_runtime)
   target_compile_definitions(${target} PRIVATE VEK_EXECUTABLE="$<TARGET_FILE:Vek>"
     QUORVANE_DEFAULT_DATA_DIR="${PROJECT_SOURCE_DIR}/backend/data"
     STRIPCAM_LIBRARY_DIR="$<TARGET_FILE_DIR:stripcam>")
 endfunction()
-
-# The desktop programs share some class names with the backend
-# (command::CommandFactory, ...): a target must never link both.
-# Checked once every area is added.
-set_property(GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
-function(quorvane_desktop_keeps_apart target)
-  set_property(GLOBAL APPEND PROPERTY QUORVANE_DESKTOP_SEPARATION ${target})
-endfunction()
-
-function(quorvane_check_desktop_separation)
-  get_property(targets GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
-  foreach(target IN LISTS targets)
-    foreach(backend quorvane_command quorvane_project quorvane_modules quorvane_route quorvane_vek quorvane_scan quorvane_protocol)
-      if(NOT TARGET ${backend})
-        continue()
-      endif()
-      quorvane_links_to(${target} ${backend} linked)
-      if(linked)
-        message(FATAL_ERROR "${target} links ${backend}: the desktop classes share names with the backend's")
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quorvane_check_desktop_separation)

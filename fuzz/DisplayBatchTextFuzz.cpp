@@ -2,7 +2,7 @@
 // batch reader: it must read, refuse or drop it exactly as parsing the text
 // whole and reading the tree does, to the same primitives.
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "command/DesktopPrimitiveReader.h"
 #include "command/DisplayBatchTextReader.h"
 #include "common/utility/JsonText.h"

@@ -8,9 +8,9 @@
 // Ahead of the Qt headers the drawer pulls in (a member named like Qt's "slots").
 #include "Visual/RectEntityCompoent.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveFactory.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveFactory.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "command/DesktopPrimitiveReader.h"
 #include "Visual/plot/Plot.h"

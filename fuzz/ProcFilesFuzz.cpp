@@ -2,7 +2,7 @@
 // own process name and command line, so every reader gets arbitrary bytes.
 // The input is cut at 0xFF bytes into the files of a temporary device root.
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/CPUSnapshot.h"
 #include "Quorvane/system/DevReader.h"
 #include "Quorvane/system/Device.h"

@@ -10,10 +10,10 @@
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/StringTableManager.h"

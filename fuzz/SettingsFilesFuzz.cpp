@@ -3,8 +3,8 @@
 // localisation file, each holding the input in turn below a copy of the
 // shipped data folder, and the same text read in memory.
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/parameter/StringTableManager.h"

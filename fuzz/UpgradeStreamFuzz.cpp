@@ -3,7 +3,7 @@
 // nothing may land outside the target folder: neither through a planted link
 // nor in the running folder.
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/TransferSession.h"
 

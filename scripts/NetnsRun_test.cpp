@@ -3,7 +3,7 @@
 // kernel refuses one for a while; only where they are not allowed at all does
 // it run in the host's network.
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 #include "accelerator/ui/AcceleratorStartup.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"

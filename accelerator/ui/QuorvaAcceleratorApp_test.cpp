@@ -1,6 +1,6 @@
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "accelerator/ui/AcceleratorStartup.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"

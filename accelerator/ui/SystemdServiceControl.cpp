@@ -1,6 +1,6 @@
 #include "accelerator/ui/SystemdServiceControl.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 
 #include <QProcess>
 #include <QString>

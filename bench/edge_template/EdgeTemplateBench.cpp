@@ -9,8 +9,8 @@
 #include "Quorvane/Tools/profile/algorithms/GapAndFlash.h"
 #include "Quorvane/Tools/profile/algorithms/PanelProfileTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/TemplateMatch.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <benchmark/benchmark.h>
 

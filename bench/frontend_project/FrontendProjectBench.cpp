@@ -1,5 +1,5 @@
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "command/DesktopPrimitiveReader.h"
 #include "command/DisplayBatchTextReader.h"

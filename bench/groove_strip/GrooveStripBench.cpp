@@ -13,8 +13,8 @@
 #include "Quorvane/Tools/profile/algorithms/Strip.h"
 #include "Quorvane/Tools/profile/algorithms/ToolEdge.h"
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "../OffscreenBenchMain.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/PointCloudHandlers.h"
@@ -15,7 +15,7 @@
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>

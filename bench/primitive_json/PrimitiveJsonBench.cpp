@@ -1,5 +1,5 @@
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>

@@ -4,7 +4,7 @@
 
 #include "Visual/RectEntityCompoent.h"
 
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/Primitives2D.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ProfilerVisualView.h"

@@ -2,7 +2,7 @@
 // many small data files) pushed through the upgrade server on loopback, from
 // StartSendData to RecvFileSucceed. Reports MiB/s of package content.
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
 

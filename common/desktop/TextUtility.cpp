@@ -1,6 +1,6 @@
 #include "common/desktop/TextUtility.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 
 #include <json/value.h>
 #include <json/writer.h>

@@ -7,7 +7,7 @@
 // through the programs' automation sockets and leaves its screenshot in
 // <build>/screenshots/program/.
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"

@@ -1,4 +1,4 @@
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"

@@ -1,6 +1,6 @@
 #include "emulator/app/Management.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "emulator/app/SceneManager.h"

@@ -1,6 +1,6 @@
 #include "emulator/app/QuorvaEmulatorApp.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"

@@ -1,6 +1,6 @@
 #include "emulator/run/ProgramRecord.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 
 #include <signal.h>
 #include <unistd.h>

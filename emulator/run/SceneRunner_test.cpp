@@ -1,6 +1,6 @@
 #include "emulator/run/SceneRunner.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/testing/ChildSanitizer.h"
 #include "emulator/run/ProgramRecord.h"

@@ -1,6 +1,6 @@
 #include "emulator/scene/SceneArchive.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "emulator/scene/SceneImport.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

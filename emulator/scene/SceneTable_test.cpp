@@ -1,6 +1,6 @@
 #include "emulator/scene/SceneTable.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

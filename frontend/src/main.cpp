@@ -2,8 +2,8 @@
 // frame, then the main window for the connected sensor; exit code 773
 // starts the program again.
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"

@@ -2,7 +2,7 @@
 // with the simulated sensor head in a temporary folder, in a private network
 // namespace, on the SDK's default ports.
 
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/MsgPackBody.h"
 
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/WatchdogTimer.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
 #include "Quorvane/route/states/IActorState.h"

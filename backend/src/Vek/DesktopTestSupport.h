@@ -4,8 +4,8 @@
 // announcement, requests to its command service and the answers its
 // response service receives.
 
-#include "Quorvane/core/IpAddress.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/IpAddress.h"
+#include "common/runtime/UdpListen.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "common/utility/JsonText.h"

@@ -5,11 +5,11 @@
 // goes.
 
 #include "Quorvane/accelerator/RpcClient.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Vek/DesktopTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

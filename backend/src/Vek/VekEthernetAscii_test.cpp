@@ -7,9 +7,9 @@
 
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 // the captured traffic with its EtherNet/IP and CIP dissectors.
 
 #include "CommonLib/protocol/EipTestScanner.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Vek/VekEthernetIpTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <arpa/inet.h>

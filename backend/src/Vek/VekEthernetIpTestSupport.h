@@ -5,9 +5,9 @@
 
 #include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include "CommonLib/protocol/EipTestScanner.h"
 #include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UdpListen.h"
 #include "Quorvane/transport/Node.h"
 #include "Vek/DesktopTestSupport.h"
 #include "Vek/ProtocolProjectTestSupport.h"
 #include "Vek/VekEthernetIpTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <arpa/inet.h>

@@ -6,15 +6,15 @@
 // the transport, the main sensor's UDP announcements and an SDK client of the
 // main sensor's data server.
 
-#include "Quorvane/core/IpAddress.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/IpAddress.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UdpListen.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

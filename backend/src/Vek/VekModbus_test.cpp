@@ -10,14 +10,14 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UUID.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Vek/DesktopTestSupport.h"
-#include "Vek/PcapTestSupport.h"
+#include "common/testing/PcapTestSupport.h"
 #include "Vek/ProtocolProjectTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <arpa/inet.h>

@@ -2,13 +2,13 @@
 // the immediate reply of its desktop command service. Runs in a private
 // network namespace.
 
-#include "Quorvane/core/IpAddress.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/IpAddress.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UdpListen.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
 #include "Quorvane/transport/Node.h"
 #include "Vek/DesktopTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/testing/PnetTestController.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/testing/UnshareNetwork.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Starts the real backend program on a private data folder.
 
-#include "Quorvane/core/RefusedFileTestSupport.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Vek/VekTestProcess.h"
+#include "common/testing/RefusedFileTestSupport.h"
+#include "common/testing/TestFolder.h"
+#include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Vek/WorkerActors.h"
 
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
-#include "Quorvane/core/BackendLogging.h"
+#include "common/runtime/BackendLogging.h"
 #include "Quorvane/route/states/LayoutInitStates.h"
 #include "Quorvane/route/states/ReconActorStates.h"
 #include "Quorvane/route/states/WorkerStates.h"

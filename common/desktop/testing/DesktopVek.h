@@ -3,10 +3,10 @@
 // The real backend on the simulated head for desktop tests that talk to a
 // sensor. The test target needs quorvane_gui_test_runs_vek() in CMake.
 
-#include "Quorvane/core/IpAddress.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UdpListen.h"
-#include "Vek/VekTestProcess.h"
+#include "common/runtime/IpAddress.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UdpListen.h"
+#include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -1,7 +1,7 @@
 #include "Visual/FrameDataExport.h"
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/ImageProcess.h"
 #include "command/ImageBufferObject.h"
 

@@ -1,7 +1,7 @@
 #include "Visual/PrimitiveManipulator.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Visual/CubInteractiveCallback.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"

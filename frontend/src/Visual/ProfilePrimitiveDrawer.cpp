@@ -3,7 +3,7 @@
 
 #include "Visual/ProfilePrimitiveDrawer.h"
 
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/Primitives2D.h"
 #include "Visual/VisualWithImgui.h"
 #include "Visual/plot/EarClipping.h"
 #include "Visual/plot/Plot.h"

@@ -20,7 +20,6 @@ target_link_libraries(quorvane_profile_view PUBLIC quorvane_plot quorvane_primit
   quorvane_frontend_project quorvane_scan_models quorvane_frontend_core Qt5::Widgets
   PRIVATE GLEW::GLEW OpenGL::GL)
 quorvane_qt_target(quorvane_profile_view)
-quorvane_desktop_keeps_apart(quorvane_profile_view)
 
 # The text font and the icon font, where the program looks for "Fonts/".
 # The badges are icon-font glyphs: without the font they would draw nothing.
@@ -47,7 +46,6 @@ target_compile_definitions(quorvane_profile_view_tests PRIVATE
   QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
   QUORVANE_MODEL_CONTRACT_DIR="${PROJECT_SOURCE_DIR}/frontend/src/model/contract"
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
-quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
 
 # The page against the real backend on the simulated head; a live surface
 # frame goes through the point-cloud export.
@@ -63,4 +61,3 @@ target_compile_definitions(quorvane_profile_view_vek_tests PRIVATE
   STRIPCAM_WRITE_EXPARAM="$<TARGET_FILE:stripcam_write_exparam>"
   QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
-quorvane_desktop_keeps_apart(quorvane_profile_view_vek_tests)

@@ -4,7 +4,7 @@
 
 #include "Visual/RectEntityCompoent.h"
 
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Visual/ImageProcess.h"
 #include "Visual/PrimitiveManipulator.h"

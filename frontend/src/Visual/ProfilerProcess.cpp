@@ -3,7 +3,7 @@
 
 #include "Visual/ProfilerProcess.h"
 
-#include "Quorvane/Tools/primitive/Primitive.h"
+#include "common/primitive/Primitive.h"
 #include "Visual/PlotRectHandleSource.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"

@@ -1,8 +1,8 @@
 #include "command/DesktopPrimitiveReader.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
+#include "common/primitive/Primitives3D.h"
 #include "common/desktop/TextUtility.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "command/DisplayBatchTextReader.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 #include "command/DesktopPrimitiveReader.h"
 #include "common/utility/JsonText.h"
 

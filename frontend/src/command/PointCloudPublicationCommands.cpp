@@ -8,7 +8,7 @@
 #include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "command/DisplayBatchTextReader.h"

@@ -8,7 +8,7 @@
 #include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "command/DisplayBatchTextReader.h"
 #include "common/utility/JsonText.h"
 

@@ -5,7 +5,7 @@
 // show the sensor's figures, and a profile choice goes out with the sync
 // state shown.
 
-#include "Quorvane/core/MachineLoadTestSupport.h"
+#include "common/testing/MachineLoadTestSupport.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"

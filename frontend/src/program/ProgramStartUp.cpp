@@ -1,6 +1,6 @@
 #include "program/ProgramStartUp.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "Visual/ProfilerVisualView.h"
 #include "dialogs/startup/StartUp.h"

@@ -4,7 +4,7 @@
 
 #include "program/ProgramStartUp.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"

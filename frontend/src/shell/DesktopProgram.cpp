@@ -1,6 +1,6 @@
 #include "shell/DesktopProgram.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"

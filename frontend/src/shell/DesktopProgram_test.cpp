@@ -3,7 +3,7 @@
 
 #include "shell/DesktopProgram.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"

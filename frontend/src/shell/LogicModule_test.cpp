@@ -4,8 +4,8 @@
 
 #include "shell/LogicModule.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "command/CommandTestSupport.h"

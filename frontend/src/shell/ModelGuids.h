@@ -4,4 +4,4 @@
 // backend: models, panels and commands name a model by them.
 
 #include "Quorvane/parameter/GlobalParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"

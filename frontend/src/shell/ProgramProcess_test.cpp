@@ -3,7 +3,7 @@
 // against Vek on the simulated head up to the restart after the backend is
 // lost.
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"

@@ -1,6 +1,6 @@
 #include "shell/QuorvaMeterApp.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"

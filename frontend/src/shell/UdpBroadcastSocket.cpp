@@ -1,7 +1,7 @@
 #include "shell/UdpBroadcastSocket.h"
 
-#include "Quorvane/core/IpAddress.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/IpAddress.h"
+#include "common/runtime/UdpListen.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "shell/UdpBroadcastSocket.h"
 
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/UdpListen.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

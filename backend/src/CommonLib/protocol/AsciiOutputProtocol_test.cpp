@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/StringTableManager.h"

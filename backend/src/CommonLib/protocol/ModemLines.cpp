@@ -1,6 +1,6 @@
 #include "CommonLib/protocol/ModemLines.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <sys/ioctl.h>
 

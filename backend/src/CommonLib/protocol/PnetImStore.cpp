@@ -1,6 +1,6 @@
 #include "CommonLib/protocol/PnetImStore.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>

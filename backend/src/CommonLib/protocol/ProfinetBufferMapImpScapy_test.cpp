@@ -6,7 +6,7 @@
 // that capture here.
 
 #include "CommonLib/protocol/ProfinetBufferMapImp.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/UnshareNetwork.h"
 
 #include <gtest/gtest.h>

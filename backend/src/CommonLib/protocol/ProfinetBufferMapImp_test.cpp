@@ -8,7 +8,7 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CommonLib/protocol/RS232.h"
 
 #include "CommonLib/protocol/ModemLines.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

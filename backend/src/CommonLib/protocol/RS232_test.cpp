@@ -2,7 +2,7 @@
 
 #include "CommonLib/protocol/ModemLines.h"
 #include "CommonLib/protocol/SerialPort.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <gtest/gtest.h>
 

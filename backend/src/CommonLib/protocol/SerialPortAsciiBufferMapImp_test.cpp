@@ -5,7 +5,7 @@
 #include "CommonLib/protocol/SerialPort.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/accelerator/CameraDataChannel.h"
 #include "Quorvane/accelerator/CameraSDKPacks.h"
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "Quorvane/core/LogLineCapture.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gtest/gtest.h>
 #include <zmq.hpp>

@@ -2,8 +2,8 @@
 
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/accelerator/RpcServer.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 
 #include <spdlog/spdlog.h>
 

@@ -6,7 +6,7 @@
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/accelerator/RpcTestSupport.h"
-#include "Quorvane/core/LogLineCapture.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gtest/gtest.h>
 

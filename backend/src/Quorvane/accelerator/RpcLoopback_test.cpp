@@ -3,9 +3,9 @@
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/accelerator/RpcTestSupport.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/LogLineCapture.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/LogLineCapture.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 
 #include <cerrno>
 #include <ctime>

@@ -6,8 +6,8 @@
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/Logger.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/Logger.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>

@@ -3,7 +3,7 @@
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/LocalCameraSDK.h"
 #include "Quorvane/camera/NonCameraSDK.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/camera/DataRecordManager.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/camera/LocalCameraSDK.h"
 
 #include "Quorvane/camera/DynLib.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/camera/MultiDataMergerManager.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 template class Quorvane::utility::Module<Quorvane::scan::MultiDataMergerManager>;
 

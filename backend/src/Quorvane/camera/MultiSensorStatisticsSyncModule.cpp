@@ -1,7 +1,7 @@
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <algorithm>

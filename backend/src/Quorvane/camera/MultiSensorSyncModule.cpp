@@ -3,7 +3,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 
 #include <algorithm>
 #include <array>

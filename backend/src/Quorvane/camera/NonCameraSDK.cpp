@@ -1,7 +1,7 @@
 #include "Quorvane/camera/NonCameraSDK.h"
 
 #include "Quorvane/camera/SeriesStrategyManager.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 #include "Quorvane/camera/SeriesStrategy23.h"
 #include "Quorvane/camera/SeriesStrategy24.h"
 #include "Quorvane/camera/SeriesStrategy25.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "common/series/SeriesModelTable.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/core/ErrorMsg.h"
+#include "common/runtime/ErrorMsg.h"
 #include "common/utility/IJsonConvertible.h"
 #include "common/utility/Module.h"
 

@@ -3,7 +3,7 @@
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "common/utility/JsonText.h"
 

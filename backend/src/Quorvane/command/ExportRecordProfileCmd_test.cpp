@@ -3,10 +3,10 @@
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/command/ExportRecordProfileCmd.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

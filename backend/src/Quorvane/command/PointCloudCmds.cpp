@@ -5,7 +5,7 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/MsgPackBody.h"
 

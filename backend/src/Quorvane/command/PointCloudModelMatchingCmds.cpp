@@ -1,14 +1,14 @@
 #include "Quorvane/command/PointCloudModelMatchingCmds.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "common/utility/JsonText.h"
 

@@ -4,7 +4,7 @@
 #include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 #include "common/utility/JsonText.h"
 

@@ -1,7 +1,7 @@
 #include "Quorvane/command/SystemLayoutCmds.h"
 
 #include "Quorvane/command/CommandJsonReader.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

@@ -2,8 +2,8 @@
 // reboot never lets the link's exception out.
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/LogLineCapture.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/system/System.h"

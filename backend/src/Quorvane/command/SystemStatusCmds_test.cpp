@@ -4,8 +4,8 @@
 #include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/command/CommandTestSupport.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/system/SystemInfoCollect.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolsManager.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/parameter/Parameter.h"

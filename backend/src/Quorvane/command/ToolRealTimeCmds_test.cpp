@@ -3,7 +3,7 @@
 
 #include "Quorvane/command/ToolRealTimeCmds.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 

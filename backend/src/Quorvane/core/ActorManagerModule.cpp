@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <caf/actor_system.hpp>
 

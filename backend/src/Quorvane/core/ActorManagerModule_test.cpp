@@ -3,7 +3,7 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/HandOffActor.h"
 #include "Quorvane/core/ParallelBlocks.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <caf/all.hpp>

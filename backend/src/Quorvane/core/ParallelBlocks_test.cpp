@@ -1,6 +1,6 @@
 #include "Quorvane/core/ParallelBlocks.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 

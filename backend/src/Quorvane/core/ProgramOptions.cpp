@@ -1,6 +1,6 @@
 #include "Quorvane/core/ProgramOptions.h"
 
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Quorvane/core/Timer.h"
 
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 
 #include <chrono>
 

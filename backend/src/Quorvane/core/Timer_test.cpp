@@ -1,5 +1,5 @@
-#include "Quorvane/core/LogLineCapture.h"
-#include "Quorvane/core/Logger.h"
+#include "common/testing/LogLineCapture.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/core/Timer.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "Quorvane/core/UdpBroadcast.h"
 
-#include "Quorvane/core/SocketDescriptor.h"
+#include "common/runtime/SocketDescriptor.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,5 +1,5 @@
 #include "Quorvane/core/UdpBroadcast.h"
-#include "Quorvane/core/UdpListen.h"
+#include "common/runtime/UdpListen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/core/WatchdogTimer.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "Quorvane/core/WatchdogTimer.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <gtest/gtest.h>
 

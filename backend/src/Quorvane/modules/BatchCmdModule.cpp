@@ -4,8 +4,8 @@
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/Logger.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/Logger.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/modules/BatchCmdVekPrivate.h"
 #include "Quorvane/modules/BatchInFlight.h"
 

@@ -3,7 +3,7 @@
 #include "Quorvane/command/Command.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/BatchInFlight.h"
 #include "Quorvane/modules/CoreModule.h"

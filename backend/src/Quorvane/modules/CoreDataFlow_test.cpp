@@ -4,7 +4,7 @@
 // private network namespace, in a process of its own (the camera library
 // stays loaded for the life of a process).
 
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"

@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/command/JobCommandStore.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/modules/FrameGuidSource.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 
 #include <chrono>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "Quorvane/modules/FrameGuidSource.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/TestFolder.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/TestFolder.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 

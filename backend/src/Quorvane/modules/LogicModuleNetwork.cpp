@@ -5,7 +5,7 @@
 #include "Quorvane/command/MainSensorStamp.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/core/UdpBroadcast.h"
 #include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicEndpoint.h"

@@ -4,9 +4,9 @@
 // system commands recorded instead of carried out.
 
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 
 #include <gtest/gtest.h>

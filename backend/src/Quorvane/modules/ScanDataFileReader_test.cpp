@@ -1,7 +1,7 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 
 #include "Quorvane/core/Base64.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"

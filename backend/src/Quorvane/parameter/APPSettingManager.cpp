@@ -1,9 +1,9 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 
-#include "Quorvane/core/BackendLogging.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/NetworkInterfaces.h"
+#include "common/runtime/BackendLogging.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/NetworkInterfaces.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 #include "Quorvane/parameter/SettingsFile.h"

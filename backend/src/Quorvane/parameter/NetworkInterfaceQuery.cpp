@@ -1,7 +1,7 @@
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 
-#include "Quorvane/core/NetworkInterfaces.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/NetworkInterfaces.h"
+#include "common/runtime/StringUtility.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>

@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/EigenVectorValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/StringTableManager.h"
 
 #include <sys/resource.h>

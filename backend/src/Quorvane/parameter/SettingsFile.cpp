@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/SettingsFile.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

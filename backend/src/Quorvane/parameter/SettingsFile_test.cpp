@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/SettingsFile.h"
 
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

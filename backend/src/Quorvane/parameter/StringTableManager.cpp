@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/StringTableManager.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/parameter/StringTable.h"
 

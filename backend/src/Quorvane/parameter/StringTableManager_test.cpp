@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/StringTableManager.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 #include "Quorvane/parameter/StringTable.h"

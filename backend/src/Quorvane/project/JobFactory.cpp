@@ -1,6 +1,6 @@
 #include "Quorvane/project/JobFactory.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/project/DefaultJob.h"
 
 namespace Quorvane::job {

@@ -1,7 +1,7 @@
 #include "Quorvane/project/ModificationManager.h"
 
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/StoreFiles.h"
 #include "common/utility/JsonText.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/project/ProjectRecord.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/project/StoreFiles.h"
 #include "common/utility/JsonText.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvane/project/StoreFiles.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <spdlog/spdlog.h>

@@ -16,7 +16,7 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsCmds.h"
 #include "Quorvane/project/StatusStaticsManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/RebuildSeriesStrategyImpl.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
 #include "common/series/SeriesModelTable.h"
 

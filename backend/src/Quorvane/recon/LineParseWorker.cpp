@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 
 #include <chrono>
 

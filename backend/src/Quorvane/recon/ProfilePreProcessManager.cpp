@@ -1,9 +1,9 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 template class Quorvane::utility::Module<Quorvane::scan::ProfilePreProcessManager>;

@@ -3,7 +3,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/recon/AutoStaticCalibration.h"
 #include "Quorvane/recon/DirectLineSampler.h"
 #include "Quorvane/recon/FixedPoint.h"

@@ -10,7 +10,7 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"

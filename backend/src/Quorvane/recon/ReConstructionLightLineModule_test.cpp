@@ -5,7 +5,7 @@
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"

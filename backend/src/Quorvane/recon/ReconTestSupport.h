@@ -4,9 +4,9 @@
 // parameter file written from it into a private folder, and line points of
 // known plane heights as the camera would see them.
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/records/LightPoint.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/recon/FixedPoint.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <spdlog/spdlog.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/scan/AlignmentParameterModel.h"
 
 #include "Quorvane/parameter/HString.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 
 namespace Quorvane::scan {

@@ -1,6 +1,6 @@
 #include "Quorvane/scan/CloudFilter.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 

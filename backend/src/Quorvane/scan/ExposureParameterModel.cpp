@@ -1,7 +1,7 @@
 #include "Quorvane/scan/ExposureParameterModel.h"
 
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 
 #include <array>

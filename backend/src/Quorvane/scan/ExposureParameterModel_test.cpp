@@ -2,7 +2,7 @@
 
 #include "Quorvane/scan/AdvanceMaterialModel.h"
 #include "Quorvane/scan/LaserParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvane/scan/MeasurementAreaModel.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 
 namespace Quorvane::scan {

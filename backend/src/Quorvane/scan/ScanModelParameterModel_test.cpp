@@ -3,7 +3,7 @@
 #include "Quorvane/scan/JobStateParameterModel.h"
 #include "Quorvane/scan/MotionCalibrationModel.h"
 #include "Quorvane/scan/PartDetectionParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanIntensityParameterModel.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"

@@ -17,7 +17,7 @@
 #include "Quorvane/scan/PartMatchingParameterModel.h"
 #include "Quorvane/scan/PointCloudGenParameterModel.h"
 #include "Quorvane/scan/PointCloudMeasureAreaModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanIntensityParameterModel.h"
 #include "Quorvane/scan/ScanModelParameterModel.h"
 #include "Quorvane/scan/ScanUniformSpacingParameterModel.h"

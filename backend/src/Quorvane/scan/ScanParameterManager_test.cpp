@@ -1,7 +1,7 @@
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include "Quorvane/scan/MatrixEditParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/scan/ScanTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/RegionInform.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"

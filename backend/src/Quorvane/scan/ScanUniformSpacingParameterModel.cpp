@@ -1,7 +1,7 @@
 #include "Quorvane/scan/ScanUniformSpacingParameterModel.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 
 namespace Quorvane::scan {

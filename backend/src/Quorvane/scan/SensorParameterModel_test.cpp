@@ -1,7 +1,7 @@
 #include "Quorvane/scan/SensorParameterModel.h"
 
 #include "Quorvane/scan/ActiveAreaModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 #include "Quorvane/scan/SensorTransformationParameterModel.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane {
 

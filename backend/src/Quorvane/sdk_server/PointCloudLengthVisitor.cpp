@@ -3,7 +3,7 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"

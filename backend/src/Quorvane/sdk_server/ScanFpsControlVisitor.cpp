@@ -3,7 +3,7 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <cmath>
 #include <tuple>

@@ -5,7 +5,7 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <tuple>

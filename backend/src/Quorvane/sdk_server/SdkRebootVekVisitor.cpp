@@ -1,7 +1,7 @@
 #include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <spdlog/spdlog.h>

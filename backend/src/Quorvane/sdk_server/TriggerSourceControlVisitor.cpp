@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "Quorvane/system/DevReader.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/ProcFiles.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 #include "Quorvane/system/FileTransferServer.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/StringTableManager.h"
 #include "Quorvane/system/TransferSession.h"
 #include "Quorvane/system/UpgradeLog.h"

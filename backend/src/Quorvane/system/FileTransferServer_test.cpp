@@ -1,8 +1,8 @@
 #include "Quorvane/system/FileTransferServer.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/StringTable.h"
 #include "Quorvane/system/MD5Calculator.h"
 #include "Quorvane/system/StringTableManager.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/system/LinuxParser.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/ProcFiles.h"
 
 #include <dirent.h>

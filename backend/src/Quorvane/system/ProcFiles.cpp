@@ -1,6 +1,6 @@
 #include "Quorvane/system/ProcFiles.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "Quorvane/system/SystemInfoCollect.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/NetworkInterfaces.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/NetworkInterfaces.h"
 #include "Quorvane/system/CPUSnapshot.h"
 #include "Quorvane/system/DevReader.h"
 #include "Quorvane/system/Device.h"

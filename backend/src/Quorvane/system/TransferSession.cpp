@@ -1,7 +1,7 @@
 #include "Quorvane/system/TransferSession.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/MD5Calculator.h"
 #include "Quorvane/system/UpgradeLog.h"

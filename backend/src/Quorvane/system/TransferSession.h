@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/system/UpgradeProtocol.h"
+#include "common/upgrade/UpgradeProtocol.h"
 #include "Quorvane/system/UpgradeTargetFolder.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // Test support for the upgrade server: the desktop program's side of the
 // file-transfer protocol, written from its wire tables, on a loopback socket.
 
-#include "Quorvane/system/UpgradeProtocol.h"
+#include "common/upgrade/UpgradeProtocol.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #include "Quorvane/transport/Helpers.h"
 
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 
 #include <chrono>
 #include <cstdlib>

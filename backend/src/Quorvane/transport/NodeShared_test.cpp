@@ -1,4 +1,4 @@
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/transport/Discovery.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/NodeShared.h"

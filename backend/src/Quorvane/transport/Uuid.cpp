@@ -1,6 +1,6 @@
 #include "Quorvane/transport/Uuid.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 
 namespace Transport::v1 {
 

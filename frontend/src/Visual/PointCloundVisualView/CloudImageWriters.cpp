@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/CloudImageWriters.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 
 #include <stb_image_write.h>
 #include <tiffio.h>

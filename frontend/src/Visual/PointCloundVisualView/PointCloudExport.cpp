@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Visual/PointCloundVisualView/CloudImageWriters.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/scene/EmulatorSceneWriter.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "common/desktop/TextUtility.h"
 #include "common/utility/JsonText.h"
 #include "emulator/scene/SceneArchive.h"

@@ -1,6 +1,6 @@
 #include "dialogs/system/JobManage.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "command/JobCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "common/desktop/RibbonInputs.h"

@@ -1,6 +1,6 @@
 #include "dialogs/upgrade/SysUpgrade.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/RibbonInputs.h"

@@ -4,7 +4,7 @@
 // are the device's): the packets it writes and the reassembly of the
 // device's 22-byte messages from a byte stream.
 
-#include "Quorvane/system/UpgradeProtocol.h"
+#include "common/upgrade/UpgradeProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

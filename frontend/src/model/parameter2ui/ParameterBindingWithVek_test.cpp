@@ -12,7 +12,7 @@
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"

@@ -4,9 +4,9 @@
 
 #include "model/project/FrontendProject.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveTestSupport.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandModels.h"
 #include "common/desktop/testing/GuiTesting.h"

@@ -1,6 +1,6 @@
 #include "model/project/ToolsInteractivePrimitives.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "command/RecordFieldReader.h"
 
 #include <json/value.h>

@@ -1,5 +1,5 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/MeasurementAreaModel.h"

@@ -1,5 +1,5 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/HDRParameterModel.h"
 #include "panels/scanmodels/PartDetectionParameterModel.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"

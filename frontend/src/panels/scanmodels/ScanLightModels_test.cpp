@@ -1,5 +1,5 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/HDRParameterModel.h"

@@ -1,6 +1,6 @@
 #include "panels/scanmodels/ScanModelTable.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"

@@ -2,7 +2,7 @@
 // current job's scan settings from the sensor's project, then edits sent as
 // commands whose answers rewrite the models on the GUI thread.
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "command/CommandTestSupport.h"
 #include "common/desktop/testing/DesktopVek.h"

@@ -1,7 +1,7 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/StringTableManager.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"

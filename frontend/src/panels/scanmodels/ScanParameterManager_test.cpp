@@ -1,7 +1,7 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"

@@ -1,5 +1,5 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 #include "panels/scanmodels/SensorAdvancedParameterModel.h"
 #include "panels/scanmodels/SensorTransformationParameterModel.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandManager.h"
 #include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"

@@ -6,7 +6,7 @@
 
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "panels/scanmodels/JobStateParameterModel.h"

@@ -4,7 +4,7 @@
 // feature is switched, and part matching is switched on, each seen back in
 // the panels once the sensor has answered.
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/VekLogicTesting.h"

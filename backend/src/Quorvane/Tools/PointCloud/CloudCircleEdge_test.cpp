@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudCircleEdge.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

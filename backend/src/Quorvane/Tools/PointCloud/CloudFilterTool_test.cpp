@@ -2,7 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/core/ParallelBlocks.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

@@ -2,10 +2,10 @@
 
 #include "Quorvane/Tools/PointCloud/CommonNonUniformPointCloudTool.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
-#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

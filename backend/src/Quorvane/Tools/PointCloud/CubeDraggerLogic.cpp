@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CubeDraggerLogic.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitive.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

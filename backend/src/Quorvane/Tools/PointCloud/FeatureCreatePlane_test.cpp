@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureCreatePlane.h"
 
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <cmath>
 

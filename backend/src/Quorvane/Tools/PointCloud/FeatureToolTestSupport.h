@@ -2,7 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
 #include <gtest/gtest.h>

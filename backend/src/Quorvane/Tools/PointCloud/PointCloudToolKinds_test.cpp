@@ -2,7 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/framework/ToolFactory.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <json/value.h>
 

@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

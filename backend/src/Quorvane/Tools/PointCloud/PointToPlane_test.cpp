@@ -4,7 +4,7 @@
 #include "Quorvane/Tools/PointCloud/FeaturePointToPlane.h"
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/PointToPlaneCustom.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/framework/BlockDataFactory.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 
 #include <json/value.h>
 

@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>

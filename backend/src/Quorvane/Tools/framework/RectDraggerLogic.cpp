@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/framework/RectDraggerLogic.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitive.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/Any.h"
 #include "common/utility/JsonText.h"
 

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/framework/ReferenceRuleUtility.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/framework/ToolsInteractivePrimitives.h"

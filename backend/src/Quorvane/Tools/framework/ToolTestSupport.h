@@ -8,7 +8,7 @@
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/Tools/framework/BlockDataFactory.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 
 #include <gtest/gtest.h>

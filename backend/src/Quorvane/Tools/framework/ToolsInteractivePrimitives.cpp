@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/framework/ToolsInteractivePrimitives.h"
 
-#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 

@@ -11,7 +11,7 @@
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/job_tests/SimulatedHeadClouds.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/project/ProjectTestSupport.h"

@@ -12,7 +12,7 @@
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/PointCloudCmds.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <gtest/gtest.h>

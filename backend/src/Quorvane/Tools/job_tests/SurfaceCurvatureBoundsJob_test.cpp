@@ -9,7 +9,7 @@
 #include "Quorvane/Tools/job_tests/SimulatedHeadClouds.h"
 #include "Quorvane/Tools/surface/SurfaceBounds.h"
 #include "Quorvane/Tools/surface/SurfaceCurvature.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"

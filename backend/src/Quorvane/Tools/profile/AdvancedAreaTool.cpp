@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/profile/AdvancedAreaTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"

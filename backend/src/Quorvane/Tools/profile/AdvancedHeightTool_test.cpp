@@ -1,13 +1,13 @@
 #include "Quorvane/Tools/profile/AdvancedHeightTool.h"
 
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AdvancedHeightMasters.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

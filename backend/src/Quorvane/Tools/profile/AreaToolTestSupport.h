@@ -5,7 +5,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/Tool.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"

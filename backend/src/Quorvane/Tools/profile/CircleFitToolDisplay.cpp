@@ -1,5 +1,5 @@
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/CircleFitTool.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 

@@ -1,11 +1,11 @@
 #include "Quorvane/Tools/profile/CircleRadiiTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/profile/CircleRadiusConstraintsTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/CircleToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/profile/ClosedAreaTool.h"
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/BoundingboxTool.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"

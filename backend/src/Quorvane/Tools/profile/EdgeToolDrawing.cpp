@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/Tools/primitive/Primitive.h"
+#include "common/primitive/Primitive.h"
 
 #include <cstdint>
 #include <string>

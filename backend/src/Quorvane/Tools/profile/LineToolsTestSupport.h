@@ -7,10 +7,10 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitive.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives2D.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitive.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/profile/MasterSlotTable.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/records/ProfileData.h"
 #include "common/utility/JsonText.h"
 

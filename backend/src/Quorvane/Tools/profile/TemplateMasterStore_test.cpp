@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // of the text for "nan" finds nothing).
 
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <json/value.h>
 

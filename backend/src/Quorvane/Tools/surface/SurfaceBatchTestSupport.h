@@ -3,8 +3,8 @@
 // The surface tools' display batches as text, one primitive a line, for
 // golden comparisons.
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <sstream>
 #include <string>

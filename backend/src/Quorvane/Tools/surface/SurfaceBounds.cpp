@@ -4,7 +4,7 @@
 #include "Quorvane/Tools/PointCloud/CloudBoundingBox.h"
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"

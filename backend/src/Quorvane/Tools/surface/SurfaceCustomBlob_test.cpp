@@ -3,7 +3,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/Feature.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
 #include "Quorvane/parameter/GroupParameter.h"

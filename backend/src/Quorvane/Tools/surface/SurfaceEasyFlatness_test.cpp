@@ -3,7 +3,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/PlaneGeometry.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceFlatness.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
 

@@ -6,13 +6,13 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 
 #include <algorithm>

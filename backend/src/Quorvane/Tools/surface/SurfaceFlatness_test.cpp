@@ -3,7 +3,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <cmath>
 #include <utility>

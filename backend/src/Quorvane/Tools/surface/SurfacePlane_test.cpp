@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/PointCloud/PlaneGeometry.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 

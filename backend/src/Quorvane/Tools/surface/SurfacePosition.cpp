@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
 #include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"

@@ -3,7 +3,7 @@
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <cmath>
 #include <limits>

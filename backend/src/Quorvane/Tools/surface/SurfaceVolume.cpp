@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
 #include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"

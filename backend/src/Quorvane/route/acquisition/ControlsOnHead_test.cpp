@@ -3,7 +3,7 @@
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
@@ -14,7 +14,7 @@
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

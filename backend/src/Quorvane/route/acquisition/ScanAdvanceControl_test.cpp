@@ -3,7 +3,7 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

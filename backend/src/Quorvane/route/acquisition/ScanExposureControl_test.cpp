@@ -2,7 +2,7 @@
 
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/testing/ControlRequestTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>

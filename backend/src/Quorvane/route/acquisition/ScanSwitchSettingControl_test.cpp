@@ -7,7 +7,7 @@
 #include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/route/acquisition/ScanTriggerSourceControl.h"
 
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

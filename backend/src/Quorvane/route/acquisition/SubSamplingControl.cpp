@@ -16,7 +16,7 @@
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"

@@ -1,7 +1,7 @@
 #include "Quorvane/route/acquisition/SubSamplingControl.h"
 
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/RouteMessages.h"

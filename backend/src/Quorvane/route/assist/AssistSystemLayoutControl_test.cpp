@@ -1,7 +1,7 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"

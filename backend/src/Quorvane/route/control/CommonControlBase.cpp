@@ -2,7 +2,7 @@
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/route/control/IStateControl.h"
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 
 namespace Quorvane {
 

@@ -4,7 +4,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/SdkVisitor.h"
 
 #include <spdlog/spdlog.h>

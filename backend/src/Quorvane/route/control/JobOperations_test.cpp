@@ -11,7 +11,7 @@
 #include "Quorvane/route/job_system/JobManagerControl.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/scan/MatrixEditParameterModel.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>

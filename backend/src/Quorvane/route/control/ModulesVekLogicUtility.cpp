@@ -27,7 +27,7 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"

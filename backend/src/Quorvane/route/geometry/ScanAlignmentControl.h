@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/core/ErrorMsg.h"
+#include "common/runtime/ErrorMsg.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"

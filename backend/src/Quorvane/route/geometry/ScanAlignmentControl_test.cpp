@@ -8,7 +8,7 @@
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>

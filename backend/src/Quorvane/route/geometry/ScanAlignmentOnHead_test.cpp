@@ -4,7 +4,7 @@
 // (the camera library stays loaded for the life of a process).
 
 #include "Quorvane/camera/DynLib.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"

@@ -5,7 +5,7 @@
 // the life of a process).
 
 #include "Quorvane/camera/FrameMemoryManager.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"

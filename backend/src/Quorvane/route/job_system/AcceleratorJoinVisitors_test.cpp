@@ -2,7 +2,7 @@
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "common/utility/JsonText.h"

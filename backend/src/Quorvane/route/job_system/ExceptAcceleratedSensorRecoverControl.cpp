@@ -1,7 +1,7 @@
 #include "Quorvane/route/job_system/ExceptAcceleratedSensorRecoverControl.h"
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"

@@ -1,7 +1,7 @@
 #include "Quorvane/route/job_system/ExceptAcceleratedSensorRecoverControl.h"
 
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/command/JobCmds.h"
-#include "Quorvane/core/ErrorMsg.h"
+#include "common/runtime/ErrorMsg.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"

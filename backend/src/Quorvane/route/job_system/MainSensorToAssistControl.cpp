@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/MainSensorToAssistControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/CommandText.h"

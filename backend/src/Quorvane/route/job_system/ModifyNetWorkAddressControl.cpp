@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/command/HandShakeCmds.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"

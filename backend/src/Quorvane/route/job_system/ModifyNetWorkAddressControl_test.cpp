@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"

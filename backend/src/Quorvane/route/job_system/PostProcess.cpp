@@ -1,7 +1,7 @@
 #include "Quorvane/route/job_system/PostProcess.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <json/json.h>

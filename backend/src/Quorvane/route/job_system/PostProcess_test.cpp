@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/PostProcess.h"
 
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

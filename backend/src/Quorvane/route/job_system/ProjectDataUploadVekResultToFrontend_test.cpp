@@ -1,7 +1,7 @@
 #include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include "Quorvane/core/Base64.h"
-#include "Quorvane/core/LogLineCapture.h"
+#include "common/testing/LogLineCapture.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/records/LightPoint.h"

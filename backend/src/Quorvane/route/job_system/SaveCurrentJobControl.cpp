@@ -2,7 +2,7 @@
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ProjectRecord.h"

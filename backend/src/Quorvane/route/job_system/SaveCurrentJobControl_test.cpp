@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ProjectRecord.h"

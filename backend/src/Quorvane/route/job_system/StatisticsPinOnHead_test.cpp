@@ -7,7 +7,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "Quorvane/core/OwnProcessTest.h"
+#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ParameterStatics.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 

@@ -6,9 +6,9 @@
 // sensor whose run-time controls a control driver serves.
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"

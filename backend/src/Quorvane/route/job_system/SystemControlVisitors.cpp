@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 
-#include "Quorvane/core/DevicePlatform.h"
+#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/IStateNotify.h"
-#include "Quorvane/core/StringUtility.h"
+#include "common/runtime/StringUtility.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 
 #include <spdlog/spdlog.h>

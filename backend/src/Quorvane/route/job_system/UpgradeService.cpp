@@ -1,6 +1,6 @@
 #include "Quorvane/route/job_system/UpgradeService.h"
 
-#include "Quorvane/core/FileSystem.h"
+#include "common/runtime/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/PostProcess.h"

@@ -6,7 +6,7 @@
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/CommonControlBase.h"

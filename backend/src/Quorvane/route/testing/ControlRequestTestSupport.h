@@ -8,7 +8,7 @@
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "common/utility/JsonText.h"

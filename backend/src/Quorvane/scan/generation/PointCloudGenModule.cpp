@@ -1,7 +1,7 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include "Quorvane/camera/CameraUtility.h"
-#include "Quorvane/core/Logger.h"
+#include "common/runtime/Logger.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
 #include <spdlog/spdlog.h>

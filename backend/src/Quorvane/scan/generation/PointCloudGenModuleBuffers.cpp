@@ -2,7 +2,7 @@
 // current buffer, the part records queued to the resample thread and the group
 // identity of consecutive clouds.
 
-#include "Quorvane/core/UUID.h"
+#include "common/runtime/UUID.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 

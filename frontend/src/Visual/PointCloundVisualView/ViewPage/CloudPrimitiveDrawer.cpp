@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudPrimitiveDrawer.h"
 
-#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/primitive/Primitives3D.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"

@@ -6,7 +6,7 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"

@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"

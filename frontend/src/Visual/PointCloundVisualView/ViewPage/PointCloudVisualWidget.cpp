@@ -1,7 +1,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
-#include "Quorvane/Tools/primitive/Primitive.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/primitive/Primitive.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"

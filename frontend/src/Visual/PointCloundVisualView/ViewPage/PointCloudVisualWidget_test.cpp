@@ -5,8 +5,8 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
-#include "Quorvane/Tools/primitive/Primitives3D.h"
-#include "Quorvane/core/TaskFlowManager.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/PointCloudExport.h"

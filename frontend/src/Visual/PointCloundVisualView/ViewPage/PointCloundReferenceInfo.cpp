@@ -1,6 +1,6 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/UISignalsAndSlots.h"
