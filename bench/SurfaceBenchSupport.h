@@ -9,9 +9,9 @@
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/core/ParallelBlocks.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <benchmark/benchmark.h>
 

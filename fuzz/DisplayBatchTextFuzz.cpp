@@ -2,9 +2,9 @@
 // batch reader: it must read, refuse or drop it exactly as parsing the text
 // whole and reading the tree does, to the same primitives.
 
-#include "common/primitive/PrimitiveBatch.h"
 #include "command/DesktopPrimitiveReader.h"
 #include "command/DisplayBatchTextReader.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -8,13 +8,13 @@
 // Ahead of the Qt headers the drawer pulls in (a member named like Qt's "slots").
 #include "Visual/RectEntityCompoent.h"
 
+#include "Visual/ProfilePrimitiveDrawer.h"
+#include "Visual/plot/Plot.h"
+#include "Visual/plot/WindowlessImgui.h"
+#include "command/DesktopPrimitiveReader.h"
 #include "common/primitive/InteractivePrimitiveBatch.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/PrimitiveFactory.h"
-#include "Visual/ProfilePrimitiveDrawer.h"
-#include "command/DesktopPrimitiveReader.h"
-#include "Visual/plot/Plot.h"
-#include "Visual/plot/WindowlessImgui.h"
 #include "common/utility/JsonText.h"
 
 #include <imgui.h>

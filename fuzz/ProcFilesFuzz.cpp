@@ -2,13 +2,13 @@
 // own process name and command line, so every reader gets arbitrary bytes.
 // The input is cut at 0xFF bytes into the files of a temporary device root.
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/CPUSnapshot.h"
 #include "Quorvane/system/DevReader.h"
 #include "Quorvane/system/Device.h"
 #include "Quorvane/system/LinuxParser.h"
 #include "Quorvane/system/System.h"
 #include "Quorvane/system/SystemInfoCollect.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <cmath>
 #include <cstddef>

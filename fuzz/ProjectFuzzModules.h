@@ -10,15 +10,15 @@
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/StoreFiles.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <fstream>
 

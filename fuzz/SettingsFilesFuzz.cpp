@@ -3,11 +3,11 @@
 // localisation file, each holding the input in turn below a copy of the
 // shipped data folder, and the same text read in memory.
 
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -9,14 +9,14 @@
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolFactory.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/script/ScriptToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -3,9 +3,9 @@
 // nothing may land outside the target folder: neither through a planted link
 // nor in the running folder.
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/TransferSession.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <cstddef>
 #include <cstdint>

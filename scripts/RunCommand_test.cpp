@@ -2,8 +2,8 @@
 // simulated head and the desktop program, which connects by itself; Ctrl-C
 // ends both. Runs scripts/run.sh on this build as it is (nothing rebuilt).
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

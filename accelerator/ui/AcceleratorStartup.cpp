@@ -1,6 +1,5 @@
 #include "accelerator/ui/AcceleratorStartup.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
@@ -9,6 +8,7 @@
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/TextUtility.h"
 #include "common/desktop/WidgetFrame.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,5 @@
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "accelerator/ui/AcceleratorStartup.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"
@@ -15,6 +14,7 @@
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

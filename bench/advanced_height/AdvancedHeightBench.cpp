@@ -4,15 +4,15 @@
 // "per_point" the time per point and "allocations" the heap allocations of
 // one frame and its drawing.
 
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/AdvancedHeightMasters.h"
 #include "Quorvane/Tools/profile/AdvancedHeightTool.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/parameter/GroupParameter.h"
 
 #include "bench/CountingAllocator.h"
 

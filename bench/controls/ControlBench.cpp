@@ -20,9 +20,9 @@
 #include "Quorvane/route/job_system/PlayStateControl.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <benchmark/benchmark.h>
 

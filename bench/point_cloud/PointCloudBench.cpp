@@ -2,10 +2,10 @@
 // off and on (a row of bars, so every row has runs to connect); region
 // resampling of a 2048 x 2048 mesh at 0 and 30 degrees with 1 .. N row blocks.
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/scan/PointCloudScanNew.h"
 #include "Quorvane/scan/RegionInform.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <benchmark/benchmark.h>
 

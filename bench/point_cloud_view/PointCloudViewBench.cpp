@@ -1,6 +1,5 @@
 #include "../OffscreenBenchMain.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/PointCloudHandlers.h"
@@ -12,6 +11,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 

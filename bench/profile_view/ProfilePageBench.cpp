@@ -4,7 +4,6 @@
 
 #include "Visual/RectEntityCompoent.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ProfilerVisualView.h"
@@ -12,6 +11,7 @@
 #include "Visual/plot/WindowlessImgui.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/PrimitiveObject.h"
+#include "common/primitive/Primitives2D.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/UISignalsAndSlots.h"
 

@@ -14,11 +14,11 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "bench/CountingAllocator.h"
+#include "common/runtime/UUID.h"
 
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/concurrentqueue.h>

@@ -9,12 +9,12 @@
 #include "Quorvane/Tools/surface/SurfaceFilterCut.h"
 #include "Quorvane/Tools/surface/SurfaceMatchShapes.h"
 #include "Quorvane/Tools/surface/SurfaceRaise.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // many small data files) pushed through the upgrade server on loopback, from
 // StartSendData to RecvFileSucceed. Reports MiB/s of package content.
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <benchmark/benchmark.h>
 

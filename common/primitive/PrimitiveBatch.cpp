@@ -1,8 +1,8 @@
 #include "common/primitive/PrimitiveBatch.h"
 
 #include "common/primitive/PrimitiveBatchJson.h"
-#include "common/primitive/PrimitiveJsonSink.h"
 #include "common/primitive/PrimitiveFactory.h"
+#include "common/primitive/PrimitiveJsonSink.h"
 
 namespace Quorvane::primitive {
 

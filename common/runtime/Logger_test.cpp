@@ -1,5 +1,5 @@
-#include "common/testing/LogLineCapture.h"
 #include "common/runtime/Logger.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "common/runtime/UUID.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/ErrorMsg.h"
 #include "common/testing/TestFolder.h"
-#include "common/runtime/UUID.h"
 
 #include "common/utility/JsonText.h"
 

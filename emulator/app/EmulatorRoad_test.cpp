@@ -7,11 +7,11 @@
 // through the programs' automation sockets and leaves its screenshot in
 // <build>/screenshots/program/.
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
 #include "common/desktop/testing/SceneHeights.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

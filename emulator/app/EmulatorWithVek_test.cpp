@@ -1,4 +1,3 @@
-#include "common/testing/TestFolder.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"
@@ -6,6 +5,7 @@
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/testing/ChildSanitizer.h"
+#include "common/testing/TestFolder.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/Management.h"
 #include "emulator/app/QuorvaEmulatorApp.h"

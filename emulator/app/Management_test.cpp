@@ -1,8 +1,8 @@
 #include "emulator/app/Management.h"
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/testing/TestFolder.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/run/SceneRunner.h"
 #include "emulator/testing/ZipBytes.h"

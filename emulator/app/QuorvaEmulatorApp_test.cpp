@@ -1,12 +1,12 @@
 #include "emulator/app/QuorvaEmulatorApp.h"
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/testing/TestFolder.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/Management.h"
 #include "emulator/app/SceneManager.h"

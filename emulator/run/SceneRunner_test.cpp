@@ -1,8 +1,8 @@
 #include "emulator/run/SceneRunner.h"
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/testing/ChildSanitizer.h"
+#include "common/testing/TestFolder.h"
 #include "emulator/run/ProgramRecord.h"
 
 #include <gtest/gtest-spi.h>

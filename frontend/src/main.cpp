@@ -2,11 +2,11 @@
 // frame, then the main window for the connected sensor; exit code 773
 // starts the program again.
 
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "program/ProgramStartUp.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"

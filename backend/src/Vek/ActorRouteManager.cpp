@@ -2,10 +2,10 @@
 
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/WatchdogTimer.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
 #include "Quorvane/route/states/IActorState.h"
+#include "common/runtime/DevicePlatform.h"
 #include "common/utility/SanitizerHandOff.h"
 
 #include <caf/actor_cast.hpp>

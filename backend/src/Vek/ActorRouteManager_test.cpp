@@ -1,13 +1,13 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/HandOffActor.h"
-#include "common/testing/LogLineCapture.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
 #include "Quorvane/route/states/IActorState.h"
 #include "Vek/HubWiring.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/testing/LogLineCapture.h"
+#include "common/testing/TestFolder.h"
 
 #include <caf/all.hpp>
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // announcement, requests to its command service and the answers its
 // response service receives.
 
-#include "common/runtime/IpAddress.h"
-#include "common/runtime/UdpListen.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
+#include "common/runtime/IpAddress.h"
+#include "common/runtime/UdpListen.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 // goes.
 
 #include "Quorvane/accelerator/RpcClient.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>

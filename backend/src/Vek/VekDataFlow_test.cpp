@@ -13,8 +13,6 @@
 #include "FrameDecoding.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceBlob.h"
-#include "common/testing/MachineLoadTestSupport.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/BatchTestSupport.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -23,6 +21,8 @@
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/testing/MachineLoadTestSupport.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 

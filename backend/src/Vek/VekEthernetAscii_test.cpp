@@ -7,8 +7,8 @@
 
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 
 #include <arpa/inet.h>

@@ -6,8 +6,8 @@
 // the captured traffic with its EtherNet/IP and CIP dissectors.
 
 #include "CommonLib/protocol/EipTestScanner.h"
-#include "common/testing/TestFolder.h"
 #include "Vek/VekEthernetIpTestSupport.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 

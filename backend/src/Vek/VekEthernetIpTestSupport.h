@@ -5,8 +5,8 @@
 
 #include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,14 @@
 // the transport, the main sensor's UDP announcements and an SDK client of the
 // main sensor's data server.
 
-#include "common/runtime/IpAddress.h"
-#include "common/testing/TestFolder.h"
-#include "common/runtime/UdpListen.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
+#include "common/runtime/IpAddress.h"
+#include "common/runtime/UdpListen.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 

@@ -2,12 +2,12 @@
 // the immediate reply of its desktop command service. Runs in a private
 // network namespace.
 
-#include "common/runtime/IpAddress.h"
-#include "common/testing/TestFolder.h"
-#include "common/runtime/UdpListen.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
 #include "Quorvane/transport/Node.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/runtime/IpAddress.h"
+#include "common/runtime/UdpListen.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 

@@ -9,10 +9,10 @@
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/testing/PnetTestController.h"
-#include "common/testing/TestFolder.h"
 #include "Vek/ProtocolProjectTestSupport.h"
-#include "common/testing/VekTestProcess.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/UnshareNetwork.h"
+#include "common/testing/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -1,10 +1,10 @@
 #include "Vek/WorkerActors.h"
 
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
-#include "common/runtime/BackendLogging.h"
 #include "Quorvane/route/states/LayoutInitStates.h"
 #include "Quorvane/route/states/ReconActorStates.h"
 #include "Quorvane/route/states/WorkerStates.h"
+#include "common/runtime/BackendLogging.h"
 
 namespace Quorvane {
 namespace {

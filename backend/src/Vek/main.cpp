@@ -6,17 +6,17 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
-#include "common/runtime/BackendLogging.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Vek/HubWiring.h"
 #include "Vek/StopSequence.h"
 #include "Vek/StopSignals.h"
 #include "Vek/ToolKinds.h"
+#include "common/runtime/BackendLogging.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/StringUtility.h"
 
 #include <caf/actor_system.hpp>
 #include <caf/exec_main.hpp>

@@ -4,8 +4,8 @@
 // sensor. The test target needs quorvane_gui_test_runs_vek() in CMake.
 
 #include "common/runtime/IpAddress.h"
-#include "common/testing/TestFolder.h"
 #include "common/runtime/UdpListen.h"
+#include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 

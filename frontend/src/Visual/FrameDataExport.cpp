@@ -1,9 +1,9 @@
 #include "Visual/FrameDataExport.h"
 
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/ImageProcess.h"
 #include "command/ImageBufferObject.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,5 @@
 #include "Visual/PrimitiveManipulator.h"
 
-#include "common/primitive/InteractivePrimitive.h"
-#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Visual/CubInteractiveCallback.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
@@ -9,6 +7,8 @@
 #include "command/CommandManager.h"
 #include "command/ToolEditCommands.h"
 #include "common/desktop/TextUtility.h"
+#include "common/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ToolsInteractivePrimitives.h"

@@ -4,7 +4,6 @@
 
 #include "Visual/RectEntityCompoent.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Visual/PlotRectHandleSource.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
@@ -12,6 +11,7 @@
 #include "Visual/plot/Plot.h"
 #include "Visual/plot/WindowlessImgui.h"
 #include "command/FrameProfileDataInfo.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -3,10 +3,10 @@
 
 #include "Visual/ProfilePrimitiveDrawer.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Visual/VisualWithImgui.h"
 #include "Visual/plot/EarClipping.h"
 #include "Visual/plot/Plot.h"
+#include "common/primitive/Primitives2D.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 

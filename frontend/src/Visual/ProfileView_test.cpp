@@ -4,7 +4,6 @@
 
 #include "Visual/RectEntityCompoent.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Visual/ImageProcess.h"
 #include "Visual/PrimitiveManipulator.h"
@@ -17,6 +16,7 @@
 #include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/primitive/Primitives2D.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"

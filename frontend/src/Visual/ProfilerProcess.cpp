@@ -3,7 +3,6 @@
 
 #include "Visual/ProfilerProcess.h"
 
-#include "common/primitive/Primitive.h"
 #include "Visual/PlotRectHandleSource.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
@@ -11,6 +10,7 @@
 #include "Visual/plot/Plot.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/PrimitiveObject.h"
+#include "common/primitive/Primitive.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/ProjectLists.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"

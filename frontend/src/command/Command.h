@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/runtime/ErrorMsg.h"
 #include "common/desktop/IoJsonConvertible.h"
+#include "common/runtime/ErrorMsg.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #include "command/DesktopPrimitiveReader.h"
 
+#include "common/desktop/TextUtility.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives2D.h"
 #include "common/primitive/Primitives3D.h"
-#include "common/desktop/TextUtility.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -1,8 +1,8 @@
 #include "command/DisplayBatchTextReader.h"
 
+#include "command/DesktopPrimitiveReader.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives3D.h"
-#include "command/DesktopPrimitiveReader.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "command/DisplayBatchTextReader.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -8,8 +8,8 @@
 #include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include "common/primitive/PrimitiveBatch.h"
 #include "command/DisplayBatchTextReader.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -5,7 +5,6 @@
 // show the sensor's figures, and a profile choice goes out with the sync
 // state shown.
 
-#include "common/testing/MachineLoadTestSupport.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
@@ -15,6 +14,7 @@
 #include "common/desktop/LogPanel.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
+#include "common/testing/MachineLoadTestSupport.h"
 #include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "panels/InstrumentPanel.h"

@@ -1,8 +1,8 @@
 #include "program/ProgramStartUp.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "Visual/ProfilerVisualView.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "dialogs/startup/StartUp.h"
 #include "dialogs/startup/UdpBroadcastInfoObject.h"
 #include "dialogs/system/MatrixTypes.h"

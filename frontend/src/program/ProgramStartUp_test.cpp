@@ -4,12 +4,12 @@
 
 #include "program/ProgramStartUp.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "dialogs/startup/StartUp.h"
 #include "dialogs/startup/UdpBroadCastThread.h"
 #include "model/project/FrontendProject.h"

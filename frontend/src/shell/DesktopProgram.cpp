@@ -1,9 +1,9 @@
 #include "shell/DesktopProgram.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 

@@ -3,10 +3,10 @@
 
 #include "shell/DesktopProgram.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"

@@ -4,8 +4,6 @@
 
 #include "shell/LogicModule.h"
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "command/CommandTestSupport.h"
@@ -13,6 +11,8 @@
 #include "command/ProjectCommands.h"
 #include "command/ToolResultCommands.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 #include "common/utility/JsonText.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"

@@ -3,11 +3,11 @@
 // against Vek on the simulated head up to the restart after the backend is
 // lost.
 
-#include "common/testing/TestFolder.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

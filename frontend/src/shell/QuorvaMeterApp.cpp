@@ -1,6 +1,5 @@
 #include "shell/QuorvaMeterApp.h"
 
-#include "common/runtime/FileSystem.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
@@ -8,6 +7,7 @@
 #include "common/desktop/ErrorObject.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/Ribbon.h"
+#include "common/runtime/FileSystem.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/LogicModule.h"
 #include "shell/ModelGuids.h"

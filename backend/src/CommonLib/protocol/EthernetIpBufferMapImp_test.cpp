@@ -3,8 +3,8 @@
 #include "CommonLib/protocol/EipTestScanner.h"
 #include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "CommonLib/protocol/ProtocolTestSupport.h"
-#include "common/testing/TestFolder.h"
 #include "common/testing/PcapTestSupport.h"
+#include "common/testing/TestFolder.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

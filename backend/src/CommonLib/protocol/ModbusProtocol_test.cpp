@@ -5,10 +5,10 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

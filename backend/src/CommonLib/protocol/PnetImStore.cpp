@@ -1,7 +1,7 @@
 #include "CommonLib/protocol/PnetImStore.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "common/runtime/FileSystem.h"
 
 #include <spdlog/spdlog.h>
 

@@ -8,8 +8,8 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

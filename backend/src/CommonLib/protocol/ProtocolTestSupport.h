@@ -7,9 +7,9 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/runtime/UUID.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "common/runtime/Logger.h"
 #include "common/runtime/StringUtility.h"
-#include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>
 #include <opencv2/core.hpp>

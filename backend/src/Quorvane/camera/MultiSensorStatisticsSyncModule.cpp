@@ -1,8 +1,8 @@
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "common/runtime/Logger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "Quorvane/camera/SeriesStrategy23.h"
 #include "Quorvane/camera/SeriesStrategy24.h"
 #include "Quorvane/camera/SeriesStrategy25.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "common/runtime/Logger.h"
 #include "common/series/SeriesModelTable.h"
 
 #include <spdlog/spdlog.h>

@@ -3,8 +3,8 @@
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -1,11 +1,11 @@
 // The record export: one message per recorded frame, sent off the core
 // module's loop.
 
-#include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/command/ExportRecordProfileCmd.h"
-#include "common/runtime/TaskFlowManager.h"
+#include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 

@@ -5,8 +5,8 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/runtime/UUID.h"
 #include "common/utility/MsgPackBody.h"
 
 #include <json/value.h>

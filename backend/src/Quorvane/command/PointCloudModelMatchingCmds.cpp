@@ -1,15 +1,15 @@
 #include "Quorvane/command/PointCloudModelMatchingCmds.h"
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

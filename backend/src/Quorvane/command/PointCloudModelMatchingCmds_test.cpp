@@ -4,8 +4,8 @@
 #include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanTestSupport.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

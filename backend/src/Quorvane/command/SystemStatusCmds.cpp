@@ -5,10 +5,10 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/system/System.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

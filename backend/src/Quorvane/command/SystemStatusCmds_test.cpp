@@ -4,9 +4,9 @@
 #include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/command/CommandTestSupport.h"
+#include "Quorvane/system/SystemInfoCollect.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/system/SystemInfoCollect.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -5,10 +5,10 @@
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolsManager.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/parameter/Parameter.h"
+#include "common/primitive/PrimitiveBatch.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

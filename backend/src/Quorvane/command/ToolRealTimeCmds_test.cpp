@@ -3,9 +3,9 @@
 
 #include "Quorvane/command/ToolRealTimeCmds.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/CoreFrameAccess.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

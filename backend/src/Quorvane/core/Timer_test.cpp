@@ -1,6 +1,6 @@
-#include "common/testing/LogLineCapture.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/core/Timer.h"
+#include "common/runtime/Logger.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // system commands' reboot reaches the sensor head over the link, and the
 // status line reports the head's system figures.
 
+#include "Quorvane/modules/AcceleratorLinkWiring.h"
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/accelerator/RpcServer.h"
@@ -9,12 +10,11 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/command/SystemStatusCmds.h"
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/TaskFlowManager.h"
-#include "Quorvane/modules/AcceleratorLinkWiring.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/system/SystemFiguresTestSupport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/Logger.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/BatchCmdVekPrivate.h"
 #include "Quorvane/modules/BatchInFlight.h"
+#include "common/runtime/Logger.h"
+#include "common/runtime/UUID.h"
 
 #include <spdlog/spdlog.h>
 

@@ -3,10 +3,10 @@
 #include "Quorvane/command/Command.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/BatchInFlight.h"
 #include "Quorvane/modules/CoreModule.h"
+#include "common/runtime/UUID.h"
 #include "common/utility/JsonText.h"
 #include "common/utility/MsgPackBody.h"
 

@@ -11,8 +11,6 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/PointCloudCmds.h"
-#include "common/testing/OwnProcessTest.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/BatchCmdVekPrivate.h"
 #include "Quorvane/modules/BatchTestSupport.h"
@@ -23,6 +21,8 @@
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/runtime/UUID.h"
+#include "common/testing/OwnProcessTest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // private network namespace, in a process of its own (the camera library
 // stays loaded for the life of a process).
 
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
+#include "common/testing/OwnProcessTest.h"
 #include "stripcam/Simulation/SimScene.h"
 
 #include <gtest/gtest.h>

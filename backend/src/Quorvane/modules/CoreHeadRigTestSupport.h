@@ -16,17 +16,17 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/runtime/FileSystem.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/series/SeriesModelTable.h"
+#include "common/testing/TestFolder.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -24,10 +24,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/core/Timer.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -45,12 +42,15 @@
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/Logger.h"
+#include "common/runtime/UUID.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
 

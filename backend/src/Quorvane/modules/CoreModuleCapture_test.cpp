@@ -5,12 +5,12 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <opencv2/core/mat.hpp>
 

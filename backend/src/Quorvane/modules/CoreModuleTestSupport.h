@@ -11,16 +11,16 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
+#include "common/runtime/FileSystem.h"
+#include "common/scan/ScanCommonGuid.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

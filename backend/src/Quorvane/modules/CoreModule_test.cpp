@@ -2,12 +2,12 @@
 
 #include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/command/JobCommandStore.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <json/value.h>
 

@@ -1,8 +1,8 @@
 #include "Quorvane/modules/FrameGuidSource.h"
 
 #include "common/runtime/DevicePlatform.h"
-#include "common/testing/TestFolder.h"
 #include "common/runtime/UUID.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

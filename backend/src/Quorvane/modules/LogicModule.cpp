@@ -10,9 +10,6 @@
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/core/NotificationCenter.h"
 #include "Quorvane/modules/AcceleratorLinkWiring.h"
 #include "Quorvane/modules/LogicEndpoint.h"
@@ -21,6 +18,9 @@
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/Logger.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

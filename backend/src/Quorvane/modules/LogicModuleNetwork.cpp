@@ -5,7 +5,6 @@
 #include "Quorvane/command/MainSensorStamp.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/core/UdpBroadcast.h"
 #include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicEndpoint.h"
@@ -13,6 +12,7 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/transport/NetUtils.h"
+#include "common/runtime/Logger.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

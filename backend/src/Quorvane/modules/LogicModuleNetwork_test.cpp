@@ -7,9 +7,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/core/HandOffActor.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
@@ -17,6 +15,8 @@
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <caf/all.hpp>
 #include <gtest/gtest.h>

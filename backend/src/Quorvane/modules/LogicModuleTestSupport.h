@@ -4,10 +4,10 @@
 // system commands recorded instead of carried out.
 
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/modules/LogicModule.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/modules/LogicModule.h"
 
 #include <gtest/gtest.h>
 

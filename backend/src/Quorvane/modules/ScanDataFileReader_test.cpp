@@ -1,11 +1,11 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 
 #include "Quorvane/core/Base64.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>

@@ -1,12 +1,12 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 
+#include "Quorvane/parameter/GlobalAppParameterManager.h"
+#include "Quorvane/parameter/NetworkInterfaceQuery.h"
+#include "Quorvane/parameter/SettingsFile.h"
 #include "common/runtime/BackendLogging.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/FileSystem.h"
 #include "common/runtime/NetworkInterfaces.h"
-#include "Quorvane/parameter/GlobalAppParameterManager.h"
-#include "Quorvane/parameter/NetworkInterfaceQuery.h"
-#include "Quorvane/parameter/SettingsFile.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

@@ -1,13 +1,13 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/LogLineCapture.h"
-#include "common/runtime/NetworkInterfaces.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/NetworkInterfaces.h"
+#include "common/testing/LogLineCapture.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/EigenVectorValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/runtime/UUID.h"
 
 #include <json/value.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Quorvane/parameter/StringTableManager.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/parameter/StringTableManager.h"
 
 #include <sys/resource.h>
 

@@ -1,8 +1,8 @@
 #include "Quorvane/parameter/StringTableManager.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/parameter/StringTable.h"
+#include "common/runtime/FileSystem.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

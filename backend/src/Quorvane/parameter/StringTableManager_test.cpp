@@ -1,9 +1,9 @@
 #include "Quorvane/parameter/StringTableManager.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 #include "Quorvane/parameter/StringTable.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/framework/ToolsManager.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
@@ -18,9 +17,10 @@
 #include "Quorvane/project/StoreFiles.h"
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "common/runtime/FileSystem.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <spdlog/spdlog.h>

@@ -8,9 +8,9 @@
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/Parameter.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
 

@@ -6,9 +6,6 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolFactory.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/PrimitiveFactory.h"
-#include "common/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -17,6 +14,9 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveFactory.h"
+#include "common/primitive/PrimitiveTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/project/JobFactory.h"
 
-#include "common/runtime/UUID.h"
 #include "Quorvane/project/DefaultJob.h"
+#include "common/runtime/UUID.h"
 
 namespace Quorvane::job {
 

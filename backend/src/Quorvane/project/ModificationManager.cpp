@@ -1,9 +1,9 @@
 #include "Quorvane/project/ModificationManager.h"
 
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/StoreFiles.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <spdlog/spdlog.h>

@@ -1,7 +1,7 @@
 #include "Quorvane/project/ProjectRecord.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/project/StoreFiles.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <spdlog/spdlog.h>

@@ -5,8 +5,6 @@
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
@@ -17,6 +15,8 @@
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/scan/ScanTestSupport.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
 #include "common/series/SeriesModelTable.h"
+#include "common/testing/OwnProcessTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/runtime/UUID.h"
+#include "common/scan/ScanCommonGuid.h"
 
 template class Quorvane::utility::Module<Quorvane::scan::ProfilePreProcessManager>;
 

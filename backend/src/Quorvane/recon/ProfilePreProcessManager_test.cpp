@@ -3,8 +3,8 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

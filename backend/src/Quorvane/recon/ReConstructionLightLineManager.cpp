@@ -1,13 +1,13 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/recon/AutoStaticCalibration.h"
 #include "Quorvane/recon/DirectLineSampler.h"
 #include "Quorvane/recon/FixedPoint.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/Logger.h"
 
 #include <opencv2/core.hpp>
 #include <spdlog/spdlog.h>

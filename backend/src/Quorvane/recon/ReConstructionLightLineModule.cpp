@@ -10,11 +10,11 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/Logger.h"
 
 #include <opencv2/core.hpp>
 #include <spdlog/spdlog.h>

@@ -5,12 +5,12 @@
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
 #include "common/series/SeriesModelTable.h"
+#include "common/testing/OwnProcessTest.h"
 #include "stripcam/Simulation/SimScene.h"
 
 #include <gtest/gtest.h>

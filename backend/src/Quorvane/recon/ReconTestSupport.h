@@ -4,10 +4,10 @@
 // parameter file written from it into a private folder, and line points of
 // known plane heights as the camera would see them.
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/records/LightPoint.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
 #include <cmath>

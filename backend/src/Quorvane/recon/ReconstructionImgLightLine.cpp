@@ -1,7 +1,7 @@
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 
-#include "common/runtime/Logger.h"
 #include "Quorvane/recon/FixedPoint.h"
+#include "common/runtime/Logger.h"
 
 #include <algorithm>
 #include <cmath>

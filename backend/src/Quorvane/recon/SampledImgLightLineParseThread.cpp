@@ -4,8 +4,8 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/runtime/StringUtility.h"
 
 #include <spdlog/spdlog.h>
 

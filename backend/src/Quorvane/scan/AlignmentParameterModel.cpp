@@ -1,8 +1,8 @@
 #include "Quorvane/scan/AlignmentParameterModel.h"
 
 #include "Quorvane/parameter/HString.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane::scan {
 namespace {

@@ -1,8 +1,8 @@
 #include "Quorvane/scan/CloudFilter.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 

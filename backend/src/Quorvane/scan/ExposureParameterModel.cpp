@@ -1,8 +1,8 @@
 #include "Quorvane/scan/ExposureParameterModel.h"
 
 #include "Quorvane/core/EventManager.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <array>
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include "Quorvane/scan/AdvanceMaterialModel.h"
 #include "Quorvane/scan/LaserParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/scan/HDRParameterModel.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/scan/PartDetectionParameterModel.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <tuple>
 

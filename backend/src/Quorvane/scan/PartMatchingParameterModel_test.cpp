@@ -1,8 +1,8 @@
 #include "Quorvane/scan/PartMatchingParameterModel.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

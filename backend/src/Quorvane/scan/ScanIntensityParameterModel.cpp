@@ -2,8 +2,8 @@
 
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane::scan {
 

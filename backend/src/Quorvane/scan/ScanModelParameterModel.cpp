@@ -1,8 +1,8 @@
 #include "Quorvane/scan/ScanModelParameterModel.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane::scan {
 

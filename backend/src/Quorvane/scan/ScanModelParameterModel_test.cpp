@@ -3,11 +3,11 @@
 #include "Quorvane/scan/JobStateParameterModel.h"
 #include "Quorvane/scan/MotionCalibrationModel.h"
 #include "Quorvane/scan/PartDetectionParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanIntensityParameterModel.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 #include "Quorvane/scan/ScanUniformSpacingParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

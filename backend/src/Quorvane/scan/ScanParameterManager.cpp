@@ -17,13 +17,13 @@
 #include "Quorvane/scan/PartMatchingParameterModel.h"
 #include "Quorvane/scan/PointCloudGenParameterModel.h"
 #include "Quorvane/scan/PointCloudMeasureAreaModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanIntensityParameterModel.h"
 #include "Quorvane/scan/ScanModelParameterModel.h"
 #include "Quorvane/scan/ScanUniformSpacingParameterModel.h"
 #include "Quorvane/scan/SensorParameterModel.h"
 #include "Quorvane/scan/SensorTransformationParameterModel.h"
 #include "Quorvane/scan/TriggerParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

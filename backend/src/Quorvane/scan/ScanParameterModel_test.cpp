@@ -1,10 +1,10 @@
 #include "Quorvane/scan/ScanParameterModel.h"
 
 #include "Quorvane/parameter/HString.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanTestSupport.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/RegionInform.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <algorithm>
 #include <cmath>

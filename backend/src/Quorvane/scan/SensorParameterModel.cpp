@@ -1,8 +1,8 @@
 #include "Quorvane/scan/SensorParameterModel.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane::scan {
 

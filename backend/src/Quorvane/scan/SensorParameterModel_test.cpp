@@ -1,10 +1,10 @@
 #include "Quorvane/scan/SensorParameterModel.h"
 
 #include "Quorvane/scan/ActiveAreaModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 #include "Quorvane/scan/SensorTransformationParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Quorvane/scan/TriggerParameterModel.h"
 
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterAccess.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane::scan {
 namespace {

@@ -3,9 +3,9 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <cmath>
 #include <tuple>

@@ -1,10 +1,10 @@
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "common/runtime/UUID.h"
 #include "common/utility/MsgPackBody.h"
 
 #include <cmath>

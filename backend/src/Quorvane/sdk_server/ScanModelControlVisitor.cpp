@@ -5,8 +5,8 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <tuple>
 

@@ -1,8 +1,8 @@
 #include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
 
+#include "Quorvane/sdk_server/SDKServerManager.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/StringUtility.h"
-#include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <spdlog/spdlog.h>
 

@@ -2,13 +2,11 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/NonCameraSDK.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/recon/ReconTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
 #include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
@@ -25,6 +23,8 @@
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
 #include "Quorvane/sdk_server/TriggerSourceControlVisitor.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <tuple>
 

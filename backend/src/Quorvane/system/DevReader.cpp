@@ -1,7 +1,7 @@
 #include "Quorvane/system/DevReader.h"
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/ProcFiles.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

@@ -1,9 +1,9 @@
 #include "Quorvane/system/FileTransferServer.h"
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/StringTableManager.h"
 #include "Quorvane/system/TransferSession.h"
 #include "Quorvane/system/UpgradeLog.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

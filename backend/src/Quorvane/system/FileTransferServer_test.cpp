@@ -1,12 +1,12 @@
 #include "Quorvane/system/FileTransferServer.h"
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/StringTable.h"
 #include "Quorvane/system/MD5Calculator.h"
 #include "Quorvane/system/StringTableManager.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

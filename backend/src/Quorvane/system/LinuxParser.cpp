@@ -1,7 +1,7 @@
 #include "Quorvane/system/LinuxParser.h"
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/system/ProcFiles.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <dirent.h>
 #include <unistd.h>

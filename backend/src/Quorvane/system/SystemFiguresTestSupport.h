@@ -4,9 +4,9 @@
 // system files root) to lay the kernel's files out in, the platform's interface name, a stepped clock and
 // fresh process-wide samplers, all given back at the end.
 
+#include "Quorvane/system/SystemInfoCollect.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/system/SystemInfoCollect.h"
 
 #include <gtest/gtest.h>
 

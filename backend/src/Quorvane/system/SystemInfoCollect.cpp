@@ -1,13 +1,13 @@
 #include "Quorvane/system/SystemInfoCollect.h"
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/runtime/NetworkInterfaces.h"
 #include "Quorvane/system/CPUSnapshot.h"
 #include "Quorvane/system/DevReader.h"
 #include "Quorvane/system/Device.h"
 #include "Quorvane/system/SensorSystemInfo.h"
 #include "Quorvane/system/System.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/runtime/NetworkInterfaces.h"
 
 #include <pthread.h>
 #include <sched.h>

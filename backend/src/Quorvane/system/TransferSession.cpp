@@ -1,10 +1,10 @@
 #include "Quorvane/system/TransferSession.h"
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "Quorvane/system/MD5Calculator.h"
 #include "Quorvane/system/UpgradeLog.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 
 #include <unistd.h>
 

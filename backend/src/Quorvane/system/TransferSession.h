@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/upgrade/UpgradeProtocol.h"
 #include "Quorvane/system/UpgradeTargetFolder.h"
+#include "common/upgrade/UpgradeProtocol.h"
 
 #include <array>
 #include <cstdint>

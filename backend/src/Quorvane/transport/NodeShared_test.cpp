@@ -1,10 +1,10 @@
-#include "common/testing/OwnProcessTest.h"
+#include "Quorvane/transport/NodeShared.h"
 #include "Quorvane/transport/Discovery.h"
 #include "Quorvane/transport/Node.h"
-#include "Quorvane/transport/NodeShared.h"
 #include "Quorvane/transport/NodeSharedPrivate.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "Quorvane/transport/TransportMsgs.h"
+#include "common/testing/OwnProcessTest.h"
 #include "common/utility/EndWithParent.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Visual/PointCloundVisualView/CloudImageWriters.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
+#include "common/runtime/FileSystem.h"
 
 #include <pcl/io/pcd_io.h>
 #include <pcl/io/ply_io.h>

@@ -1,7 +1,7 @@
 #include "dialogs/scene/EmulatorSceneWriter.h"
 
-#include "common/runtime/FileSystem.h"
 #include "common/desktop/TextUtility.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 #include "emulator/scene/SceneArchive.h"
 

@@ -1,10 +1,10 @@
 #include "dialogs/system/JobManage.h"
 
-#include "common/runtime/FileSystem.h"
 #include "command/JobCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonListItem.h"
+#include "common/runtime/FileSystem.h"
 #include "dialogs/system/SystemPageAccess.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"

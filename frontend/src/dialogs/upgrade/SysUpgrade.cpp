@@ -1,9 +1,9 @@
 #include "dialogs/upgrade/SysUpgrade.h"
 
-#include "common/runtime/FileSystem.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/RibbonInputs.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 #include "dialogs/startup/StartUpPageParts.h"
 #include "dialogs/upgrade/FileTransferClientManager.h"

@@ -4,12 +4,12 @@
 
 #include "model/project/FrontendProject.h"
 
-#include "common/primitive/InteractivePrimitiveBatch.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandModels.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/PrimitiveTestSupport.h"
 #include "common/utility/JsonText.h"
 #include "model/global/GlobalParameterManager.h"
 #include "model/project/Job.h"

@@ -1,7 +1,7 @@
 #include "model/project/ToolsInteractivePrimitives.h"
 
-#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "command/RecordFieldReader.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 
 #include <json/value.h>
 

@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/MeasurementAreaModel.h"
 #include "panels/scanmodels/ScanModelTable.h"

@@ -2,11 +2,11 @@
 // current job's scan settings from the sensor's project, then edits sent as
 // commands whose answers rewrite the models on the GUI thread.
 
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
 #include "command/CommandTestSupport.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"

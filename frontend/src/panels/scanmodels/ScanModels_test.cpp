@@ -1,6 +1,6 @@
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"

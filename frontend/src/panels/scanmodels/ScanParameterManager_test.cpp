@@ -1,8 +1,8 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"

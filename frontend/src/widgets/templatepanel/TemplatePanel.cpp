@@ -2,11 +2,11 @@
 
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandManager.h"
 #include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"

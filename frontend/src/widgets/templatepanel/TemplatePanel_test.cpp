@@ -6,9 +6,9 @@
 
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"

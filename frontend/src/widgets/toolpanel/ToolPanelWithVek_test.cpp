@@ -4,13 +4,13 @@
 // feature is switched, and part matching is switched on, each seen back in
 // the panels once the sensor has answered.
 
-#include "common/scan/ScanCommonGuid.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"

@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
 #include "Quorvane/core/ParallelBlocks.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Quorvane/records/LightPoint.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <cmath>
 

@@ -1,17 +1,17 @@
 #include "Quorvane/Tools/PointCloud/CommonPointCloudTool.h"
 
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/InteractivePrimitiveBatch.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/UUID.h"
 
 #include "Quorvane/Tools/framework/RegionStateJson.h"
 

@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -4,15 +4,15 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/StringUtility.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,15 +3,15 @@
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/InteractivePrimitiveBatch.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include "Quorvane/Tools/framework/RegionStateJson.h"
 

@@ -1,10 +1,10 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/records/ProfileData.h"
 #include "common/primitive/InteractivePrimitiveBatch.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives2D.h"
-#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -5,10 +5,10 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ParameterFactory.h"
+#include "common/runtime/UUID.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

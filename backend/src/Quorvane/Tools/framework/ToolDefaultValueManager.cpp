@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/Any.h"
+#include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

@@ -1,10 +1,10 @@
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 
-#include "common/primitive/InteractivePrimitive.h"
-#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/framework/ReferenceRuleUtility.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/framework/ToolsInteractivePrimitives.h"
+#include "common/primitive/InteractivePrimitive.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -7,12 +7,12 @@
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/parameter/ListOneActiveValueParameter.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
+#include "common/runtime/UUID.h"
 
 #include <algorithm>
 #include <cmath>

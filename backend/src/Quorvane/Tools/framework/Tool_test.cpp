@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/framework/BlockDataFactory.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/framework/ToolsInteractivePrimitives.h"
 
-#include "common/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
+#include "common/primitive/InteractivePrimitiveBatch.h"
 
 #include <json/value.h>
 

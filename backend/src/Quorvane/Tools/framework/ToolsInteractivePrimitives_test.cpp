@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/framework/ToolsInteractivePrimitives.h"
 
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "common/primitive/InteractivePrimitive.h"
 #include "common/primitive/InteractivePrimitiveBatch.h"
-#include "Quorvane/Tools/framework/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -11,10 +11,10 @@
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/job_tests/SimulatedHeadClouds.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/project/ProjectTestSupport.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/job_tests/SimulatedHeadProfiles.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/project/ProjectTestSupport.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/PointCloudCmds.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "Quorvane/Tools/job_tests/SimulatedHeadClouds.h"
 #include "Quorvane/Tools/surface/SurfaceBounds.h"
 #include "Quorvane/Tools/surface/SurfaceCurvature.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/project/ProjectTestSupport.h"
+#include "common/runtime/UUID.h"
 
 #include <gtest/gtest.h>
 

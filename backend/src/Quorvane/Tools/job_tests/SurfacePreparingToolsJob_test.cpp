@@ -12,9 +12,9 @@
 #include "Quorvane/Tools/surface/SurfaceFilterCut.h"
 #include "Quorvane/Tools/surface/SurfaceMatchShapes.h"
 #include "Quorvane/Tools/surface/SurfaceRaise.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <gtest/gtest.h>
 

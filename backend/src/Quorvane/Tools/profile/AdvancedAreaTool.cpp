@@ -1,12 +1,12 @@
 #include "Quorvane/Tools/profile/AdvancedAreaTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/profile/AdvancedAreaTool.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AdvancedHeightTool.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "Quorvane/Tools/profile/AdvancedHeightTool.h"
 
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AdvancedHeightMasters.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "common/primitive/Primitives2D.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
 

@@ -5,10 +5,10 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/Tool.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <json/value.h>
 

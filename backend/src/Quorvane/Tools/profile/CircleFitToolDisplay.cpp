@@ -1,7 +1,7 @@
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/CircleFitTool.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "Quorvane/Tools/profile/CircleRadiiTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
+#include "common/runtime/StringUtility.h"
 
 #include <cmath>
 #include <limits>

@@ -3,12 +3,12 @@
 #include "Quorvane/Tools/framework/ParameterProcess.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/SpecialParameterCallback.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <algorithm>
 #include <cmath>

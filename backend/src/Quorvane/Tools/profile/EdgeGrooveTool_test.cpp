@@ -1,10 +1,10 @@
 #include "Quorvane/Tools/profile/EdgeGrooveTool.h"
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 

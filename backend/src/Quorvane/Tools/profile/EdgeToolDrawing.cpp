@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives2D.h"
-#include "Quorvane/parameter/CoreSettingManager.h"
 
 #include <cmath>
 

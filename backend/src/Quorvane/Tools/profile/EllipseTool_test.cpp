@@ -1,13 +1,13 @@
 #include "Quorvane/Tools/profile/EllipseTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/CircleToolTestSupport.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <cmath>
 #include <limits>

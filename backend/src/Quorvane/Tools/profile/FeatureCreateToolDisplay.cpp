@@ -2,9 +2,9 @@
 // the value labels and, in the normal display, the tool's own features.
 #include "Quorvane/Tools/profile/FeatureCreateTool.h"
 
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives2D.h"
-#include "Quorvane/parameter/CoreSettingManager.h"
 
 #include <cmath>
 #include <optional>

@@ -1,10 +1,10 @@
 // What the groove tool draws from its last frame: value texts, fitted
 // lines, guide lines, width and depth dimensions and the shaded groove.
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/GrooveTool.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <cmath>
 

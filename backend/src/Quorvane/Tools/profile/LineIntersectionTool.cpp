@@ -2,12 +2,12 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <spdlog/spdlog.h>
 

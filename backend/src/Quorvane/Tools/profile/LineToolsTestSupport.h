@@ -7,11 +7,11 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "common/primitive/Primitive.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives2D.h"
 #include "common/primitive/Primitives3D.h"
-#include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 
 #include <gtest/gtest.h>
 

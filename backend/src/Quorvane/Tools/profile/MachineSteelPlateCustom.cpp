@@ -2,8 +2,6 @@
 
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/NamedParameter.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
@@ -14,6 +12,8 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <algorithm>
 #include <cmath>

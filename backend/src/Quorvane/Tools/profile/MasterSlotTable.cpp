@@ -1,8 +1,8 @@
 #include "Quorvane/Tools/profile/MasterSlotTable.h"
 
+#include "Quorvane/records/ProfileData.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/FileSystem.h"
-#include "Quorvane/records/ProfileData.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

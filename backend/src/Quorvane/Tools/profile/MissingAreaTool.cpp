@@ -1,13 +1,13 @@
 #include "Quorvane/Tools/profile/MissingAreaTool.h"
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/algorithms/LegacyRotatedRect.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/recon/CalConvexHull.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -3,13 +3,13 @@
 #include "Quorvane/Tools/framework/ParameterProcess.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/SpecialParameterCallback.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 #include <limits>

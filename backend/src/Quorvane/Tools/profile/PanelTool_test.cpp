@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/profile/PanelTool.h"
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/PanelProfileTestSupport.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 

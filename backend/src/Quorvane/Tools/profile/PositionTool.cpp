@@ -3,9 +3,9 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 

@@ -5,14 +5,14 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/runtime/StringUtility.h"
 
 #include <algorithm>
 #include <utility>

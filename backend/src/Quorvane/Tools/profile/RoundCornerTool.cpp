@@ -3,11 +3,11 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "Quorvane/Tools/profile/RoundCornerTool.h"
 
 #include "Quorvane/Tools/framework/Feature.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/PanelProfileTestSupport.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <gtest/gtest.h>
 

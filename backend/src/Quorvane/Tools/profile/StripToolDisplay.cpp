@@ -1,10 +1,10 @@
 // What the strip tool draws from its last frame: value texts, reference
 // lines, cross-hairs, dimension lines and the shaded strip.
 
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/StripTool.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <cmath>
 

@@ -2,14 +2,14 @@
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives2D.h"
 
 #include <cmath>
 #include <limits>

@@ -8,11 +8,8 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -20,6 +17,9 @@
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/StringUtility.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include "Quorvane/Tools/PointCloud/CloudBoundingBox.h"
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 #include <limits>

@@ -3,11 +3,11 @@
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

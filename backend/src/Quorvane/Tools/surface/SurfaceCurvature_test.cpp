@@ -4,10 +4,10 @@
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

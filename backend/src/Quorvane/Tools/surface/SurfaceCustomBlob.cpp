@@ -6,8 +6,6 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceFitRegions.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
@@ -15,6 +13,8 @@
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <spdlog/spdlog.h>
 

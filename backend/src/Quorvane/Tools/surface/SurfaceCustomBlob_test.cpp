@@ -3,12 +3,12 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/Feature.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 #include <Eigen/Dense>

@@ -4,13 +4,13 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceFitPlane.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/PlaneGeometry.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceFlatness.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 

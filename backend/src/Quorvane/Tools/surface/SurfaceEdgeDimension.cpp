@@ -5,15 +5,15 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/StringUtility.h"
 
 #include <algorithm>
 #include <cmath>

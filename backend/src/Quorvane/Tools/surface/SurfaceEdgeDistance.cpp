@@ -4,8 +4,6 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceEdgeDetection.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
@@ -15,6 +13,8 @@
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <gtest/gtest.h>
 

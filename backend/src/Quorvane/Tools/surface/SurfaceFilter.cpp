@@ -10,12 +10,12 @@
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/core/EventManager.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "common/runtime/StringUtility.h"
 
 #include <spdlog/spdlog.h>
 

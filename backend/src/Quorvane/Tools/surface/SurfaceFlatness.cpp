@@ -6,14 +6,14 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/StringUtility.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

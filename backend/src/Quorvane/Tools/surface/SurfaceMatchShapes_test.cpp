@@ -3,11 +3,11 @@
 #include "Quorvane/Tools/PointCloud/CloudMatchShapes.h"
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+#include "common/primitive/Primitives3D.h"
 #include "common/runtime/FileSystem.h"
 #include "common/testing/TestFolder.h"
-#include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <opencv2/imgproc.hpp>
 

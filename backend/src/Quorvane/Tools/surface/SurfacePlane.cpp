@@ -7,8 +7,6 @@
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/StreamCloudHeights.h"
 #include "Quorvane/Tools/surface/SurfaceFitRegions.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
@@ -17,6 +15,8 @@
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

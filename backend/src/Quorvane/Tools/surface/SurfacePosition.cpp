@@ -5,11 +5,11 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
 #include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 #include <limits>

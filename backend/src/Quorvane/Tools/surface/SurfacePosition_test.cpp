@@ -3,10 +3,10 @@
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <json/value.h>
 

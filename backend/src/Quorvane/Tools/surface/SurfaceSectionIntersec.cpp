@@ -4,8 +4,6 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ValueHandle.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -13,6 +11,8 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "common/primitive/PrimitiveBatch.h"
-#include "common/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "common/primitive/PrimitiveBatch.h"
+#include "common/primitive/Primitives3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
-#include "common/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
 #include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "common/primitive/PrimitiveBatch.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,6 @@
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
@@ -10,6 +9,7 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "common/runtime/UUID.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>

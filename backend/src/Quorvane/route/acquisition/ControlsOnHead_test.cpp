@@ -3,7 +3,6 @@
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
@@ -15,6 +14,7 @@
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
 #include "common/scan/ScanCommonGuid.h"
+#include "common/testing/OwnProcessTest.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 namespace Quorvane {
 namespace {

@@ -14,9 +14,9 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/route/control/TriggerForwarding.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

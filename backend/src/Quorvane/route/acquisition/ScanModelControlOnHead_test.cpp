@@ -6,7 +6,6 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
@@ -16,9 +15,10 @@
 #include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
+#include "common/testing/OwnProcessTest.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

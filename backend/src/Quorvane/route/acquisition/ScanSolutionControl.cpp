@@ -8,10 +8,10 @@
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <cmath>
 #include <exception>

@@ -2,8 +2,8 @@
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

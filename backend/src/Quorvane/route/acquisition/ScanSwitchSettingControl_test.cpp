@@ -7,8 +7,8 @@
 #include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

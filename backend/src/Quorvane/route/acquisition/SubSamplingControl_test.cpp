@@ -1,8 +1,8 @@
 #include "Quorvane/route/acquisition/SubSamplingControl.h"
 
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemLayoutControl.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,5 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
@@ -9,6 +7,8 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

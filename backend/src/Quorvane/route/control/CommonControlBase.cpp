@@ -2,7 +2,6 @@
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
@@ -11,6 +10,7 @@
 #include "Quorvane/route/control/ControlVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
+#include "common/runtime/UUID.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

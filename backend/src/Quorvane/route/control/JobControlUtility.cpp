@@ -4,8 +4,8 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/SdkVisitor.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
 

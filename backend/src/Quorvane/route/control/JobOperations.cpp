@@ -4,7 +4,6 @@
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
@@ -16,9 +15,10 @@
 #include "Quorvane/route/control/JobControlUtility.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/MatrixEditParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "common/runtime/UUID.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -11,8 +11,8 @@
 #include "Quorvane/route/job_system/JobManagerControl.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/scan/MatrixEditParameterModel.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <exception>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/runtime/ErrorMsg.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/recon/ScanAlignmentCalculation.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "common/runtime/ErrorMsg.h"
 
 #include <array>
 #include <atomic>

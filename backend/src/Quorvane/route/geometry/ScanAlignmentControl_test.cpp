@@ -8,8 +8,8 @@
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

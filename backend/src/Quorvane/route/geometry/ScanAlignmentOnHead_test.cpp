@@ -4,7 +4,6 @@
 // (the camera library stays loaded for the life of a process).
 
 #include "Quorvane/camera/DynLib.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
@@ -12,6 +11,7 @@
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
+#include "common/testing/OwnProcessTest.h"
 
 #include <gtest/gtest.h>
 

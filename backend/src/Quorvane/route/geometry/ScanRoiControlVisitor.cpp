@@ -12,9 +12,9 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
 

@@ -5,13 +5,13 @@
 // the life of a process).
 
 #include "Quorvane/camera/FrameMemoryManager.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
+#include "common/testing/OwnProcessTest.h"
 
 #include <gtest/gtest.h>
 

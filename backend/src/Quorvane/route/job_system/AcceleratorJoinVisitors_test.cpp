@@ -2,9 +2,9 @@
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "common/runtime/DevicePlatform.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

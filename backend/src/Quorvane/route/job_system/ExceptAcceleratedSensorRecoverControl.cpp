@@ -1,7 +1,6 @@
 #include "Quorvane/route/job_system/ExceptAcceleratedSensorRecoverControl.h"
 
 #include "Quorvane/command/Command.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <spdlog/spdlog.h>
 

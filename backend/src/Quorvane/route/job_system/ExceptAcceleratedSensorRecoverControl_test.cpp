@@ -1,13 +1,13 @@
 #include "Quorvane/route/job_system/ExceptAcceleratedSensorRecoverControl.h"
 
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Quorvane/command/JobCmds.h"
-#include "common/runtime/ErrorMsg.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/JobFileImport.h"
 #include "Quorvane/route/control/JobSyncControlBase.h"
+#include "common/runtime/ErrorMsg.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/command/HandShakeCmds.h"
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
@@ -11,6 +9,8 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 
 #include <spdlog/spdlog.h>
 

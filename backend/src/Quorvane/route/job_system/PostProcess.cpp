@@ -1,8 +1,8 @@
 #include "Quorvane/route/job_system/PostProcess.h"
 
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/FileSystem.h"
-#include "Quorvane/parameter/APPSettingManager.h"
 
 #include <json/json.h>
 

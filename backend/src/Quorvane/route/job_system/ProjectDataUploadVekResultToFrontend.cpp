@@ -3,8 +3,6 @@
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/core/Base64.h"
-#include "common/runtime/StringUtility.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -17,6 +15,8 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "common/runtime/StringUtility.h"
+#include "common/runtime/UUID.h"
 #include "common/utility/MsgPackBody.h"
 
 #include <fmt/format.h>

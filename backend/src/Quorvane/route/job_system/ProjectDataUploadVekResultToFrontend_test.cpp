@@ -1,13 +1,13 @@
 #include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include "Quorvane/core/Base64.h"
-#include "common/testing/LogLineCapture.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "common/testing/LogLineCapture.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>

@@ -2,7 +2,6 @@
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ProjectRecord.h"
@@ -11,6 +10,7 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "common/runtime/DevicePlatform.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

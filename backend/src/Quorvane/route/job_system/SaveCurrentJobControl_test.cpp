@@ -2,7 +2,6 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ProjectRecord.h"
@@ -11,6 +10,7 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ParameterStatics.h"
@@ -15,6 +14,7 @@
 #include "Quorvane/route/job_system/StatisticsParamsPinControl.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/testing/OwnProcessTest.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

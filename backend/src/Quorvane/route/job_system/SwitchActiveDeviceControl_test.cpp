@@ -2,9 +2,9 @@
 
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 

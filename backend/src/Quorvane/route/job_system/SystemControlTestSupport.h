@@ -6,14 +6,14 @@
 // sensor whose run-time controls a control driver serves.
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 
-#include "common/runtime/DevicePlatform.h"
 #include "Quorvane/core/IStateNotify.h"
-#include "common/runtime/StringUtility.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/StringUtility.h"
 
 #include <spdlog/spdlog.h>
 

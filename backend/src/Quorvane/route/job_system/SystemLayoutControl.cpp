@@ -1,7 +1,5 @@
 #include "Quorvane/route/job_system/SystemLayoutControl.h"
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/StoreFiles.h"
@@ -11,6 +9,8 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
 
 #include <spdlog/spdlog.h>
 

@@ -8,11 +8,11 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "common/testing/OwnProcessTest.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "common/testing/OwnProcessTest.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "Quorvane/route/job_system/UpgradeService.h"
 
-#include "common/runtime/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/PostProcess.h"
 #include "Quorvane/system/FileTransferServer.h"
+#include "common/runtime/FileSystem.h"
 
 #include <memory>
 

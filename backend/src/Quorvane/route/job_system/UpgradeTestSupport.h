@@ -5,14 +5,14 @@
 // free port, the ports as a desktop program sees them, the desktop program's
 // upgrade request, and such a sensor whose controls a control driver serves.
 
-#include "common/runtime/DevicePlatform.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/route/job_system/UpgradeControl.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/system/FileTransferServer.h"
+#include "common/runtime/DevicePlatform.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

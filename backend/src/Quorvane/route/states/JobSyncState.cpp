@@ -6,7 +6,6 @@
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
-#include "common/runtime/UUID.h"
 #include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/CommonControlBase.h"
@@ -16,6 +15,7 @@
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/states/SyncInitInfoVisitors.h"
+#include "common/runtime/UUID.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,12 @@
+#include "Quorvane/route/states/LayoutInitStates.h"
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
-#include "common/runtime/FileSystem.h"
-#include "common/testing/TestFolder.h"
 #include "Quorvane/core/WatchdogTimer.h"
 #include "Quorvane/modules/LogicModule.h"
-#include "Quorvane/route/states/LayoutInitStates.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
+#include "common/runtime/FileSystem.h"
+#include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
-#include "common/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "common/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 
 #include <cstdint>

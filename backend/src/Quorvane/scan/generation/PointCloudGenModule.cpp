@@ -1,8 +1,8 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include "Quorvane/camera/CameraUtility.h"
-#include "common/runtime/Logger.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
+#include "common/runtime/Logger.h"
 
 #include <spdlog/spdlog.h>
 

@@ -2,9 +2,9 @@
 // current buffer, the part records queued to the resample thread and the group
 // identity of consecutive clouds.
 
-#include "common/runtime/UUID.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
+#include "common/runtime/UUID.h"
 
 #include <algorithm>
 #include <cmath>

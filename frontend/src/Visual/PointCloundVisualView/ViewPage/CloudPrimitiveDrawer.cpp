@@ -1,7 +1,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudPrimitiveDrawer.h"
 
-#include "common/primitive/Primitives3D.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "common/primitive/Primitives3D.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/ModelGuids.h"

@@ -6,7 +6,6 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
@@ -21,6 +20,7 @@
 #include "command/ProjectCommands.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/FrontendResources.h"
 #include "shell/UISignalsAndSlots.h"
 

@@ -1,11 +1,11 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "common/desktop/ErrorObject.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/utility/SanitizerHandOff.h"
 #include "shell/UISignalsAndSlots.h"
 

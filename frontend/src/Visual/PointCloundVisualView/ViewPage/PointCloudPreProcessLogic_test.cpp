@@ -1,9 +1,9 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 

@@ -5,7 +5,6 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
@@ -15,6 +14,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
 #include "command/FramePeriodInfo.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"

@@ -1,7 +1,5 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
-#include "common/primitive/Primitive.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
@@ -14,6 +12,8 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PrimitiveManipulator.h"
+#include "common/primitive/Primitive.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "common/utility/SanitizerHandOff.h"
 #include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"

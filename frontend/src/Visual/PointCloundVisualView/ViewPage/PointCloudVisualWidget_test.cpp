@@ -5,8 +5,6 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
-#include "common/primitive/Primitives3D.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/PointCloudExport.h"
@@ -20,6 +18,8 @@
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/primitive/Primitives3D.h"
+#include "common/runtime/TaskFlowManager.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
