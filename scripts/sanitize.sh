@@ -8,12 +8,12 @@ kind=${1:-}
 case "$kind" in
   address) tests=() ;;
   # The areas whose threads meet: the transport, the actors (the backend
-  # program, core, modules, route), the point-cloud generation with its
+  # program, core, runtime, modules, route), the point-cloud generation with its
   # resample thread, the camera access with its capture threads, the SDK
   # servers and the SDK client, the accelerator link, the output protocols'
   # workers, the system services, the desktop logic and the camera
   # library's threads.
-  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic|generation|camera|sdk_server|sdk|accelerator|protocol|system)$') ;;
+  thread) tests=(-L '^(transport|Vek|core|runtime|modules|route|stripcam|desktop_logic|generation|camera|sdk_server|sdk|accelerator|protocol|system)$') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}
