@@ -344,7 +344,15 @@ function(quorvane_share_precompiled_headers)
         set(group backend_tests)
         set(headers ${QUORVANE_PCH_BACKEND} <gtest/gtest.h> <gmock/gmock.h>)
       elseif(backend AND type STREQUAL "STATIC_LIBRARY")
-        set(group backend_libraries)
+        # The libraries below core (transport, parameter: what the desktop
+        # programs link) compile their own: reusing core's header would make
+        # a desktop program's build wait for core.
+        quorvane_links_to(${target} quorvane_core actors)
+        if(actors)
+          set(group backend_libraries)
+        else()
+          set(group backend_base_libraries)
+        endif()
         set(headers ${QUORVANE_PCH_BACKEND})
       endif()
     elseif(dir MATCHES "^stripcam(/|$)")
