@@ -149,6 +149,27 @@ TEST(CloudCircleEdge, MinimumZoneOfPointsOnACircle) {
     EXPECT_EQ(std::get<0>(untouched), 7.0);
 }
 
+// Points filling a disc: every ring holding them is wider than the start
+// circle's radius, so the fit answers with both radii 0.
+TEST(CloudCircleEdge, MinimumZoneOfAFilledDiscKeepsItsRadiiZero) {
+    CloudCircleEdge circle;
+    std::vector<std::pair<double, double>> xy;
+    for (int i = -10; i <= 10; ++i) {
+        for (int j = -10; j <= 10; ++j) {
+            if (i * i + j * j <= 100) {
+                xy.emplace_back(1.0 + i, 4.0 + j);
+            }
+        }
+    }
+    CloudCircleEdge::Centre centre{99.0, 99.0};
+    double inner = 7.0, outer = 7.0;
+    ASSERT_TRUE(circle.MZC(PlanPoints(xy), centre, inner, outer));
+    EXPECT_EQ(inner, 0.0);
+    EXPECT_EQ(outer, 0.0);
+    EXPECT_NEAR(std::get<0>(centre), 1.0, 1e-6) << "the start circle's centre";
+    EXPECT_NEAR(std::get<1>(centre), 4.0, 1e-6);
+}
+
 // Points on the sides of a regular polygon of circumradius 5 about (2, -3),
 // `perSide` to a side from one corner to the next, the corners included.
 std::vector<std::pair<double, double>> PolygonSides(int corners, int perSide) {
