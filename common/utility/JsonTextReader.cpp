@@ -20,6 +20,8 @@ namespace {
 // holding elements aside: a value on the path, the list at its end.
 enum class Place { kOther, kRoot, kList, kElement, kHeld, kPath, kPathList };
 
+// Lane: which copy of the reader (see JsonTextReader::kLanes); nothing else.
+template <unsigned Lane>
 class Parser {
 public:
     Parser(const char* begin, const char* end, std::size_t maxDepth)
@@ -286,32 +288,37 @@ private:
 
     // Past the object or array at at_, to its closing bracket by count
     // alone (strings passed whole); its grammar is the reading's to check.
-    // A byte at a time: the strings of a job are short.
-    bool SkipComposite() {
+    // Eight bytes at a time to the next bracket or string: the tools of a
+    // job are a megabyte, and this scan is what their reading waits on.
+    // Out of line, so that in a build with coverage counters the scan's own
+    // counters are not those the threads reading the elements bump.
+    [[gnu::noinline]] bool SkipComposite() {
         std::size_t open = 0;
         const char* p = at_;
-        while (p != end_) {
+        while (true) {
+            p = FindBracketOrQuote(p, end_);
+            if (p == end_) {
+                return false;
+            }
             const char c = *p++;
             if (c == '"') {
                 while (true) {
+                    p = FindQuoteOrBackslash(p, end_);
                     if (p == end_) {
                         return false;
                     }
-                    const char inner = *p++;
-                    if (inner == '"') {
+                    if (*p++ == '"') {
                         break;
                     }
-                    // The backslash and the byte it escapes.
-                    if (inner == '\\') {
-                        if (p == end_) {
-                            return false;
-                        }
-                        ++p;
+                    // The byte the backslash escapes.
+                    if (p == end_) {
+                        return false;
                     }
+                    ++p;
                 }
             } else if (c == '{' || c == '[') {
                 ++open;
-            } else if (c == '}' || c == ']') {
+            } else {
                 if (open == 0) {
                     return false;
                 }
@@ -321,7 +328,6 @@ private:
                 }
             }
         }
-        return false;
     }
 
     static int Hex(char c) {
@@ -372,20 +378,34 @@ private:
         return ScanTo(p, end, others, [](char c) { return c < '0' || c > '9'; });
     }
 
+    // The high bit of each zero byte of word, exact up to the first of them
+    // (a borrow only runs from a zero byte to those after it).
+    static std::uint64_t ZeroBytes(std::uint64_t word) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101U;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+        return (word - kOnes) & ~word & kHighBits;
+    }
+
     // The first '"' or '\\' from p: a project image travels as one long
     // escaped string.
     static const char* FindQuoteOrBackslash(const char* p, const char* end) {
-        // The high bit of each byte equal to one of them; a borrow only runs
-        // from such a byte to those after it.
         const auto quotesAndBackslashes = [](std::uint64_t word) {
-            constexpr std::uint64_t kOnes = 0x0101010101010101U;
-            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-            const std::uint64_t quotes = word ^ 0x2222222222222222U;
-            const std::uint64_t backslashes = word ^ 0x5C5C5C5C5C5C5C5CU;
-            return ((quotes - kOnes) & ~quotes & kHighBits) |
-                   ((backslashes - kOnes) & ~backslashes & kHighBits);
+            return ZeroBytes(word ^ 0x2222222222222222U) | ZeroBytes(word ^ 0x5C5C5C5C5C5C5C5CU);
         };
         return ScanTo(p, end, quotesAndBackslashes, [](char c) { return c == '"' || c == '\\'; });
+    }
+
+    // The first '"', '{', '}', '[' or ']' from p.
+    static const char* FindBracketOrQuote(const char* p, const char* end) {
+        const auto marks = [](std::uint64_t word) {
+            // '[' and ']' differ from '{' and '}' only in the 0x20 bit, and
+            // no other byte becomes one of these with it set.
+            const std::uint64_t folded = word | 0x2020202020202020U;
+            return ZeroBytes(word ^ 0x2222222222222222U) | ZeroBytes(folded ^ 0x7B7B7B7B7B7B7B7BU) |
+                   ZeroBytes(folded ^ 0x7D7D7D7D7D7D7D7DU);
+        };
+        return ScanTo(p, end, marks,
+                      [](char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; });
     }
 
     bool ReadString(std::string& text) {
@@ -598,18 +618,34 @@ private:
     std::string text_;
 };
 
+template <unsigned Lane>
+bool ReadOn(std::string_view text, Json::Value& value, std::size_t maxDepth) {
+    Parser<Lane> parser(text.data(), text.data() + text.size(), maxDepth);
+    return parser.Document(value);
+}
+
+template <unsigned... Lanes>
+constexpr std::array<bool (*)(std::string_view, Json::Value&, std::size_t), sizeof...(Lanes)> LaneReaders(
+    std::integer_sequence<unsigned, Lanes...>) {
+    return {&ReadOn<Lanes>...};
+}
+
 }  // namespace
 
+bool JsonTextReader::Read(std::string_view text, Json::Value& value, std::size_t maxDepth, unsigned lane) {
+    static constexpr auto kReaders = LaneReaders(std::make_integer_sequence<unsigned, kLanes>());
+    return kReaders[lane % kLanes](text, value, maxDepth);
+}
+
 bool JsonTextReader::Read(std::string_view text, Json::Value& value, std::size_t maxDepth) {
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
-    return parser.Document(value);
+    return ReadOn<0>(text, value, maxDepth);
 }
 
 bool JsonTextReader::ReadHoldingTriples(std::string_view text, Json::Value& value, std::size_t maxDepth,
                                         std::string_view listKey, std::string_view memberKey,
                                         std::vector<HeldTriples>& held) {
     held.clear();
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    Parser<0> parser(text.data(), text.data() + text.size(), maxDepth);
     parser.HoldTriples(listKey, memberKey, &held);
     return parser.Document(value);
 }
@@ -618,7 +654,7 @@ bool JsonTextReader::ReadHoldingElements(std::string_view text, Json::Value& val
                                          const std::vector<std::string_view>& path,
                                          std::vector<HeldElement>& held, HeldElementSink* sink) {
     held.clear();
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    Parser<0> parser(text.data(), text.data() + text.size(), maxDepth);
     parser.HoldElements(path, &held, sink);
     return parser.Document(value);
 }
