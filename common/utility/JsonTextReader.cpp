@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -408,18 +409,30 @@ private:
                       [](char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; });
     }
 
+    // Written through a cursor into text's own bytes, which only grow (a
+    // project image travels as one string of 150,000 escapes: one append
+    // call each was most of its reading), then cut to the string's length.
     bool ReadString(std::string& text) {
         ++at_;
-        text.clear();
+        std::size_t size = 0;
+        const auto room = [&text, &size](std::size_t count) {
+            if (text.size() - size < count) {
+                text.resize(std::max(text.size() * 2, size + count));
+            }
+            return &text[size];
+        };
         const char* run = at_;
         while (true) {
             at_ = FindQuoteOrBackslash(at_, end_);
             if (at_ == end_) {
                 return false;
             }
-            text.append(run, at_);
+            const auto length = static_cast<std::size_t>(at_ - run);
+            std::memcpy(room(length + 3), run, length);
+            size += length;
             if (*at_ == '"') {
                 ++at_;
+                text.resize(size);
                 return true;
             }
             ++at_;  // the backslash
@@ -431,22 +444,29 @@ private:
                 run = at_++;
                 continue;
             }
+            // Room for the three bytes of the longest escape is made above.
+            char* const out = &text[size];
             const char escaped = *at_++;
             switch (escaped) {
                 case 'b':
-                    text.push_back('\b');
+                    out[0] = '\b';
+                    ++size;
                     break;
                 case 'f':
-                    text.push_back('\f');
+                    out[0] = '\f';
+                    ++size;
                     break;
                 case 'n':
-                    text.push_back('\n');
+                    out[0] = '\n';
+                    ++size;
                     break;
                 case 'r':
-                    text.push_back('\r');
+                    out[0] = '\r';
+                    ++size;
                     break;
                 case 't':
-                    text.push_back('\t');
+                    out[0] = '\t';
+                    ++size;
                     break;
                 case 'u': {
                     if (end_ - at_ < 4) {
@@ -466,14 +486,17 @@ private:
                         return false;
                     }
                     if (code < 0x80) {
-                        text.push_back(static_cast<char>(code));
+                        out[0] = static_cast<char>(code);
+                        size += 1;
                     } else if (code < 0x800) {
-                        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                        out[0] = static_cast<char>(0xC0 | (code >> 6));
+                        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+                        size += 2;
                     } else {
-                        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-                        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                        out[0] = static_cast<char>(0xE0 | (code >> 12));
+                        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+                        size += 3;
                     }
                     break;
                 }

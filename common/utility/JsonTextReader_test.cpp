@@ -373,5 +373,26 @@ TEST(JsonTextReader, HeldElementsEndPastStringsAtEveryPlace) {
     }
 }
 
+// Strings are decoded alike whatever came before them: a long string of every
+// escape (a project image inside an answer), then shorter ones and keys, each
+// to the full reader's text with nothing left over from the longer.
+TEST(JsonTextReader, StringsAfterALongerOneReadWhole) {
+    std::string image;
+    for (int i = 0; i < 2000; ++i) {
+        image += R"(\"k)" + std::to_string(i) + R"(\":\"v\\\/\b\f\n\r\t\u00e9\u20ac\u0041\",)";
+    }
+    const std::string text = R"({"a": [")" + image + R"(", "ab", "", "\u00e9x", {"k": "\n"}], "long key )" +
+                             image + R"(": 1, "b": "c"})";
+    Json::Value quick;
+    ASSERT_TRUE(JsonTextReader::Read(text, quick, 128));
+    Json::Value full;
+    ASSERT_TRUE(FullRead(text, full));
+    EXPECT_EQ(quick, full);
+    EXPECT_EQ(quick["a"][1].asString(), "ab");
+    EXPECT_EQ(quick["a"][2].asString(), "");
+    EXPECT_EQ(quick["a"][3].asString(), "\xC3\xA9x");
+    EXPECT_EQ(quick["b"].asString(), "c");
+}
+
 }  // namespace
 }  // namespace Quorvane::utility
