@@ -210,6 +210,23 @@ std::string MakeProjectAnswer(const benchmark::State& state) {
     return Quorvane::utility::JsonToStdString(answer);
 }
 
+// The first part of the logic step below: the answer parsed, the image's
+// escaped text decoded into one string.
+void BM_ParseProjectAnswer(benchmark::State& state) {
+    const std::string text = MakeProjectAnswer(state);
+    for (auto _ : state) {
+        const auto [parsed, value] = Quorvane::utility::StdStringToJson(text);
+        if (!parsed || !value->isMember("project_info")) {
+            state.SkipWithError("answer does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(value.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseProjectAnswer)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
 // The logic thread's whole share of a project reply as the sensor sends it
 // (the image as the text of "project_info"): the answer parsed to find its
 // command, then the command's logic step, which takes the image's text out,
