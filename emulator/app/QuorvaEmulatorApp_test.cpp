@@ -7,13 +7,13 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ZipBytes.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/Management.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/app/StatusBar.h"
 #include "emulator/app/UISignalsAndSlots.h"
 #include "emulator/run/SceneRunner.h"
-#include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
 

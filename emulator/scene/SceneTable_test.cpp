@@ -1,6 +1,7 @@
 #include "emulator/scene/SceneTable.h"
 
 #include "Quorvane/core/TestFolder.h"
+#include "common/desktop/scene/SceneArchive.h"
 
 #include <gtest/gtest.h>
 

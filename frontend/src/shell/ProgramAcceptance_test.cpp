@@ -7,11 +7,11 @@
 // screenshot in <build>/screenshots/program/.
 
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/automation/ProgramAutomation.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
 #include "common/desktop/testing/SceneHeights.h"
-#include "shell/ProgramAutomation.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
 #include <gtest/gtest.h>

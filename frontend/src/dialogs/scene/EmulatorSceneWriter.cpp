@@ -2,8 +2,8 @@
 
 #include "Quorvane/core/FileSystem.h"
 #include "common/desktop/TextUtility.h"
+#include "common/desktop/scene/SceneArchive.h"
 #include "common/utility/JsonText.h"
-#include "emulator/scene/SceneArchive.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/Path.h>
