@@ -9,6 +9,8 @@
 #include "common/utility/SanitizerHandOff.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -54,8 +56,28 @@ std::uint8_t Grey(bool useIntensity, const std::string& intensity, std::size_t i
     return useIntensity && i < intensity.size() ? static_cast<std::uint8_t>(intensity[i]) : 204;
 }
 
-// One cloud's display points (and, as a mesh, its polygons offset by the
-// vertices already in the data set) appended to the data set.
+// The grid block of a cloud of `cells` heights, or none (and the data set's
+// grid dropped) for a ragged last row.
+CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet) {
+    if (dataSet.grid && cells % cloud.columns != 0) {
+        dataSet.grid.reset();  // a ragged last row: no grid to pick through
+    }
+    if (!dataSet.grid) {
+        return nullptr;
+    }
+    CloudGridBlock* block = &dataSet.grid->blocks.emplace_back();
+    block->columns = cloud.columns;
+    block->rows = static_cast<std::uint32_t>(cells / cloud.columns);
+    block->x0 = cloud.x_min;
+    block->dx = cloud.x_scale;
+    block->z0 = cloud.y_min;
+    block->dz = cloud.y_scale;
+    block->points.assign(std::size_t(block->columns) * block->rows, -1);
+    return block;
+}
+
+// One cloud's display points and grid block (and, as a mesh, its polygons
+// offset by the vertices already in the data set) appended to the data set.
 template <class DataSet>
 void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet) {
     if (dataSet.display_kind == 1) {
@@ -79,19 +101,7 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
         dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.heights.size());
         CloudGridBlock* block = nullptr;
         if constexpr (std::is_same_v<DataSet, PointCloudDataSet>) {
-            if (dataSet.grid && cloud.heights.size() % cloud.columns != 0) {
-                dataSet.grid.reset();  // a ragged last row: no grid to pick through
-            }
-            if (dataSet.grid) {
-                block = &dataSet.grid->blocks.emplace_back();
-                block->columns = cloud.columns;
-                block->rows = static_cast<std::uint32_t>(cloud.heights.size() / cloud.columns);
-                block->x0 = cloud.x_min;
-                block->dx = cloud.x_scale;
-                block->z0 = cloud.y_min;
-                block->dz = cloud.y_scale;
-                block->points.assign(std::size_t(block->columns) * block->rows, -1);
-            }
+            block = AddGridBlock(cloud, cloud.heights.size(), dataSet);
         }
         // The cell's column and row counted along: a division per cell
         // costs more than the rest of its point.
@@ -119,6 +129,119 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
             if (HasValue(p[0]) && HasValue(p[1]) && HasValue(p[2])) {
                 dataSet.AddPoint(DisplayPoint(p[0], p[1], p[2], Grey(useIntensity, cloud.intensity, i)));
             }
+        }
+    }
+}
+
+// A grid cloud's raw heights and where its points start in the data set.
+struct FilledGrid {
+    const FramePointCloud* cloud = nullptr;
+    std::size_t first = 0;
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+};
+
+// The display height of a raw height; false when the cell has no value.
+inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h) {
+    if (raw >= kNoValue16) {
+        return false;
+    }
+    h = raw * scale + offset;
+    return HasValue(h);
+}
+
+// A grid cloud shown as points, straight from its raw heights in one pass:
+// the points, the cells' grid block and the bounds (`low`, `high`, in point
+// order). The same points as converting the heights and adding the cloud.
+FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
+                          std::array<float, 3>& low, std::array<float, 3>& high) {
+    auto& points = dataSet.cloud->points;
+    FilledGrid filled{&cloud, points.size()};
+    const std::vector<std::int16_t>& raw = cloud.raw_heights;
+    const std::size_t cells = raw.size();
+    if (cloud.columns == 0) {
+        return filled;
+    }
+    points.reserve(points.size() + cells);
+    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet);
+    std::int32_t* cellPoint = block != nullptr ? block->points.data() : nullptr;
+    const std::size_t blockCells = block != nullptr ? block->points.size() : 0;
+    std::vector<float> columnX(cloud.columns);
+    for (std::size_t c = 0; c < columnX.size(); ++c) {
+        columnX[c] = static_cast<float>(static_cast<double>(c) * cloud.x_scale + cloud.x_min);
+    }
+    const unsigned char* intensity = reinterpret_cast<const unsigned char*>(cloud.intensity.data());
+    const std::size_t intensityCells = useIntensity ? cloud.intensity.size() : 0;
+    const double scale = cloud.z_scale;
+    const double offset = cloud.z_offset;
+    const pcl::PointXYZRGB proto = DisplayPoint(0, 0, 0, 204);
+    std::int32_t rawLow = filled.low;
+    std::int32_t rawHigh = filled.high;
+    for (std::size_t i = 0, row = 0; i < cells; ++row) {
+        const auto z = static_cast<float>(static_cast<double>(row) * cloud.y_scale + cloud.y_min);
+        const std::size_t rowEnd = std::min(cells, i + cloud.columns);
+        for (std::size_t column = 0; i < rowEnd; ++i, ++column) {
+            const std::int16_t r = raw[i];
+            double h = 0;
+            if (!GridHeight(r, scale, offset, h)) {
+                continue;
+            }
+            pcl::PointXYZRGB point = proto;
+            point.x = columnX[column];
+            point.y = static_cast<float>(h);
+            point.z = z;
+            if (i < intensityCells) {
+                point.r = point.g = point.b = intensity[i];
+            }
+            if (i < blockCells) {
+                cellPoint[i] = static_cast<std::int32_t>(points.size());
+            }
+            rawLow = std::min<std::int32_t>(rawLow, r);
+            rawHigh = std::max<std::int32_t>(rawHigh, r);
+            const float values[3] = {point.x, point.y, point.z};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], values[k]);
+                high[k] = std::max(high[k], values[k]);
+            }
+            points.push_back(point);
+        }
+    }
+    if (points.size() > filled.first) {
+        dataSet.cloud->width = static_cast<std::uint32_t>(points.size());
+        dataSet.cloud->height = 1;
+    }
+    filled.low = rawLow;
+    filled.high = rawHigh;
+    return filled;
+}
+
+// The height colours of a filled grid cloud: a cell's colour depends on its
+// raw height only, so each raw height present is coloured once.
+void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette& palette,
+                     PointCloudDataSet::Cloud& cloud) {
+    if (filled.low > filled.high) {
+        return;
+    }
+    const FramePointCloud& grid = *filled.cloud;
+    const double scale = grid.z_scale;
+    const double offset = grid.z_offset;
+    std::vector<ColorEntry> colours(static_cast<std::size_t>(filled.high - filled.low) + 1);
+    for (std::int32_t v = filled.low; v <= filled.high; ++v) {
+        const auto r = static_cast<std::int16_t>(v);
+        double h = 0;
+        if (GridHeight(r, scale, offset, h)) {
+            colours[static_cast<std::size_t>(v - filled.low)] = palette.Of(static_cast<float>(h));
+        }
+    }
+    auto* point = cloud.points.data() + filled.first;
+    for (const std::int16_t r : grid.raw_heights) {
+        double h = 0;
+        if (GridHeight(r, scale, offset, h)) {
+            const ColorEntry& colour = colours[static_cast<std::size_t>(r - filled.low)];
+            point->r = colour.red;
+            point->g = colour.green;
+            point->b = colour.blue;
+            ++point;
         }
     }
 }
@@ -349,14 +472,53 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
     dataSet.grid = grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max())
                        ? std::make_shared<CloudGrid>()
                        : nullptr;
+    // Bounds are gathered as the points are filled; the colours come after.
+    std::array<float, 3> low{1e9f, 1e9f, 1e9f};
+    std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
+    std::vector<FilledGrid> filled;
+    std::vector<std::pair<std::size_t, std::size_t>> added;
     for (const auto& cloud : frame->clouds) {
+        const bool useIntensity = dataSet.color_mode == 3 && cloud->has_intensity;
+        if (dataSet.display_kind != 1 && cloud->is_grid) {
+            filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high));
+            continue;
+        }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
         if (dataSet.display_kind == 1 && !cloud->BuildGridMesh()) {
             return false;
         }
-        AddCloud(*cloud, dataSet.color_mode == 3 && cloud->has_intensity, dataSet);
+        const std::size_t first = dataSet.cloud->points.size();
+        AddCloud(*cloud, useIntensity, dataSet);
+        added.emplace_back(first, dataSet.cloud->points.size());
+        for (std::size_t i = first; i < dataSet.cloud->points.size(); ++i) {
+            const auto& p = dataSet.cloud->points[i];
+            const float values[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], values[k]);
+                high[k] = std::max(high[k], values[k]);
+            }
+        }
     }
-    dataSet.Finish();
+    if (dataSet.color_range_mode == 2) {
+        dataSet.Finish();  // bounds inside the colour range box only
+    } else {
+        dataSet.FinishWithBounds(low, high, false);
+        if (dataSet.color_mode == 0 || dataSet.color_mode == 1) {
+            const PointCloudDataSet::Palette palette = dataSet.HeightPalette();
+            for (const FilledGrid& grid : filled) {
+                PaintGridPoints(grid, palette, *dataSet.cloud);
+            }
+            for (const auto& [first, end] : added) {
+                for (std::size_t i = first; i < end; ++i) {
+                    auto& p = dataSet.cloud->points[i];
+                    const ColorEntry colour = palette.Of(p.y);
+                    p.r = colour.red;
+                    p.g = colour.green;
+                    p.b = colour.blue;
+                }
+            }
+        }
+    }
     if (dataSet.grid) {
         CloudGrid& g = *dataSet.grid;
         g.owner = dataSet.cloud;
