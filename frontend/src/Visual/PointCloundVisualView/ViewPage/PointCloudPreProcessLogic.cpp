@@ -153,8 +153,10 @@ inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h)
 // A grid cloud shown as points, straight from its raw heights in one pass:
 // the points, the cells' grid block and the bounds (`low`, `high`, in point
 // order). The same points as converting the heights and adding the cloud.
+// With `cellHeights`, each cell's height (its point's y) is written there too.
 FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
-                          std::array<float, 3>& low, std::array<float, 3>& high) {
+                          std::array<float, 3>& low, std::array<float, 3>& high,
+                          std::vector<std::vector<float>>* cellHeights) {
     auto& points = dataSet.cloud->points;
     FilledGrid filled{&cloud, points.size()};
     const std::vector<std::int16_t>& raw = cloud.raw_heights;
@@ -166,6 +168,10 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
     CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet);
     std::int32_t* cellPoint = block != nullptr ? block->points.data() : nullptr;
     const std::size_t blockCells = block != nullptr ? block->points.size() : 0;
+    float* heights = nullptr;
+    if (block != nullptr && cellHeights != nullptr) {
+        heights = cellHeights->emplace_back(blockCells).data();
+    }
     std::vector<float> columnX(cloud.columns);
     for (std::size_t c = 0; c < columnX.size(); ++c) {
         columnX[c] = static_cast<float>(static_cast<double>(c) * cloud.x_scale + cloud.x_min);
@@ -195,6 +201,9 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             }
             if (i < blockCells) {
                 cellPoint[i] = static_cast<std::int32_t>(points.size());
+                if (heights != nullptr) {
+                    heights[i] = point.y;
+                }
             }
             rawLow = std::min<std::int32_t>(rawLow, r);
             rawHigh = std::max<std::int32_t>(rawHigh, r);
@@ -477,10 +486,14 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
     std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
     std::vector<FilledGrid> filled;
     std::vector<std::pair<std::size_t, std::size_t>> added;
+    // The tiles are built from the cells' heights, not from the points again.
+    const bool withTiles = dataSet.build_tiles || dataSet.whole_view_tile_side > 1;
+    std::vector<std::vector<float>> cellHeights;
     for (const auto& cloud : frame->clouds) {
         const bool useIntensity = dataSet.color_mode == 3 && cloud->has_intensity;
         if (dataSet.display_kind != 1 && cloud->is_grid) {
-            filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high));
+            filled.push_back(
+                FillGridPoints(*cloud, useIntensity, dataSet, low, high, withTiles ? &cellHeights : nullptr));
             continue;
         }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
@@ -525,7 +538,13 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
-        if (dataSet.build_tiles || dataSet.whole_view_tile_side > 1) {
+        if (withTiles && cellHeights.size() == g.blocks.size()) {
+            std::vector<const float*> heights;
+            for (const auto& block : cellHeights) {
+                heights.push_back(block.data());
+            }
+            dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud, heights);
+        } else if (withTiles) {
             dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
         }
         if (dataSet.whole_view_tile_side > 1) {
