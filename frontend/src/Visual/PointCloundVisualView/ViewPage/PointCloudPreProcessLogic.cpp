@@ -135,6 +135,12 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
 
 // A grid cloud's raw heights and where its points start in the data set.
 struct FilledGrid {
+    // The colour of each raw height from `low` on.
+    struct Colours {
+        std::int32_t low = 0;
+        std::vector<ColorEntry> of;
+    };
+
     const FramePointCloud* cloud = nullptr;
     std::size_t first = 0;
     std::int32_t low = std::numeric_limits<std::int32_t>::max();
@@ -156,7 +162,7 @@ inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h)
 // With `cellHeights`, each cell's height (its point's y) is written there too.
 FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
                           std::array<float, 3>& low, std::array<float, 3>& high,
-                          std::vector<std::vector<float>>* cellHeights) {
+                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours) {
     auto& points = dataSet.cloud->points;
     FilledGrid filled{&cloud, points.size()};
     const std::vector<std::int16_t>& raw = cloud.raw_heights;
@@ -199,6 +205,12 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             if (i < intensityCells) {
                 point.r = point.g = point.b = intensity[i];
             }
+            if (colours != nullptr) {
+                const ColorEntry& colour = colours->of[static_cast<std::size_t>(r - colours->low)];
+                point.r = colour.red;
+                point.g = colour.green;
+                point.b = colour.blue;
+            }
             if (i < blockCells) {
                 cellPoint[i] = static_cast<std::int32_t>(points.size());
                 if (heights != nullptr) {
@@ -224,6 +236,34 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
     return filled;
 }
 
+// The colours of the raw heights low to high of a grid cloud.
+FilledGrid::Colours HeightColours(const FramePointCloud& grid, std::int32_t low, std::int32_t high,
+                                  const PointCloudDataSet::Palette& palette) {
+    FilledGrid::Colours colours;
+    colours.low = low;
+    colours.of.resize(static_cast<std::size_t>(high - low) + 1);
+    for (std::int32_t v = low; v <= high; ++v) {
+        double h = 0;
+        if (GridHeight(static_cast<std::int16_t>(v), grid.z_scale, grid.z_offset, h)) {
+            colours.of[static_cast<std::size_t>(v - low)] = palette.Of(static_cast<float>(h));
+        }
+    }
+    return colours;
+}
+
+// The lowest and highest raw height below the no-value code.
+std::pair<std::int32_t, std::int32_t> RawHeightRange(const std::vector<std::int16_t>& raw) {
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    // Without a branch, so the loop runs in vector registers.
+    for (const std::int16_t r : raw) {
+        const bool value = r < kNoValue16;
+        low = std::min<std::int32_t>(low, value ? r : std::numeric_limits<std::int32_t>::max());
+        high = std::max<std::int32_t>(high, value ? r : std::numeric_limits<std::int32_t>::min());
+    }
+    return {low, high};
+}
+
 // The height colours of a filled grid cloud: a cell's colour depends on its
 // raw height only, so each raw height present is coloured once.
 void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette& palette,
@@ -234,19 +274,12 @@ void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette&
     const FramePointCloud& grid = *filled.cloud;
     const double scale = grid.z_scale;
     const double offset = grid.z_offset;
-    std::vector<ColorEntry> colours(static_cast<std::size_t>(filled.high - filled.low) + 1);
-    for (std::int32_t v = filled.low; v <= filled.high; ++v) {
-        const auto r = static_cast<std::int16_t>(v);
-        double h = 0;
-        if (GridHeight(r, scale, offset, h)) {
-            colours[static_cast<std::size_t>(v - filled.low)] = palette.Of(static_cast<float>(h));
-        }
-    }
+    const FilledGrid::Colours colours = HeightColours(grid, filled.low, filled.high, palette);
     auto* point = cloud.points.data() + filled.first;
     for (const std::int16_t r : grid.raw_heights) {
         double h = 0;
         if (GridHeight(r, scale, offset, h)) {
-            const ColorEntry& colour = colours[static_cast<std::size_t>(r - filled.low)];
+            const ColorEntry& colour = colours.of[static_cast<std::size_t>(r - filled.low)];
             point->r = colour.red;
             point->g = colour.green;
             point->b = colour.blue;
@@ -489,11 +522,46 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
     // The tiles are built from the cells' heights, not from the points again.
     const bool withTiles = dataSet.build_tiles || dataSet.whole_view_tile_side > 1;
     std::vector<std::vector<float>> cellHeights;
-    for (const auto& cloud : frame->clouds) {
+    // Height colours of grids shown as points are foretold from the raw
+    // heights' range and written as the points are filled; a foretelling
+    // that proves wrong (a cell whose height is exactly the no-value mark)
+    // paints them again below.
+    std::vector<FilledGrid::Colours> foretold;
+    std::array<float, 2> foretoldRange{dataSet.minimum[1], dataSet.maximum[1]};
+    const bool heightColours = dataSet.color_mode == 0 || dataSet.color_mode == 1;
+    if (heightColours && dataSet.display_kind != 1 && dataSet.color_range_mode != 2 &&
+        std::all_of(frame->clouds.begin(), frame->clouds.end(), [](const auto& c) { return c->is_grid; })) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+        for (const auto& cloud : frame->clouds) {
+            ranges.push_back(RawHeightRange(cloud->raw_heights));
+            const auto [rawLow, rawHigh] = ranges.back();
+            if (rawLow <= rawHigh && cloud->columns > 0) {
+                for (const std::int32_t v : {rawLow, rawHigh}) {
+                    const auto y =
+                        static_cast<float>(static_cast<std::int16_t>(v) * cloud->z_scale + cloud->z_offset);
+                    foretoldRange[0] = std::min(foretoldRange[0], y);
+                    foretoldRange[1] = std::max(foretoldRange[1], y);
+                }
+            }
+        }
+        if (dataSet.color_range_mode == 1) {
+            foretoldRange = {std::min(dataSet.color_min, dataSet.color_max),
+                             std::max(dataSet.color_min, dataSet.color_max)};
+        }
+        const PointCloudDataSet::Palette palette(dataSet.color_mode, foretoldRange[0], foretoldRange[1]);
+        for (std::size_t c = 0; c < frame->clouds.size(); ++c) {
+            const auto [rawLow, rawHigh] = ranges[c];
+            foretold.push_back(rawLow <= rawHigh ? HeightColours(*frame->clouds[c], rawLow, rawHigh, palette)
+                                                 : FilledGrid::Colours{});
+        }
+    }
+    for (std::size_t c = 0; c < frame->clouds.size(); ++c) {
+        const auto& cloud = frame->clouds[c];
         const bool useIntensity = dataSet.color_mode == 3 && cloud->has_intensity;
         if (dataSet.display_kind != 1 && cloud->is_grid) {
-            filled.push_back(
-                FillGridPoints(*cloud, useIntensity, dataSet, low, high, withTiles ? &cellHeights : nullptr));
+            filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high,
+                                            withTiles ? &cellHeights : nullptr,
+                                            foretold.empty() ? nullptr : &foretold[c]));
             continue;
         }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
@@ -516,7 +584,9 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         dataSet.Finish();  // bounds inside the colour range box only
     } else {
         dataSet.FinishWithBounds(low, high, false);
-        if (dataSet.color_mode == 0 || dataSet.color_mode == 1) {
+        const bool foretoldRight = !foretold.empty() && dataSet.minimum[1] == foretoldRange[0] &&
+                                   dataSet.maximum[1] == foretoldRange[1];
+        if (heightColours && !foretoldRight) {
             const PointCloudDataSet::Palette palette = dataSet.HeightPalette();
             for (const FilledGrid& grid : filled) {
                 PaintGridPoints(grid, palette, *dataSet.cloud);

@@ -226,6 +226,28 @@ void ExpectSameDataSet(const PointCloudDataSet& job, const PointCloudDataSet& ce
     }
 }
 
+// Raw height 3 converts to exactly the no-value mark: a cell without value
+// although its code is below the no-value code.
+std::shared_ptr<std::string> MarkHeightFrame() {
+    MessageWriter::Scales s;
+    s.z_scale = 1e8;
+    s.z_offset = 7e8;
+    MessageWriter writer;
+    writer.Envelope().Key("seq", 4, 0, 3, true, true, false, 0);
+    writer.GridBody(2, 3, {0, 3, 1, 2, 3, -2}, s);
+    return writer.Bytes();
+}
+
+TEST(PointCloudFrameJob, ACodeConvertingToTheNoValueMarkHasNoPoint) {
+    for (const std::uint8_t mode : {0, 1}) {
+        PointCloudDataSet job = NewSet(CellByCell{mode});
+        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(MarkHeightFrame(), job));
+        ASSERT_EQ(job.cloud->points.size(), 4u);
+        EXPECT_EQ(job.maximum[1], 9e8f) << "the highest cell with a value";
+        ExpectSameDataSet(job, BuiltCellByCell(MarkHeightFrame(), CellByCell{mode}), "mark");
+    }
+}
+
 TEST(PointCloudFrameJob, DataSetEqualsTheOneBuiltCellByCell) {
     const auto raw = TwoGridsFrame();
     for (const CellByCell c : {CellByCell{0}, CellByCell{1}, CellByCell{2}, CellByCell{3}, CellByCell{0, 1},
