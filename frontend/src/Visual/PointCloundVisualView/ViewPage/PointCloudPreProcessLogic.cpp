@@ -186,9 +186,20 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
     const std::size_t intensityCells = useIntensity ? cloud.intensity.size() : 0;
     const double scale = cloud.z_scale;
     const double offset = cloud.z_offset;
-    const pcl::PointXYZRGB proto = DisplayPoint(0, 0, 0, 204);
+    // Each raw height's colour as blue, green, red bytes.
+    std::vector<std::array<std::uint8_t, 3>> colourOf;
+    if (colours != nullptr) {
+        colourOf.reserve(colours->of.size());
+        for (const ColorEntry& c : colours->of) {
+            colourOf.push_back({c.blue, c.green, c.red});
+        }
+    }
+    const std::int32_t colourLow = colours != nullptr ? colours->low : 0;
     std::int32_t rawLow = filled.low;
     std::int32_t rawHigh = filled.high;
+    // Bounds in locals: the point stores below could alias the caller's arrays.
+    std::array<float, 3> lows = low;
+    std::array<float, 3> highs = high;
     for (std::size_t i = 0, row = 0; i < cells; ++row) {
         const auto z = static_cast<float>(static_cast<double>(row) * cloud.y_scale + cloud.y_min);
         const std::size_t rowEnd = std::min(cells, i + cloud.columns);
@@ -198,35 +209,39 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             if (!GridHeight(r, scale, offset, h)) {
                 continue;
             }
-            pcl::PointXYZRGB point = proto;
-            point.x = columnX[column];
-            point.y = static_cast<float>(h);
-            point.z = z;
-            if (i < intensityCells) {
-                point.r = point.g = point.b = intensity[i];
-            }
-            if (colours != nullptr) {
-                const ColorEntry& colour = colours->of[static_cast<std::size_t>(r - colours->low)];
-                point.r = colour.red;
-                point.g = colour.green;
-                point.b = colour.blue;
+            const float x = columnX[column];
+            const auto y = static_cast<float>(h);
+            std::uint8_t blue = 204;
+            std::uint8_t green = 204;
+            std::uint8_t red = 204;
+            if (!colourOf.empty()) {
+                const auto& c = colourOf[static_cast<std::size_t>(r - colourLow)];
+                blue = c[0];
+                green = c[1];
+                red = c[2];
+            } else if (i < intensityCells) {
+                blue = green = red = intensity[i];
             }
             if (i < blockCells) {
                 cellPoint[i] = static_cast<std::int32_t>(points.size());
                 if (heights != nullptr) {
-                    heights[i] = point.y;
+                    heights[i] = y;
                 }
             }
             rawLow = std::min<std::int32_t>(rawLow, r);
             rawHigh = std::max<std::int32_t>(rawHigh, r);
-            const float values[3] = {point.x, point.y, point.z};
+            const float values[3] = {x, y, z};
             for (int k = 0; k < 3; ++k) {
-                low[k] = std::min(low[k], values[k]);
-                high[k] = std::max(high[k], values[k]);
+                lows[k] = std::min(lows[k], values[k]);
+                highs[k] = std::max(highs[k], values[k]);
             }
-            points.push_back(point);
+            // Built in place: a point put together field by field on the
+            // stack and then copied stalls on every copy.
+            points.emplace_back(x, y, z, red, green, blue).a = 1;
         }
     }
+    low = lows;
+    high = highs;
     if (points.size() > filled.first) {
         dataSet.cloud->width = static_cast<std::uint32_t>(points.size());
         dataSet.cloud->height = 1;
@@ -253,13 +268,20 @@ FilledGrid::Colours HeightColours(const FramePointCloud& grid, std::int32_t low,
 
 // The lowest and highest raw height below the no-value code.
 std::pair<std::int32_t, std::int32_t> RawHeightRange(const std::vector<std::int16_t>& raw) {
-    std::int32_t low = std::numeric_limits<std::int32_t>::max();
-    std::int32_t high = std::numeric_limits<std::int32_t>::min();
-    // Without a branch, so the loop runs in vector registers.
-    for (const std::int16_t r : raw) {
+    // In 16 bits and without a branch, so the loop runs in vector registers;
+    // no value at all leaves the lowest above the highest.
+    std::int16_t low = std::numeric_limits<std::int16_t>::max();
+    std::int16_t high = std::numeric_limits<std::int16_t>::min();
+    const std::int16_t* at = raw.data();
+    const std::size_t n = raw.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t r = at[i];
         const bool value = r < kNoValue16;
-        low = std::min<std::int32_t>(low, value ? r : std::numeric_limits<std::int32_t>::max());
-        high = std::max<std::int32_t>(high, value ? r : std::numeric_limits<std::int32_t>::min());
+        low = std::min(low, value ? r : std::numeric_limits<std::int16_t>::max());
+        high = std::max(high, value ? r : std::numeric_limits<std::int16_t>::min());
+    }
+    if (low > high) {
+        return {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
     }
     return {low, high};
 }
