@@ -87,6 +87,36 @@ void BM_FrameJobMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameJobMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One frame job of the surface page's feed (500 x 2048 cells) as the page
+// hands it out: height colours, the tiles and the whole cloud decimated at
+// a side of 8, on a point buffer of an earlier frame (the jobs lend them).
+void BM_FrameJobFeed(benchmark::State& state) {
+    const auto raw = testing::GridFrame(500, kSide, true, 1);
+    PointCloudDataSet::Cloud::Ptr spare;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        PointCloudDataSet set;
+        set.color_mode = 0;
+        set.whole_view_tile_side = 8;
+        if (spare) {
+            spare->points.clear();
+            set.cloud = spare;
+        }
+        if (!PointCloudPreProcessLogic::RunFrameJob(raw, set)) {
+            state.SkipWithError("frame refused");
+            return;
+        }
+        points = set.cloud->points.size();
+        benchmark::DoNotOptimize(set.cloud->points.data());
+        spare = set.cloud;
+    }
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 500 * kSide * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_FrameJobFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Frames offered back to back to the jobs (at most four pending): those
 // that ran, per second; the others were replaced by newer ones.
 void BM_FourJobsPending(benchmark::State& state) {

@@ -552,6 +552,12 @@ bool PointCloudVisualWidget::eventFilter(QObject* watched, QEvent* event) {
 // ----- frames -----
 
 void PointCloudVisualWidget::StoreLastRawFrame(std::shared_ptr<std::string> raw) {
+    // A copy held by nobody else takes the new bytes into its own buffer:
+    // a live stream's frames are megabytes each, allocated and faulted in anew otherwise.
+    if (raw && last_raw_ && last_raw_.use_count() == 1) {
+        last_raw_->assign(*raw);
+        return;
+    }
     last_raw_ = raw ? std::make_shared<std::string>(*raw) : nullptr;
 }
 

@@ -399,6 +399,25 @@ TEST_F(View3D, ColourModelAndPrimitiveTypeReDecodeOnlyWhenTheyChange) {
     EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
 }
 
+// The stored frame is a copy of the newest one; a copy somebody else still
+// holds keeps the bytes it had when a newer frame comes.
+TEST_F(View3D, TheLastRawFrameIsACopyOfTheNewestAndAHeldCopyStaysAsItWas) {
+    const auto first = SquarePlateFrame(1, 4);
+    const auto second = SquarePlateFrame(2, 6);
+    ASSERT_NE(*first, *second);
+    emit Hub().UpdatePointCloudRawInfo(first);
+    ASSERT_TRUE(view_->HasLastRawFrame());
+    EXPECT_NE(view_->GetLastRawFrame(), first);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *first);
+    emit Hub().UpdatePointCloudRawInfo(second);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *second);
+    const std::shared_ptr<std::string> held = view_->GetLastRawFrame();
+    emit Hub().UpdatePointCloudRawInfo(first);
+    EXPECT_EQ(*held, *second);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *first);
+    EXPECT_NE(view_->GetLastRawFrame(), first);
+}
+
 TEST_F(View3D, ColourRangeRulesAndTheRangeReachesTheNewDataSet) {
     emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
     // Type 2 starts the interactive area: no decoding.
