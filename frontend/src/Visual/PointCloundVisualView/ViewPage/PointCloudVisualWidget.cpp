@@ -34,6 +34,7 @@
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
 #include <vtkMapper.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNamedColors.h>
 #include <vtkNew.h>
 #include <vtkObject.h>
@@ -930,7 +931,7 @@ void PointCloudVisualWidget::SyncMeasureArea() {
     measure_area_ = area;
     if (changed) {
         scene_->axes->SetBounds(area[0], area[1], area[4], area[5], area[2], area[3]);
-        visualizer_->resetCamera();
+        ResetCameraToScene();
     }
     ReRenderScene();
 }
@@ -969,7 +970,7 @@ void PointCloudVisualWidget::ApplySurfaceMode() {
         if (representation != nullptr) {
             representation->SetContainerVisibility(true);
         }
-        renderer_->ResetCamera();
+        ResetCameraToScene();
         return;
     }
     camera->ParallelProjectionOn();
@@ -988,8 +989,38 @@ void PointCloudVisualWidget::ApplySurfaceMode() {
 }
 
 void PointCloudVisualWidget::ResetPointCloudCameraTransform() {
-    visualizer_->resetCamera();
+    ResetCameraToScene();
     ReRenderScene();
+}
+
+void PointCloudVisualWidget::ResetCameraToScene() {
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    const bool partDrawn = std::any_of(shown_selection_.in_view.begin(), shown_selection_.in_view.end(),
+                                       [](std::uint8_t v) { return v == 0; });
+    if (!partDrawn || !shown_ || shown_->cloud->points.empty() ||
+        found == visualizer_->getCloudActorMap()->end() || found->second.actor->GetVisibility() == 0 ||
+        !(shown_->minimum[0] <= shown_->maximum[0]) || !(shown_->minimum[1] <= shown_->maximum[1]) ||
+        !(shown_->minimum[2] <= shown_->maximum[2])) {
+        visualizer_->resetCamera();
+        return;
+    }
+    // The drawn cloud is the part of the shown one the last camera saw: a
+    // fit to it would never bring the rest back into view.
+    double bounds[6];
+    renderer_->ComputeVisiblePropBounds(bounds);
+    vtkMatrix4x4* matrix = found->second.actor->GetMatrix();
+    for (int corner = 0; corner < 8; ++corner) {
+        double in[4] = {corner & 1 ? shown_->maximum[0] : shown_->minimum[0],
+                        corner & 2 ? shown_->maximum[1] : shown_->minimum[1],
+                        corner & 4 ? shown_->maximum[2] : shown_->minimum[2], 1.0};
+        double out[4];
+        matrix->MultiplyPoint(in, out);
+        for (int k = 0; k < 3; ++k) {
+            bounds[2 * k] = std::min(bounds[2 * k], out[k]);
+            bounds[2 * k + 1] = std::max(bounds[2 * k + 1], out[k]);
+        }
+    }
+    renderer_->ResetCamera(bounds);
 }
 
 void PointCloudVisualWidget::LoadMeasureRange(const QString& file, const std::string& serial) {

@@ -208,6 +208,8 @@ private:
     void SyncMeasureArea();
     void FetchMeasureArea();
     void ApplySurfaceMode();
+    // The camera fitted to what is drawn and to the whole shown cloud.
+    void ResetCameraToScene();
     void ClearPrimitiveScene();
     void RedrawPrimitives();
     void SetAnchorAxisValues();

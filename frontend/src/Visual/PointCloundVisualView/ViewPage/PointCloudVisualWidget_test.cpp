@@ -781,6 +781,44 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     EXPECT_GT(view_->GetDrawnCloudPoints(), set->cloud->size() / 20);
 }
 
+// A camera reset after a zoom into a corner of the cloud, which drew only
+// that part, fits the whole cloud again.
+TEST_F(View3D, ACameraResetFitsTheWholeCloudAfterOnlyPartWasDrawn) {
+    auto set = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
+    set->sequence_number = 1;
+    vtkCamera* camera = ShowFromAbove(set);
+    // Axes smaller than the cloud: they do not bring it into view by themselves.
+    SetArea({0, 1, 0, 1, 0, 1});
+    emit Hub().SensorParamChanged();
+    ASSERT_GT(view_->GetWholeViewTileSide(), 1);
+    camera->Zoom(8.0);
+    double focal[3];
+    double position[3];
+    camera->GetFocalPoint(focal);
+    camera->GetPosition(position);
+    const double shift[3] = {set->minimum[0] - focal[0], 0.0, set->minimum[2] - focal[2]};
+    camera->SetFocalPoint(focal[0] + shift[0], focal[1], focal[2] + shift[2]);
+    camera->SetPosition(position[0] + shift[0], position[1], position[2] + shift[2]);
+    view_->ReRenderScene();
+    ASSERT_EQ(view_->GetWholeViewTileSide(), 0) << "only the corner in view";
+
+    emit Hub().ResetPointCloudCameraTransform();
+    EXPECT_GT(view_->GetWholeViewTileSide(), 1) << "the whole cloud in view again";
+    const int* size = view_->GetRenderer()->GetSize();
+    for (int corner = 0; corner < 4; ++corner) {
+        vtkNew<vtkCoordinate> at;
+        at->SetCoordinateSystemToWorld();
+        at->SetValue(corner & 1 ? set->maximum[0] : set->minimum[0], set->maximum[1],
+                     corner & 2 ? set->maximum[2] : set->minimum[2]);
+        const double* d = at->GetComputedDoubleDisplayValue(view_->GetRenderer());
+        EXPECT_GE(d[0], 0.0) << corner;
+        EXPECT_LE(d[0], size[0]) << corner;
+        EXPECT_GE(d[1], 0.0) << corner;
+        EXPECT_LE(d[1], size[1]) << corner;
+    }
+}
+
 // Once the view drew a whole cloud in view, the next frames' jobs decimate
 // it at that tile side and the view draws their points: the same points its
 // own scan of the cells picks.
