@@ -148,12 +148,20 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void LookFromAbove(PointCloudVisualWidget& view) {
+void LookFromAbove(PointCloudVisualWidget& view, const PointCloudDataSet& shown) {
     vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
     camera->SetFocalPoint(0, 0, 0);
     camera->SetPosition(0, 1, 0);
     camera->SetViewUp(0, 0, -1);
-    view.GetRenderer()->ResetCamera();
+    // Fitted to the whole cloud: the drawn cloud may be the part of it the
+    // camera before saw, and a fit to that leaves the rest out.
+    double bounds[6];
+    view.GetRenderer()->ComputeVisiblePropBounds(bounds);
+    for (int k = 0; k < 3; ++k) {
+        bounds[2 * k] = std::min<double>(bounds[2 * k], shown.minimum[k]);
+        bounds[2 * k + 1] = std::max<double>(bounds[2 * k + 1], shown.maximum[k]);
+    }
+    view.GetRenderer()->ResetCamera(bounds);
     view.ReRenderScene();
     QApplication::processEvents();
 }
@@ -179,7 +187,7 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
         if (state.range(0) != 0) {
             PointCloudVisualWidget& view = *page.GetVisualWidget();
             view.UpdatePointPostProcessedInfo(sets[1]);
-            LookFromAbove(view);
+            LookFromAbove(view, *sets[1]);
             // The frames that follow are decoded as the view's jobs decode
             // them: with the tile side it drew the whole cloud at, unless
             // the reference (worker 0) decimates on the GUI thread.
@@ -471,7 +479,7 @@ void BM_HoverPick(benchmark::State& state) {
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        LookFromAbove(view);
+        LookFromAbove(view, *set);
         if (state.range(1) == 0) {
             // The cloud drawn whole, without its grid, as before.
             PclVtkVisualizer& scene = view.GetVisualizer();
