@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 
 #include <cmath>
@@ -156,6 +158,36 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// Feeds the shown page state.range(0) frames a second (0: none) and counts
+// the CPU seconds per second of the whole process, GUI and GL threads.
+void FeedAndMeasureCpu(benchmark::State& state) {
+    // Two frames in turn: a frame equal to the one shown is not drawn again.
+    const std::shared_ptr<command::FrameProfileDataInfo> frames[] = {Profiles(3), Profiles(3, 0.01f)};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[0]);
+    emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
+    QTimer feed;
+    int fed = 0;
+    QObject::connect(&feed, &QTimer::timeout, [&frames, &fed] {
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[++fed % 2]);
+    });
+    if (state.range(0) > 0) {
+        feed.start(static_cast<int>(1000 / state.range(0)));
+    }
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = ProcessCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        wall += static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    }
+    state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+}
+
 // CPU seconds per second of the whole process (GUI and GL threads) while the
 // shown page gets state.range(0) frames a second; 0 is the idle page.
 // range(1) as for BM_ProfilePageFrame.
@@ -171,36 +203,48 @@ void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
             visual::plot::SetCurrentContext(view.GetPlotContext());
             visual::plot::SetColumnReduction(state.range(1) != 0);
         }
-        // Two frames in turn: a frame equal to the one shown is not drawn again.
-        const std::shared_ptr<command::FrameProfileDataInfo> frames[] = {Profiles(3), Profiles(3, 0.01f)};
-        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[0]);
-        emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
-        QTimer feed;
-        int fed = 0;
-        QObject::connect(&feed, &QTimer::timeout, [&frames, &fed] {
-            emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[++fed % 2]);
-        });
-        if (state.range(0) > 0) {
-            feed.start(static_cast<int>(1000 / state.range(0)));
-        }
-        double cpu = 0;
-        double wall = 0;
-        for (auto _ : state) {
-            const double cpuBefore = ProcessCpuSeconds();
-            QElapsedTimer clock;
-            clock.start();
-            QEventLoop loop;
-            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-            loop.exec();
-            cpu += ProcessCpuSeconds() - cpuBefore;
-            wall += static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-        }
-        state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+        FeedAndMeasureCpu(state);
     }
     StopModules();
 }
 BENCHMARK(BM_ProfilePageCpuPerSecond)
     ->ArgNames({"fed", "columns"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same in a 1920 x 1080 window beside a panel whose text changes three
+// times a second (as the program's status texts do), the page fed
+// state.range(0) frames a second (0: the sensor stopped). native:1 is the view in a native window of its own
+// (as the program now makes it), native:0 the view composed with the whole window (the reference).
+void BM_ProfilePageInWindowCpuPerSecond(benchmark::State& state) {
+    StartModules();
+    {
+        QWidget window;
+        window.resize(1920, 1080);
+        auto* layout = new QHBoxLayout(&window);
+        auto* panel = new QLabel("panel", &window);
+        panel->setMinimumWidth(400);
+        layout->addWidget(panel);
+        auto* view = new visual::ProfilerVisualView();
+        if (state.range(1) == 0) {
+            view->setAttribute(Qt::WA_NativeWindow, false);
+        }
+        layout->addWidget(view, 1);
+        view->SetDisplayMode(1);
+        window.show();
+        QApplication::processEvents();
+        QTimer status;
+        int changes = 0;
+        QObject::connect(&status, &QTimer::timeout, [panel, &changes] { panel->setNum(++changes); });
+        status.start(333);
+        FeedAndMeasureCpu(state);
+    }
+    StopModules();
+}
+BENCHMARK(BM_ProfilePageInWindowCpuPerSecond)
+    ->ArgNames({"fed", "native"})
     ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
