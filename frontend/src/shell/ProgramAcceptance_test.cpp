@@ -753,8 +753,11 @@ std::optional<double> BackendFramesPerSecond(const std::string& log, std::size_t
 
 // The program's own processor load, measured from outside over 20 s: the
 // sensor stopped with the Measure page shown, then measuring at the job's
-// 100 frames a second. It prints the figures beside the frames a second the
-// backend measured and the profiles a second the page received and drew;
+// 100 frames a second. The page gets one profile a display batch, and the
+// backend sends a batch at most every 300 ms while measuring, so about three
+// profiles a second reach it however fast the head runs. It prints the
+// figures beside the frames a second the backend measured and the profiles a
+// second the page received and drew;
 // it checks only that the program ran and was connected throughout, never
 // how fast it is (the machine may be busy).
 TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasurePage) {
