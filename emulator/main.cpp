@@ -5,9 +5,9 @@
 
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
+#include "common/desktop/automation/ProgramAutomation.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/QuorvaEmulatorApp.h"
-#include "shell/ProgramAutomation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -60,7 +60,8 @@ void CheckHoldingElements(std::string_view text, bool read, const Json::Value& w
     bool all =
         JsonTextReader::ReadHoldingElements(text, value, Quorvane::utility::kMaxJsonDepth / 2, path, held);
     for (std::size_t i = 0; all && i < held.size(); ++i) {
-        all = JsonTextReader::Read(held[i].text, *held[i].slot, held[i].max_depth);
+        // Each on a lane of its own, as the threads reading a job's tools do.
+        all = JsonTextReader::Read(held[i].text, *held[i].slot, held[i].max_depth, static_cast<unsigned>(i));
     }
     if (all != read || (read && !(value == whole))) {
         std::abort();

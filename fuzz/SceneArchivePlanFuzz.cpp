@@ -3,7 +3,7 @@
 // plan never names a path outside "Data/", a link, more entries or more
 // bytes than the bounds.
 
-#include "emulator/scene/SceneArchive.h"
+#include "common/desktop/scene/SceneArchive.h"
 
 #include <algorithm>
 #include <cstddef>

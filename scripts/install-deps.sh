@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the tree builds against. Idempotent: when every
-# package is already present it only runs dpkg queries and returns.
+# Installs the Debian packages the tree builds and runs against; with --test
+# also what only the tests need (the test command's peers). Idempotent: when
+# every package is already present it only runs dpkg queries and returns.
 set -euo pipefail
+
+test_peers=0
+case "${1:-}" in
+  "") ;;
+  --test) test_peers=1 ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git clang libclang-rt-14-dev
@@ -12,16 +20,19 @@ packages=(
   liblua5.4-dev libmodbus-dev libsfml-dev zlib1g-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
   libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
-  libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev tshark
+  libsingleapplication-dev default-jdk-headless libgl1-mesa-dri libssl-dev
   fonts-wqy-microhei fonts-font-awesome
-  # Tests only: the PROFINET controller made with scapy.
-  python3-scapy
 )
 
-# The test peers from the npm registry need node and npm; a machine that has
-# them from elsewhere keeps its own.
-if ! command -v npm >/dev/null 2>&1; then
-  packages+=(nodejs npm)
+if [ $test_peers -eq 1 ]; then
+  # The private X server and network of the tests, the capture dissectors
+  # and the PROFINET controller made with scapy.
+  packages+=(xvfb iproute2 util-linux tshark python3-scapy)
+  # The test peers from the npm registry need node and npm; a machine that
+  # has them from elsewhere keeps its own.
+  if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
 fi
 
 missing=()
@@ -57,6 +68,10 @@ install_debian_packages() {
 
 if [ ${#missing[@]} -gt 0 ]; then
   install_debian_packages
+fi
+
+if [ $test_peers -eq 0 ]; then
+  exit 0
 fi
 
 # Test peers, exact versions from their lock files; installed again only when

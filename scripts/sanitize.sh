@@ -26,7 +26,7 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT_DIR/$BUILD_DIR ;; esac
 
-timed "install" "$ROOT_DIR/scripts/install-deps.sh"
+timed "install" "$ROOT_DIR/scripts/install-deps.sh" --test
 timed "configure" configure -DQUORVANE_SANITIZE="$kind" -DQUORVANE_BUILD_BENCH=OFF
 timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"

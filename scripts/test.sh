@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the whole tree once and runs every test,
-# the replay of each fuzz target's corpus among them; then, in a build with
-# libFuzzer, fuzzes every target within one fixed total time.
+# Installs what is missing, the tests' own peers with it, builds the whole
+# tree once and runs every test, the replay of each fuzz target's corpus
+# among them; then, in a build with libFuzzer, fuzzes every target within
+# one fixed total time.
 #
 # With clang (installed by install-deps) the libraries carry libFuzzer's
 # coverage, so the tests and the fuzz targets run the same objects; without it
@@ -13,7 +14,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 budget=${QUORVANE_FUZZ_BUDGET:-240}
 
-timed "install" "$ROOT_DIR/scripts/install-deps.sh"
+timed "install" "$ROOT_DIR/scripts/install-deps.sh" --test
 compilers=()
 if command -v clang++ >/dev/null 2>&1; then
   compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)

@@ -12,7 +12,7 @@ for argument in "$@"; do
   esac
 done
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "xvfb_run.sh: Xvfb is not installed (scripts/install-deps.sh installs it)" >&2
+  echo "xvfb_run.sh: Xvfb is not installed (scripts/install-deps.sh --test installs it)" >&2
   exit 1
 fi
 folder=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-xvfb-XXXXXX")

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,8 +76,27 @@ TEST(DataSubChannelTest, EndpointKeepsTheAddressUnchanged) {
 }
 
 TEST(DataSubChannelTest, AChannelNeverStartedEndsAtOnce) {
-    DataSubChannel channel("127.0.0.1");
-    channel.Subscribe(kRuntimeTopic);
+    // Without a receive thread the stop has nothing to wait for: not even
+    // one receive time-out, which here would be an hour.
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> end = ended->get_future();
+    std::thread life([ended] {
+        DataSubChannelSettings settings;
+        settings.receive_timeout = std::chrono::hours(1);
+        settings.idle_reconnect = std::chrono::hours(1);
+        {
+            DataSubChannel channel("127.0.0.1", settings);
+            channel.Subscribe(kRuntimeTopic);
+        }
+        ended->set_value();
+    });
+    const bool endedInTime = end.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (endedInTime) {
+        life.join();
+    } else {
+        life.detach();  // still waiting: left behind so the failure is reported
+    }
+    EXPECT_TRUE(endedInTime) << "the destructor of a channel never started waited";
 }
 
 TEST(DataSubChannelTest, SubscribedMessagesArriveInOrderAsTopicAndBody) {

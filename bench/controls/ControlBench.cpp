@@ -7,12 +7,12 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/command/store/ProjectJobCommandStore.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectJobCommandStore.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/acquisition/ScanExposureControl.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"

@@ -210,6 +210,23 @@ std::string MakeProjectAnswer(const benchmark::State& state) {
     return Quorvane::utility::JsonToStdString(answer);
 }
 
+// The first part of the logic step below: the answer parsed, the image's
+// escaped text decoded into one string.
+void BM_ParseProjectAnswer(benchmark::State& state) {
+    const std::string text = MakeProjectAnswer(state);
+    for (auto _ : state) {
+        const auto [parsed, value] = Quorvane::utility::StdStringToJson(text);
+        if (!parsed || !value->isMember("project_info")) {
+            state.SkipWithError("answer does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(value.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseProjectAnswer)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
 // The logic thread's whole share of a project reply as the sensor sends it
 // (the image as the text of "project_info"): the answer parsed to find its
 // command, then the command's logic step, which takes the image's text out,
@@ -225,19 +242,24 @@ void BM_ProjectReplyLogicStep(benchmark::State& state) {
         // The answer as the logic module takes it off its queue (copied here
         // only because every iteration needs its own).
         std::string received = text;
-        const auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
+        auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
         if (!parsed || !value->isMember("run_time_guid")) {
             state.SkipWithError("answer does not parse");
             break;
         }
         command->AppendStep(NET_RESULT_REPLY);
-        command->SetReplyText(std::make_shared<std::string>(std::move(received)), value);
+        command->SetReplyText(std::make_shared<std::string>(std::move(received)), std::move(value));
         command->RunLogic();
         if (!command->ReplyRead() || command->GetProjectText().empty()) {
             state.SkipWithError("reply not read");
             break;
         }
         benchmark::DoNotOptimize(command.get());
+        // The command goes on to the GUI step, which hands the job to the
+        // image and releases the rest: not the logic thread's share.
+        state.PauseTiming();
+        command.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
@@ -253,19 +275,30 @@ void BM_ProjectReplyLogicStepOldRoad(benchmark::State& state) {
     const std::string text = MakeProjectAnswer(state);
     for (auto _ : state) {
         std::string received = text;
-        const auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
+        auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
         if (!parsed || !value->isMember("run_time_guid")) {
             state.SkipWithError("answer does not parse");
             break;
         }
-        const std::string projectText = (*value)["project_info"].asString();
+        std::string projectText = (*value)["project_info"].asString();
         auto project = std::make_shared<Json::Value>();
-        if (!Quorvane::utility::ParseJsonText(projectText, *project) ||
-            !Quorvane::FrontendProject::ReadCurrentJob(*project)) {
+        std::shared_ptr<Quorvane::job::Job> job;
+        if (Quorvane::utility::ParseJsonText(projectText, *project)) {
+            job = Quorvane::FrontendProject::ReadCurrentJob(*project);
+        }
+        if (!job) {
             state.SkipWithError("reply not read");
             break;
         }
         benchmark::DoNotOptimize(project.get());
+        // Handed on to the GUI step as the row above hands its command on.
+        state.PauseTiming();
+        received = std::string();
+        value.reset();
+        projectText = std::string();
+        project.reset();
+        job.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));

@@ -87,6 +87,36 @@ void BM_FrameJobMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameJobMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One frame job of the surface page's feed (500 x 2048 cells) as the page
+// hands it out: height colours, the tiles and the whole cloud decimated at
+// a side of 8, on a point buffer of an earlier frame (the jobs lend them).
+void BM_FrameJobFeed(benchmark::State& state) {
+    const auto raw = testing::GridFrame(500, kSide, true, 1);
+    PointCloudDataSet::Cloud::Ptr spare;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        PointCloudDataSet set;
+        set.color_mode = 0;
+        set.whole_view_tile_side = 8;
+        if (spare) {
+            spare->points.clear();
+            set.cloud = spare;
+        }
+        if (!PointCloudPreProcessLogic::RunFrameJob(raw, set)) {
+            state.SkipWithError("frame refused");
+            return;
+        }
+        points = set.cloud->points.size();
+        benchmark::DoNotOptimize(set.cloud->points.data());
+        spare = set.cloud;
+    }
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 500 * kSide * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_FrameJobFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Frames offered back to back to the jobs (at most four pending): those
 // that ran, per second; the others were replaced by newer ones.
 void BM_FourJobsPending(benchmark::State& state) {
@@ -118,12 +148,20 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void LookFromAbove(PointCloudVisualWidget& view) {
+void LookFromAbove(PointCloudVisualWidget& view, const PointCloudDataSet& shown) {
     vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
     camera->SetFocalPoint(0, 0, 0);
     camera->SetPosition(0, 1, 0);
     camera->SetViewUp(0, 0, -1);
-    view.GetRenderer()->ResetCamera();
+    // Fitted to the whole cloud: the drawn cloud may be the part of it the
+    // camera before saw, and a fit to that leaves the rest out.
+    double bounds[6];
+    view.GetRenderer()->ComputeVisiblePropBounds(bounds);
+    for (int k = 0; k < 3; ++k) {
+        bounds[2 * k] = std::min<double>(bounds[2 * k], shown.minimum[k]);
+        bounds[2 * k + 1] = std::max<double>(bounds[2 * k + 1], shown.maximum[k]);
+    }
+    view.GetRenderer()->ResetCamera(bounds);
     view.ReRenderScene();
     QApplication::processEvents();
 }
@@ -149,7 +187,7 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
         if (state.range(0) != 0) {
             PointCloudVisualWidget& view = *page.GetVisualWidget();
             view.UpdatePointPostProcessedInfo(sets[1]);
-            LookFromAbove(view);
+            LookFromAbove(view, *sets[1]);
             // The frames that follow are decoded as the view's jobs decode
             // them: with the tile side it drew the whole cloud at, unless
             // the reference (worker 0) decimates on the GUI thread.
@@ -441,7 +479,7 @@ void BM_HoverPick(benchmark::State& state) {
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        LookFromAbove(view);
+        LookFromAbove(view, *set);
         if (state.range(1) == 0) {
             // The cloud drawn whole, without its grid, as before.
             PclVtkVisualizer& scene = view.GetVisualizer();

@@ -22,10 +22,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QTimer>
 
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -156,6 +163,42 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// Runs the event loop a second per iteration and counts the CPU seconds per
+// second of the whole process, GUI and GL threads.
+void MeasureCpuPerSecond(benchmark::State& state) {
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = ProcessCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        wall += static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    }
+    state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+}
+
+// Feeds the shown page state.range(0) frames a second (0: none) and counts
+// the CPU seconds per second of the whole process, GUI and GL threads.
+void FeedAndMeasureCpu(benchmark::State& state) {
+    // Two frames in turn: a frame equal to the one shown is not drawn again.
+    const std::shared_ptr<command::FrameProfileDataInfo> frames[] = {Profiles(3), Profiles(3, 0.01f)};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[0]);
+    emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
+    QTimer feed;
+    int fed = 0;
+    QObject::connect(&feed, &QTimer::timeout, [&frames, &fed] {
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[++fed % 2]);
+    });
+    if (state.range(0) > 0) {
+        feed.start(static_cast<int>(1000 / state.range(0)));
+    }
+    MeasureCpuPerSecond(state);
+}
+
 // CPU seconds per second of the whole process (GUI and GL threads) while the
 // shown page gets state.range(0) frames a second; 0 is the idle page.
 // range(1) as for BM_ProfilePageFrame.
@@ -171,37 +214,112 @@ void BM_ProfilePageCpuPerSecond(benchmark::State& state) {
             visual::plot::SetCurrentContext(view.GetPlotContext());
             visual::plot::SetColumnReduction(state.range(1) != 0);
         }
-        // Two frames in turn: a frame equal to the one shown is not drawn again.
-        const std::shared_ptr<command::FrameProfileDataInfo> frames[] = {Profiles(3), Profiles(3, 0.01f)};
-        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[0]);
-        emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
-        QTimer feed;
-        int fed = 0;
-        QObject::connect(&feed, &QTimer::timeout, [&frames, &fed] {
-            emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frames[++fed % 2]);
-        });
-        if (state.range(0) > 0) {
-            feed.start(static_cast<int>(1000 / state.range(0)));
-        }
-        double cpu = 0;
-        double wall = 0;
-        for (auto _ : state) {
-            const double cpuBefore = ProcessCpuSeconds();
-            QElapsedTimer clock;
-            clock.start();
-            QEventLoop loop;
-            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-            loop.exec();
-            cpu += ProcessCpuSeconds() - cpuBefore;
-            wall += static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-        }
-        state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+        FeedAndMeasureCpu(state);
     }
     StopModules();
 }
 BENCHMARK(BM_ProfilePageCpuPerSecond)
     ->ArgNames({"fed", "columns"})
     ->ArgsProduct({{0, 100}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same in a 1920 x 1080 window beside a panel whose text changes three
+// times a second (as the program's status texts do), the page fed
+// state.range(0) frames a second (0: the sensor stopped). native:1 is the view in a native window of its own
+// (as the program now makes it), native:0 the view composed with the whole window (the reference).
+void BM_ProfilePageInWindowCpuPerSecond(benchmark::State& state) {
+    StartModules();
+    {
+        QWidget window;
+        window.resize(1920, 1080);
+        auto* layout = new QHBoxLayout(&window);
+        auto* panel = new QLabel("panel", &window);
+        panel->setMinimumWidth(400);
+        layout->addWidget(panel);
+        auto* view = new visual::ProfilerVisualView();
+        if (state.range(1) == 0) {
+            view->setAttribute(Qt::WA_NativeWindow, false);
+        }
+        layout->addWidget(view, 1);
+        view->SetDisplayMode(1);
+        window.show();
+        QApplication::processEvents();
+        QTimer status;
+        int changes = 0;
+        QObject::connect(&status, &QTimer::timeout, [panel, &changes] { panel->setNum(++changes); });
+        status.start(333);
+        FeedAndMeasureCpu(state);
+    }
+    StopModules();
+}
+BENCHMARK(BM_ProfilePageInWindowCpuPerSecond)
+    ->ArgNames({"fed", "native"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The fixed cost of a GL frame, the drawing a bare clear: 25 frames a second
+// of 1200 x 800 in a Qt OpenGL widget in a native window of its own (window:0,
+// as the 2-D page draws: into the widget's framebuffer object, which Qt then
+// composes into the window) and in a Qt OpenGL window drawing straight into
+// its window, inside a widget container (window:1).
+void ClearFrame(QOpenGLFunctions& gl, int frame) {
+    gl.glClearColor(0.1f, 0.2f, frame % 2 == 0 ? 0.3f : 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+class ClearingWidget : public QOpenGLWidget, protected QOpenGLFunctions {
+public:
+    int frames = 0;
+
+protected:
+    void initializeGL() override { initializeOpenGLFunctions(); }
+    void paintGL() override { ClearFrame(*this, ++frames); }
+};
+
+class ClearingWindow : public QOpenGLWindow, protected QOpenGLFunctions {
+public:
+    int frames = 0;
+    ClearingWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate) {}
+
+protected:
+    void initializeGL() override { initializeOpenGLFunctions(); }
+    void paintGL() override { ClearFrame(*this, ++frames); }
+};
+
+void BM_GlFrameCpuPerSecond(benchmark::State& state) {
+    std::unique_ptr<QWidget> shown;
+    std::function<int()> frames;
+    std::function<void()> update;
+    if (state.range(0) == 0) {
+        auto* widget = new ClearingWidget();
+        widget->setAttribute(Qt::WA_NativeWindow);
+        shown.reset(widget);
+        frames = [widget] { return widget->frames; };
+        update = [widget] { widget->update(); };
+    } else {
+        auto* window = new ClearingWindow();
+        shown.reset(QWidget::createWindowContainer(window));  // which owns the window
+        frames = [window] { return window->frames; };
+        update = [window] { window->update(); };
+    }
+    shown->resize(1200, 800);
+    shown->show();
+    QApplication::processEvents();
+    QTimer frame;
+    QObject::connect(&frame, &QTimer::timeout, update);
+    frame.start(40);
+    const int before = frames();
+    MeasureCpuPerSecond(state);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames() - before), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GlFrameCpuPerSecond)
+    ->ArgName("window")
+    ->DenseRange(0, 1)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,9 +5,9 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/command/store/ProjectJobCommandStore.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectJobCommandStore.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/job_system/ProjectControl.h"
 #include "Quorvane/route/states/RunTimeControls.h"

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,8 @@ namespace {
 // holding elements aside: a value on the path, the list at its end.
 enum class Place { kOther, kRoot, kList, kElement, kHeld, kPath, kPathList };
 
+// Lane: which copy of the reader (see JsonTextReader::kLanes); nothing else.
+template <unsigned Lane>
 class Parser {
 public:
     Parser(const char* begin, const char* end, std::size_t maxDepth)
@@ -286,32 +289,37 @@ private:
 
     // Past the object or array at at_, to its closing bracket by count
     // alone (strings passed whole); its grammar is the reading's to check.
-    // A byte at a time: the strings of a job are short.
-    bool SkipComposite() {
+    // Eight bytes at a time to the next bracket or string: the tools of a
+    // job are a megabyte, and this scan is what their reading waits on.
+    // Out of line, so that in a build with coverage counters the scan's own
+    // counters are not those the threads reading the elements bump.
+    [[gnu::noinline]] bool SkipComposite() {
         std::size_t open = 0;
         const char* p = at_;
-        while (p != end_) {
+        while (true) {
+            p = FindBracketOrQuote(p, end_);
+            if (p == end_) {
+                return false;
+            }
             const char c = *p++;
             if (c == '"') {
                 while (true) {
+                    p = FindQuoteOrBackslash(p, end_);
                     if (p == end_) {
                         return false;
                     }
-                    const char inner = *p++;
-                    if (inner == '"') {
+                    if (*p++ == '"') {
                         break;
                     }
-                    // The backslash and the byte it escapes.
-                    if (inner == '\\') {
-                        if (p == end_) {
-                            return false;
-                        }
-                        ++p;
+                    // The byte the backslash escapes.
+                    if (p == end_) {
+                        return false;
                     }
+                    ++p;
                 }
             } else if (c == '{' || c == '[') {
                 ++open;
-            } else if (c == '}' || c == ']') {
+            } else {
                 if (open == 0) {
                     return false;
                 }
@@ -321,7 +329,6 @@ private:
                 }
             }
         }
-        return false;
     }
 
     static int Hex(char c) {
@@ -372,34 +379,60 @@ private:
         return ScanTo(p, end, others, [](char c) { return c < '0' || c > '9'; });
     }
 
+    // The high bit of each zero byte of word, exact up to the first of them
+    // (a borrow only runs from a zero byte to those after it).
+    static std::uint64_t ZeroBytes(std::uint64_t word) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101U;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+        return (word - kOnes) & ~word & kHighBits;
+    }
+
     // The first '"' or '\\' from p: a project image travels as one long
     // escaped string.
     static const char* FindQuoteOrBackslash(const char* p, const char* end) {
-        // The high bit of each byte equal to one of them; a borrow only runs
-        // from such a byte to those after it.
         const auto quotesAndBackslashes = [](std::uint64_t word) {
-            constexpr std::uint64_t kOnes = 0x0101010101010101U;
-            constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-            const std::uint64_t quotes = word ^ 0x2222222222222222U;
-            const std::uint64_t backslashes = word ^ 0x5C5C5C5C5C5C5C5CU;
-            return ((quotes - kOnes) & ~quotes & kHighBits) |
-                   ((backslashes - kOnes) & ~backslashes & kHighBits);
+            return ZeroBytes(word ^ 0x2222222222222222U) | ZeroBytes(word ^ 0x5C5C5C5C5C5C5C5CU);
         };
         return ScanTo(p, end, quotesAndBackslashes, [](char c) { return c == '"' || c == '\\'; });
     }
 
+    // The first '"', '{', '}', '[' or ']' from p.
+    static const char* FindBracketOrQuote(const char* p, const char* end) {
+        const auto marks = [](std::uint64_t word) {
+            // '[' and ']' differ from '{' and '}' only in the 0x20 bit, and
+            // no other byte becomes one of these with it set.
+            const std::uint64_t folded = word | 0x2020202020202020U;
+            return ZeroBytes(word ^ 0x2222222222222222U) | ZeroBytes(folded ^ 0x7B7B7B7B7B7B7B7BU) |
+                   ZeroBytes(folded ^ 0x7D7D7D7D7D7D7D7DU);
+        };
+        return ScanTo(p, end, marks,
+                      [](char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']'; });
+    }
+
+    // Written through a cursor into text's own bytes, which only grow (a
+    // project image travels as one string of 150,000 escapes: one append
+    // call each was most of its reading), then cut to the string's length.
     bool ReadString(std::string& text) {
         ++at_;
-        text.clear();
+        std::size_t size = 0;
+        const auto room = [&text, &size](std::size_t count) {
+            if (text.size() - size < count) {
+                text.resize(std::max(text.size() * 2, size + count));
+            }
+            return &text[size];
+        };
         const char* run = at_;
         while (true) {
             at_ = FindQuoteOrBackslash(at_, end_);
             if (at_ == end_) {
                 return false;
             }
-            text.append(run, at_);
+            const auto length = static_cast<std::size_t>(at_ - run);
+            std::memcpy(room(length + 3), run, length);
+            size += length;
             if (*at_ == '"') {
                 ++at_;
+                text.resize(size);
                 return true;
             }
             ++at_;  // the backslash
@@ -411,22 +444,29 @@ private:
                 run = at_++;
                 continue;
             }
+            // Room for the three bytes of the longest escape is made above.
+            char* const out = &text[size];
             const char escaped = *at_++;
             switch (escaped) {
                 case 'b':
-                    text.push_back('\b');
+                    out[0] = '\b';
+                    ++size;
                     break;
                 case 'f':
-                    text.push_back('\f');
+                    out[0] = '\f';
+                    ++size;
                     break;
                 case 'n':
-                    text.push_back('\n');
+                    out[0] = '\n';
+                    ++size;
                     break;
                 case 'r':
-                    text.push_back('\r');
+                    out[0] = '\r';
+                    ++size;
                     break;
                 case 't':
-                    text.push_back('\t');
+                    out[0] = '\t';
+                    ++size;
                     break;
                 case 'u': {
                     if (end_ - at_ < 4) {
@@ -446,14 +486,17 @@ private:
                         return false;
                     }
                     if (code < 0x80) {
-                        text.push_back(static_cast<char>(code));
+                        out[0] = static_cast<char>(code);
+                        size += 1;
                     } else if (code < 0x800) {
-                        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                        out[0] = static_cast<char>(0xC0 | (code >> 6));
+                        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+                        size += 2;
                     } else {
-                        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-                        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                        out[0] = static_cast<char>(0xE0 | (code >> 12));
+                        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+                        size += 3;
                     }
                     break;
                 }
@@ -598,18 +641,34 @@ private:
     std::string text_;
 };
 
+template <unsigned Lane>
+bool ReadOn(std::string_view text, Json::Value& value, std::size_t maxDepth) {
+    Parser<Lane> parser(text.data(), text.data() + text.size(), maxDepth);
+    return parser.Document(value);
+}
+
+template <unsigned... Lanes>
+constexpr std::array<bool (*)(std::string_view, Json::Value&, std::size_t), sizeof...(Lanes)> LaneReaders(
+    std::integer_sequence<unsigned, Lanes...>) {
+    return {&ReadOn<Lanes>...};
+}
+
 }  // namespace
 
+bool JsonTextReader::Read(std::string_view text, Json::Value& value, std::size_t maxDepth, unsigned lane) {
+    static constexpr auto kReaders = LaneReaders(std::make_integer_sequence<unsigned, kLanes>());
+    return kReaders[lane % kLanes](text, value, maxDepth);
+}
+
 bool JsonTextReader::Read(std::string_view text, Json::Value& value, std::size_t maxDepth) {
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
-    return parser.Document(value);
+    return ReadOn<0>(text, value, maxDepth);
 }
 
 bool JsonTextReader::ReadHoldingTriples(std::string_view text, Json::Value& value, std::size_t maxDepth,
                                         std::string_view listKey, std::string_view memberKey,
                                         std::vector<HeldTriples>& held) {
     held.clear();
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    Parser<0> parser(text.data(), text.data() + text.size(), maxDepth);
     parser.HoldTriples(listKey, memberKey, &held);
     return parser.Document(value);
 }
@@ -618,7 +677,7 @@ bool JsonTextReader::ReadHoldingElements(std::string_view text, Json::Value& val
                                          const std::vector<std::string_view>& path,
                                          std::vector<HeldElement>& held, HeldElementSink* sink) {
     held.clear();
-    Parser parser(text.data(), text.data() + text.size(), maxDepth);
+    Parser<0> parser(text.data(), text.data() + text.size(), maxDepth);
     parser.HoldElements(path, &held, sink);
     return parser.Document(value);
 }

@@ -23,6 +23,13 @@ public:
     // True with the value read; false when the text is not plain JSON within
     // maxDepth levels (value is then unspecified).
     static bool Read(std::string_view text, Json::Value& value, std::size_t maxDepth);
+    // Read on one of kLanes copies of the reader (lane taken modulo
+    // kLanes), which read alike. Threads reading side by side each take
+    // their own: in a build with coverage counters, one copy's counters
+    // bumped from several threads cost a cache miss each, and the threads
+    // then read hardly faster than one.
+    static constexpr unsigned kLanes = 8;
+    static bool Read(std::string_view text, Json::Value& value, std::size_t maxDepth, unsigned lane);
 
     // A list of number triples read without a node per number.
     struct HeldTriples {

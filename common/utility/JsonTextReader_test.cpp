@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -226,14 +227,21 @@ TEST(JsonTextReader, HoldingReadsWhatReadReads) {
 }
 
 // Reads each held element into its slot as a reader on another thread
-// would; false at the first that does not read.
+// would, each on a lane of its own; false at the first that does not read.
 bool ReadHeldElements(const std::vector<JsonTextReader::HeldElement>& held) {
-    for (const JsonTextReader::HeldElement& element : held) {
-        if (!JsonTextReader::Read(element.text, *element.slot, element.max_depth)) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!JsonTextReader::Read(held[i].text, *held[i].slot, held[i].max_depth, static_cast<unsigned>(i))) {
             return false;
         }
     }
     return true;
+}
+
+// The text read holding the elements at path, under a limit of 128 levels,
+// and then each held element.
+bool ReadHoldingAndHeld(const std::string& text, const std::vector<std::string_view>& path,
+                        Json::Value& value, std::vector<JsonTextReader::HeldElement>& held) {
+    return JsonTextReader::ReadHoldingElements(text, value, 128, path, held) && ReadHeldElements(held);
 }
 
 // The object and array elements of the list at the path's end are held
@@ -293,9 +301,7 @@ TEST(JsonTextReader, HoldingElementsReadsWhatReadReads) {
         const bool read = JsonTextReader::Read(text, whole, 128);
         Json::Value value;
         std::vector<JsonTextReader::HeldElement> held;
-        const bool all =
-            JsonTextReader::ReadHoldingElements(text, value, 128, path, held) && ReadHeldElements(held);
-        ASSERT_EQ(all, read) << text;
+        ASSERT_EQ(ReadHoldingAndHeld(text, path, value, held), read) << text;
         if (read) {
             EXPECT_EQ(value, whole) << text;
         }
@@ -311,6 +317,81 @@ TEST(JsonTextReader, HoldingElementsReadsWhatReadReads) {
         Json::Value whole;
         EXPECT_EQ(all, JsonTextReader::Read(text, whole, depth)) << depth;
     }
+}
+
+// Every lane reads what Read reads, to the same value, and refuses what it
+// refuses; a lane past the last is taken modulo their number.
+TEST(JsonTextReader, EveryLaneReadsAsRead) {
+    const std::string texts[] = {
+        R"({"a": [1, -2.5, "x\u00e9", true, null, {"b": []}]})",
+        R"([1e400])",
+        R"({"a": 01})",
+        R"({"a": "\q"})",
+        R"([[[[1]]]])",
+        "",
+    };
+    for (const std::string& text : texts) {
+        Json::Value whole;
+        const bool read = JsonTextReader::Read(text, whole, 4);
+        for (unsigned lane = 0; lane <= JsonTextReader::kLanes; ++lane) {
+            Json::Value value;
+            ASSERT_EQ(JsonTextReader::Read(text, value, 4, lane), read) << text << " lane " << lane;
+            if (read) {
+                EXPECT_EQ(value, whole) << text << " lane " << lane;
+            }
+        }
+    }
+}
+
+// An element's end is found past strings that hold brackets, quotes and
+// backslashes at every place of an eight-byte word, and past brackets at
+// every such place; a string left open runs to the text's end and is refused.
+TEST(JsonTextReader, HeldElementsEndPastStringsAtEveryPlace) {
+    const std::vector<std::string_view> path{"t"};
+    for (std::size_t pad = 0; pad < 16; ++pad) {
+        const std::string filler(pad, 'x');
+        const std::string space(pad, ' ');
+        const std::string texts[] = {
+            R"({"t": [{")" + filler + R"(": "]}\"[{\\"}, [")" + filler + R"(]"], {}], "u": 1})",
+            R"({"t": [[)" + space + "[]" + space + R"(], {"k": ")" + filler + R"(\\")" + space +
+                R"(}], "u": "}"})",
+            R"({"t": [{"k": ")" + filler + R"(\"}]})",
+        };
+        for (std::size_t k = 0; k < std::size(texts); ++k) {
+            const std::string& text = texts[k];
+            Json::Value whole;
+            const bool read = JsonTextReader::Read(text, whole, 128);
+            ASSERT_EQ(read, k < 2) << text;
+            Json::Value value;
+            std::vector<JsonTextReader::HeldElement> held;
+            ASSERT_EQ(ReadHoldingAndHeld(text, path, value, held), read) << text;
+            if (read) {
+                EXPECT_EQ(held.size(), 3U - k) << text;
+                EXPECT_EQ(value, whole) << text;
+            }
+        }
+    }
+}
+
+// Strings are decoded alike whatever came before them: a long string of every
+// escape (a project image inside an answer), then shorter ones and keys, each
+// to the full reader's text with nothing left over from the longer.
+TEST(JsonTextReader, StringsAfterALongerOneReadWhole) {
+    std::string image;
+    for (int i = 0; i < 2000; ++i) {
+        image += R"(\"k)" + std::to_string(i) + R"(\":\"v\\\/\b\f\n\r\t\u00e9\u20ac\u0041\",)";
+    }
+    const std::string text = R"({"a": [")" + image + R"(", "ab", "", "\u00e9x", {"k": "\n"}], "long key )" +
+                             image + R"(": 1, "b": "c"})";
+    Json::Value quick;
+    ASSERT_TRUE(JsonTextReader::Read(text, quick, 128));
+    Json::Value full;
+    ASSERT_TRUE(FullRead(text, full));
+    EXPECT_EQ(quick, full);
+    EXPECT_EQ(quick["a"][1].asString(), "ab");
+    EXPECT_EQ(quick["a"][2].asString(), "");
+    EXPECT_EQ(quick["a"][3].asString(), "\xC3\xA9x");
+    EXPECT_EQ(quick["b"].asString(), "c");
 }
 
 }  // namespace

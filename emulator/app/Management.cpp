@@ -3,9 +3,9 @@
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"
+#include "common/desktop/scene/SceneArchive.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/run/SceneRunner.h"
-#include "emulator/scene/SceneArchive.h"
 #include "emulator/scene/SceneImport.h"
 
 #include <QDir>

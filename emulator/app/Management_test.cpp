@@ -2,10 +2,10 @@
 
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ZipBytes.h"
 #include "common/testing/TestFolder.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/run/SceneRunner.h"
-#include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -6,6 +6,7 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ZipBytes.h"
 #include "common/testing/TestFolder.h"
 #include "emulator/app/EmulatorOptions.h"
 #include "emulator/app/Management.h"
@@ -13,7 +14,6 @@
 #include "emulator/app/StatusBar.h"
 #include "emulator/app/UISignalsAndSlots.h"
 #include "emulator/run/SceneRunner.h"
-#include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "emulator/scene/SceneImport.h"
 
+#include "common/desktop/scene/SceneArchive.h"
 #include "emulator/scene/SceneTable.h"
 
 #include <unistd.h>

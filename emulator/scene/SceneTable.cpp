@@ -1,5 +1,7 @@
 #include "emulator/scene/SceneTable.h"
 
+#include "common/desktop/scene/SceneArchive.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>

@@ -24,9 +24,6 @@ using SceneTable = std::unordered_map<std::string, SceneInfo>;
 // Markers are short texts typed in the export dialog; longer files are cut here.
 constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
 
-// Folder names the launcher itself uses below the scene root while it swaps a scene.
-constexpr std::string_view kWorkFolderPrefix = ".quorvane-";
-
 // The folder's files and folders, links left out, newest first (then by
 // name); none for a path that is no folder.
 std::vector<std::filesystem::path> ListFolderEntries(const std::filesystem::path& folder);

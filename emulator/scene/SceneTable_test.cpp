@@ -1,5 +1,6 @@
 #include "emulator/scene/SceneTable.h"
 
+#include "common/desktop/scene/SceneArchive.h"
 #include "common/testing/TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -94,7 +94,7 @@ protected:
         VekEthernetIpTest::SetUp();
         ASSERT_TRUE(
             std::filesystem::exists(std::string(QUORVANE_EIP_SCANNER_DIR) + "/node_modules/st-ethernet-ip"))
-            << "the scanner peer is installed by scripts/install-deps.sh";
+            << "the scanner peer is installed by scripts/install-deps.sh --test";
         ASSERT_TRUE(WaitFor(*vek_, AdapterListens, 90s)) << Log();
         // The adapter may listen before the backend measures (a sanitizer
         // build starts slowly); the reads below expect it measuring.

@@ -7,11 +7,11 @@
 // screenshot in <build>/screenshots/program/.
 
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/automation/ProgramAutomation.h"
 #include "common/desktop/testing/ChildProcessSanitizer.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/ProgramDriver.h"
 #include "common/desktop/testing/SceneHeights.h"
-#include "shell/ProgramAutomation.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -735,11 +736,30 @@ std::string LoadBetween(qint64 pid, const ProcessTimes& from, const ProcessTimes
     return text.str();
 }
 
+// The frames a second the backend's status lines reported from the log's
+// byte `from` on, averaged; none without such a line.
+std::optional<double> BackendFramesPerSecond(const std::string& log, std::size_t from) {
+    static const std::regex line("frames measured [0-9]+, [^\n]*; ([0-9.]+) frames/s");
+    double sum = 0;
+    int lines = 0;
+    for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())),
+                                        log.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        sum += std::atof((*it)[1].str().c_str());
+        ++lines;
+    }
+    return lines > 0 ? std::optional<double>(sum / lines) : std::nullopt;
+}
+
 // The program's own processor load, measured from outside over 20 s: the
-// sensor stopped with the Measure page shown, then measuring at the
-// sensor's rate. It prints the figures; it checks only that the program
-// ran and was connected throughout, never how fast it is (the machine may
-// be busy).
+// sensor stopped with the Measure page shown, then measuring at the job's
+// 100 frames a second. The page gets one profile a display batch, and the
+// backend sends a batch at most every 300 ms while measuring, so about three
+// profiles a second reach it however fast the head runs. It prints the
+// figures beside the frames a second the backend measured and the profiles a
+// second the page received and drew;
+// it checks only that the program ran and was connected throughout, never
+// how fast it is (the machine may be busy).
 TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasurePage) {
     using testing::ClickAway;
     constexpr double kSeconds = 20;
@@ -750,13 +770,21 @@ TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasureP
     const auto measure = [&](const char* state) {
         // Settled first: the page and the last batches drawn.
         std::this_thread::sleep_for(5s);
-        const int framesBefore = PlotFrame()["profile_frames"].toInt();
+        const QJsonObject before = PlotFrame();
+        const std::size_t logFrom = vek_.Log().size();
         const ProcessTimes from = ReadTimes(program_.processId());
         std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
         const ProcessTimes to = ReadTimes(program_.processId());
-        const int frames = PlotFrame()["profile_frames"].toInt() - framesBefore;
-        std::printf("%s: %s, %.1f profiles drawn a second\n", state,
-                    LoadBetween(program_.processId(), from, to, kSeconds).c_str(), frames / kSeconds);
+        const QJsonObject after = PlotFrame();
+        const auto perSecond = [&](const char* key) {
+            return (after[key].toInt() - before[key].toInt()) / kSeconds;
+        };
+        const std::optional<double> backend = BackendFramesPerSecond(vek_.Log(), logFrom);
+        std::printf(
+            "%s: %s; backend %s frames/s, page %.1f profiles received and %.1f frames drawn a second\n",
+            state, LoadBetween(program_.processId(), from, to, kSeconds).c_str(),
+            backend ? std::to_string(*backend).c_str() : "(no status line)", perSecond("profile_frames"),
+            perSecond("frames_drawn"));
         std::fflush(stdout);
     };
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();

@@ -31,7 +31,7 @@ bool Shell(const std::string& command) {
 
 TEST(PnetScapyController, FindsTheDeviceAndReadsItsRecordsAndRefusals) {
     ASSERT_TRUE(Shell("/usr/bin/python3 -c 'import scapy.contrib.pnio_rpc'"))
-        << "python3-scapy is installed by scripts/install-deps.sh";
+        << "python3-scapy is installed by scripts/install-deps.sh --test";
     ASSERT_TRUE(Shell("ip link add pnet0 type veth peer name plc0"));
     ASSERT_TRUE(Shell("ip addr add 192.168.1.2/24 dev pnet0 && ip link set pnet0 up"));
     testing::TestFolder folder;

@@ -6,7 +6,6 @@
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/system/System.h"
 #include "common/runtime/TaskFlowManager.h"
 
@@ -36,6 +35,17 @@ struct RemoteFigures {
 RemoteFigures& Remote() {
     static RemoteFigures remote;
     return remote;
+}
+
+// The SDK servers' client lists, handed in while they run.
+struct ClientSourceSlotData {
+    std::mutex mutex;  // guards source
+    SdkServerStatisCmd::ClientSource source;
+};
+
+ClientSourceSlotData& ClientSourceSlot() {
+    static ClientSourceSlotData slot;
+    return slot;
 }
 
 // A port is a whole number; a flag or a fraction names no port. Its range is
@@ -298,14 +308,26 @@ bool TrackStatisCmd::ConvertToJsonValue(Json::Value& value) const {
 SdkServerStatisCmd::SdkServerStatisCmd(const std::string& guid)
     : VekCommand(guid, "SdkServerStatisCmd", "SdkServerStatisCmd", 45, true, false, true, false, false) {}
 
+void SdkServerStatisCmd::SetClientSource(ClientSource source) {
+    auto& slot = ClientSourceSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.source = std::move(source);
+}
+
 void SdkServerStatisCmd::VekInCoreModulePost() {
-    if (!SDKServerManager::IsStartedUp()) {
+    ClientSource source;
+    {
+        auto& slot = ClientSourceSlot();
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        source = slot.source;
+    }
+    if (!source) {
         return;
     }
-    const auto& servers = SDKServerManager::Instance();
-    control_clients = servers.GetControlServerConnectClients();
-    data_clients = servers.GetDataServerConnectClients();
-    notify_clients = servers.GetNotifyServerConnectClients();
+    Clients connected = source();
+    control_clients = std::move(connected.control);
+    data_clients = std::move(connected.data);
+    notify_clients = std::move(connected.notify);
 }
 
 bool SdkServerStatisCmd::ConvertToJsonValue(Json::Value& value) const {

@@ -92,9 +92,21 @@ public:
 
 class SdkServerStatisCmd : public VekCommand {
 public:
+    // The clients connected to the control, data and notify servers.
+    struct Clients {
+        std::set<std::string> control;
+        std::set<std::string> data;
+        std::set<std::string> notify;
+    };
+    using ClientSource = std::function<Clients()>;
+
     explicit SdkServerStatisCmd(const std::string& guid);
     bool ConvertToJsonValue(Json::Value& value) const override;
     void VekInCoreModulePost() override;
+
+    // Set by the SDK servers while they run; without one no client is
+    // reported.
+    static void SetClientSource(ClientSource source);
 
     std::set<std::string> control_clients;
     std::set<std::string> data_clients;

@@ -8,7 +8,7 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 
-#include "Quorvane/command/store/ProjectJobCommandStore.h"
+#include "Quorvane/project/ProjectJobCommandStore.h"
 
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/project/StatusStaticsInterface.h"
+#include "Quorvane/Tools/framework/StatusStaticsInterface.h"
 
 #include <cstdint>
 #include <memory>

@@ -316,62 +316,116 @@ TEST(Extraction, ColumnScanFindsTheCentreOfAPeak) {
     EXPECT_TRUE(points.empty());
 }
 
-// The column scan as it read every row, kept to check the scan that passes
-// over dark rows.
-void ScanEveryRow(const cv::Mat& image, const DetectLightLine& thresholds, ImgLightPointList& points) {
-    const int rows = image.rows;
+// The column scan step by step, each row's eight-row mean summed afresh.
+void ScanStepByStep(const cv::Mat& image, const DetectLightLine& thresholds, ImgLightPointList& points) {
+    if (image.rows <= 7) {
+        return;
+    }
     const int t0 = thresholds.contrast_threshold;
-    const float maxWidth = static_cast<float>(thresholds.max_peak_width);
     for (int c = 0; c < image.cols; ++c) {
-        const auto pixel = [&image, c](int row) { return static_cast<int>(image.at<std::uint8_t>(row, c)); };
-        int threshold = t0;
+        const auto p = [&image, c](int row) { return static_cast<int>(image.at<std::uint8_t>(row, c)); };
+        int threshold = t0, first = 0;
         float level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f;
-        int start = 0;
-        int window = 0;
-        for (int i = 0; i < 8; ++i) {
-            window += pixel(i);
+        const auto accumulate = [&](int k, float v) {
+            sum += v;
+            moment += static_cast<float>(k - first) * (v - level);
+            n += 1.0f;
+        };
+        for (int k = 4; k <= image.rows - 4; ++k) {
+            int eight = 0;
+            for (int row = k - 4; row <= k + 3; ++row) {
+                eight += p(row);
+            }
+            const float v = static_cast<float>(eight / 8);
+            const bool peakOpen = threshold > t0;
+            if (p(k + 3) > threshold + p(k - 4) && v > level) {
+                if (level >= 180.0f) {
+                    accumulate(k, v);
+                } else {
+                    first = k, threshold = p(k + 3) - p(k - 4), level = v - 1.0f;
+                    sum = v, moment = 0.0f, n = 1.0f;
+                }
+            } else if (peakOpen && v > level) {
+                accumulate(k, v);
+            } else if (peakOpen) {
+                if (n < static_cast<float>(thresholds.max_peak_width)) {
+                    ImgLightPoint point;
+                    point.x = static_cast<float>(c);
+                    point.y = static_cast<float>(first) + moment / (sum - level * n);
+                    point.brightness = static_cast<std::uint8_t>(static_cast<int>(sum / n));
+                    point.width = static_cast<std::uint8_t>(static_cast<int>(n));
+                    points.push_back(point);
+                }
+                threshold = t0, first = 0, level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f;
+            }
         }
-        for (int k = 4; k <= rows - 4; ++k) {
-            if (k > 4) {
-                window += pixel(k + 3) - pixel(k - 5);
-            }
-            const float v = static_cast<float>(window / 8);
-            const bool rises = pixel(k + 3) > threshold + pixel(k - 4);
-            const bool open = threshold > t0;
-            if (rises && v > level && level < 180.0f) {
-                start = k;
-                threshold = pixel(k + 3) - pixel(k - 4);
-                level = v - 1.0f;
-                sum = v;
-                moment = 0.0f;
-                n = 1.0f;
-                continue;
-            }
-            if (v > level && ((rises && level >= 180.0f) || open)) {
-                sum += v;
-                moment += static_cast<float>(k - start) * (v - level);
-                n += 1.0f;
-                continue;
-            }
-            if (!open) {
-                continue;
-            }
-            if (n < maxWidth) {
-                ImgLightPoint point;
-                point.x = static_cast<float>(c);
-                point.y = static_cast<float>(start) + moment / (sum - level * n);
-                point.brightness = static_cast<std::uint8_t>(std::min(255.0f, sum / n));
-                point.width = static_cast<std::uint8_t>(std::min(255.0f, n));
-                points.push_back(point);
-            }
-            threshold = t0, level = 10.0f, sum = 0.0f, moment = 0.0f, n = 0.0f, start = 0;
+    }
+}
+
+// Flat stripes of height h (a multiple of 8, at least 88) over rows
+// a .. a + w - 1 of column 1. A row's eight-row mean is h / 8 times the
+// rows its window k - 4 .. k + 3 shares with a stripe: the peak opens three
+// rows above the stripe, runs the w + 7 rows that share any, sums each
+// stripe row eight times, and its centroid is the stripe's middle half a
+// row down, where the windows sit.
+TEST(Extraction, ColumnScanOfFlatStripesKnownAnswers) {
+    struct Stripe {
+        int first, rows, height;
+    };
+    struct Found {
+        float y;
+        int brightness, width;
+    };
+    struct StripeCase {
+        const char* what;
+        std::vector<Stripe> stripes;
+        int imageRows, maxWidth;
+        std::vector<Found> found;
+    };
+    // One stripe alone: centre a + w / 2, brightness h w / (w + 7), width w + 7.
+    const auto alone = [](Stripe s) {
+        return Found{static_cast<float>(s.first) + static_cast<float>(s.rows) / 2.0f,
+                     s.height * s.rows / (s.rows + 7), s.rows + 7};
+    };
+    const StripeCase cases[] = {
+        {"odd stripe", {{20, 5, 200}}, 64, 128, {alone({20, 5, 200})}},
+        {"even stripe", {{30, 8, 96}}, 64, 128, {alone({30, 8, 96})}},
+        {"two stripes eight rows apart",
+         {{10, 4, 200}, {22, 6, 160}},
+         64,
+         128,
+         {alone({10, 4, 200}), alone({22, 6, 160})}},
+        // Seven apart every window between them shares a row: one peak over
+        // rows 7 .. 28 about the pair's middle.
+        {"two stripes seven rows apart", {{10, 4, 200}, {21, 4, 200}}, 64, 128, {{17.5f, 200 * 8 / 22, 22}}},
+        {"a peak a row narrower than the width limit", {{20, 5, 200}}, 64, 13, {alone({20, 5, 200})}},
+        {"a peak as wide as the width limit", {{20, 5, 200}}, 64, 12, {}},
+        {"a peak that ends on the last row scanned", {{20, 5, 200}}, 33, 128, {alone({20, 5, 200})}},
+        {"a peak still open at the last row", {{20, 5, 200}}, 32, 128, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat image(c.imageRows, 3, CV_8UC1, cv::Scalar(0));
+        for (const auto& stripe : c.stripes) {
+            image(cv::Rect(1, stripe.first, 1, stripe.rows)).setTo(cv::Scalar(stripe.height));
+        }
+        DetectLightLine thresholds;
+        thresholds.max_peak_width = c.maxWidth;
+        ImgLightPointList points;
+        ReconstructionImgLightLine::ScanImageColumns(image, thresholds, points);
+        ASSERT_EQ(points.size(), c.found.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].x, 1.0f);
+            EXPECT_FLOAT_EQ(points[i].y, c.found[i].y) << i;
+            EXPECT_EQ(points[i].brightness, c.found[i].brightness) << i;
+            EXPECT_EQ(points[i].width, c.found[i].width) << i;
         }
     }
 }
 
 // Dark images with lines and specks, noisy and bright ones, and lines that
 // reach the last rows, at thresholds below, at and above zero.
-TEST(Extraction, ColumnScanIsTheEveryRowScanOnAnyImage) {
+TEST(Extraction, ColumnScanIsTheStepByStepScanOnAnyImage) {
     std::mt19937 random(7);
     const auto makeImage = [&random](int kind) {
         cv::Mat image(kind == 3 ? 9 : 120, 37, CV_8UC1, cv::Scalar(0));
@@ -397,7 +451,7 @@ TEST(Extraction, ColumnScanIsTheEveryRowScanOnAnyImage) {
                     thresholds.contrast_threshold = threshold;
                     thresholds.max_peak_width = width;
                     ImgLightPointList expected, points;
-                    ScanEveryRow(image, thresholds, expected);
+                    ScanStepByStep(image, thresholds, expected);
                     ReconstructionImgLightLine::ScanImageColumns(image, thresholds, points);
                     ASSERT_EQ(points.size(), expected.size()) << kind << " " << threshold << " " << width;
                     for (std::size_t i = 0; i < points.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "Quorvane/Tools/framework/BlockData.h"
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
@@ -11,6 +12,7 @@
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 #include <msgpack.hpp>
 #include <opencv2/core/mat.hpp>
 #include <zmq.hpp>
@@ -585,6 +587,42 @@ TEST_F(DataChannel, NotifyClientsGetEachQueuedResultFramed) {
     EXPECT_EQ(frame.substr(0, 8), std::string("\x00\x00\x00\x33\x00\x00\x00\x2f", 8));
     EXPECT_EQ(frame.substr(8),
               *SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));
+}
+
+// The status command lists the clients of the running servers, and none once
+// they stopped.
+TEST_F(DataChannel, TheStatusCommandListsTheClientsWhileTheServersRun) {
+    auto data = ConnectClient();
+    HeartbeatClient notify(host_, ports_.notify);
+    ASSERT_TRUE(notify.Connected());
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((Manager().GetNotifyServerConnectClients().empty() ||
+            Manager().GetDataServerConnectClients().empty()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::string dataClient = *Manager().GetDataServerConnectClients().begin();
+    const std::string notifyClient = *Manager().GetNotifyServerConnectClients().begin();
+
+    command::SdkServerStatisCmd running("6B032D72-1DDD-40B1-84DB-112B83684A40");
+    running.VekInCoreModulePost();
+    Json::Value listed;
+    ASSERT_TRUE(running.ConvertToJsonValue(listed));
+    ASSERT_EQ(listed["data_clients"].size(), 1u);
+    EXPECT_EQ(listed["data_clients"][0]["ip_port"].asString(), dataClient);
+    ASSERT_EQ(listed["notify_clients"].size(), 1u);
+    EXPECT_EQ(listed["notify_clients"][0]["ip_port"].asString(), notifyClient);
+    EXPECT_FALSE(listed.isMember("control_clients"));
+
+    const ServerOptions options = Manager().GetOptions();
+    SDKServerManager::ShutDown();
+    command::SdkServerStatisCmd stopped("6B032D72-1DDD-40B1-84DB-112B83684A40");
+    stopped.VekInCoreModulePost();
+    Json::Value none;
+    ASSERT_TRUE(stopped.ConvertToJsonValue(none));
+    EXPECT_FALSE(none.isMember("data_clients"));
+    EXPECT_FALSE(none.isMember("notify_clients"));
+    SDKServerManager::StartUp(options);
 }
 
 TEST_F(DataChannel, AClientAnnouncingAnOversizedPacketIsDropped) {

@@ -1,6 +1,7 @@
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
@@ -86,9 +87,16 @@ void SDKServerManager::SetServerState(bool enable, bool scanDataEnable, bool mea
 
 void SDKServerManager::OnStartUp() {
     ApplyServerOptions();
+    // The status command lists the connected clients from here while the
+    // servers run.
+    command::SdkServerStatisCmd::SetClientSource([this] {
+        return command::SdkServerStatisCmd::Clients{
+            GetControlServerConnectClients(), GetDataServerConnectClients(), GetNotifyServerConnectClients()};
+    });
 }
 
 void SDKServerManager::OnShutDown() {
+    command::SdkServerStatisCmd::SetClientSource(nullptr);
     StopServer(data_server_);
     StopServer(control_server_);
     StopServer(notify_server_);

@@ -85,14 +85,21 @@ vtkSmartPointer<vtkDataArray> PointCloudColorHandlerRGBField::getColor() const {
     }
     auto colours = vtkSmartPointer<vtkUnsignedCharArray>::New();
     colours->SetNumberOfComponents(3);
-    colours->Allocate(static_cast<vtkIdType>(3 * cloud_->size()));
+    colours->SetNumberOfTuples(static_cast<vtkIdType>(cloud_->size()));
+    // Written straight into the array: a live view converts every frame's
+    // hundreds of thousands of points.
+    unsigned char* out = colours->GetPointer(0);
+    std::size_t copied = 0;
     for (const auto& p : cloud_->points) {
         if (has_x_ && !Finite(p)) {
             continue;
         }
-        const unsigned char rgb[3] = {p.r, p.g, p.b};
-        colours->InsertNextTypedTuple(rgb);
+        out[3 * copied] = p.r;
+        out[3 * copied + 1] = p.g;
+        out[3 * copied + 2] = p.b;
+        ++copied;
     }
+    colours->SetNumberOfTuples(static_cast<vtkIdType>(copied));
     return colours;
 }
 

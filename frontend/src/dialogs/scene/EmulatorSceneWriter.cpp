@@ -1,9 +1,9 @@
 #include "dialogs/scene/EmulatorSceneWriter.h"
 
 #include "common/desktop/TextUtility.h"
+#include "common/desktop/scene/SceneArchive.h"
 #include "common/runtime/FileSystem.h"
 #include "common/utility/JsonText.h"
-#include "emulator/scene/SceneArchive.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/Path.h>

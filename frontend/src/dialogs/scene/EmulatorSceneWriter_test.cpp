@@ -4,9 +4,9 @@
 // launcher's own reader; refused paths and ids.
 
 #include "dialogs/scene/EmulatorSceneWriter.h"
+#include "common/desktop/scene/SceneArchive.h"
 #include "common/desktop/testing/FileTreeTesting.h"
 #include "common/utility/JsonText.h"
-#include "emulator/scene/SceneArchive.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

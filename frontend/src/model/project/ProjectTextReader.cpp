@@ -58,8 +58,9 @@ public:
         changed_.notify_all();
     }
 
-    // A thread's work: elements until none is left or one fails.
-    void Work() {
+    // A thread's work: elements until none is left or one fails; each
+    // thread reads on a lane of its own.
+    void Work(unsigned lane) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             changed_.wait(lock, [this] { return failed_ || finished_ || next_ < elements_.size(); });
@@ -73,7 +74,7 @@ public:
             job::Job::ReadTool tool;
             bool read = false;
             try {
-                read = JsonTextReader::Read(element.text, *element.slot, element.max_depth);
+                read = JsonTextReader::Read(element.text, *element.slot, element.max_depth, lane);
                 if (read) {
                     tool = job::Job::ReadToolElement(*element.slot, i);
                     if (!keep_) {
@@ -111,6 +112,8 @@ private:
     bool failed_ = false;
 };
 
+static_assert(ProjectTextReader::kMaxThreads <= JsonTextReader::kLanes, "a lane for each thread");
+
 bool FactoryRuns() {
     return tools::ToolFactory::IsStartedUp() && !tools::ToolFactory::IsDestroyed();
 }
@@ -123,7 +126,7 @@ std::vector<std::thread> StartHelpers(ToolReading& reading) {
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i) {
         try {
-            helpers.emplace_back([&reading] { reading.Work(); });
+            helpers.emplace_back([&reading, i] { reading.Work(i); });
         } catch (const std::system_error&) {
             break;
         }
@@ -157,7 +160,7 @@ bool ProjectTextReader::Read(std::string_view text, Json::Value& value, std::sha
             throw;
         }
         reading.Finish();
-        reading.Work();
+        reading.Work(0);
         join();
         if (read && !reading.Failed()) {
             if (held.empty()) {

@@ -121,6 +121,17 @@ std::vector<std::pair<std::string, std::string>> Cases(const Json::Value& captur
     cases.emplace_back("the sensor's project", text);
     cases.emplace_back("a job of 24 tools", utility::JsonToStdString(many));
     {
+        // Names whose text holds brackets, quotes, backslashes and escapes at
+        // every place of an eight-byte word: each tool's end is found past them.
+        Json::Value project = many;
+        Json::Value& list = project["cur_job"]["job"]["tools"];
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            list[i]["value"]["show_name"] =
+                std::string(i % 8, 'x') + "]}\"[{\\\n\t\u00e9/" + std::to_string(i);
+        }
+        cases.emplace_back("names holding brackets and escapes", utility::JsonToStdString(project));
+    }
+    {
         Json::Value project = many;
         project["cur_job"]["job"]["tools"][5]["value"]["type"] = "seven";
         cases.emplace_back("a tool that does not read", utility::JsonToStdString(project));

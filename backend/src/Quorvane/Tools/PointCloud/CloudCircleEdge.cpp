@@ -500,7 +500,8 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
         return false;
     }
     double t = r0 * 0.010000000000000002;
-    double best = std::numeric_limits<double>::infinity();
+    // A zone as wide as the start radius or wider is no circle's: its radii stay 0.
+    double best = r0;
     double bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
     std::vector<double> xs, ys;
     // The points' coordinates side by side, so a candidate's pass over them

@@ -149,6 +149,27 @@ TEST(CloudCircleEdge, MinimumZoneOfPointsOnACircle) {
     EXPECT_EQ(std::get<0>(untouched), 7.0);
 }
 
+// Points filling a disc: every ring holding them is wider than the start
+// circle's radius, so the fit answers with both radii 0.
+TEST(CloudCircleEdge, MinimumZoneOfAFilledDiscKeepsItsRadiiZero) {
+    CloudCircleEdge circle;
+    std::vector<std::pair<double, double>> xy;
+    for (int i = -10; i <= 10; ++i) {
+        for (int j = -10; j <= 10; ++j) {
+            if (i * i + j * j <= 100) {
+                xy.emplace_back(1.0 + i, 4.0 + j);
+            }
+        }
+    }
+    CloudCircleEdge::Centre centre{99.0, 99.0};
+    double inner = 7.0, outer = 7.0;
+    ASSERT_TRUE(circle.MZC(PlanPoints(xy), centre, inner, outer));
+    EXPECT_EQ(inner, 0.0);
+    EXPECT_EQ(outer, 0.0);
+    EXPECT_NEAR(std::get<0>(centre), 1.0, 1e-6) << "the start circle's centre";
+    EXPECT_NEAR(std::get<1>(centre), 4.0, 1e-6);
+}
+
 // Points on the sides of a regular polygon of circumradius 5 about (2, -3),
 // `perSide` to a side from one corner to the next, the corners included.
 std::vector<std::pair<double, double>> PolygonSides(int corners, int perSide) {
@@ -242,69 +263,66 @@ TEST(CloudCircleEdge, NoInscribedCircleOfTooFewOrCollinearPoints) {
     }
 }
 
-// The reference road of the minimum zone: every candidate's spread in turn.
+// The algebraic circle x^2 + y^2 + a x + b y + c = 0 nearest the points in
+// least squares, solved about the points' mean; false for points nearly on
+// one line (the scatter's smaller principal moment below a thousandth of the
+// larger).
+bool AlgebraicCircle(const CloudCircleEdge::Points& points, double& cx, double& cy, double& r) {
+    const auto n = static_cast<double>(points.size());
+    double mx = 0.0, my = 0.0;
+    for (const auto& p : points) {
+        mx += p.x / n, my += p.y / n;
+    }
+    double suu = 0.0, svv = 0.0, suv = 0.0, suz = 0.0, svz = 0.0, sz = 0.0;
+    for (const auto& p : points) {
+        const double u = p.x - mx, v = p.y - my, z = u * u + v * v;
+        suu += u * u, svv += v * v, suv += u * v, suz += u * z, svz += v * z, sz += z;
+    }
+    const double half = (suu + svv) / 2.0;
+    const double apart = std::sqrt(half * half - (suu * svv - suv * suv));
+    if (!((half - apart) / (half + apart) >= 0.001)) {
+        return false;
+    }
+    // About the mean the sums of u and v vanish: c stands apart from a and b.
+    const double det = suu * svv - suv * suv;
+    const double a = (-suz * svv + svz * suv) / det, b = (-svz * suu + suz * suv) / det, c = -sz / n;
+    cx = mx - a / 2.0, cy = my - b / 2.0;
+    r = std::sqrt(a * a + b * b - 4.0 * c) / 2.0;
+    return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r);
+}
+
+// The reference road of the minimum zone: from the algebraic circle, eight
+// passes of a grid of 21 x 21 steps of a hundredth of its radius, halved
+// each pass; the lists of grid values only grow, and every pair of them is
+// weighed again each pass by the distances themselves.
 bool DirectMinimumZone(const CloudCircleEdge::Points& points, CloudCircleEdge::Centre& centre, double& inner,
                        double& outer) {
-    constexpr std::int32_t kZonePasses = 8;
-    constexpr std::int32_t kZoneHalfSteps = 10;
-    const std::size_t n = points.size();
-    if (n < 3) {
+    double cx = 0.0, cy = 0.0, r0 = 0.0;
+    if (points.size() < 3 || !AlgebraicCircle(points, cx, cy, r0)) {
         return false;
     }
-    constexpr double s = 5e-4;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, xy = 0, x3 = 0, y3 = 0, x2y = 0, xy2 = 0;
-    for (const auto& p : points) {
-        x1 += p.x * s, y1 += p.y * s, x2 += p.x * p.x * s, y2 += p.y * p.y * s, xy += p.x * p.y * s;
-        x3 += p.x * p.x * p.x * s, y3 += p.y * p.y * p.y * s, x2y += p.x * p.x * p.y * s,
-            xy2 += p.x * p.y * p.y * s;
-    }
-    const double e = static_cast<double>(n) * s;
-    const double sxx = e * x2 - x1 * x1, syy = e * y2 - y1 * y1, sxy = e * xy - x1 * y1;
-    const double root = std::sqrt(4.0 * sxy * sxy + (sxx - syy) * (sxx - syy));
-    if (!((sxx + syy - root) / (sxx + syy + root) >= 0.001)) {
-        return false;  // nearly collinear (or not a number)
-    }
-    const double u = e * (y3 + x2y) - (x2 + y2) * y1;
-    const double v = e * (x3 + xy2) - (x2 + y2) * x1;
-    const double b = (sxx * u - sxy * v) / (sxy * sxy - sxx * syy);
-    const double a = (sxy * u - v * syy) / (sxx * syy - sxy * sxy);
-    double cx = -a / 2.0, cy = -b / 2.0;
-    const double r0 =
-        std::sqrt(a * a + b * b - (b * y1 + a * x1 + x2 + y2) * (-8000.0 / static_cast<double>(n))) / 2.0;
-    if (!std::isfinite(r0) || !std::isfinite(cx) || !std::isfinite(cy)) {
-        return false;
-    }
-    double t = r0 * 0.010000000000000002;
-    double best = std::numeric_limits<double>::infinity();
-    double bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
+    double step = r0 / 100.0, best = r0, bestInner = 0.0, bestOuter = 0.0, bx = cx, by = cy;
     std::vector<double> xs, ys;
-    for (std::int32_t pass = 0; pass < kZonePasses; ++pass) {
-        for (std::int32_t i = -kZoneHalfSteps; i <= kZoneHalfSteps; ++i) {
-            xs.push_back(cx + i * t);
-            ys.push_back(cy + i * t);
+    for (int pass = 0; pass < 8; ++pass) {
+        for (int i = -10; i <= 10; ++i) {
+            xs.push_back(cx + i * step);
+            ys.push_back(cy + i * step);
         }
         for (const double x : xs) {
             for (const double y : ys) {
-                // Squared distances: the root is taken once per candidate.
                 double most = 0.0, least = std::numeric_limits<double>::infinity();
                 for (const auto& p : points) {
-                    const double dx = p.x - x, dy = p.y - y;
-                    const double d = dx * dx + dy * dy;
+                    const double d = std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
                     most = std::max(most, d);
                     least = std::min(least, d);
                 }
-                most = std::sqrt(most);
-                least = std::sqrt(least);
                 if (most - least < best) {
                     best = most - least, bestOuter = most, bestInner = least, bx = x, by = y;
                 }
             }
         }
         cx = bx, cy = by;
-        t /= 2.0;
-    }
-    if (!std::isfinite(best)) {
-        return false;
+        step /= 2.0;
     }
     centre = {bx, by};
     inner = bestInner;
@@ -312,7 +330,7 @@ bool DirectMinimumZone(const CloudCircleEdge::Points& points, CloudCircleEdge::C
     return true;
 }
 
-TEST(CloudCircleEdge, TheMinimumZoneIsTheDirectRoadsExactly) {
+TEST(CloudCircleEdge, TheMinimumZoneIsTheDirectRoads) {
     TaskFlowManager::StartUp();
     std::mt19937 random(126);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -331,9 +349,13 @@ TEST(CloudCircleEdge, TheMinimumZoneIsTheDirectRoadsExactly) {
         double inner = 0.0, outer = 0.0, directInner = 0.0, directOuter = 0.0;
         ASSERT_EQ(circle.MZC(points, centre, inner, outer),
                   DirectMinimumZone(points, direct, directInner, directOuter));
-        EXPECT_EQ(centre, direct);
-        EXPECT_EQ(inner, directInner);
-        EXPECT_EQ(outer, directOuter);
+        // The two roads round apart only in the last digits; a start circle
+        // or a grid gone wrong moves the answer by a good part of the last
+        // step (1.6e-3 here).
+        EXPECT_NEAR(std::get<0>(centre), std::get<0>(direct), 1e-9);
+        EXPECT_NEAR(std::get<1>(centre), std::get<1>(direct), 1e-9);
+        EXPECT_NEAR(inner, directInner, 1e-9);
+        EXPECT_NEAR(outer, directOuter, 1e-9);
     }
     TaskFlowManager::ShutDown();
 }

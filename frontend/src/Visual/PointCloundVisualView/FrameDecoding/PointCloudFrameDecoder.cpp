@@ -164,6 +164,16 @@ public:
                 return false;
             }
             const unsigned char tag = *at;
+            // The writer's 16-bit forms first, without the general loop below.
+            if ((tag == 0xD1 || tag == 0xCD) && end - at >= 3) {
+                const auto bits = static_cast<std::uint16_t>((at[1] << 8) | at[2]);
+                if (tag == 0xCD && bits > std::numeric_limits<std::int16_t>::max()) {
+                    return false;
+                }
+                out[i] = static_cast<std::int16_t>(bits);
+                at += 3;
+                continue;
+            }
             std::int64_t value = 0;
             if (tag <= 0x7F) {
                 value = tag;

@@ -34,42 +34,73 @@ struct CloudTilePyramid::Fold {
 };
 
 std::shared_ptr<const CloudTilePyramid> CloudTilePyramid::Build(const CloudGrid& grid, const Cloud& cloud) {
+    return Build(grid, cloud, nullptr);
+}
+
+std::shared_ptr<const CloudTilePyramid> CloudTilePyramid::Build(
+    const CloudGrid& grid, const Cloud& cloud, const std::vector<const float*>& cellHeights) {
+    return cellHeights.size() == grid.blocks.size() ? Build(grid, cloud, &cellHeights) : nullptr;
+}
+
+std::shared_ptr<const CloudTilePyramid> CloudTilePyramid::Build(
+    const CloudGrid& grid, const Cloud& cloud, const std::vector<const float*>* cellHeights) {
     if (!grid.Usable()) {
         return nullptr;
     }
     auto pyramid = std::make_shared<CloudTilePyramid>();
     pyramid->count_ = std::min(cloud.points.size(), grid.count);
     const std::size_t count = pyramid->count_;
-    for (const CloudGridBlock& b : grid.blocks) {
+    for (std::size_t blockIndex = 0; blockIndex < grid.blocks.size(); ++blockIndex) {
+        const CloudGridBlock& b = grid.blocks[blockIndex];
+        const float* heights = cellHeights != nullptr ? (*cellHeights)[blockIndex] : nullptr;
         Block& block = pyramid->blocks_.emplace_back();
         block.columns = b.columns;
         block.rows = b.rows;
-        // One level from the one below: its own cells first, then squares.
-        std::uint32_t belowColumns = b.columns;
-        std::uint32_t belowRows = b.rows;
-        for (int l = 0; l < kLevels; ++l) {
+        block.levels.reserve(kLevels);
+        // The squares of two cells a side, from the cells: each cell's
+        // extreme, in row-major order (a later cell wins only with a height
+        // strictly beyond).
+        {
             Level& level = block.levels.emplace_back();
-            level.columns = Halved(belowColumns);
-            level.rows = Halved(belowRows);
+            level.columns = Halved(b.columns);
+            level.rows = Halved(b.rows);
             level.high.resize(std::size_t(level.columns) * level.rows);
             level.low.resize(level.high.size());
-            const Level* below = l > 0 ? &block.levels[static_cast<std::size_t>(l - 1)] : nullptr;
+            const std::int32_t* cells = b.points.data();
+            const auto add = [&](Fold& fold, std::size_t at) {
+                const std::int32_t i = cells[at];
+                if (i < 0 || static_cast<std::size_t>(i) >= count) {
+                    return;
+                }
+                const float y =
+                    heights != nullptr ? heights[at] : cloud.points[static_cast<std::size_t>(i)].y;
+                const auto cell = static_cast<std::int32_t>(at);
+                if (fold.high.cell < 0) {
+                    fold.high = fold.low = Extreme{y, cell};
+                    return;
+                }
+                if (y > fold.high.height) {
+                    fold.high = Extreme{y, cell};
+                }
+                if (y < fold.low.height) {
+                    fold.low = Extreme{y, cell};
+                }
+            };
             for (std::uint32_t r = 0; r < level.rows; ++r) {
+                const std::size_t top = std::size_t(2 * r) * b.columns;
+                const bool bottom = 2 * r + 1 < b.rows;
                 for (std::uint32_t c = 0; c < level.columns; ++c) {
                     Fold fold;
-                    for (std::uint32_t rr = 2 * r; rr < std::min(belowRows, 2 * r + 2); ++rr) {
-                        for (std::uint32_t cc = 2 * c; cc < std::min(belowColumns, 2 * c + 2); ++cc) {
-                            const std::size_t at = std::size_t(rr) * belowColumns + cc;
-                            if (below != nullptr) {
-                                fold.Add(below->high[at], below->low[at]);
-                                continue;
-                            }
-                            const std::int32_t i = b.points[at];
-                            if (i >= 0 && static_cast<std::size_t>(i) < count) {
-                                const Extreme e{cloud.points[static_cast<std::size_t>(i)].y,
-                                                static_cast<std::int32_t>(at)};
-                                fold.Add(e, e);
-                            }
+                    const std::size_t left = top + 2 * c;
+                    const bool right = 2 * c + 1 < b.columns;
+                    add(fold, left);
+                    if (right) {
+                        add(fold, left + 1);
+                    }
+                    if (bottom) {
+                        add(fold, left + b.columns);
+                        if (right) {
+                            add(fold, left + b.columns + 1);
                         }
                     }
                     const std::size_t at = std::size_t(r) * level.columns + c;
@@ -77,8 +108,32 @@ std::shared_ptr<const CloudTilePyramid> CloudTilePyramid::Build(const CloudGrid&
                     level.low[at] = fold.low;
                 }
             }
-            belowColumns = level.columns;
-            belowRows = level.rows;
+        }
+        // Each level above from the one below.
+        for (int l = 1; l < kLevels; ++l) {
+            const Level& below = block.levels[static_cast<std::size_t>(l - 1)];
+            const std::uint32_t belowColumns = below.columns;
+            const std::uint32_t belowRows = below.rows;
+            Level level;
+            level.columns = Halved(belowColumns);
+            level.rows = Halved(belowRows);
+            level.high.resize(std::size_t(level.columns) * level.rows);
+            level.low.resize(level.high.size());
+            for (std::uint32_t r = 0; r < level.rows; ++r) {
+                for (std::uint32_t c = 0; c < level.columns; ++c) {
+                    Fold fold;
+                    for (std::uint32_t rr = 2 * r; rr < std::min(belowRows, 2 * r + 2); ++rr) {
+                        for (std::uint32_t cc = 2 * c; cc < std::min(belowColumns, 2 * c + 2); ++cc) {
+                            const std::size_t at = std::size_t(rr) * belowColumns + cc;
+                            fold.Add(below.high[at], below.low[at]);
+                        }
+                    }
+                    const std::size_t at = std::size_t(r) * level.columns + c;
+                    level.high[at] = fold.high;
+                    level.low[at] = fold.low;
+                }
+            }
+            block.levels.push_back(std::move(level));
         }
     }
     return pyramid;

@@ -27,6 +27,11 @@ public:
 
     // Null for a grid that is not usable.
     static std::shared_ptr<const CloudTilePyramid> Build(const CloudGrid& grid, const Cloud& cloud);
+    // The same, with each block's cell heights (scene Y of the cell's point,
+    // row-major; anything for a cell without value) given by the caller, so
+    // the points themselves are not read again.
+    static std::shared_ptr<const CloudTilePyramid> Build(const CloudGrid& grid, const Cloud& cloud,
+                                                         const std::vector<const float*>& cellHeights);
 
     // Built for this grid and cloud (same blocks, same points).
     bool Fits(const CloudGrid& grid, const Cloud& cloud) const;
@@ -54,6 +59,9 @@ private:
         std::vector<Level> levels;
     };
     struct Fold;
+
+    static std::shared_ptr<const CloudTilePyramid> Build(const CloudGrid& grid, const Cloud& cloud,
+                                                         const std::vector<const float*>* cellHeights);
 
     std::vector<Block> blocks_;
     std::size_t count_ = 0;

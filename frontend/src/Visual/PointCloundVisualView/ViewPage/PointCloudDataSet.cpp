@@ -106,25 +106,9 @@ void PointCloudDataSet::SetColorRange(std::uint8_t mode, float minimumValue, flo
     Finish();
 }
 
-void PointCloudDataSet::Bounds() {
-    if (color_range_mode == 2) {
-        if (manipulator_box) {
-            const ColorRangeBox& b = *manipulator_box;
-            color_range_box = {b.size_y, b.size_z, b.size_x, b.min_y, b.min_z, b.min_x};
-        }
-        const auto& box = color_range_box;
-        Widen(*cloud, minimum, maximum, [&box](const pcl::PointXYZRGB& p) {
-            return p.x >= box[5] && p.x <= box[5] + box[2] && p.y >= box[4] && p.y <= box[4] + box[1] &&
-                   p.z >= box[3] && p.z <= box[3] + box[0];
-        });
-    } else {
-        Widen(*cloud, minimum, maximum, [](const pcl::PointXYZRGB&) { return true; });
-    }
+void PointCloudDataSet::ProposeBox(const std::array<float, 3>& low, const std::array<float, 3>& high) {
     // An empty manipulator box is set around the whole cloud.
     if (manipulator_box && manipulator_box->size_x == 0.0 && !cloud->points.empty()) {
-        std::array<float, 3> low{1e9f, 1e9f, 1e9f};
-        std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
-        Widen(*cloud, low, high, [](const pcl::PointXYZRGB&) { return true; });
         ColorRangeBox box;
         box.min_x = low[0];
         box.min_y = low[2];
@@ -137,7 +121,52 @@ void PointCloudDataSet::Bounds() {
 }
 
 void PointCloudDataSet::Finish() {
-    Bounds();
+    std::array<float, 3> low{1e9f, 1e9f, 1e9f};
+    std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
+    Widen(*cloud, low, high, [](const pcl::PointXYZRGB&) { return true; });
+    if (color_range_mode != 2) {
+        FinishWithBounds(low, high, true);
+        return;
+    }
+    if (manipulator_box) {
+        const ColorRangeBox& b = *manipulator_box;
+        color_range_box = {b.size_y, b.size_z, b.size_x, b.min_y, b.min_z, b.min_x};
+    }
+    const auto& box = color_range_box;
+    Widen(*cloud, minimum, maximum, [&box](const pcl::PointXYZRGB& p) {
+        return p.x >= box[5] && p.x <= box[5] + box[2] && p.y >= box[4] && p.y <= box[4] + box[1] &&
+               p.z >= box[3] && p.z <= box[3] + box[0];
+    });
+    ProposeBox(low, high);
+    Close(true);
+}
+
+void PointCloudDataSet::FinishWithBounds(const std::array<float, 3>& low, const std::array<float, 3>& high,
+                                         bool paint) {
+    for (int k = 0; k < 3; ++k) {
+        minimum[k] = std::min(minimum[k], low[k]);
+        maximum[k] = std::max(maximum[k], high[k]);
+    }
+    ProposeBox(low, high);
+    Close(paint);
+}
+
+PointCloudDataSet::Palette::Palette(std::uint8_t mode, float minimumValue, float maximumValue)
+    : mode_(mode), low_(minimumValue), high_(maximumValue), range_(static_cast<double>(maximumValue) - low_) {
+    k_ = std::fabs(range_) <= kFloatEpsilon ? 1.0 : 255.0 / range_;
+}
+
+ColorEntry PointCloudDataSet::Palette::Of(float y) const {
+    const double h = std::clamp<double>(y, low_, high_);
+    if (mode_ == 0) {
+        return HeightColor(std::lround((h - low_) * k_));
+    }
+    ColorEntry grey;
+    grey.red = grey.green = grey.blue = HeightGrey(h - low_, range_);
+    return grey;
+}
+
+void PointCloudDataSet::Close(bool paint) {
     CloseBounds(*cloud, minimum, maximum);
     if (color_range_mode == 1) {
         minimum[1] = std::min(color_min, color_max);
@@ -154,14 +183,10 @@ void PointCloudDataSet::Finish() {
     const double low = minimum[1];
     const double range = static_cast<double>(maximum[1]) - low;
     const double k = std::fabs(range) <= kFloatEpsilon ? 1.0 : 255.0 / range;
-    if (color_mode == 0 || color_mode == 1) {
+    if (paint && (color_mode == 0 || color_mode == 1)) {
+        const Palette palette = HeightPalette();
         for (auto& p : cloud->points) {
-            const double h = std::clamp<double>(p.y, low, maximum[1]);
-            if (color_mode == 0) {
-                Paint(p, HeightColor(std::lround((h - low) * k)));
-            } else {
-                Paint(p, HeightGrey(h - low, range));
-            }
+            Paint(p, palette.Of(p.y));
         }
     }
     if (range < 0.0) {

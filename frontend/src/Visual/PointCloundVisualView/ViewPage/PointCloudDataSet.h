@@ -51,6 +51,27 @@ public:
     void SetColorRange(std::uint8_t mode, float minimum, float maximum);
     // Bounds, centre, scale, colours (modes 0 and 1) and legend.
     void Finish();
+    // Finish with the lowest and highest of every point already gathered
+    // (outside a colour range box, the points' own bounds): a frame job finds
+    // them while it fills the cloud. Without `paint` the points keep their
+    // colours; the caller paints them from Palette().
+    void FinishWithBounds(const std::array<float, 3>& low, const std::array<float, 3>& high, bool paint);
+
+    // The colour a point of display height y gets in modes 0 and 1, from the
+    // bounds of a finished data set.
+    class Palette {
+    public:
+        Palette(std::uint8_t mode, float minimum, float maximum);
+        ColorEntry Of(float y) const;
+
+    private:
+        std::uint8_t mode_;
+        double low_;
+        double high_;
+        double range_;
+        double k_;
+    };
+    Palette HeightPalette() const { return Palette(color_mode, minimum[1], maximum[1]); }
 
     float display_scale = 1.0f;
     Cloud::Ptr cloud;
@@ -102,7 +123,8 @@ public:
     std::optional<ColorRangeBox> proposed_box;
 
 private:
-    void Bounds();
+    void ProposeBox(const std::array<float, 3>& low, const std::array<float, 3>& high);
+    void Close(bool paint);
 };
 
 class PointToolReGenPointCloudDataSet {

@@ -9,6 +9,8 @@
 #include "common/utility/SanitizerHandOff.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -54,8 +56,28 @@ std::uint8_t Grey(bool useIntensity, const std::string& intensity, std::size_t i
     return useIntensity && i < intensity.size() ? static_cast<std::uint8_t>(intensity[i]) : 204;
 }
 
-// One cloud's display points (and, as a mesh, its polygons offset by the
-// vertices already in the data set) appended to the data set.
+// The grid block of a cloud of `cells` heights, or none (and the data set's
+// grid dropped) for a ragged last row.
+CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet) {
+    if (dataSet.grid && cells % cloud.columns != 0) {
+        dataSet.grid.reset();  // a ragged last row: no grid to pick through
+    }
+    if (!dataSet.grid) {
+        return nullptr;
+    }
+    CloudGridBlock* block = &dataSet.grid->blocks.emplace_back();
+    block->columns = cloud.columns;
+    block->rows = static_cast<std::uint32_t>(cells / cloud.columns);
+    block->x0 = cloud.x_min;
+    block->dx = cloud.x_scale;
+    block->z0 = cloud.y_min;
+    block->dz = cloud.y_scale;
+    block->points.assign(std::size_t(block->columns) * block->rows, -1);
+    return block;
+}
+
+// One cloud's display points and grid block (and, as a mesh, its polygons
+// offset by the vertices already in the data set) appended to the data set.
 template <class DataSet>
 void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet) {
     if (dataSet.display_kind == 1) {
@@ -79,19 +101,7 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
         dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.heights.size());
         CloudGridBlock* block = nullptr;
         if constexpr (std::is_same_v<DataSet, PointCloudDataSet>) {
-            if (dataSet.grid && cloud.heights.size() % cloud.columns != 0) {
-                dataSet.grid.reset();  // a ragged last row: no grid to pick through
-            }
-            if (dataSet.grid) {
-                block = &dataSet.grid->blocks.emplace_back();
-                block->columns = cloud.columns;
-                block->rows = static_cast<std::uint32_t>(cloud.heights.size() / cloud.columns);
-                block->x0 = cloud.x_min;
-                block->dx = cloud.x_scale;
-                block->z0 = cloud.y_min;
-                block->dz = cloud.y_scale;
-                block->points.assign(std::size_t(block->columns) * block->rows, -1);
-            }
+            block = AddGridBlock(cloud, cloud.heights.size(), dataSet);
         }
         // The cell's column and row counted along: a division per cell
         // costs more than the rest of its point.
@@ -119,6 +129,183 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
             if (HasValue(p[0]) && HasValue(p[1]) && HasValue(p[2])) {
                 dataSet.AddPoint(DisplayPoint(p[0], p[1], p[2], Grey(useIntensity, cloud.intensity, i)));
             }
+        }
+    }
+}
+
+// A grid cloud's raw heights and where its points start in the data set.
+struct FilledGrid {
+    // The colour of each raw height from `low` on.
+    struct Colours {
+        std::int32_t low = 0;
+        std::vector<ColorEntry> of;
+    };
+
+    const FramePointCloud* cloud = nullptr;
+    std::size_t first = 0;
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+};
+
+// The display height of a raw height; false when the cell has no value.
+inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h) {
+    if (raw >= kNoValue16) {
+        return false;
+    }
+    h = raw * scale + offset;
+    return HasValue(h);
+}
+
+// A grid cloud shown as points, straight from its raw heights in one pass:
+// the points, the cells' grid block and the bounds (`low`, `high`, in point
+// order). The same points as converting the heights and adding the cloud.
+// With `cellHeights`, each cell's height (its point's y) is written there too.
+FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
+                          std::array<float, 3>& low, std::array<float, 3>& high,
+                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours) {
+    auto& points = dataSet.cloud->points;
+    FilledGrid filled{&cloud, points.size()};
+    const std::vector<std::int16_t>& raw = cloud.raw_heights;
+    const std::size_t cells = raw.size();
+    if (cloud.columns == 0) {
+        return filled;
+    }
+    points.reserve(points.size() + cells);
+    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet);
+    std::int32_t* cellPoint = block != nullptr ? block->points.data() : nullptr;
+    const std::size_t blockCells = block != nullptr ? block->points.size() : 0;
+    float* heights = nullptr;
+    if (block != nullptr && cellHeights != nullptr) {
+        heights = cellHeights->emplace_back(blockCells).data();
+    }
+    std::vector<float> columnX(cloud.columns);
+    for (std::size_t c = 0; c < columnX.size(); ++c) {
+        columnX[c] = static_cast<float>(static_cast<double>(c) * cloud.x_scale + cloud.x_min);
+    }
+    const unsigned char* intensity = reinterpret_cast<const unsigned char*>(cloud.intensity.data());
+    const std::size_t intensityCells = useIntensity ? cloud.intensity.size() : 0;
+    const double scale = cloud.z_scale;
+    const double offset = cloud.z_offset;
+    // Each raw height's colour as blue, green, red bytes.
+    std::vector<std::array<std::uint8_t, 3>> colourOf;
+    if (colours != nullptr) {
+        colourOf.reserve(colours->of.size());
+        for (const ColorEntry& c : colours->of) {
+            colourOf.push_back({c.blue, c.green, c.red});
+        }
+    }
+    const std::int32_t colourLow = colours != nullptr ? colours->low : 0;
+    std::int32_t rawLow = filled.low;
+    std::int32_t rawHigh = filled.high;
+    // Bounds in locals: the point stores below could alias the caller's arrays.
+    std::array<float, 3> lows = low;
+    std::array<float, 3> highs = high;
+    for (std::size_t i = 0, row = 0; i < cells; ++row) {
+        const auto z = static_cast<float>(static_cast<double>(row) * cloud.y_scale + cloud.y_min);
+        const std::size_t rowEnd = std::min(cells, i + cloud.columns);
+        for (std::size_t column = 0; i < rowEnd; ++i, ++column) {
+            const std::int16_t r = raw[i];
+            double h = 0;
+            if (!GridHeight(r, scale, offset, h)) {
+                continue;
+            }
+            const float x = columnX[column];
+            const auto y = static_cast<float>(h);
+            std::uint8_t blue = 204;
+            std::uint8_t green = 204;
+            std::uint8_t red = 204;
+            if (!colourOf.empty()) {
+                const auto& c = colourOf[static_cast<std::size_t>(r - colourLow)];
+                blue = c[0];
+                green = c[1];
+                red = c[2];
+            } else if (i < intensityCells) {
+                blue = green = red = intensity[i];
+            }
+            if (i < blockCells) {
+                cellPoint[i] = static_cast<std::int32_t>(points.size());
+                if (heights != nullptr) {
+                    heights[i] = y;
+                }
+            }
+            rawLow = std::min<std::int32_t>(rawLow, r);
+            rawHigh = std::max<std::int32_t>(rawHigh, r);
+            const float values[3] = {x, y, z};
+            for (int k = 0; k < 3; ++k) {
+                lows[k] = std::min(lows[k], values[k]);
+                highs[k] = std::max(highs[k], values[k]);
+            }
+            // Built in place: a point put together field by field on the
+            // stack and then copied stalls on every copy.
+            points.emplace_back(x, y, z, red, green, blue).a = 1;
+        }
+    }
+    low = lows;
+    high = highs;
+    if (points.size() > filled.first) {
+        dataSet.cloud->width = static_cast<std::uint32_t>(points.size());
+        dataSet.cloud->height = 1;
+    }
+    filled.low = rawLow;
+    filled.high = rawHigh;
+    return filled;
+}
+
+// The colours of the raw heights low to high of a grid cloud.
+FilledGrid::Colours HeightColours(const FramePointCloud& grid, std::int32_t low, std::int32_t high,
+                                  const PointCloudDataSet::Palette& palette) {
+    FilledGrid::Colours colours;
+    colours.low = low;
+    colours.of.resize(static_cast<std::size_t>(high - low) + 1);
+    for (std::int32_t v = low; v <= high; ++v) {
+        double h = 0;
+        if (GridHeight(static_cast<std::int16_t>(v), grid.z_scale, grid.z_offset, h)) {
+            colours.of[static_cast<std::size_t>(v - low)] = palette.Of(static_cast<float>(h));
+        }
+    }
+    return colours;
+}
+
+// The lowest and highest raw height below the no-value code.
+std::pair<std::int32_t, std::int32_t> RawHeightRange(const std::vector<std::int16_t>& raw) {
+    // In 16 bits and without a branch, so the loop runs in vector registers;
+    // no value at all leaves the lowest above the highest.
+    std::int16_t low = std::numeric_limits<std::int16_t>::max();
+    std::int16_t high = std::numeric_limits<std::int16_t>::min();
+    const std::int16_t* at = raw.data();
+    const std::size_t n = raw.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t r = at[i];
+        const bool value = r < kNoValue16;
+        low = std::min(low, value ? r : std::numeric_limits<std::int16_t>::max());
+        high = std::max(high, value ? r : std::numeric_limits<std::int16_t>::min());
+    }
+    if (low > high) {
+        return {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    }
+    return {low, high};
+}
+
+// The height colours of a filled grid cloud: a cell's colour depends on its
+// raw height only, so each raw height present is coloured once.
+void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette& palette,
+                     PointCloudDataSet::Cloud& cloud) {
+    if (filled.low > filled.high) {
+        return;
+    }
+    const FramePointCloud& grid = *filled.cloud;
+    const double scale = grid.z_scale;
+    const double offset = grid.z_offset;
+    const FilledGrid::Colours colours = HeightColours(grid, filled.low, filled.high, palette);
+    auto* point = cloud.points.data() + filled.first;
+    for (const std::int16_t r : grid.raw_heights) {
+        double h = 0;
+        if (GridHeight(r, scale, offset, h)) {
+            const ColorEntry& colour = colours.of[static_cast<std::size_t>(r - filled.low)];
+            point->r = colour.red;
+            point->g = colour.green;
+            point->b = colour.blue;
+            ++point;
         }
     }
 }
@@ -349,21 +536,107 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
     dataSet.grid = grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max())
                        ? std::make_shared<CloudGrid>()
                        : nullptr;
-    for (const auto& cloud : frame->clouds) {
+    // Bounds are gathered as the points are filled; the colours come after.
+    std::array<float, 3> low{1e9f, 1e9f, 1e9f};
+    std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
+    std::vector<FilledGrid> filled;
+    std::vector<std::pair<std::size_t, std::size_t>> added;
+    // The tiles are built from the cells' heights, not from the points again.
+    const bool withTiles = dataSet.build_tiles || dataSet.whole_view_tile_side > 1;
+    std::vector<std::vector<float>> cellHeights;
+    // Height colours of grids shown as points are foretold from the raw
+    // heights' range and written as the points are filled; a foretelling
+    // that proves wrong (a cell whose height is exactly the no-value mark)
+    // paints them again below.
+    std::vector<FilledGrid::Colours> foretold;
+    std::array<float, 2> foretoldRange{dataSet.minimum[1], dataSet.maximum[1]};
+    const bool heightColours = dataSet.color_mode == 0 || dataSet.color_mode == 1;
+    if (heightColours && dataSet.display_kind != 1 && dataSet.color_range_mode != 2 &&
+        std::all_of(frame->clouds.begin(), frame->clouds.end(), [](const auto& c) { return c->is_grid; })) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+        for (const auto& cloud : frame->clouds) {
+            ranges.push_back(RawHeightRange(cloud->raw_heights));
+            const auto [rawLow, rawHigh] = ranges.back();
+            if (rawLow <= rawHigh && cloud->columns > 0) {
+                for (const std::int32_t v : {rawLow, rawHigh}) {
+                    const auto y =
+                        static_cast<float>(static_cast<std::int16_t>(v) * cloud->z_scale + cloud->z_offset);
+                    foretoldRange[0] = std::min(foretoldRange[0], y);
+                    foretoldRange[1] = std::max(foretoldRange[1], y);
+                }
+            }
+        }
+        if (dataSet.color_range_mode == 1) {
+            foretoldRange = {std::min(dataSet.color_min, dataSet.color_max),
+                             std::max(dataSet.color_min, dataSet.color_max)};
+        }
+        const PointCloudDataSet::Palette palette(dataSet.color_mode, foretoldRange[0], foretoldRange[1]);
+        for (std::size_t c = 0; c < frame->clouds.size(); ++c) {
+            const auto [rawLow, rawHigh] = ranges[c];
+            foretold.push_back(rawLow <= rawHigh ? HeightColours(*frame->clouds[c], rawLow, rawHigh, palette)
+                                                 : FilledGrid::Colours{});
+        }
+    }
+    for (std::size_t c = 0; c < frame->clouds.size(); ++c) {
+        const auto& cloud = frame->clouds[c];
+        const bool useIntensity = dataSet.color_mode == 3 && cloud->has_intensity;
+        if (dataSet.display_kind != 1 && cloud->is_grid) {
+            filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high,
+                                            withTiles ? &cellHeights : nullptr,
+                                            foretold.empty() ? nullptr : &foretold[c]));
+            continue;
+        }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
         if (dataSet.display_kind == 1 && !cloud->BuildGridMesh()) {
             return false;
         }
-        AddCloud(*cloud, dataSet.color_mode == 3 && cloud->has_intensity, dataSet);
+        const std::size_t first = dataSet.cloud->points.size();
+        AddCloud(*cloud, useIntensity, dataSet);
+        added.emplace_back(first, dataSet.cloud->points.size());
+        for (std::size_t i = first; i < dataSet.cloud->points.size(); ++i) {
+            const auto& p = dataSet.cloud->points[i];
+            const float values[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], values[k]);
+                high[k] = std::max(high[k], values[k]);
+            }
+        }
     }
-    dataSet.Finish();
+    if (dataSet.color_range_mode == 2) {
+        dataSet.Finish();  // bounds inside the colour range box only
+    } else {
+        dataSet.FinishWithBounds(low, high, false);
+        const bool foretoldRight = !foretold.empty() && dataSet.minimum[1] == foretoldRange[0] &&
+                                   dataSet.maximum[1] == foretoldRange[1];
+        if (heightColours && !foretoldRight) {
+            const PointCloudDataSet::Palette palette = dataSet.HeightPalette();
+            for (const FilledGrid& grid : filled) {
+                PaintGridPoints(grid, palette, *dataSet.cloud);
+            }
+            for (const auto& [first, end] : added) {
+                for (std::size_t i = first; i < end; ++i) {
+                    auto& p = dataSet.cloud->points[i];
+                    const ColorEntry colour = palette.Of(p.y);
+                    p.r = colour.red;
+                    p.g = colour.green;
+                    p.b = colour.blue;
+                }
+            }
+        }
+    }
     if (dataSet.grid) {
         CloudGrid& g = *dataSet.grid;
         g.owner = dataSet.cloud;
         g.first = reinterpret_cast<const unsigned char*>(dataSet.cloud->points.data());
         g.stride = sizeof(pcl::PointXYZRGB);
         g.count = dataSet.cloud->points.size();
-        if (dataSet.build_tiles || dataSet.whole_view_tile_side > 1) {
+        if (withTiles && cellHeights.size() == g.blocks.size()) {
+            std::vector<const float*> heights;
+            for (const auto& block : cellHeights) {
+                heights.push_back(block.data());
+            }
+            dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud, heights);
+        } else if (withTiles) {
             dataSet.tiles = CloudTilePyramid::Build(g, *dataSet.cloud);
         }
         if (dataSet.whole_view_tile_side > 1) {

@@ -1,6 +1,9 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 
+#include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
+#include "Visual/PointCloundVisualView/ViewPage/CloudTilePyramid.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/runtime/TaskFlowManager.h"
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <deque>
 #include <set>
 #include <thread>
@@ -87,6 +91,220 @@ TEST(PointCloudFrameJob, MeshesOfSeveralCloudsAreAppendedWithOffsetIndices) {
     }
     PointToolReGenPointCloudDataSet tool;
     EXPECT_EQ(set.polygons[0].vertices.size(), 3u);
+}
+
+// The frame job's data set against one built cell by cell from the decoded
+// frame: each height converted, each cell with a value added as its display
+// point, then finished. Points, colours, bounds, legend, grid and tiles.
+struct CellByCell {
+    std::uint8_t color_mode = 0;
+    std::uint8_t range_mode = 0;
+    bool box = false;
+};
+
+PointCloudDataSet NewSet(const CellByCell& c) {
+    PointCloudDataSet set;
+    set.color_mode = c.color_mode;
+    set.color_range_mode = c.range_mode;
+    set.color_min = -3.0f;
+    set.color_max = 40.0f;
+    if (c.box) {
+        ColorRangeBox box;
+        box.min_x = 1.0;
+        box.min_y = -2.0;
+        box.min_z = -1.0;
+        box.size_x = 30.0;
+        box.size_y = 3.0;
+        box.size_z = 200.0;
+        set.manipulator_box = box;
+    }
+    return set;
+}
+
+PointCloudDataSet BuiltCellByCell(const std::shared_ptr<std::string>& raw, const CellByCell& c) {
+    PointCloudDataSet set = NewSet(c);
+    const auto frame = PointCloudFrameDecoder::DecodeRawFrame(raw).second;
+    set.grid = std::make_shared<CloudGrid>();
+    for (const auto& cloud : frame->clouds) {
+        PointCloudFrameDecoder::ConvertRawValues(*cloud);
+        CloudGridBlock& block = set.grid->blocks.emplace_back();
+        block.columns = cloud->columns;
+        block.rows = cloud->rows;
+        block.x0 = cloud->x_min;
+        block.dx = cloud->x_scale;
+        block.z0 = cloud->y_min;
+        block.dz = cloud->y_scale;
+        block.points.assign(cloud->heights.size(), -1);
+        for (std::size_t i = 0; i < cloud->heights.size(); ++i) {
+            const double h = cloud->heights[i];
+            if (std::fabs(h - 1e9) <= 2.220446049250313e-16) {
+                continue;
+            }
+            pcl::PointXYZRGB p;
+            p.x = static_cast<float>(static_cast<double>(i % cloud->columns) * cloud->x_scale + cloud->x_min);
+            p.y = static_cast<float>(h);
+            p.z = static_cast<float>(static_cast<double>(i / cloud->columns) * cloud->y_scale + cloud->y_min);
+            const bool useIntensity = c.color_mode == 3 && cloud->has_intensity;
+            p.r = p.g = p.b = useIntensity ? static_cast<std::uint8_t>(cloud->intensity[i]) : 204;
+            p.a = 1;
+            block.points[i] = static_cast<std::int32_t>(set.cloud->points.size());
+            set.AddPoint(p);
+        }
+    }
+    set.Finish();
+    return set;
+}
+
+std::shared_ptr<std::string> TwoGridsFrame() {
+    std::vector<std::int16_t> first;
+    std::string intensity;
+    for (int i = 0; i < 7 * 13; ++i) {
+        const int code = (i * 37) % 90 - 40;
+        first.push_back(i % 9 == 4 ? 32000 : static_cast<std::int16_t>(i % 11 == 2 ? 31999 : code));
+        intensity.push_back(static_cast<char>(i * 5));
+    }
+    first[5] = 31998;
+    first[6] = -32768;
+    first[7] = 32767;
+    std::vector<std::int16_t> second;
+    for (int i = 0; i < 4 * 6; ++i) {
+        second.push_back(static_cast<std::int16_t>(i % 5 == 0 ? 32001 : 300 - 17 * i));
+    }
+    MessageWriter::Scales a;
+    a.x_scale = 0.05;
+    a.y_scale = 0.1;
+    a.z_scale = 0.001;
+    a.x_min = 1.25;
+    a.y_min = -3.5;
+    a.z_offset = 0.5;
+    MessageWriter::Scales b;
+    b.x_scale = -0.5;
+    b.y_scale = 2.0;
+    b.z_scale = -0.02;
+    b.x_min = 20.0;
+    b.y_min = 4.0;
+    MessageWriter writer;
+    writer.Envelope().Key("seq", 4, 2, 17, true, true, true, 0);
+    writer.GridBody(7, 13, first, a, &intensity);
+    writer.GridBody(4, 6, second, b);
+    return writer.Bytes();
+}
+
+void ExpectSameDataSet(const PointCloudDataSet& job, const PointCloudDataSet& cells,
+                       const std::string& what) {
+    ASSERT_EQ(job.cloud->points.size(), cells.cloud->points.size()) << what;
+    EXPECT_EQ(job.cloud->width, cells.cloud->width) << what;
+    EXPECT_EQ(job.cloud->height, cells.cloud->height) << what;
+    for (std::size_t i = 0; i < cells.cloud->points.size(); ++i) {
+        const auto& p = job.cloud->points[i];
+        const auto& q = cells.cloud->points[i];
+        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z && p.r == q.r && p.g == q.g && p.b == q.b &&
+                    p.a == q.a)
+            << what << ": point " << i;
+    }
+    EXPECT_EQ(job.minimum, cells.minimum) << what;
+    EXPECT_EQ(job.maximum, cells.maximum) << what;
+    EXPECT_EQ(job.centre, cells.centre) << what;
+    EXPECT_EQ(job.display_scale, cells.display_scale) << what;
+    EXPECT_EQ(job.color_range_box, cells.color_range_box) << what;
+    ASSERT_EQ(job.proposed_box.has_value(), cells.proposed_box.has_value()) << what;
+    for (std::size_t i = 0; i < cells.legend.size(); ++i) {
+        const ColorEntry& l = job.legend[i];
+        const ColorEntry& m = cells.legend[i];
+        EXPECT_TRUE(l.value == m.value && l.red == m.red && l.green == m.green && l.blue == m.blue)
+            << what << ": legend " << i;
+    }
+    ASSERT_TRUE(job.grid) << what;
+    ASSERT_EQ(job.grid->blocks.size(), cells.grid->blocks.size()) << what;
+    for (std::size_t b = 0; b < cells.grid->blocks.size(); ++b) {
+        const CloudGridBlock& g = job.grid->blocks[b];
+        const CloudGridBlock& h = cells.grid->blocks[b];
+        EXPECT_TRUE(g.columns == h.columns && g.rows == h.rows && g.x0 == h.x0 && g.dx == h.dx &&
+                    g.z0 == h.z0 && g.dz == h.dz)
+            << what << ": block " << b;
+        EXPECT_EQ(g.points, h.points) << what << ": block " << b;
+    }
+}
+
+// Raw height 3 converts to exactly the no-value mark: a cell without value
+// although its code is below the no-value code.
+std::shared_ptr<std::string> MarkHeightFrame() {
+    MessageWriter::Scales s;
+    s.z_scale = 1e8;
+    s.z_offset = 7e8;
+    MessageWriter writer;
+    writer.Envelope().Key("seq", 4, 0, 3, true, true, false, 0);
+    writer.GridBody(2, 3, {0, 3, 1, 2, 3, -2}, s);
+    return writer.Bytes();
+}
+
+TEST(PointCloudFrameJob, ACodeConvertingToTheNoValueMarkHasNoPoint) {
+    for (const std::uint8_t mode : {0, 1}) {
+        PointCloudDataSet job = NewSet(CellByCell{mode});
+        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(MarkHeightFrame(), job));
+        ASSERT_EQ(job.cloud->points.size(), 4u);
+        EXPECT_EQ(job.maximum[1], 9e8f) << "the highest cell with a value";
+        ExpectSameDataSet(job, BuiltCellByCell(MarkHeightFrame(), CellByCell{mode}), "mark");
+    }
+}
+
+TEST(PointCloudFrameJob, DataSetEqualsTheOneBuiltCellByCell) {
+    const auto raw = TwoGridsFrame();
+    for (const CellByCell c : {CellByCell{0}, CellByCell{1}, CellByCell{2}, CellByCell{3}, CellByCell{0, 1},
+                               CellByCell{1, 2, true}, CellByCell{0, 0, true}}) {
+        const std::string what = "colour mode " + std::to_string(c.color_mode) + ", range mode " +
+                                 std::to_string(c.range_mode) + (c.box ? ", box" : "");
+        PointCloudDataSet job = NewSet(c);
+        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(raw, job)) << what;
+        const PointCloudDataSet cells = BuiltCellByCell(raw, c);
+        ExpectSameDataSet(job, cells, what);
+        // The tiles tell the same highest and lowest cells as tiles of the cells' own grid.
+        ASSERT_TRUE(job.tiles) << what;
+        CloudGrid grid = *cells.grid;
+        grid.first = reinterpret_cast<const unsigned char*>(cells.cloud->points.data());
+        grid.stride = sizeof(pcl::PointXYZRGB);
+        grid.count = cells.cloud->points.size();
+        const auto tiles = CloudTilePyramid::Build(grid, *cells.cloud);
+        ASSERT_TRUE(tiles) << what;
+        for (std::uint32_t side : {1u, 2u, 3u, 4u, 6u, 8u}) {
+            for (std::size_t b = 0; b < grid.blocks.size(); ++b) {
+                for (std::uint32_t r0 = 0; r0 < grid.blocks[b].rows; r0 += side) {
+                    for (std::uint32_t c0 = 0; c0 < grid.blocks[b].columns; c0 += side) {
+                        std::int32_t high[2] = {-2, -2};
+                        std::int32_t low[2] = {-2, -2};
+                        job.tiles->HighLow(*job.grid, *job.cloud, b, r0, r0 + side, c0, c0 + side, high[0],
+                                           low[0]);
+                        tiles->HighLow(grid, *cells.cloud, b, r0, r0 + side, c0, c0 + side, high[1], low[1]);
+                        ASSERT_TRUE(high[0] == high[1] && low[0] == low[1])
+                            << what << ": tile " << side << " at " << r0 << ", " << c0;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PointCloudFrameJob, WholeViewCloudEqualsTheDecimatedCells) {
+    const auto raw = TwoGridsFrame();
+    PointCloudDataSet job = NewSet(CellByCell{0});
+    job.whole_view_tile_side = 2;
+    job.build_tiles = false;
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(raw, job));
+    PointCloudDataSet cells = BuiltCellByCell(raw, CellByCell{0});
+    CloudGrid& grid = *cells.grid;
+    grid.first = reinterpret_cast<const unsigned char*>(cells.cloud->points.data());
+    grid.stride = sizeof(pcl::PointXYZRGB);
+    grid.count = cells.cloud->points.size();
+    const auto decimated = CloudDisplayDecimation::Decimate(
+        grid, *cells.cloud, CloudDisplayDecimation::Select(grid, 2, nullptr, 0.0, 0.0), nullptr);
+    ASSERT_TRUE(job.whole_view_cloud);
+    ASSERT_TRUE(decimated);
+    ASSERT_EQ(job.whole_view_cloud->points.size(), decimated->points.size());
+    for (std::size_t i = 0; i < decimated->points.size(); ++i) {
+        const auto& p = job.whole_view_cloud->points[i];
+        const auto& q = decimated->points[i];
+        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z && p.rgba == q.rgba) << "point " << i;
+    }
 }
 
 TEST(PointCloudFrameJob, MalformedOrEmptyMessagesGiveNoDataSet) {

@@ -10,6 +10,7 @@
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/vtkDearImGuiInjector.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
+#include "Visual/PointCloundVisualView/ViewPage/HiddenPointFilter.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "common/primitive/Primitive.h"
@@ -34,6 +35,7 @@
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
 #include <vtkMapper.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNamedColors.h>
 #include <vtkNew.h>
 #include <vtkObject.h>
@@ -552,6 +554,12 @@ bool PointCloudVisualWidget::eventFilter(QObject* watched, QEvent* event) {
 // ----- frames -----
 
 void PointCloudVisualWidget::StoreLastRawFrame(std::shared_ptr<std::string> raw) {
+    // A copy held by nobody else takes the new bytes into its own buffer:
+    // a live stream's frames are megabytes each, allocated and faulted in anew otherwise.
+    if (raw && last_raw_ && last_raw_.use_count() == 1) {
+        last_raw_->assign(*raw);
+        return;
+    }
     last_raw_ = raw ? std::make_shared<std::string>(*raw) : nullptr;
 }
 
@@ -684,15 +692,58 @@ void PointCloudVisualWidget::AddShownCloud(const PointCloudDataSet& d,
     if (!drawn) {
         drawn = d.cloud;
     }
+    // Only a decimated cloud has points hiding each other by the thousand.
+    decimated_ = shown_selection_.tile_side > 1 ? drawn : nullptr;
+    filtered_for_.reset();
+    DrawCloud(drawn);
+    AttachCloudGrid(d);
+    DropHiddenPoints();
+}
+
+void PointCloudVisualWidget::DrawCloud(const PointCloudDataSet::Cloud::Ptr& drawn) {
     // A live view draws a frame after frame: the cloud's actor and mapper
     // stay, only their points and colours are replaced.
     const PointCloudColorHandlerRGBField colours(drawn);
     if (!visualizer_->updatePointCloud(drawn, colours, kCloudId)) {
         visualizer_->addPointCloud(drawn, colours, kCloudId);
     }
-    AttachCloudGrid(d);
     visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
     visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
+}
+
+void PointCloudVisualWidget::DropHiddenPoints() {
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    vtkCamera* camera = renderer_->GetActiveCamera();
+    const int* size = renderer_->GetSize();
+    // Opaque one-pixel points only: then a point hides exactly the farther
+    // ones in its pixel.
+    if (!decimated_ || found == visualizer_->getCloudActorMap()->end() ||
+        found->second.actor->GetProperty()->GetOpacity() < 1.0 ||
+        found->second.actor->GetProperty()->GetPointSize() != 1.0f || size[0] <= 0 || size[1] <= 0) {
+        if (filtered_for_) {
+            filtered_for_.reset();
+            DrawCloud(decimated_ ? decimated_ : shown_->cloud);
+        }
+        return;
+    }
+    HiddenPointFilter::Projection projection;
+    vtkNew<vtkMatrix4x4> toView;
+    vtkMatrix4x4::Multiply4x4(camera->GetViewTransformMatrix(), found->second.actor->GetMatrix(), toView);
+    vtkMatrix4x4* toScreen = camera->GetProjectionTransformMatrix(renderer_->GetTiledAspectRatio(), -1, 1);
+    for (int k = 0; k < 16; ++k) {
+        projection.to_view[static_cast<std::size_t>(k)] = toView->GetElement(k / 4, k % 4);
+        projection.to_screen[static_cast<std::size_t>(k)] = toScreen->GetElement(k / 4, k % 4);
+    }
+    camera->GetClippingRange(projection.clip.data());
+    projection.perspective = camera->GetParallelProjection() == 0;
+    projection.width = size[0];
+    projection.height = size[1];
+    if (filtered_for_ && *filtered_for_ == projection) {
+        return;
+    }
+    filtered_for_ = projection;
+    const auto visible = hidden_filter_.Visible(*decimated_, projection);
+    DrawCloud(visible ? visible : decimated_);
 }
 
 void PointCloudVisualWidget::FollowScreenResolution() {
@@ -707,6 +758,8 @@ void PointCloudVisualWidget::FollowScreenResolution() {
         needed = {};
     }
     if (needed == shown_selection_) {
+        // The camera may have moved: other points hide others.
+        DropHiddenPoints();
         return;
     }
     AddShownCloud(*shown_, needed);
@@ -841,8 +894,12 @@ void PointCloudVisualWidget::PlaceColorBar() {
 }
 
 void PointCloudVisualWidget::RemoveCurrentCloud(bool keepCloud) {
-    if (!keepCloud && !visualizer_->removePointCloud(kCloudId)) {
-        visualizer_->removePointCloud(kMeshId);
+    if (!keepCloud) {
+        decimated_.reset();
+        filtered_for_.reset();
+        if (!visualizer_->removePointCloud(kCloudId)) {
+            visualizer_->removePointCloud(kMeshId);
+        }
     }
     if (scene_->legend) {
         renderer_->RemoveActor2D(scene_->legend);
@@ -930,7 +987,7 @@ void PointCloudVisualWidget::SyncMeasureArea() {
     measure_area_ = area;
     if (changed) {
         scene_->axes->SetBounds(area[0], area[1], area[4], area[5], area[2], area[3]);
-        visualizer_->resetCamera();
+        ResetCameraToScene();
     }
     ReRenderScene();
 }
@@ -969,7 +1026,7 @@ void PointCloudVisualWidget::ApplySurfaceMode() {
         if (representation != nullptr) {
             representation->SetContainerVisibility(true);
         }
-        renderer_->ResetCamera();
+        ResetCameraToScene();
         return;
     }
     camera->ParallelProjectionOn();
@@ -988,8 +1045,38 @@ void PointCloudVisualWidget::ApplySurfaceMode() {
 }
 
 void PointCloudVisualWidget::ResetPointCloudCameraTransform() {
-    visualizer_->resetCamera();
+    ResetCameraToScene();
     ReRenderScene();
+}
+
+void PointCloudVisualWidget::ResetCameraToScene() {
+    const auto found = visualizer_->getCloudActorMap()->find(kCloudId);
+    const bool partDrawn = std::any_of(shown_selection_.in_view.begin(), shown_selection_.in_view.end(),
+                                       [](std::uint8_t v) { return v == 0; });
+    if (!partDrawn || !shown_ || shown_->cloud->points.empty() ||
+        found == visualizer_->getCloudActorMap()->end() || found->second.actor->GetVisibility() == 0 ||
+        !(shown_->minimum[0] <= shown_->maximum[0]) || !(shown_->minimum[1] <= shown_->maximum[1]) ||
+        !(shown_->minimum[2] <= shown_->maximum[2])) {
+        visualizer_->resetCamera();
+        return;
+    }
+    // The drawn cloud is the part of the shown one the last camera saw: a
+    // fit to it would never bring the rest back into view.
+    double bounds[6];
+    renderer_->ComputeVisiblePropBounds(bounds);
+    vtkMatrix4x4* matrix = found->second.actor->GetMatrix();
+    for (int corner = 0; corner < 8; ++corner) {
+        double in[4] = {corner & 1 ? shown_->maximum[0] : shown_->minimum[0],
+                        corner & 2 ? shown_->maximum[1] : shown_->minimum[1],
+                        corner & 4 ? shown_->maximum[2] : shown_->minimum[2], 1.0};
+        double out[4];
+        matrix->MultiplyPoint(in, out);
+        for (int k = 0; k < 3; ++k) {
+            bounds[2 * k] = std::min(bounds[2 * k], out[k]);
+            bounds[2 * k + 1] = std::max(bounds[2 * k + 1], out[k]);
+        }
+    }
+    renderer_->ResetCamera(bounds);
 }
 
 void PointCloudVisualWidget::LoadMeasureRange(const QString& file, const std::string& serial) {

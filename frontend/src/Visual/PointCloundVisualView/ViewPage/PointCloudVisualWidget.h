@@ -9,6 +9,7 @@
 
 #include "Visual/PointCloundVisualView/ViewPage/CloudDisplayDecimation.h"
 #include "Visual/PointCloundVisualView/ViewPage/CloudPrimitiveDrawer.h"
+#include "Visual/PointCloundVisualView/ViewPage/HiddenPointFilter.h"
 #include "Visual/PointCloundVisualView/ViewPage/MeasureRangeTable.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "command/PrimitiveObject.h"
@@ -127,6 +128,9 @@ public:
     // The tile side the next frame jobs decimate a whole cloud at (0: none).
     int GetWholeViewTileSide() const { return whole_view_tile_side_; }
     std::size_t GetDrawnCloudPoints() const;
+    // The decimated cloud, the points nearer ones hide included (null when
+    // not decimated).
+    const PointCloudDataSet::Cloud::Ptr& GetDecimatedCloud() const { return decimated_; }
     std::uint64_t GetLastShownId() const { return last_shown_id_; }
     int GetColorModel() const { return color_model_; }
     int GetPrimitiveType() const { return primitive_type_; }
@@ -199,6 +203,10 @@ private:
     // The cloud drawn as points: a grid cloud at the tile side the screen
     // needs, any other cloud whole.
     void AddShownCloud(const PointCloudDataSet& dataSet, const CloudDisplayDecimation::Selection& selection);
+    void DrawCloud(const PointCloudDataSet::Cloud::Ptr& drawn);
+    // The decimated cloud drawn without the points nearer ones hide under
+    // the camera as it is now.
+    void DropHiddenPoints();
     CloudDisplayDecimation::Selection NeededSelection(const PointCloudDataSet& dataSet) const;
     // Before each render: a zoom or resize that changed the tile side the
     // screen needs draws the shown cloud again at that side.
@@ -208,6 +216,8 @@ private:
     void SyncMeasureArea();
     void FetchMeasureArea();
     void ApplySurfaceMode();
+    // The camera fitted to what is drawn and to the whole shown cloud.
+    void ResetCameraToScene();
     void ClearPrimitiveScene();
     void RedrawPrimitives();
     void SetAnchorAxisValues();
@@ -240,6 +250,11 @@ private:
     std::uint64_t last_shown_id_ = 0;
     std::uint64_t shown_frames_ = 0;
     CloudDisplayDecimation::Selection shown_selection_;
+    // The decimated cloud before its hidden points are dropped, and the
+    // camera they were dropped for.
+    PointCloudDataSet::Cloud::Ptr decimated_;
+    std::optional<HiddenPointFilter::Projection> filtered_for_;
+    HiddenPointFilter hidden_filter_;
     // The tile side of the last whole cloud drawn in view, handed to the
     // frame jobs (0: the view showed part of a cloud, or every point).
     int whole_view_tile_side_ = 0;

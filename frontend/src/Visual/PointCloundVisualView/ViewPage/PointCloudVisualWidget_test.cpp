@@ -399,6 +399,25 @@ TEST_F(View3D, ColourModelAndPrimitiveTypeReDecodeOnlyWhenTheyChange) {
     EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
 }
 
+// The stored frame is a copy of the newest one; a copy somebody else still
+// holds keeps the bytes it had when a newer frame comes.
+TEST_F(View3D, TheLastRawFrameIsACopyOfTheNewestAndAHeldCopyStaysAsItWas) {
+    const auto first = SquarePlateFrame(1, 4);
+    const auto second = SquarePlateFrame(2, 6);
+    ASSERT_NE(*first, *second);
+    emit Hub().UpdatePointCloudRawInfo(first);
+    ASSERT_TRUE(view_->HasLastRawFrame());
+    EXPECT_NE(view_->GetLastRawFrame(), first);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *first);
+    emit Hub().UpdatePointCloudRawInfo(second);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *second);
+    const std::shared_ptr<std::string> held = view_->GetLastRawFrame();
+    emit Hub().UpdatePointCloudRawInfo(first);
+    EXPECT_EQ(*held, *second);
+    EXPECT_EQ(*view_->GetLastRawFrame(), *first);
+    EXPECT_NE(view_->GetLastRawFrame(), first);
+}
+
 TEST_F(View3D, ColourRangeRulesAndTheRangeReachesTheNewDataSet) {
     emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
     // Type 2 starts the interactive area: no decoding.
@@ -781,6 +800,82 @@ TEST_F(View3D, GridCloudIsDrawnAtTheScreensResolutionAndAZoomRaisesIt) {
     EXPECT_GT(view_->GetDrawnCloudPoints(), set->cloud->size() / 20);
 }
 
+// A decimated cloud is drawn without the points a nearer one hides in the
+// same pixel: the picture is the one of every decimated point, from above
+// and from aslant.
+TEST_F(View3D, PointsHiddenByNearerOnesAreNotDrawnAndThePictureStays) {
+    auto set = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
+    set->sequence_number = 1;
+    vtkCamera* camera = ShowFromAbove(set);
+    ASSERT_GT(view_->GetShownTileSide(), 1);
+    for (const double elevation : {0.0, 35.0}) {
+        camera->Elevation(elevation);
+        camera->OrthogonalizeViewUp();
+        view_->GetRenderer()->ResetCameraClippingRange();
+        const QImage filtered = Shot();
+        const auto decimated = view_->GetDecimatedCloud();
+        ASSERT_NE(decimated, nullptr) << elevation;
+        EXPECT_LT(view_->GetDrawnCloudPoints(), decimated->size() * 9 / 10) << elevation;
+        EXPECT_GT(view_->GetDrawnCloudPoints(), 0u) << elevation;
+        // Every decimated point drawn under the same camera.
+        ASSERT_TRUE(Scene().updatePointCloud(decimated, PointCloudColorHandlerRGBField(decimated),
+                                             PointCloudVisualWidget::kCloudId));
+        const QImage whole = Shot();
+        ASSERT_EQ(view_->GetDrawnCloudPoints(), decimated->size()) << elevation;
+        ASSERT_EQ(filtered.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                differing += filtered.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << elevation;
+        // A camera that moves draws the points it hides anew.
+        camera->Azimuth(10.0);
+        view_->ReRenderScene();
+        EXPECT_LT(view_->GetDrawnCloudPoints(), decimated->size()) << elevation;
+    }
+}
+
+// A camera reset after a zoom into a corner of the cloud, which drew only
+// that part, fits the whole cloud again.
+TEST_F(View3D, ACameraResetFitsTheWholeCloudAfterOnlyPartWasDrawn) {
+    auto set = std::make_shared<PointCloudDataSet>();
+    ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(testing::GridFrame(600, 600, false), *set));
+    set->sequence_number = 1;
+    vtkCamera* camera = ShowFromAbove(set);
+    // Axes smaller than the cloud: they do not bring it into view by themselves.
+    SetArea({0, 1, 0, 1, 0, 1});
+    emit Hub().SensorParamChanged();
+    ASSERT_GT(view_->GetWholeViewTileSide(), 1);
+    camera->Zoom(8.0);
+    double focal[3];
+    double position[3];
+    camera->GetFocalPoint(focal);
+    camera->GetPosition(position);
+    const double shift[3] = {set->minimum[0] - focal[0], 0.0, set->minimum[2] - focal[2]};
+    camera->SetFocalPoint(focal[0] + shift[0], focal[1], focal[2] + shift[2]);
+    camera->SetPosition(position[0] + shift[0], position[1], position[2] + shift[2]);
+    view_->ReRenderScene();
+    ASSERT_EQ(view_->GetWholeViewTileSide(), 0) << "only the corner in view";
+
+    emit Hub().ResetPointCloudCameraTransform();
+    EXPECT_GT(view_->GetWholeViewTileSide(), 1) << "the whole cloud in view again";
+    const int* size = view_->GetRenderer()->GetSize();
+    for (int corner = 0; corner < 4; ++corner) {
+        vtkNew<vtkCoordinate> at;
+        at->SetCoordinateSystemToWorld();
+        at->SetValue(corner & 1 ? set->maximum[0] : set->minimum[0], set->maximum[1],
+                     corner & 2 ? set->maximum[2] : set->minimum[2]);
+        const double* d = at->GetComputedDoubleDisplayValue(view_->GetRenderer());
+        EXPECT_GE(d[0], 0.0) << corner;
+        EXPECT_LE(d[0], size[0]) << corner;
+        EXPECT_GE(d[1], 0.0) << corner;
+        EXPECT_LE(d[1], size[1]) << corner;
+    }
+}
+
 // Once the view drew a whole cloud in view, the next frames' jobs decimate
 // it at that tile side and the view draws their points: the same points its
 // own scan of the cells picks.
@@ -801,7 +896,8 @@ TEST_F(View3D, AWholeCloudInViewComesDecimatedByTheFramesJob) {
     EXPECT_EQ(shown.whole_view_tile_side, side);
     ASSERT_NE(shown.whole_view_cloud, nullptr);
     EXPECT_EQ(view_->GetShownTileSide(), side);
-    EXPECT_EQ(view_->GetDrawnCloudPoints(), shown.whole_view_cloud->size());
+    ASSERT_NE(view_->GetDecimatedCloud(), nullptr);
+    EXPECT_EQ(view_->GetDecimatedCloud(), shown.whole_view_cloud);
     // The reference: every cell of every tile scanned, no pyramid.
     const auto scanned = CloudDisplayDecimation::Decimate(
         *shown.grid, *shown.cloud, CloudDisplayDecimation::Select(*shown.grid, side, nullptr, 0.0, 0.0));

@@ -4,7 +4,7 @@
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/ToolRealTimeCmds.h"
-#include "Quorvane/command/store/ProjectJobCommandStore.h"
+#include "Quorvane/project/ProjectJobCommandStore.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "common/utility/JsonText.h"
 

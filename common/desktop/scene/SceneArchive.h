@@ -11,9 +11,13 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorvane::emulator {
+
+// Folder names the launcher itself uses below the scene root while it swaps a scene.
+constexpr std::string_view kWorkFolderPrefix = ".quorvane-";
 
 constexpr std::size_t kMaxArchiveEntries = 10000;
 constexpr std::uint64_t kMaxUnpackedBytes = 4ull * 1024 * 1024 * 1024;

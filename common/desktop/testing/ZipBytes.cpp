@@ -1,4 +1,4 @@
-#include "emulator/testing/ZipBytes.h"
+#include "common/desktop/testing/ZipBytes.h"
 
 #include <array>
 #include <fstream>

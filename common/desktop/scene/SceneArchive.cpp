@@ -1,6 +1,4 @@
-#include "emulator/scene/SceneArchive.h"
-
-#include "emulator/scene/SceneTable.h"
+#include "common/desktop/scene/SceneArchive.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Zip/SkipCallback.h>

@@ -1,4 +1,4 @@
-#include "Quorvane/command/store/ProjectJobCommandStore.h"
+#include "Quorvane/project/ProjectJobCommandStore.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"

@@ -1,7 +1,7 @@
-#include "emulator/scene/SceneArchive.h"
+#include "common/desktop/scene/SceneArchive.h"
 
 #include "common/testing/TestFolder.h"
-#include "emulator/testing/ZipBytes.h"
+#include "common/desktop/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
 

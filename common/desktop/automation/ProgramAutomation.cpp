@@ -1,4 +1,4 @@
-#include "shell/ProgramAutomation.h"
+#include "common/desktop/automation/ProgramAutomation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 // input it simulates once its answer is out, the rows and reports it reads,
 // its refusals, and one request over its socket.
 
-#include "shell/ProgramAutomation.h"
+#include "common/desktop/automation/ProgramAutomation.h"
 
 #include "common/desktop/testing/GuiTesting.h"
 
