@@ -8,7 +8,7 @@ and its load before and after.
 
     scripts/desktop_speed_table.py [--build build] [--repetitions 1]
 
-The memory row runs in a process of its own (rows in one process share the
+Each memory row runs in a process of its own (rows in one process share the
 heap). Figures depend on the build: the test build instruments every
 comparison for the fuzzers; a build configured with
 -DQUORVANE_FUZZ_COVERAGE=OFF (as scripts/run.sh makes) runs the jobs faster.
@@ -51,8 +51,10 @@ ROWS = [
      "point_cloud_view", "BM_PageFramesPerSecond/fitted:1/worker:1", "BM_PageFramesPerSecond/fitted:1/worker:0",
      "frames_per_s", 15.0, True),
 ]
-MEMORY_ROW = ("RSS left after 500 surface frames and back, MB", "point_cloud_view",
-              "BM_SurfacePageMemory/iterations:500", None, "rss_left_mb", 60.0, False)
+MEMORY_ROW = ("RSS left after 500 surface frames and back to the profile page, MB "
+              "(reference: from a process that had drawn nothing)", "point_cloud_view",
+              "BM_SurfacePageMemory/from_profile:1/iterations:500", "BM_SurfacePageMemory/from_profile:0/iterations:500",
+              "rss_left_mb", 60.0, False)
 
 
 def load():
@@ -124,7 +126,9 @@ def main():
     for program in dict.fromkeys(r[1] for r in ROWS):
         names = [n for r in ROWS if r[1] == program for n in (r[2], r[3]) if n]
         figures.update(run(args.build, program, names, args.repetitions))
-    figures.update(run(args.build, MEMORY_ROW[1], [MEMORY_ROW[2]], 1))
+    # Each memory row in a process of its own: rows in one process share the heap.
+    for name in MEMORY_ROW[2:4]:
+        figures.update(run(args.build, MEMORY_ROW[1], [name], 1))
     after = load()
 
     renderer = "Mesa llvmpipe (scripts/xvfb_run.sh)"

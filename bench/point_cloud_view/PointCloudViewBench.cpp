@@ -11,7 +11,10 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
+#include "Visual/ProfilerVisualView.h"
+#include "command/FrameProfileDataInfo.h"
 #include "common/runtime/TaskFlowManager.h"
+#include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -28,6 +31,7 @@
 #include <QMouseEvent>
 
 #include <malloc.h>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -324,6 +328,20 @@ BENCHMARK(BM_SurfacePageFeed)
     ->UseRealTime()
     ->Iterations(5 * kFeedRate);
 
+// One 4096-point profile for the 2-D page.
+std::shared_ptr<command::FrameProfileDataInfo> SineProfile() {
+    auto frame = std::make_shared<command::FrameProfileDataInfo>();
+    auto profile = std::make_shared<command::FrameProfileDataInfo::ProfileDataInfo>();
+    for (int i = 0; i < 4096; ++i) {
+        const float x = -18.0f + 36.0f * static_cast<float>(i) / 4095.0f;
+        profile->x_values.push_back(x);
+        profile->z_values.push_back(std::sin(x));
+    }
+    frame->top_profile = {{profile}, "Top"};
+    frame->src_profiles.push_back({profile, 0, 0, "Sensor-00"});
+    return frame;
+}
+
 // The process's resident memory in MB (VmRSS), 0 when unreadable.
 double ResidentMegabytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -342,17 +360,38 @@ double ResidentMegabytes() {
 }
 
 // The resident memory before the surface page, after frames shown on it (as
-// BM_SurfacePageFeed feeds them) and once it is gone and the event loop ran,
-// as when the main window goes back to the profile page.
+// BM_SurfacePageFeed feeds them) and once it is gone and the event loop ran.
+// from_profile:1 is the program's road: the 2-D profile page shown first (its
+// OpenGL and fonts loaded, a profile drawn), deleted for the surface page and
+// made again after it, as the main window switches scan modes;
+// from_profile:0 starts from a process that has drawn nothing, so the
+// software renderer's own libraries count as left.
 void BM_SurfacePageMemory(benchmark::State& state) {
     FeedFrames();
     ui::RegisterHubMetaTypes();
     ui::UISignalsAndSlots::StartUp();
     TaskFlowManager::StartUp();
+    const bool fromProfile = state.range(0) != 0;
+    const QString folder = QDir::currentPath();
+    std::unique_ptr<visual::ProfilerVisualView> profile;
+    const auto showProfilePage = [&profile] {
+        profile = std::make_unique<visual::ProfilerVisualView>();
+        profile->resize(1280, 800);
+        profile->SetDisplayMode(1);
+        profile->show();
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(SineProfile());
+        PumpUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    };
+    if (fromProfile) {
+        QDir::setCurrent(QUORVANE_FONT_PARENT_DIR);  // the page's fonts
+        scan::ScanParameterManager::StartUp();
+        showProfilePage();
+    }
     QApplication::processEvents();
     const double before = ResidentMegabytes();
     double onPage = 0.0;
     {
+        profile.reset();
         auto page = std::make_unique<ui::PointCloundRenderVisualViewWarp>();
         page->resize(1280, 800);
         page->show();
@@ -364,6 +403,9 @@ void BM_SurfacePageMemory(benchmark::State& state) {
         QApplication::processEvents();
         onPage = ResidentMegabytes();
         page.reset();
+        if (fromProfile) {
+            showProfilePage();
+        }
     }
     PumpUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
     const double after = ResidentMegabytes();
@@ -375,11 +417,28 @@ void BM_SurfacePageMemory(benchmark::State& state) {
     const struct mallinfo2 heap = mallinfo2();
     state.counters["heap_in_use_mb"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0;
     state.counters["heap_free_mb"] = static_cast<double>(heap.fordblks) / 1048576.0;
+    if (fromProfile) {
+        profile.reset();
+        scan::ScanParameterManager::ShutDown();
+        QDir::setCurrent(folder);
+    }
     TaskFlowManager::ShutDown();
     ui::UISignalsAndSlots::ShutDown();
 }
-BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFeedRate);
-BENCHMARK(BM_SurfacePageMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10 * kFeedRate);
+BENCHMARK(BM_SurfacePageMemory)
+    ->ArgNames({"from_profile"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kFeedRate);
+BENCHMARK(BM_SurfacePageMemory)
+    ->ArgNames({"from_profile"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10 * kFeedRate);
 
 // A finished data set of side x side points from a synthetic grid.
 std::shared_ptr<PointCloudDataSet> GridSet(int side, std::uint8_t displayKind) {
