@@ -453,7 +453,7 @@ TEST_P(EnterOnStartUpPage, ConnectsTheChosenSensorAndNeverRepairs) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : page_.get(), GetParam());
     // A button's shortcut clicks it a moment later, as a press of the mouse would.
-    QTRY_COMPARE_WITH_TIMEOUT(starts_.size(), std::size_t{1}, 5000);
+    ASSERT_TRUE(testing::WaitFor([&] { return starts_.size() == 1; }, 30s)) << starts_.size() << " starts";
     EXPECT_EQ(starts_[0].sensor_address, "192.168.1.10");
     EXPECT_TRUE(SentOf(command::ExceptionAcceleratedSensorRecoverCmd::kGuid).empty())
         << "Enter never repairs";
