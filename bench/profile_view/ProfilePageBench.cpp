@@ -227,8 +227,8 @@ BENCHMARK(BM_ProfilePageCpuPerSecond)
 
 // The same in a 1920 x 1080 window beside a panel whose text changes three
 // times a second (as the program's status texts do), the page fed
-// state.range(0) frames a second (0: the sensor stopped). native:1 is the view in a native window of its own
-// (as the program now makes it), native:0 the view composed with the whole window (the reference).
+// state.range(0) frames a second (0: the sensor stopped). The view draws into
+// a native window of its own, so the panel's repaints do not touch its pixels.
 void BM_ProfilePageInWindowCpuPerSecond(benchmark::State& state) {
     StartModules();
     {
@@ -239,9 +239,6 @@ void BM_ProfilePageInWindowCpuPerSecond(benchmark::State& state) {
         panel->setMinimumWidth(400);
         layout->addWidget(panel);
         auto* view = new visual::ProfilerVisualView();
-        if (state.range(1) == 0) {
-            view->setAttribute(Qt::WA_NativeWindow, false);
-        }
         layout->addWidget(view, 1);
         view->SetDisplayMode(1);
         window.show();
@@ -255,17 +252,18 @@ void BM_ProfilePageInWindowCpuPerSecond(benchmark::State& state) {
     StopModules();
 }
 BENCHMARK(BM_ProfilePageInWindowCpuPerSecond)
-    ->ArgNames({"fed", "native"})
-    ->ArgsProduct({{0, 100}, {0, 1}})
+    ->ArgName("fed")
+    ->Arg(0)
+    ->Arg(100)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The fixed cost of a GL frame, the drawing a bare clear: 25 frames a second
 // of 1200 x 800 in a Qt OpenGL widget in a native window of its own (window:0,
-// as the 2-D page draws: into the widget's framebuffer object, which Qt then
+// the reference: it draws into the widget's framebuffer object, which Qt then
 // composes into the window) and in a Qt OpenGL window drawing straight into
-// its window, inside a widget container (window:1).
+// its window, inside a widget container (window:1, as the 2-D page draws).
 void ClearFrame(QOpenGLFunctions& gl, int frame) {
     gl.glClearColor(0.1f, 0.2f, frame % 2 == 0 ? 0.3f : 0.0f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);

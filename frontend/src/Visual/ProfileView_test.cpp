@@ -29,13 +29,17 @@
 #include <imgui_internal.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLWindow>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -108,6 +112,12 @@ bool ColourNear(const QImage& image, ImVec2 p, QColor want, int radius = 2, int 
     return false;
 }
 
+// Runs the event loop until the condition holds, for at most ten seconds;
+// its last answer.
+bool Eventually(const std::function<bool()>& condition) {
+    return Quorvane::testing::WaitFor(condition, std::chrono::seconds(10));
+}
+
 void ShowPage(ProfilerVisualView& view, int width, int height) {
     view.resize(width, height);
     view.SetDisplayMode(1);
@@ -115,7 +125,7 @@ void ShowPage(ProfilerVisualView& view, int width, int height) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 }
 
-QImage Grab(QOpenGLWidget& view) {
+QImage Grab(VisualViewBase& view) {
     view.grabFramebuffer();  // ImGui lays its windows out on the first frame
     return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
@@ -686,6 +696,64 @@ TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
     EXPECT_TRUE(tooltip->WasActive);
 }
 
+// The native window the shown page draws into, which the windowing system
+// hands the user's input to.
+QWindow* PageSurface() {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (qobject_cast<QOpenGLWindow*>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool TooltipActive(ProfilerVisualView& view) {
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    return tooltip != nullptr && tooltip->Active;
+}
+
+// Input the user gives the page's own window reaches the page, and its
+// frames reach the screen: the read-out follows the mouse there, the wheel
+// zooms, and the read-out goes when the mouse leaves.
+TEST_F(Page, InputAtThePagesWindowReachesThePageAndItsFramesTheScreen) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-10, 10, 4.0f, {}, 0.005)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 point;
+    double width = 0.0;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        point = plot::PlotToPixels(3.0, 4.0);
+        const plot::PlotLimits limits = plot::GetPlotLimits();
+        width = limits.x_max - limits.x_min;
+    });
+    Grab(view);
+    const double ratio = view.devicePixelRatioF();
+    point = ImVec2(std::floor(point.x), point.y);
+    const QPoint at(static_cast<int>(point.x / ratio), static_cast<int>(point.y / ratio) + 3);
+    QWindow* surface = PageSurface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface));
+
+    QTest::mouseMove(surface, at);
+    ASSERT_TRUE(Eventually([&] { return TooltipActive(view); }));
+    EXPECT_TRUE(Eventually([&] {
+        return ColourNear(Quorvane::testing::GrabWidget(&view), point, QColor(255, 255, 0), 2);
+    })) << "the yellow read-out marker on the screen";
+
+    const double before = width;
+    QWheelEvent wheel(at, surface->mapToGlobal(at), QPoint(0, 0), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &wheel);
+    ASSERT_TRUE(Eventually([&] { return std::fabs(width - before) > 0.1; }));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(surface, &leave);
+    ASSERT_TRUE(Eventually([&] { return !TooltipActive(view); }));
+}
+
 // The read-out of a profile sampled every 0.03 mm, coarser than the 0.01 mm
 // reach about a point: every pixel column over the profile finds its point,
 // with the mouse above the profile as well as below it, and the crosshair,
@@ -857,7 +925,7 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
     frame->top_profile = {{Flat(-1, 1, 1.0f)}, "Top"};
     int before = view.frames;
     emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     EXPECT_LE(FramesOver(view, 1000), 2) << "one profile: a frame, then still again";
 
     // 100 profiles a second: at most one frame each 40 ms, for the latest.
@@ -878,15 +946,15 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
     before = view.frames;
     QTest::mouseMove(&view, QPoint(100, 100));
     QTest::mouseMove(&view, QPoint(120, 110));
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     EXPECT_LE(FramesOver(view, 1000), 2);
 
     before = view.frames;
     view.resize(640, 420);
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     before = view.frames;
     emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(false);
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     emit ui::UISignalsAndSlots::Instance().ShowToolPrimitives(true);
 }
 
@@ -920,7 +988,8 @@ TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
         emit hub.UpdateToolPrimitivs(makePrimitives(x));
     };
     batch(2.0f, 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(view.PlotFrame()["tool_primitives"].toInt() == 1 && view.frames > 0, 5000);
+    ASSERT_TRUE(
+        Eventually([&] { return view.PlotFrame()["tool_primitives"].toInt() == 1 && view.frames > 0; }));
     QTest::qWait(300);
     const int taken = view.PlotFrame()["profile_frames"].toInt();
 
@@ -935,22 +1004,24 @@ TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
     EXPECT_EQ(view.PlotFrame()["tool_primitives"].toInt(), 1);
 
     batch(3.0f, 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     QTest::qWait(200);
     before = view.frames;
     batch(3.0f, 4.0);  // other primitives on the same frame
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     QTest::qWait(200);
     before = view.frames;
     emit hub.ClearToolPrimitives();  // and none sent again
-    QTRY_VERIFY_WITH_TIMEOUT(view.frames > before, 5000);
+    ASSERT_TRUE(Eventually([&] { return view.frames > before; }));
     EXPECT_EQ(view.PlotFrame()["tool_primitives"].toInt(), 0);
 }
 
 // A batch brings a new profile and new figures for other widgets in one
-// turn of the event loop: the page's frame and those widgets' repaints
-// compose one window frame, not one each.
-TEST_F(Page, ANewFrameAndAWidgetChangedInTheSameTurnComposeOneWindowFrame) {
+// turn of the event loop. The page draws into a window of its own: its
+// frames repaint nothing of the main window (on a software renderer each
+// such repaint composes the whole window), and the widgets the batch changed
+// repaint it once.
+TEST_F(Page, ThePagesFramesRepaintNothingOfTheWindowAroundIt) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* view = new CountingPage();
@@ -961,25 +1032,27 @@ TEST_F(Page, ANewFrameAndAWidgetChangedInTheSameTurnComposeOneWindowFrame) {
     window.resize(600, 450);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(view->IsInitialized(), 5000);
-    // Each window repaint composes the whole window with a GL view in it.
+    ASSERT_TRUE(Eventually([&] { return view->IsInitialized(); }));
     Quorvane::testing::EventCounter counter(&window, QEvent::UpdateRequest);
-    for (int batch = 1; batch <= 3; ++batch) {
+    for (int batch = 1; batch <= 4; ++batch) {
         SCOPED_TRACE(batch);
+        const bool figureChanges = batch % 2 == 0;
         // The frames after showing, or after the last batch, are done first.
         Quorvane::testing::WaitUntilQuiet(&window, QEvent::UpdateRequest);
         counter.count = 0;
         const int before = view->frames;
-        QTimer::singleShot(0, [&, batch] {
+        QTimer::singleShot(0, [&, batch, figureChanges] {
             auto frame = std::make_shared<FrameInfo>();
             frame->top_profile = {{Flat(-1, 1, 1.0f + static_cast<float>(batch))}, "Top"};
             emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
-            figure->setText(QString::number(batch));
+            if (figureChanges) {
+                figure->setText(QString::number(batch));
+            }
         });
-        QTRY_VERIFY_WITH_TIMEOUT(view->frames > before, 5000);
+        ASSERT_TRUE(Eventually([&] { return view->frames > before; }));
         QTest::qWait(200);
         EXPECT_EQ(view->frames, before + 1);
-        EXPECT_EQ(counter.count, 1) << "the page's frame and the label's repaint came apart";
+        EXPECT_EQ(counter.count, figureChanges ? 1 : 0) << "window repaints for the page's frame";
     }
 }
 

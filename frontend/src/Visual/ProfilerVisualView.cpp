@@ -48,11 +48,6 @@ float ValidRowOffset() {
 ProfilerVisualView::ProfilerVisualView(QWidget* parent, Qt::WindowFlags flags)
     : VisualWithImPlot(parent, flags) {
     setObjectName("ProfilerVisualView");
-    // In a native window of its own a frame composes only the view's pixels;
-    // in the main window every frame would compose the whole window on a
-    // software renderer. Its ancestors stay plain widgets.
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAttribute(Qt::WA_NativeWindow);
     setLayout(new QVBoxLayout());
     using Hub = ui::UISignalsAndSlots;
     Hub& hub = Hub::Instance();

@@ -3,21 +3,93 @@
 #include "Visual/GlState.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QWidget>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLWindow>
+#include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <set>
 
 namespace Quorvane::visual {
 
-VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {
+// The view's window: it draws straight into its own surface. A Qt OpenGL
+// widget would draw into a framebuffer object that Qt then composes into the
+// window, which on a software renderer costs more than the view's drawing.
+// Input arrives here and goes on to the view, in the view's coordinates.
+class ViewSurface : public QOpenGLWindow {
+public:
+    explicit ViewSurface(VisualViewBase* view) : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), view_(view) {}
+
+protected:
+    void initializeGL() override { view_->initializeGL(); }
+    void resizeGL(int w, int h) override { view_->resizeGL(w, h); }
+    void paintGL() override { view_->paintGL(defaultFramebufferObject()); }
+
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                QMouseEvent copy(mouse->type(), mouse->localPos(), mouse->localPos(), mouse->screenPos(),
+                                 mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->source());
+                QCoreApplication::sendEvent(view_, &copy);
+                return true;
+            }
+            case QEvent::Wheel: {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
+                                 wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                                 wheel->inverted(), wheel->source());
+                QCoreApplication::sendEvent(view_, &copy);
+                return true;
+            }
+            case QEvent::Enter: {
+                const auto* enter = static_cast<QEnterEvent*>(event);
+                QEnterEvent copy(enter->localPos(), enter->localPos(), enter->screenPos());
+                QCoreApplication::sendEvent(view_, &copy);
+                return true;
+            }
+            case QEvent::Leave: {
+                QEvent copy(QEvent::Leave);
+                QCoreApplication::sendEvent(view_, &copy);
+                return true;
+            }
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               static_cast<ushort>(key->count()));
+                QCoreApplication::sendEvent(view_, &copy);
+                return true;
+            }
+            default:
+                return QOpenGLWindow::event(event);
+        }
+    }
+
+private:
+    VisualViewBase* view_;
+};
+
+VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    resize(800, 600);
+    surface_ = new ViewSurface(this);
+    container_ = QWidget::createWindowContainer(surface_, this);
+    // Only the view's window is native; its ancestors stay plain widgets.
+    container_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    container_->setGeometry(rect());
     data_frame_.setSingleShot(true);
     QObject::connect(&data_frame_, &QTimer::timeout, this, [this] { DrawDataFrameIfChanged(); });
 }
 
 void VisualViewBase::DrawDataFrameIfChanged() {
     if (DataChanged()) {
-        update();
+        ScheduleFrame();
     }
 }
 
@@ -65,13 +137,17 @@ bool VisualViewBase::event(QEvent* event) {
         default:
             break;
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
+}
+
+void VisualViewBase::ScheduleFrame() {
+    surface_->update();
 }
 
 void VisualViewBase::RequestRepaint() {
     // ImGui settles hover and layout one frame after the input it reacts to.
     settle_frames_ = 1;
-    update();
+    ScheduleFrame();
 }
 
 void VisualViewBase::RequestDataRepaint() {
@@ -84,10 +160,7 @@ void VisualViewBase::RequestDataRepaint() {
         return;
     }
     // Even when due at once the frame waits for the events already queued:
-    // a batch clears the tool primitives, then sends them again. Posted, not
-    // on a timer, the check comes before the window's repaint of the same
-    // batch (posted at low priority), so the view and the widgets the batch
-    // changed compose one window frame, not two.
+    // a batch clears the tool primitives, then sends them again.
     data_frame_posted_ = true;
     QMetaObject::invokeMethod(
         this,
@@ -96,6 +169,37 @@ void VisualViewBase::RequestDataRepaint() {
             DrawDataFrameIfChanged();
         },
         Qt::QueuedConnection);
+}
+
+QImage VisualViewBase::grabFramebuffer() {
+    if (!surface_->isValid() && surface_->handle() != nullptr) {
+        // Its context is made on the window's first resize.
+        QResizeEvent resize(surface_->size(), surface_->size());
+        QCoreApplication::sendEvent(surface_, &resize);
+    }
+    if (!surface_->isValid()) {
+        return QImage();
+    }
+    surface_->makeCurrent();
+    QOpenGLFramebufferObject framebuffer(view_width_, view_height_,
+                                         QOpenGLFramebufferObject::CombinedDepthStencil);
+    paintGL(framebuffer.handle());
+    QImage image = framebuffer.toImage();
+    surface_->doneCurrent();
+    return image;
+}
+
+void VisualViewBase::makeCurrent() {
+    surface_->makeCurrent();
+}
+
+void VisualViewBase::doneCurrent() {
+    surface_->doneCurrent();
+}
+
+void VisualViewBase::resizeEvent(QResizeEvent* event) {
+    container_->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 void VisualViewBase::mousePressEvent(QMouseEvent* event) {
@@ -123,8 +227,8 @@ void VisualViewBase::closeEvent(QCloseEvent* event) {
 void VisualViewBase::initializeGL() {
     EnsureGlew();
     const qreal ratio = devicePixelRatioF();
-    view_width_ = static_cast<int>(ratio * width());
-    view_height_ = static_cast<int>(ratio * height());
+    view_width_ = static_cast<int>(ratio * surface_->width());
+    view_height_ = static_cast<int>(ratio * surface_->height());
     setAttribute(Qt::WA_MouseTracking);
     InitView();
     initialised_ = true;
@@ -138,16 +242,14 @@ void VisualViewBase::resizeGL(int w, int h) {
     ResizeView(view_width_, view_height_);
 }
 
-void VisualViewBase::paintGL() {
+void VisualViewBase::paintGL(unsigned int framebuffer) {
     since_paint_.restart();
-    const unsigned int framebuffer = defaultFramebufferObject();
-    if (framebuffer != 0) {
-        gl::BindFramebuffer(framebuffer, view_width_, view_height_);
-        DrawView(framebuffer);
-    }
+    gl::BindFramebuffer(framebuffer, view_width_, view_height_);
+    DrawView(framebuffer);
+    surface_->setCursor(cursor());
     if (settle_frames_ > 0) {
         --settle_frames_;
-        update();
+        ScheduleFrame();
     }
 }
 

@@ -1,20 +1,24 @@
 #pragma once
 
-// Base of the 2-D views: a Qt OpenGL widget whose size is kept in device
-// pixels and whose GL hooks become InitView, ResizeView and DrawView. GL
-// functions come through GLEW, set up once per OpenGL context. A view paints
-// when asked (new data, input, resize, show), plus one frame for ImGui to
-// settle; it never repaints in a loop, nor for data equal to that drawn.
+// Base of the 2-D views: a widget that draws with OpenGL straight into a
+// native window of its own, whose size is kept in device pixels and whose
+// GL hooks become InitView, ResizeView and DrawView. GL functions come
+// through GLEW, set up once per OpenGL context. A view paints when asked
+// (new data, input, resize, show), plus one frame for ImGui to settle; it
+// never repaints in a loop, nor for data equal to that drawn.
 
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include <utility>
 
 namespace Quorvane::visual {
 
-class VisualViewBase : public QOpenGLWidget {
+class ViewSurface;
+
+class VisualViewBase : public QWidget {
 public:
     // Shortest time between two frames drawn for new data.
     static constexpr int kDataFrameMs = 40;
@@ -25,6 +29,13 @@ public:
     bool IsInitialized() const { return initialised_; }
     std::pair<int, int> GetViewSize() const { return {view_width_, view_height_}; }
 
+    // A frame drawn now, off the screen, as the screen shows it; a null
+    // image while the view has no GL context yet.
+    QImage grabFramebuffer();
+    // The view's OpenGL context made current (or released) on its window.
+    void makeCurrent();
+    void doneCurrent();
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,13 +45,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
 
     virtual void InitView() = 0;
     virtual void ResizeView(int width, int height) = 0;
-    // framebuffer: the widget's default framebuffer object (never 0 here).
+    // framebuffer: the one drawn into (0: the window's own).
     virtual void DrawView(unsigned int framebuffer) = 0;
 
     // Schedules a frame and one follow-up frame for ImGui to settle (input).
@@ -56,6 +65,15 @@ protected:
     static bool EnsureGlew();
 
 private:
+    friend class ViewSurface;
+    void initializeGL();
+    void resizeGL(int w, int h);
+    void paintGL(unsigned int framebuffer);
+    void ScheduleFrame();
+    void DrawDataFrameIfChanged();
+
+    ViewSurface* surface_ = nullptr;  // owned by its container, a child of this widget
+    QWidget* container_ = nullptr;
     int view_width_ = 800;
     int view_height_ = 600;
     bool initialised_ = false;
@@ -63,8 +81,6 @@ private:
     QElapsedTimer since_paint_;
     QTimer data_frame_;
     bool data_frame_posted_ = false;  // a check for a frame due at once is queued
-
-    void DrawDataFrameIfChanged();
 };
 
 }  // namespace Quorvane::visual
