@@ -73,6 +73,10 @@ StatusBar::StatusBar(QWidget* hostWindow) : host_window_(hostWindow) {
         "background:red;color:white;border-top:1px solid gray;border-bottom:1px solid white;border-right:1px "
         "solid white;border-left:1px solid gray;");
     badge_->setAlignment(Qt::AlignCenter);
+    // It reaches above the bar into the view's corner; the 2-D views draw into
+    // native windows of their own, which would cover a plain child widget.
+    badge_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    badge_->setAttribute(Qt::WA_NativeWindow);
     QFont badgeFont("Microsoft YaHei", 9, 65, false);
     badge_->setFont(badgeFont);
     badge_->adjustSize();
