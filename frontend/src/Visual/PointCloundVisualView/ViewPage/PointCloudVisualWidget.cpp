@@ -901,7 +901,9 @@ void PointCloudVisualWidget::RemoveCurrentCloud(bool keepCloud) {
             visualizer_->removePointCloud(kMeshId);
         }
     }
-    if (scene_->legend) {
+    // A refill's legend stays until the new frame's legend is decided:
+    // taken out, it lets its labels' textures go and draws them all anew.
+    if (scene_->legend && !keepCloud) {
         renderer_->RemoveActor2D(scene_->legend);
     }
     emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(true, 0, 0, 0);

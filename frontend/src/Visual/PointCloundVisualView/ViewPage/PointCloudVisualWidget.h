@@ -197,7 +197,7 @@ private:
     void InitCubeAxes();
     void StoreLastRawFrame(std::shared_ptr<std::string> raw);
     void ReloadLastRawFrame();
-    // keepCloud: the points' actor stays for the next frame to refill.
+    // keepCloud: the points' actor (and the legend) stay for the next frame to refill.
     void RemoveCurrentCloud(bool keepCloud = false);
     void AttachCloudGrid(const PointCloudDataSet& dataSet);
     // The cloud drawn as points: a grid cloud at the tile side the screen
