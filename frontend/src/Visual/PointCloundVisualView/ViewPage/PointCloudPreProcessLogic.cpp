@@ -338,19 +338,20 @@ FilledGrid::Colours HeightColours(const FramePointCloud& grid, std::int32_t low,
 
 // The lowest and highest raw height below the no-value code.
 std::pair<std::int32_t, std::int32_t> RawHeightRange(const std::vector<std::int16_t>& raw) {
-    // In 16 bits and without a branch, so the loop runs in vector registers;
-    // no value at all leaves the lowest above the highest.
+    // In 16 bits, each bound a plain select the compiler takes for a
+    // reduction, so the loop runs in vector registers. The no-value codes lie
+    // above every value: the lowest is one only when no cell has a value.
     std::int16_t low = std::numeric_limits<std::int16_t>::max();
     std::int16_t high = std::numeric_limits<std::int16_t>::min();
     const std::int16_t* at = raw.data();
     const std::size_t n = raw.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::int16_t r = at[i];
-        const bool value = r < kNoValue16;
-        low = std::min(low, value ? r : std::numeric_limits<std::int16_t>::max());
-        high = std::max(high, value ? r : std::numeric_limits<std::int16_t>::min());
+        low = r < low ? r : low;
+        const std::int16_t valued = r < kNoValue16 ? r : std::numeric_limits<std::int16_t>::min();
+        high = valued > high ? valued : high;
     }
-    if (low > high) {
+    if (low >= kNoValue16) {
         return {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
     }
     return {low, high};

@@ -156,7 +156,8 @@ PointCloudDataSet BuiltCellByCell(const std::shared_ptr<std::string>& raw, const
     return set;
 }
 
-std::shared_ptr<std::string> TwoGridsFrame() {
+// With `firstWithoutValues` every cell of the first grid has a no-value code.
+std::shared_ptr<std::string> TwoGridsFrame(bool firstWithoutValues = false) {
     std::vector<std::int16_t> first;
     std::string intensity;
     for (int i = 0; i < 7 * 13; ++i) {
@@ -167,6 +168,11 @@ std::shared_ptr<std::string> TwoGridsFrame() {
     first[5] = 31998;
     first[6] = -32768;
     first[7] = 32767;
+    if (firstWithoutValues) {
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            first[i] = static_cast<std::int16_t>(kNoValue16 + static_cast<int>(i % 700));
+        }
+    }
     std::vector<std::int16_t> second;
     for (int i = 0; i < 4 * 6; ++i) {
         second.push_back(static_cast<std::int16_t>(i % 5 == 0 ? 32001 : 300 - 17 * i));
@@ -250,34 +256,38 @@ TEST(PointCloudFrameJob, ACodeConvertingToTheNoValueMarkHasNoPoint) {
 }
 
 TEST(PointCloudFrameJob, DataSetEqualsTheOneBuiltCellByCell) {
-    const auto raw = TwoGridsFrame();
-    for (const CellByCell c : {CellByCell{0}, CellByCell{1}, CellByCell{2}, CellByCell{3}, CellByCell{0, 1},
-                               CellByCell{1, 2, true}, CellByCell{0, 0, true}}) {
-        const std::string what = "colour mode " + std::to_string(c.color_mode) + ", range mode " +
-                                 std::to_string(c.range_mode) + (c.box ? ", box" : "");
-        PointCloudDataSet job = NewSet(c);
-        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(raw, job)) << what;
-        const PointCloudDataSet cells = BuiltCellByCell(raw, c);
-        ExpectSameDataSet(job, cells, what);
-        // The tiles tell the same highest and lowest cells as tiles of the cells' own grid.
-        ASSERT_TRUE(job.tiles) << what;
-        CloudGrid grid = *cells.grid;
-        grid.first = reinterpret_cast<const unsigned char*>(cells.cloud->points.data());
-        grid.stride = sizeof(pcl::PointXYZRGB);
-        grid.count = cells.cloud->points.size();
-        const auto tiles = CloudTilePyramid::Build(grid, *cells.cloud);
-        ASSERT_TRUE(tiles) << what;
-        for (std::uint32_t side : {1u, 2u, 3u, 4u, 6u, 8u}) {
-            for (std::size_t b = 0; b < grid.blocks.size(); ++b) {
-                for (std::uint32_t r0 = 0; r0 < grid.blocks[b].rows; r0 += side) {
-                    for (std::uint32_t c0 = 0; c0 < grid.blocks[b].columns; c0 += side) {
-                        std::int32_t high[2] = {-2, -2};
-                        std::int32_t low[2] = {-2, -2};
-                        job.tiles->HighLow(*job.grid, *job.cloud, b, r0, r0 + side, c0, c0 + side, high[0],
-                                           low[0]);
-                        tiles->HighLow(grid, *cells.cloud, b, r0, r0 + side, c0, c0 + side, high[1], low[1]);
-                        ASSERT_TRUE(high[0] == high[1] && low[0] == low[1])
-                            << what << ": tile " << side << " at " << r0 << ", " << c0;
+    for (const bool firstWithoutValues : {false, true}) {
+        const auto raw = TwoGridsFrame(firstWithoutValues);
+        for (const CellByCell c : {CellByCell{0}, CellByCell{1}, CellByCell{2}, CellByCell{3},
+                                   CellByCell{0, 1}, CellByCell{1, 2, true}, CellByCell{0, 0, true}}) {
+            const std::string what = "colour mode " + std::to_string(c.color_mode) + ", range mode " +
+                                     std::to_string(c.range_mode) + (c.box ? ", box" : "") +
+                                     (firstWithoutValues ? ", first grid without values" : "");
+            PointCloudDataSet job = NewSet(c);
+            ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(raw, job)) << what;
+            const PointCloudDataSet cells = BuiltCellByCell(raw, c);
+            ExpectSameDataSet(job, cells, what);
+            // The tiles tell the same highest and lowest cells as tiles of the cells' own grid.
+            ASSERT_TRUE(job.tiles) << what;
+            CloudGrid grid = *cells.grid;
+            grid.first = reinterpret_cast<const unsigned char*>(cells.cloud->points.data());
+            grid.stride = sizeof(pcl::PointXYZRGB);
+            grid.count = cells.cloud->points.size();
+            const auto tiles = CloudTilePyramid::Build(grid, *cells.cloud);
+            ASSERT_TRUE(tiles) << what;
+            for (std::uint32_t side : {1u, 2u, 3u, 4u, 6u, 8u}) {
+                for (std::size_t b = 0; b < grid.blocks.size(); ++b) {
+                    for (std::uint32_t r0 = 0; r0 < grid.blocks[b].rows; r0 += side) {
+                        for (std::uint32_t c0 = 0; c0 < grid.blocks[b].columns; c0 += side) {
+                            std::int32_t high[2] = {-2, -2};
+                            std::int32_t low[2] = {-2, -2};
+                            job.tiles->HighLow(*job.grid, *job.cloud, b, r0, r0 + side, c0, c0 + side,
+                                               high[0], low[0]);
+                            tiles->HighLow(grid, *cells.cloud, b, r0, r0 + side, c0, c0 + side, high[1],
+                                           low[1]);
+                            ASSERT_TRUE(high[0] == high[1] && low[0] == low[1])
+                                << what << ": tile " << side << " at " << r0 << ", " << c0;
+                        }
                     }
                 }
             }
