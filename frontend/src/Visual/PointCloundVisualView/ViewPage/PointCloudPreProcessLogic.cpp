@@ -199,6 +199,18 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
     }
 }
 
+// A display point's packed colour word (`rgba`) with alpha 1, as the
+// points of a frame carry it; built through the point's own fields, so the
+// byte order is the point's.
+std::uint32_t PackedColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    pcl::PointXYZRGB point;
+    point.r = red;
+    point.g = green;
+    point.b = blue;
+    point.a = 1;
+    return point.rgba;
+}
+
 // A grid cloud's raw heights and where its points start in the data set.
 struct FilledGrid {
     // The colour of each raw height from `low` on.
@@ -256,14 +268,19 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
     const std::size_t intensityCells = useIntensity ? cloud.intensity.size() : 0;
     const double scale = cloud.z_scale;
     const double offset = cloud.z_offset;
-    // Each raw height's colour as blue, green, red bytes.
-    std::vector<std::array<std::uint8_t, 3>> colourOf;
+    // Each raw height's colour as the point's packed colour word (alpha 1),
+    // so a point takes its colour in one store instead of four.
+    std::vector<std::uint32_t> colourOf;
     if (colours != nullptr) {
         colourOf.reserve(colours->of.size());
         for (const ColorEntry& c : colours->of) {
-            colourOf.push_back({c.blue, c.green, c.red});
+            colourOf.push_back(PackedColour(c.red, c.green, c.blue));
         }
     }
+    const std::uint32_t defaultGrey = PackedColour(204, 204, 204);
+    // A grey level times this, plus the alpha word, is the packed grey.
+    const std::uint32_t greyUnit = PackedColour(1, 1, 1) - PackedColour(0, 0, 0);
+    const std::uint32_t alphaOnly = PackedColour(0, 0, 0);
     const std::int32_t colourLow = colours != nullptr ? colours->low : 0;
     std::int32_t rawLow = filled.low;
     std::int32_t rawHigh = filled.high;
@@ -281,16 +298,11 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             }
             const float x = columnX[column];
             const auto y = static_cast<float>(h);
-            std::uint8_t blue = 204;
-            std::uint8_t green = 204;
-            std::uint8_t red = 204;
+            std::uint32_t colour = defaultGrey;
             if (!colourOf.empty()) {
-                const auto& c = colourOf[static_cast<std::size_t>(r - colourLow)];
-                blue = c[0];
-                green = c[1];
-                red = c[2];
+                colour = colourOf[static_cast<std::size_t>(r - colourLow)];
             } else if (i < intensityCells) {
-                blue = green = red = intensity[i];
+                colour = intensity[i] * greyUnit + alphaOnly;
             }
             if (i < blockCells) {
                 cellPoint[i] = static_cast<std::int32_t>(points.size());
@@ -307,7 +319,7 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             }
             // Built in place: a point put together field by field on the
             // stack and then copied stalls on every copy.
-            points.emplace_back(x, y, z, red, green, blue).a = 1;
+            points.emplace_back(x, y, z).rgba = colour;
         }
     }
     low = lows;
