@@ -56,9 +56,72 @@ std::uint8_t Grey(bool useIntensity, const std::string& intensity, std::size_t i
     return useIntensity && i < intensity.size() ? static_cast<std::uint8_t>(intensity[i]) : 204;
 }
 
+// The cell buffers of grids no longer held (each cell's point, each cell's
+// height), for the next frames' grids: a live view's grid of a million cells
+// is mapped afresh and faulted in page by page for every frame otherwise, and
+// the GUI thread that lets the last one go hands its pages back. A few large
+// ones are kept, for as long as the logic lives.
+class GridCellBuffers : public std::enable_shared_from_this<GridCellBuffers> {
+public:
+    using Points = std::vector<std::int32_t>;
+    using Heights = std::vector<float>;
+
+    static constexpr std::size_t kKept = 2;
+    static constexpr std::size_t kLargeCells = 1 << 16;
+
+    // An empty grid; its blocks' cell buffers come back when it goes.
+    std::shared_ptr<CloudGrid> NewGrid() {
+        std::weak_ptr<GridCellBuffers> pool = weak_from_this();
+        return std::shared_ptr<CloudGrid>(new CloudGrid(), [pool](CloudGrid* gone) {
+            if (auto buffers = pool.lock()) {
+                for (CloudGridBlock& block : gone->blocks) {
+                    buffers->Give(std::move(block.points));
+                }
+            }
+            delete gone;
+        });
+    }
+    // A kept buffer (emptied) when there is one, or a new one.
+    Points TakePoints() { return Take(spare_points_); }
+    Heights TakeHeights() { return Take(spare_heights_); }
+    void Give(Points&& points) { Keep(std::move(points), spare_points_); }
+    void Give(Heights&& heights) { Keep(std::move(heights), spare_heights_); }
+
+private:
+    template <class Buffer>
+    Buffer Take(std::vector<Buffer>& spare) {
+        Buffer taken;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare.empty()) {
+            taken.swap(spare.back());
+            spare.pop_back();
+        }
+        return taken;
+    }
+
+    template <class Buffer>
+    void Keep(Buffer&& buffer, std::vector<Buffer>& spare) {
+        if (buffer.capacity() < kLargeCells) {
+            return;
+        }
+        buffer.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare.size() < kKept) {
+            spare.push_back(std::move(buffer));
+        }
+    }
+
+    std::mutex mutex_;
+    // Guarded by mutex_: a grid goes on whichever thread lets it go last.
+    std::vector<Points> spare_points_;
+    std::vector<Heights> spare_heights_;
+};
+
 // The grid block of a cloud of `cells` heights, or none (and the data set's
-// grid dropped) for a ragged last row.
-CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet) {
+// grid dropped) for a ragged last row. Its cell buffer comes from `pool` when
+// there is one.
+CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet,
+                             GridCellBuffers* pool = nullptr) {
     if (dataSet.grid && cells % cloud.columns != 0) {
         dataSet.grid.reset();  // a ragged last row: no grid to pick through
     }
@@ -72,6 +135,9 @@ CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, Po
     block->dx = cloud.x_scale;
     block->z0 = cloud.y_min;
     block->dz = cloud.y_scale;
+    if (pool != nullptr) {
+        block->points = pool->TakePoints();
+    }
     block->points.assign(std::size_t(block->columns) * block->rows, -1);
     return block;
 }
@@ -133,6 +199,18 @@ void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet)
     }
 }
 
+// A display point's packed colour word (`rgba`) with alpha 1, as the
+// points of a frame carry it; built through the point's own fields, so the
+// byte order is the point's.
+std::uint32_t PackedColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    pcl::PointXYZRGB point;
+    point.r = red;
+    point.g = green;
+    point.b = blue;
+    point.a = 1;
+    return point.rgba;
+}
+
 // A grid cloud's raw heights and where its points start in the data set.
 struct FilledGrid {
     // The colour of each raw height from `low` on.
@@ -162,7 +240,8 @@ inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h)
 // With `cellHeights`, each cell's height (its point's y) is written there too.
 FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
                           std::array<float, 3>& low, std::array<float, 3>& high,
-                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours) {
+                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours,
+                          GridCellBuffers* pool) {
     auto& points = dataSet.cloud->points;
     FilledGrid filled{&cloud, points.size()};
     const std::vector<std::int16_t>& raw = cloud.raw_heights;
@@ -171,12 +250,15 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
         return filled;
     }
     points.reserve(points.size() + cells);
-    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet);
+    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet, pool);
     std::int32_t* cellPoint = block != nullptr ? block->points.data() : nullptr;
     const std::size_t blockCells = block != nullptr ? block->points.size() : 0;
     float* heights = nullptr;
     if (block != nullptr && cellHeights != nullptr) {
-        heights = cellHeights->emplace_back(blockCells).data();
+        std::vector<float>& blockHeights =
+            cellHeights->emplace_back(pool != nullptr ? pool->TakeHeights() : std::vector<float>());
+        blockHeights.resize(blockCells);
+        heights = blockHeights.data();
     }
     std::vector<float> columnX(cloud.columns);
     for (std::size_t c = 0; c < columnX.size(); ++c) {
@@ -186,14 +268,19 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
     const std::size_t intensityCells = useIntensity ? cloud.intensity.size() : 0;
     const double scale = cloud.z_scale;
     const double offset = cloud.z_offset;
-    // Each raw height's colour as blue, green, red bytes.
-    std::vector<std::array<std::uint8_t, 3>> colourOf;
+    // Each raw height's colour as the point's packed colour word (alpha 1),
+    // so a point takes its colour in one store instead of four.
+    std::vector<std::uint32_t> colourOf;
     if (colours != nullptr) {
         colourOf.reserve(colours->of.size());
         for (const ColorEntry& c : colours->of) {
-            colourOf.push_back({c.blue, c.green, c.red});
+            colourOf.push_back(PackedColour(c.red, c.green, c.blue));
         }
     }
+    const std::uint32_t defaultGrey = PackedColour(204, 204, 204);
+    // A grey level times this, plus the alpha word, is the packed grey.
+    const std::uint32_t greyUnit = PackedColour(1, 1, 1) - PackedColour(0, 0, 0);
+    const std::uint32_t alphaOnly = PackedColour(0, 0, 0);
     const std::int32_t colourLow = colours != nullptr ? colours->low : 0;
     std::int32_t rawLow = filled.low;
     std::int32_t rawHigh = filled.high;
@@ -211,16 +298,11 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             }
             const float x = columnX[column];
             const auto y = static_cast<float>(h);
-            std::uint8_t blue = 204;
-            std::uint8_t green = 204;
-            std::uint8_t red = 204;
+            std::uint32_t colour = defaultGrey;
             if (!colourOf.empty()) {
-                const auto& c = colourOf[static_cast<std::size_t>(r - colourLow)];
-                blue = c[0];
-                green = c[1];
-                red = c[2];
+                colour = colourOf[static_cast<std::size_t>(r - colourLow)];
             } else if (i < intensityCells) {
-                blue = green = red = intensity[i];
+                colour = intensity[i] * greyUnit + alphaOnly;
             }
             if (i < blockCells) {
                 cellPoint[i] = static_cast<std::int32_t>(points.size());
@@ -237,7 +319,7 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
             }
             // Built in place: a point put together field by field on the
             // stack and then copied stalls on every copy.
-            points.emplace_back(x, y, z, red, green, blue).a = 1;
+            points.emplace_back(x, y, z).rgba = colour;
         }
     }
     low = lows;
@@ -268,19 +350,20 @@ FilledGrid::Colours HeightColours(const FramePointCloud& grid, std::int32_t low,
 
 // The lowest and highest raw height below the no-value code.
 std::pair<std::int32_t, std::int32_t> RawHeightRange(const std::vector<std::int16_t>& raw) {
-    // In 16 bits and without a branch, so the loop runs in vector registers;
-    // no value at all leaves the lowest above the highest.
+    // In 16 bits, each bound a plain select the compiler takes for a
+    // reduction, so the loop runs in vector registers. The no-value codes lie
+    // above every value: the lowest is one only when no cell has a value.
     std::int16_t low = std::numeric_limits<std::int16_t>::max();
     std::int16_t high = std::numeric_limits<std::int16_t>::min();
     const std::int16_t* at = raw.data();
     const std::size_t n = raw.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::int16_t r = at[i];
-        const bool value = r < kNoValue16;
-        low = std::min(low, value ? r : std::numeric_limits<std::int16_t>::max());
-        high = std::max(high, value ? r : std::numeric_limits<std::int16_t>::min());
+        low = r < low ? r : low;
+        const std::int16_t valued = r < kNoValue16 ? r : std::numeric_limits<std::int16_t>::min();
+        high = valued > high ? valued : high;
     }
-    if (low > high) {
+    if (low >= kNoValue16) {
         return {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
     }
     return {low, high};
@@ -309,6 +392,10 @@ void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette&
         }
     }
 }
+
+// The frame job itself; the grid's cell buffers from `pool` when there is one.
+bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataSet, std::string* error,
+               GridCellBuffers* pool);
 
 }  // namespace
 
@@ -343,6 +430,9 @@ public:
         });
     }
 
+    // The grids' cell buffers, kept alike.
+    GridCellBuffers& Cells() { return *cells_; }
+
 private:
     void Give(Points&& points) {
         if (points.capacity() < kLargePoints) {
@@ -357,6 +447,7 @@ private:
 
     std::mutex mutex_;
     std::vector<Points> spare_;
+    const std::shared_ptr<GridCellBuffers> cells_ = std::make_shared<GridCellBuffers>();
 };
 
 // One job's handle: its payload until a worker starts it (a newer frame may
@@ -400,7 +491,7 @@ struct PointCloudPreProcessLogic::Job {
                 if (buffers && frameSet->cloud && frameSet->cloud->points.empty()) {
                     frameSet->cloud = buffers->Take();
                 }
-                if (RunFrameJob(message, *frameSet, &error)) {
+                if (FillFrame(message, *frameSet, &error, buffers ? &buffers->Cells() : nullptr)) {
                     if (IsAlive<ui::UISignalsAndSlots>()) {
                         emit ui::UISignalsAndSlots::Instance().UpdatePointPostProcessedInfo(frameSet);
                     }
@@ -515,8 +606,10 @@ void PointCloudPreProcessLogic::WaitForAllJobs() {
     }
 }
 
-bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& raw,
-                                            PointCloudDataSet& dataSet, std::string* error) {
+namespace {
+
+bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataSet, std::string* error,
+               GridCellBuffers* pool) {
     const auto [ok, frame] = PointCloudFrameDecoder::DecodeRawFrame(raw, error);
     if (!ok || frame->clouds.empty()) {
         return false;
@@ -533,9 +626,11 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         grid = grid && cloud->is_grid && cloud->columns > 0;
         cells += cloud->is_grid ? cloud->raw_heights.size() + cloud->heights.size() : 0;
     }
-    dataSet.grid = grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max())
-                       ? std::make_shared<CloudGrid>()
-                       : nullptr;
+    if (!(grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max()))) {
+        dataSet.grid = nullptr;
+    } else {
+        dataSet.grid = pool != nullptr ? pool->NewGrid() : std::make_shared<CloudGrid>();
+    }
     // Bounds are gathered as the points are filled; the colours come after.
     std::array<float, 3> low{1e9f, 1e9f, 1e9f};
     std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
@@ -583,7 +678,7 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         if (dataSet.display_kind != 1 && cloud->is_grid) {
             filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high,
                                             withTiles ? &cellHeights : nullptr,
-                                            foretold.empty() ? nullptr : &foretold[c]));
+                                            foretold.empty() ? nullptr : &foretold[c], pool));
             continue;
         }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
@@ -648,7 +743,19 @@ bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& 
         // Read by the GUI thread once the data set is emitted.
         utility::MarkHandedOver(dataSet.tiles.get());
     }
+    if (pool != nullptr) {
+        for (auto& heights : cellHeights) {
+            pool->Give(std::move(heights));
+        }
+    }
     return true;
+}
+
+}  // namespace
+
+bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& raw,
+                                            PointCloudDataSet& dataSet, std::string* error) {
+    return FillFrame(raw, dataSet, error, nullptr);
 }
 
 bool PointCloudPreProcessLogic::RunToolCloudJob(const std::shared_ptr<std::string>& raw,

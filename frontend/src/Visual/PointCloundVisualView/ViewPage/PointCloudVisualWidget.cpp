@@ -554,13 +554,24 @@ bool PointCloudVisualWidget::eventFilter(QObject* watched, QEvent* event) {
 // ----- frames -----
 
 void PointCloudVisualWidget::StoreLastRawFrame(std::shared_ptr<std::string> raw) {
-    // A copy held by nobody else takes the new bytes into its own buffer:
-    // a live stream's frames are megabytes each, allocated and faulted in anew otherwise.
-    if (raw && last_raw_ && last_raw_.use_count() == 1) {
-        last_raw_->assign(*raw);
-        return;
+    last_raw_ = std::move(raw);
+    ++last_raw_number_;
+}
+
+const std::shared_ptr<std::string>& PointCloudVisualWidget::GetLastRawFrame() const {
+    if (!last_raw_) {
+        last_raw_copy_.reset();
+    } else if (last_raw_copy_number_ != last_raw_number_ || !last_raw_copy_) {
+        // A copy held by nobody else takes the new bytes into its own buffer:
+        // a frame is megabytes, allocated and faulted in anew otherwise.
+        if (last_raw_copy_ && last_raw_copy_.use_count() == 1) {
+            last_raw_copy_->assign(*last_raw_);
+        } else {
+            last_raw_copy_ = std::make_shared<std::string>(*last_raw_);
+        }
     }
-    last_raw_ = raw ? std::make_shared<std::string>(*raw) : nullptr;
+    last_raw_copy_number_ = last_raw_number_;
+    return last_raw_copy_;
 }
 
 void PointCloudVisualWidget::ReloadLastRawFrame() {
@@ -901,7 +912,9 @@ void PointCloudVisualWidget::RemoveCurrentCloud(bool keepCloud) {
             visualizer_->removePointCloud(kMeshId);
         }
     }
-    if (scene_->legend) {
+    // A refill's legend stays until the new frame's legend is decided:
+    // taken out, it lets its labels' textures go and draws them all anew.
+    if (scene_->legend && !keepCloud) {
         renderer_->RemoveActor2D(scene_->legend);
     }
     emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(true, 0, 0, 0);
@@ -910,6 +923,7 @@ void PointCloudVisualWidget::RemoveCurrentCloud(bool keepCloud) {
 void PointCloudVisualWidget::ClearPointCloudData() {
     shown_.reset();
     last_raw_.reset();
+    last_raw_copy_.reset();
     // Results of frames handed on before the clear are dropped; the next frame shows.
     last_shown_id_ = frame_counter_ + 1;
     RemoveCurrentCloud();

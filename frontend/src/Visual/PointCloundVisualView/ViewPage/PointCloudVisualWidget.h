@@ -148,8 +148,8 @@ public:
     }
     std::uint64_t GetOverlayFrames() const { return overlay_frames_; }
     bool HasLastRawFrame() const { return last_raw_ != nullptr; }
-    // The frame a save would export now.
-    const std::shared_ptr<std::string>& GetLastRawFrame() const { return last_raw_; }
+    // The frame a save would export now: the view's own copy of the newest frame.
+    const std::shared_ptr<std::string>& GetLastRawFrame() const;
     // Reads the measure-range file again for this serial number.
     void LoadMeasureRange(const QString& file, const std::string& serial);
     // Runs once the export started by the last save ended (GUI thread).
@@ -197,7 +197,7 @@ private:
     void InitCubeAxes();
     void StoreLastRawFrame(std::shared_ptr<std::string> raw);
     void ReloadLastRawFrame();
-    // keepCloud: the points' actor stays for the next frame to refill.
+    // keepCloud: the points' actor (and the legend) stay for the next frame to refill.
     void RemoveCurrentCloud(bool keepCloud = false);
     void AttachCloudGrid(const PointCloudDataSet& dataSet);
     // The cloud drawn as points: a grid cloud at the tile side the screen
@@ -266,7 +266,13 @@ private:
     bool show_tool_primitives_ = true;
     bool primitives_shown_once_ = true;
     bool redraw_queued_ = false;
+    // The newest raw frame as it came (read-only, as the jobs read it); the
+    // copy GetLastRawFrame hands out is made when it is asked for, not for
+    // every frame of a live stream.
     std::shared_ptr<std::string> last_raw_;
+    std::uint64_t last_raw_number_ = 0;
+    mutable std::shared_ptr<std::string> last_raw_copy_;
+    mutable std::uint64_t last_raw_copy_number_ = 0;
     QTimer* deferred_update_ = nullptr;
     int surface_mode_ = 0;
     double pick_z_ = 0;

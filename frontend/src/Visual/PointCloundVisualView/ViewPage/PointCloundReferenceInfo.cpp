@@ -150,15 +150,22 @@ PointCloundReferenceInfo::PointCloundReferenceInfo(QWidget* parent) : QWidget(pa
 
 void PointCloundReferenceInfo::SlotNotifyPointGroupInfo(bool clera, uint64_t frame_id, int point_cloud_type,
                                                         uint64_t group_index) {
+    // A live view clears and fills the labels every frame: a style sheet
+    // given again is parsed and the label polished anew, so only a change is given.
+    const auto colour = [](QLabel* label, const QString& sheet) {
+        if (label->styleSheet() != sheet) {
+            label->setStyleSheet(sheet);
+        }
+    };
     if (clera) {
         for (QLabel* value : {group_value_, frame_id_value_, type_value_}) {
-            value->setStyleSheet("color:#FFFFFF;");
+            colour(value, QStringLiteral("color:#FFFFFF;"));
             value->setText("--");
         }
         return;
     }
-    group_value_->setStyleSheet("color:#00FF00;");
-    frame_id_value_->setStyleSheet("color:#00FF00;");
+    colour(group_value_, QStringLiteral("color:#00FF00;"));
+    colour(frame_id_value_, QStringLiteral("color:#00FF00;"));
     group_value_->setText(QString::number(group_index));
     frame_id_value_->setText(QString::number(frame_id));
     type_value_->setText(QString::number(point_cloud_type));
