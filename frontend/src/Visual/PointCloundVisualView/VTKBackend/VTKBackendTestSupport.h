@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class vtkRenderWindowInteractor;
+
 namespace Quorvane::visual::testing {
 
 class ShownView {

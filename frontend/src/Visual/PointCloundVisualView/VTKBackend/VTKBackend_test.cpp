@@ -27,8 +27,13 @@
 #include <vtkStringOutputWindow.h>
 #include <vtkTransform.h>
 #include <Eigen/Geometry>
+#include <QVTKOpenGLWindow.h>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -82,6 +87,76 @@ TEST(QtVTKOpenGLNativeWidget, HostsARenderWindowWithTheTrackballStyle) {
     const QImage image = Quorvane::testing::GrabWidget(&widget);
     EXPECT_TRUE(
         Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, {200, 150}), QColor(0, 0, 255), 8));
+}
+
+// Records the types of the events reaching the widget it watches.
+class EventTypes : public QObject {
+public:
+    std::vector<QEvent::Type> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen.push_back(event->type());
+        return false;
+    }
+};
+
+QVTKOpenGLWindow* ViewWindowOf(QtVTKOpenGLNativeWidget& widget) {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        auto* view = qobject_cast<QVTKOpenGLWindow*>(window);
+        if (view != nullptr && view->renderWindow() == widget.renderWindow()) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+TEST(QtVTKOpenGLNativeWidget, InputToItsWindowPassesTheWidgetThenTurnsTheCamera) {
+    ShownView view(400, 300);
+    AddSphere(view.Renderer());
+    QVTKOpenGLWindow* window = ViewWindowOf(view.Widget());
+    ASSERT_NE(window, nullptr);
+    EventTypes filter;
+    view.Widget().installEventFilter(&filter);
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    const Eigen::Vector3d focal = Vec(camera->GetFocalPoint());
+    const Eigen::Vector3d up = Vec(camera->GetViewUp());
+    const Eigen::Vector3d offset = Vec(camera->GetPosition()) - focal;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    // A full-width left drag on the window turns the camera as on the widget.
+    send(QEvent::MouseButtonPress, {0, 150}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {400, 150}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {400, 150}, Qt::LeftButton, Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    view.Widget().removeEventFilter(&filter);
+    const Eigen::Vector3d expected = Eigen::AngleAxisd(-200.0 * M_PI / 180.0, up) * offset;
+    EXPECT_LT((Vec(camera->GetPosition()) - focal - expected).norm(), 1e-6 * offset.norm());
+    const std::vector<QEvent::Type> input = {QEvent::MouseButtonPress, QEvent::MouseMove,
+                                             QEvent::MouseButtonRelease, QEvent::Leave};
+    std::vector<QEvent::Type> seen;
+    for (QEvent::Type type : filter.seen) {
+        if (std::find(input.begin(), input.end(), type) != input.end()) {
+            seen.push_back(type);
+        }
+    }
+    EXPECT_EQ(seen, input);
+}
+
+TEST(QtVTKOpenGLNativeWidget, UpdateShowsThePictureAgainInItsWindow) {
+    ShownView view(300, 200);
+    AddSphere(view.Renderer());
+    ASSERT_TRUE(view.RenderAndWait());
+    QVTKOpenGLWindow* window = ViewWindowOf(view.Widget());
+    ASSERT_NE(window, nullptr);
+    Quorvane::testing::WaitFor([] { return false; }, 200ms);
+    int swaps = 0;
+    QObject::connect(window, &QOpenGLWindow::frameSwapped, [&] { ++swaps; });
+    view.Widget().update();
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return swaps > 0; }, 30s));
 }
 
 TEST(QtVTKOpenGLNativeWidget, ASubclassMayReplaceTheStyle) {
