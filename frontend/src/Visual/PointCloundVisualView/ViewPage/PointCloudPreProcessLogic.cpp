@@ -56,72 +56,9 @@ std::uint8_t Grey(bool useIntensity, const std::string& intensity, std::size_t i
     return useIntensity && i < intensity.size() ? static_cast<std::uint8_t>(intensity[i]) : 204;
 }
 
-// The cell buffers of grids no longer held (each cell's point, each cell's
-// height), for the next frames' grids: a live view's grid of a million cells
-// is mapped afresh and faulted in page by page for every frame otherwise, and
-// the GUI thread that lets the last one go hands its pages back. A few large
-// ones are kept, for as long as the logic lives.
-class GridCellBuffers : public std::enable_shared_from_this<GridCellBuffers> {
-public:
-    using Points = std::vector<std::int32_t>;
-    using Heights = std::vector<float>;
-
-    static constexpr std::size_t kKept = 2;
-    static constexpr std::size_t kLargeCells = 1 << 16;
-
-    // An empty grid; its blocks' cell buffers come back when it goes.
-    std::shared_ptr<CloudGrid> NewGrid() {
-        std::weak_ptr<GridCellBuffers> pool = weak_from_this();
-        return std::shared_ptr<CloudGrid>(new CloudGrid(), [pool](CloudGrid* gone) {
-            if (auto buffers = pool.lock()) {
-                for (CloudGridBlock& block : gone->blocks) {
-                    buffers->Give(std::move(block.points));
-                }
-            }
-            delete gone;
-        });
-    }
-    // A kept buffer (emptied) when there is one, or a new one.
-    Points TakePoints() { return Take(spare_points_); }
-    Heights TakeHeights() { return Take(spare_heights_); }
-    void Give(Points&& points) { Keep(std::move(points), spare_points_); }
-    void Give(Heights&& heights) { Keep(std::move(heights), spare_heights_); }
-
-private:
-    template <class Buffer>
-    Buffer Take(std::vector<Buffer>& spare) {
-        Buffer taken;
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare.empty()) {
-            taken.swap(spare.back());
-            spare.pop_back();
-        }
-        return taken;
-    }
-
-    template <class Buffer>
-    void Keep(Buffer&& buffer, std::vector<Buffer>& spare) {
-        if (buffer.capacity() < kLargeCells) {
-            return;
-        }
-        buffer.clear();
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (spare.size() < kKept) {
-            spare.push_back(std::move(buffer));
-        }
-    }
-
-    std::mutex mutex_;
-    // Guarded by mutex_: a grid goes on whichever thread lets it go last.
-    std::vector<Points> spare_points_;
-    std::vector<Heights> spare_heights_;
-};
-
 // The grid block of a cloud of `cells` heights, or none (and the data set's
-// grid dropped) for a ragged last row. Its cell buffer comes from `pool` when
-// there is one.
-CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet,
-                             GridCellBuffers* pool = nullptr) {
+// grid dropped) for a ragged last row.
+CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, PointCloudDataSet& dataSet) {
     if (dataSet.grid && cells % cloud.columns != 0) {
         dataSet.grid.reset();  // a ragged last row: no grid to pick through
     }
@@ -135,9 +72,6 @@ CloudGridBlock* AddGridBlock(const FramePointCloud& cloud, std::size_t cells, Po
     block->dx = cloud.x_scale;
     block->z0 = cloud.y_min;
     block->dz = cloud.y_scale;
-    if (pool != nullptr) {
-        block->points = pool->TakePoints();
-    }
     block->points.assign(std::size_t(block->columns) * block->rows, -1);
     return block;
 }
@@ -240,8 +174,7 @@ inline bool GridHeight(std::int16_t raw, double scale, double offset, double& h)
 // With `cellHeights`, each cell's height (its point's y) is written there too.
 FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, PointCloudDataSet& dataSet,
                           std::array<float, 3>& low, std::array<float, 3>& high,
-                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours,
-                          GridCellBuffers* pool) {
+                          std::vector<std::vector<float>>* cellHeights, const FilledGrid::Colours* colours) {
     auto& points = dataSet.cloud->points;
     FilledGrid filled{&cloud, points.size()};
     const std::vector<std::int16_t>& raw = cloud.raw_heights;
@@ -250,15 +183,12 @@ FilledGrid FillGridPoints(const FramePointCloud& cloud, bool useIntensity, Point
         return filled;
     }
     points.reserve(points.size() + cells);
-    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet, pool);
+    CloudGridBlock* block = AddGridBlock(cloud, cells, dataSet);
     std::int32_t* cellPoint = block != nullptr ? block->points.data() : nullptr;
     const std::size_t blockCells = block != nullptr ? block->points.size() : 0;
     float* heights = nullptr;
     if (block != nullptr && cellHeights != nullptr) {
-        std::vector<float>& blockHeights =
-            cellHeights->emplace_back(pool != nullptr ? pool->TakeHeights() : std::vector<float>());
-        blockHeights.resize(blockCells);
-        heights = blockHeights.data();
+        heights = cellHeights->emplace_back(blockCells).data();
     }
     std::vector<float> columnX(cloud.columns);
     for (std::size_t c = 0; c < columnX.size(); ++c) {
@@ -393,10 +323,6 @@ void PaintGridPoints(const FilledGrid& filled, const PointCloudDataSet::Palette&
     }
 }
 
-// The frame job itself; the grid's cell buffers from `pool` when there is one.
-bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataSet, std::string* error,
-               GridCellBuffers* pool);
-
 }  // namespace
 
 // The point buffers of frames no longer shown, for the next frames' clouds:
@@ -430,9 +356,6 @@ public:
         });
     }
 
-    // The grids' cell buffers, kept alike.
-    GridCellBuffers& Cells() { return *cells_; }
-
 private:
     void Give(Points&& points) {
         if (points.capacity() < kLargePoints) {
@@ -447,7 +370,6 @@ private:
 
     std::mutex mutex_;
     std::vector<Points> spare_;
-    const std::shared_ptr<GridCellBuffers> cells_ = std::make_shared<GridCellBuffers>();
 };
 
 // One job's handle: its payload until a worker starts it (a newer frame may
@@ -491,7 +413,7 @@ struct PointCloudPreProcessLogic::Job {
                 if (buffers && frameSet->cloud && frameSet->cloud->points.empty()) {
                     frameSet->cloud = buffers->Take();
                 }
-                if (FillFrame(message, *frameSet, &error, buffers ? &buffers->Cells() : nullptr)) {
+                if (RunFrameJob(message, *frameSet, &error)) {
                     if (IsAlive<ui::UISignalsAndSlots>()) {
                         emit ui::UISignalsAndSlots::Instance().UpdatePointPostProcessedInfo(frameSet);
                     }
@@ -606,10 +528,8 @@ void PointCloudPreProcessLogic::WaitForAllJobs() {
     }
 }
 
-namespace {
-
-bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataSet, std::string* error,
-               GridCellBuffers* pool) {
+bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& raw,
+                                            PointCloudDataSet& dataSet, std::string* error) {
     const auto [ok, frame] = PointCloudFrameDecoder::DecodeRawFrame(raw, error);
     if (!ok || frame->clouds.empty()) {
         return false;
@@ -626,11 +546,9 @@ bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataS
         grid = grid && cloud->is_grid && cloud->columns > 0;
         cells += cloud->is_grid ? cloud->raw_heights.size() + cloud->heights.size() : 0;
     }
-    if (!(grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max()))) {
-        dataSet.grid = nullptr;
-    } else {
-        dataSet.grid = pool != nullptr ? pool->NewGrid() : std::make_shared<CloudGrid>();
-    }
+    dataSet.grid = grid && cells < std::size_t(std::numeric_limits<std::int32_t>::max())
+                       ? std::make_shared<CloudGrid>()
+                       : nullptr;
     // Bounds are gathered as the points are filled; the colours come after.
     std::array<float, 3> low{1e9f, 1e9f, 1e9f};
     std::array<float, 3> high{-1e9f, -1e9f, -1e9f};
@@ -678,7 +596,7 @@ bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataS
         if (dataSet.display_kind != 1 && cloud->is_grid) {
             filled.push_back(FillGridPoints(*cloud, useIntensity, dataSet, low, high,
                                             withTiles ? &cellHeights : nullptr,
-                                            foretold.empty() ? nullptr : &foretold[c], pool));
+                                            foretold.empty() ? nullptr : &foretold[c]));
             continue;
         }
         PointCloudFrameDecoder::ConvertRawValues(*cloud);
@@ -743,19 +661,7 @@ bool FillFrame(const std::shared_ptr<std::string>& raw, PointCloudDataSet& dataS
         // Read by the GUI thread once the data set is emitted.
         utility::MarkHandedOver(dataSet.tiles.get());
     }
-    if (pool != nullptr) {
-        for (auto& heights : cellHeights) {
-            pool->Give(std::move(heights));
-        }
-    }
     return true;
-}
-
-}  // namespace
-
-bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& raw,
-                                            PointCloudDataSet& dataSet, std::string* error) {
-    return FillFrame(raw, dataSet, error, nullptr);
 }
 
 bool PointCloudPreProcessLogic::RunToolCloudJob(const std::shared_ptr<std::string>& raw,

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <deque>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -473,100 +472,6 @@ TEST_F(PreProcessQueue, ALaterFrameReusesTheBufferOfACloudLetGo) {
     // The logic is gone: the cloud still held frees its buffer on its own.
     EXPECT_EQ(outliving->points.size(), firstPoints);
     outliving.reset();
-}
-
-// Random grid frames (two clouds of 300 x 300 cells, a share of them
-// without value) and, for each cloud, its raw heights.
-struct RandomGridFrame {
-    std::shared_ptr<std::string> raw;
-    std::vector<std::vector<std::int16_t>> heights;
-};
-
-RandomGridFrame RandomGrids(std::mt19937& random, double noValueShare) {
-    constexpr int kRows = 300;
-    constexpr int kColumns = 300;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> height(-2000, 2000);
-    RandomGridFrame frame;
-    MessageWriter writer;
-    writer.Envelope().Key("seq", 4, 0, 1, true, true, true, 0);
-    for (int cloud = 0; cloud < 2; ++cloud) {
-        auto& heights = frame.heights.emplace_back(std::size_t(kRows) * kColumns);
-        for (auto& h : heights) {
-            h = unit(random) < noValueShare ? kNoValue16 : static_cast<std::int16_t>(height(random));
-        }
-        writer.GridBody(kRows, kColumns, heights);
-    }
-    frame.raw = writer.Bytes();
-    return frame;
-}
-
-// The grid's cells of a frame run on the logic's kept buffers name the
-// frame's own points, whatever the frame before left in them: a cell with a
-// value names the next point, counted over the clouds, one without none.
-TEST_F(PreProcessQueue, ALaterFrameReusesTheCellBuffersOfAGridLetGo) {
-    HeldTasks held;
-    std::mt19937 random(7);
-    PointCloudPreProcessLogic logic(held.Submitter());
-    const void* firstCells = nullptr;
-    // Few cells without value first, many after: stale cells would show.
-    for (const double noValueShare : {0.05, 0.6, 0.3}) {
-        const RandomGridFrame frame = RandomGrids(random, noValueShare);
-        auto set = Set(1);
-        set->build_tiles = true;
-        logic.SubmitFrameJob(frame.raw, set);
-        set.reset();
-        held.tasks.front()();
-        held.tasks.pop_front();
-        Quorvane::testing::WaitFor([&] { return results_.size() == 1; }, 30s);
-        ASSERT_EQ(results_.size(), 1u);
-        const PointCloudDataSet& shown = *results_[0];
-        ASSERT_TRUE(shown.grid);
-        ASSERT_EQ(shown.grid->blocks.size(), frame.heights.size());
-        if (firstCells == nullptr) {
-            firstCells = shown.grid->blocks[0].points.data();
-        } else {
-            const bool reused = shown.grid->blocks[0].points.data() == firstCells ||
-                                shown.grid->blocks[1].points.data() == firstCells;
-            EXPECT_TRUE(reused) << "a kept cell buffer serves the next grid";
-        }
-        std::int32_t next = 0;
-        for (std::size_t b = 0; b < frame.heights.size(); ++b) {
-            const auto& cells = shown.grid->blocks[b].points;
-            ASSERT_EQ(cells.size(), frame.heights[b].size());
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                const bool value = frame.heights[b][i] < kNoValue16;
-                ASSERT_EQ(cells[i], value ? next : -1) << noValueShare << " block " << b << " cell " << i;
-                if (value) {
-                    const auto& point = shown.cloud->points[static_cast<std::size_t>(next)];
-                    ASSERT_EQ(point.y, static_cast<float>(frame.heights[b][i])) << "cell " << i;
-                    ++next;
-                }
-            }
-        }
-        EXPECT_EQ(static_cast<std::size_t>(next), shown.cloud->points.size());
-        // The tiles come from the cells' heights gathered on kept buffers too.
-        PointCloudDataSet reference;
-        reference.build_tiles = true;
-        ASSERT_TRUE(PointCloudPreProcessLogic::RunFrameJob(frame.raw, reference));
-        ASSERT_TRUE(shown.tiles && reference.tiles);
-        for (std::size_t b = 0; b < frame.heights.size(); ++b) {
-            for (const std::uint32_t side : {2u, 4u, 6u, 64u}) {
-                for (std::uint32_t r0 = 0; r0 < 300; r0 += side) {
-                    for (std::uint32_t c0 = 0; c0 < 300; c0 += 7 * side) {
-                        std::int32_t high = 0, low = 0, referenceHigh = 0, referenceLow = 0;
-                        shown.tiles->HighLow(*shown.grid, *shown.cloud, b, r0, r0 + side, c0, c0 + side, high,
-                                             low);
-                        reference.tiles->HighLow(*reference.grid, *reference.cloud, b, r0, r0 + side, c0,
-                                                 c0 + side, referenceHigh, referenceLow);
-                        ASSERT_EQ(high, referenceHigh) << side << " " << r0 << " " << c0;
-                        ASSERT_EQ(low, referenceLow) << side << " " << r0 << " " << c0;
-                    }
-                }
-            }
-        }
-        results_.clear();  // the only holder: the grid's buffers go back
-    }
 }
 
 TEST_F(PreProcessQueue, MalformedMessageLogsAndEmitsNothing) {
