@@ -208,25 +208,31 @@ void AdvancedHeightTool::CacheParamers() {
     bindDragger(BaseDragger, edge::ChildOf(base, 0));
     base_mode_ = edge::KeyOf(edge::ChildOf(base, 1), base_mode_);
 
-    // A group already under the index (a tool read from a job) is adopted.
-    const auto difference = GroupOf(GetInputParameterByIndex(DifferenceInput));
-    const auto correction = GroupOf(GetInputParameterByIndex(CorrectionInput));
-    difference_made_ = difference != nullptr;
-    correction_made_ = correction != nullptr;
+    // Only a group this instance made counts: a restored tool gets fresh groups
+    // on its first update with the master on.
+    const auto readProfileGroup = [this](std::uint32_t input, std::uint32_t share, bool made, bool& enabled,
+                                         bool& display) {
+        if (!made) {
+            enabled = false;
+            display = false;
+            return;
+        }
+        const auto group = GroupOf(GetInputParameterByIndex(input));
+        enabled = edge::IsSwitchedOn(group);
+        SetActive(GetInputParameterByIndex(share), enabled);
+        display = BoolOf(edge::ChildOf(group, 0), display);
+    };
     if (master_enabled_) {
-        difference_enabled_ = difference_made_ && edge::IsSwitchedOn(difference);
-        display_difference_ = difference_enabled_ && BoolOf(edge::ChildOf(difference, 0), display_difference_);
-        correction_enabled_ = correction_made_ && edge::IsSwitchedOn(correction);
-        display_correction_ = correction_enabled_ && BoolOf(edge::ChildOf(correction, 0), display_correction_);
-        SetActive(GetInputParameterByIndex(DifferenceShareInput), difference_enabled_);
-        SetActive(GetInputParameterByIndex(CorrectionShareInput), correction_enabled_);
-    } else {
-        if (difference_enabled_) {
-            SetActive(GetInputParameterByIndex(DifferenceShareInput), true);
-        }
-        if (correction_enabled_) {
-            SetActive(GetInputParameterByIndex(CorrectionShareInput), true);
-        }
+        readProfileGroup(DifferenceInput, DifferenceShareInput, difference_made_, difference_enabled_,
+                         display_difference_);
+        readProfileGroup(CorrectionInput, CorrectionShareInput, correction_made_, correction_enabled_,
+                         display_correction_);
+    }
+    if (difference_enabled_) {
+        SetActive(GetInputParameterByIndex(DifferenceShareInput), true);
+    }
+    if (correction_enabled_) {
+        SetActive(GetInputParameterByIndex(CorrectionShareInput), true);
     }
 
     param_.edge_rising = edge_direction_ == 0;
@@ -276,7 +282,6 @@ void AdvancedHeightTool::UpdateMaster() {
     if (!master_enabled_) {
         process_->master_valid = false;
         master->ClearAllParameters();
-        RemoveRectDraggerPrimitive(EdgeDragger);
         return;
     }
     master->SetCollapsed(false);
@@ -343,12 +348,6 @@ void AdvancedHeightTool::SelectMaster() {
     }
     if (AdvancedHeightMasters::Load(current_slot_)) {
         InstallMaster(AdvancedHeightMasters::Get(current_slot_)->profile);
-    } else if (!save_requested_) {
-        // A master that cannot be read leaves none: measuring against the
-        // one chosen before would report the wrong part.
-        process_->master_valid = false;
-        process_->master_line_valid = false;
-        process_->master_edge_valid = false;
     }
     if (file) {
         file->ActiveListItemByKey(current_slot_);
@@ -470,17 +469,22 @@ void AdvancedHeightTool::UpdateProfileGroups() {
         {CorrectionInput, correction_made_, "Correction Profile", "Display Correction Profile", display_correction_}};
     for (auto& entry : entries) {
         if (!master_enabled_) {
-            inputs.erase(entry.input);
-            entry.made = false;
+            if (entry.made) {
+                inputs.erase(entry.input);
+                entry.made = false;
+            }
             continue;
         }
-        const auto group = GroupOf(GetInputParameterByIndex(entry.input));
-        if (!group) {
+        if (!entry.made) {
+            // Whatever a restored job held under the index gives way.
             inputs[entry.input] = SwitchGroup(entry.name, false);
             entry.made = true;
             continue;
         }
-        entry.made = true;
+        const auto group = GroupOf(GetInputParameterByIndex(entry.input));
+        if (!group) {
+            continue;
+        }
         if (!group->IsChecked()) {
             group->ClearAllParameters();
             continue;

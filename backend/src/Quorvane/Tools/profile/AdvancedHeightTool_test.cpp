@@ -417,9 +417,12 @@ TEST_F(AdvancedHeightToolTest, SaveTakesTheLowestFreeSlotAndDeleteFallsBack) {
     EXPECT_EQ(file->GetListCount(), 3u);
 }
 
-TEST_F(AdvancedHeightToolTest, StoredToolKeepsItsProfileGroups) {
+// A restored tool has made no profile group yet: its first update with the
+// master on puts fresh, unchecked groups under inputs 5 and 60.
+TEST_F(AdvancedHeightToolTest, StoredToolGetsFreshProfileGroups) {
     Switch(Height::MasterInput, true);
     Input(Height::DifferenceInput)->SetChecked(true);
+    Input(Height::CorrectionInput)->SetChecked(true);
     job_.Edited(*tool_);
     const auto display = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
         Input(Height::DifferenceInput)->GetParameter(0));
@@ -433,14 +436,52 @@ TEST_F(AdvancedHeightToolTest, StoredToolKeepsItsProfileGroups) {
     ASSERT_TRUE(loaded->ConvertFromJsonValue(stored));
     loaded->CacheParamers();
     loaded->UpdateParams();
-    const auto difference = GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput));
-    ASSERT_TRUE(difference);
-    EXPECT_TRUE(difference->IsChecked());
-    const auto shown =
-        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(difference->GetParameter(0));
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->Value());
+    for (const auto input : {Height::DifferenceInput, Height::CorrectionInput}) {
+        const auto group = GroupOf(loaded->GetInputParameterByIndex(input));
+        ASSERT_TRUE(group) << input;
+        EXPECT_TRUE(group->IsCheckable()) << input;
+        EXPECT_FALSE(group->IsChecked()) << input;
+        EXPECT_FALSE(group->IsParameterIndexExisted(0)) << input;
+    }
+    // Checked again, the group takes its child with the next update.
+    GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput))->SetChecked(true);
+    loaded->CacheParamers();
+    loaded->UpdateParams();
+    EXPECT_TRUE(GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput))->IsParameterIndexExisted(0));
     EXPECT_TRUE(loaded->GetInputParameterByIndex(Height::DifferenceShareInput)->IsActive());
+}
+
+// A master file that cannot be read stays listed without a profile, and the
+// master loaded before stays in use.
+TEST_F(AdvancedHeightToolTest, UnreadableMasterLeavesTheLoadedOne) {
+    Switch(Height::MasterInput, true);
+    TeachMaster(Plateau());
+    ASSERT_EQ(tool_->CurrentMasterSlot(), 0);
+    ASSERT_TRUE(tool_->Process().master_valid);
+    std::ofstream(AdvancedHeightMasters::Folder() + "AdvanceHeight_1.pdat") << "not a master";
+    AdvancedHeightMasters::Forget();
+    job_.Edited(*tool_);
+    ASSERT_TRUE(testing::ChooseKey(Input(Height::MasterInput)->GetParameter(0), 1));
+    job_.Edited(*tool_);
+    EXPECT_EQ(tool_->CurrentMasterSlot(), 1);
+    ASSERT_NE(AdvancedHeightMasters::Get(1), nullptr);
+    EXPECT_EQ(AdvancedHeightMasters::Get(1)->name, "AdvanceHeight_1.pdat");
+    EXPECT_FALSE(AdvancedHeightMasters::Get(1)->profile);
+    EXPECT_TRUE(tool_->Process().master_valid);
+    EXPECT_EQ(tool_->Process().master_profile.profile_data_z32.size(), kHeightPoints);
+}
+
+// Switching the master off clears its group and nothing else of it: the
+// edge dragger stays where X correction put it.
+TEST_F(AdvancedHeightToolTest, MasterOffKeepsTheEdgeDragger) {
+    Switch(Height::MasterInput, true);
+    GroupOf(Input(Height::MasterInput)->GetParameter(3))->SetChecked(true);
+    job_.Edited(*tool_);
+    ASSERT_TRUE(tool_->IsRectDraggerExisted(Height::EdgeDragger));
+    Switch(Height::MasterInput, false);
+    EXPECT_TRUE(Input(Height::MasterInput)->GetParameters().empty());
+    EXPECT_TRUE(tool_->IsRectDraggerExisted(Height::EdgeDragger));
+    EXPECT_FALSE(tool_->Process().master_valid);
 }
 
 TEST_F(AdvancedHeightToolTest, ShownHeightDrawsItsMarkerAndLabel) {
