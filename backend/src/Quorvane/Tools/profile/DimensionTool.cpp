@@ -164,12 +164,14 @@ void DimensionTool::DrawGeometry(std::uint32_t index, BoundDrawing& drawing,
             drawing.Line({x1, std::min(z1, z2)}, {x1, std::max(z1, z2)}, kResultYellow, true, true);
             break;
         case Distance: {
-            // Ticks square to P1-P2; a level pair has upright ticks.
-            const bool level = std::fabs(z2 - z1) < 1e-6;
-            const primitive::Point2d across =
-                level ? primitive::Point2d{0.0, 1.0} : primitive::Point2d{1.0, (x2 - x1) / (z1 - z2)};
-            drawing.Ticks(last_p2_, across, kResultYellow, kTickPixels);
-            drawing.Ticks(last_p1_, across, kResultYellow, kTickPixels);
+            // s makes (1, s) square to P1-P2; a level pair, and any pair whose
+            // s is -1, shows its two markers only.
+            const double s = std::fabs(z2 - z1) < 1e-6 ? -1.0 : (x2 - x1) / (z1 - z2);
+            if (s == -1.0) {
+                break;
+            }
+            drawing.Ticks(last_p2_, {1.0, s}, kResultYellow, kTickPixels);
+            drawing.Ticks(last_p1_, {1.0, s}, kResultYellow, kTickPixels);
             if (z2 > z1) {
                 drawing.Line(last_p1_, last_p2_, kResultYellow, true, true);
             } else {

@@ -252,17 +252,18 @@ TEST_F(DimensionToolTest, DrawsWidthHeightAndDistanceAsGoldenBatches) {
               "tick (0,0)(1,-1.33333) 30\ntick (0,0)(-1,1.33333) 30\n"
               "arrowed (0,0)(4,3)\nlabel Distance:5 q1 (2,1.4)\n");
 
-    // A level pair gets upright ticks; a pair at 45 degrees keeps its own.
+    // A level pair, and one whose s = (x2 - x1) / (z1 - z2) is -1, shows its
+    // two markers and the label only.
     Measure(0.0, 1.0, 5.0, 1.0);
-    EXPECT_EQ(Drawn(DimensionTool::Distance),
-              "marker (0,1)\nmarker (5,1)\n"
-              "tick (5,1)(0,1) 30\ntick (5,1)(-0,-1) 30\ntick (0,1)(0,1) 30\ntick (0,1)(-0,-1) 30\n"
-              "arrowed (5,1)(0,1)\nlabel Distance:5 q1 (2.5,0.9)\n");
+    EXPECT_EQ(Drawn(DimensionTool::Distance), "marker (0,1)\nmarker (5,1)\nlabel Distance:5 q1 (2.5,0.9)\n");
     Measure(0.0, 0.0, 3.0, 3.0);
+    EXPECT_EQ(Drawn(DimensionTool::Distance), "marker (0,0)\nmarker (3,3)\nlabel Distance:4.24264 q1 (1.5,1.4)\n");
+    // s = 1 (P2 below and right of P1): ticks along (1, 1), line from P2.
+    Measure(0.0, 3.0, 3.0, 0.0);
     EXPECT_EQ(Drawn(DimensionTool::Distance),
-              "marker (0,0)\nmarker (3,3)\n"
-              "tick (3,3)(1,-1) 30\ntick (3,3)(-1,1) 30\ntick (0,0)(1,-1) 30\ntick (0,0)(-1,1) 30\n"
-              "arrowed (0,0)(3,3)\nlabel Distance:4.24264 q1 (1.5,1.4)\n");
+              "marker (0,3)\nmarker (3,0)\n"
+              "tick (3,0)(1,1) 30\ntick (3,0)(-1,-1) 30\ntick (0,3)(1,1) 30\ntick (0,3)(-1,-1) 30\n"
+              "arrowed (3,0)(0,3)\nlabel Distance:4.24264 q1 (1.5,1.4)\n");
 
     SetOutputs({DimensionTool::Height});
     Measure(0.0, 3.0, 2.0, 1.0);
