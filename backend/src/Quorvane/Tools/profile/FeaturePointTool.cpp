@@ -13,7 +13,7 @@ namespace Quorvane::tools {
 
 namespace {
 
-// Lines closer than this to the reference (either way round) give no point.
+// A meeting at this angle or less gives no point.
 constexpr double kSmallestAngle = 5.0;
 constexpr int kGapReach = 50;
 constexpr int kStepReach = 20;
@@ -164,11 +164,15 @@ std::int32_t FeaturePointTool::Vek(const ProfileGroup& top, const ProfileGroup& 
         return status;
     }
     intersectPamResult record;
-    const bool met = !profiles.empty() && profiles.front() && Intersect(profiles, record);
-    // Either way round, a line within 5 degrees of its reference gives no point.
-    const double turn = std::fabs(record.angle);
-    if (!met || !(std::min(turn, 180.0 - turn) > kSmallestAngle)) {
+    // Without a profile, nothing of last frame stays valid.
+    if (profiles.empty() || !profiles.front() || !Intersect(profiles, record)) {
         WriteFailure();
+        return status;
+    }
+    if (!(std::fabs(record.angle) > kSmallestAngle)) {
+        // The lines met, too flat: the features go out from the empty record.
+        WriteNoMeeting();
+        PublishFeatures();
         return status;
     }
     WriteIntersection(record);

@@ -149,10 +149,13 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
         double degrees;
         bool found;
     };
+    // Only |angle| > 5 counts: in the 0-180 range a line 4 degrees below
+    // the axis reads 176 and is taken.
     const Case cases[] = {{"30 degrees", 30.0, true},
                           {"4 degrees", 4.0, false},
-                          {"176 degrees", 176.0, false},
-                          {"150 degrees", 150.0, true}};
+                          {"176 degrees", 176.0, true},
+                          {"150 degrees", 150.0, true},
+                          {"5 degrees", 5.0, false}};
     double pointX = std::numeric_limits<double>::quiet_NaN();
     for (const Case& c : cases) {
         const double k = std::tan(c.degrees * M_PI / 180.0);
@@ -174,9 +177,64 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
             for (const auto& output : tool_->GetOutputParameters()) {
                 EXPECT_EQ(OutputOf(*tool_, output.first).second, 1) << c.what << output.first;
             }
-            testing::ExpectNoFeatures(*tool_);
+            // The lines met: the features go out from the empty record, the
+            // X axis as base line still with its slope.
+            for (const auto& [feature, value] : {std::pair{FeaturePointTool::IntersectPointIndex, 0U},
+                                                 {FeaturePointTool::IntersectPointIndex, 1U},
+                                                 {FeaturePointTool::LineFeatureIndex, 1U},
+                                                 {FeaturePointTool::LineFeatureIndex, 2U},
+                                                 {FeaturePointTool::BaseLineIndex, 1U},
+                                                 {FeaturePointTool::BaseLineIndex, 2U}}) {
+                const auto [number, valid] = testing::FeatureValueOf(*tool_, feature, value);
+                EXPECT_TRUE(std::isnan(number)) << c.what << feature << value;
+                EXPECT_EQ(valid, 1) << c.what << feature << value;
+            }
+            EXPECT_FALSE(testing::HasSlopeOf(*tool_, FeaturePointTool::LineFeatureIndex)) << c.what;
+            EXPECT_TRUE(testing::HasSlopeOf(*tool_, FeaturePointTool::BaseLineIndex)) << c.what;
         }
     }
+}
+
+// A new tool's outputs stand at 0 with state 0 until its first run.
+TEST_F(FeaturePointToolTest, NewToolOutputsStartAtZero) {
+    for (std::uint32_t output = FeaturePointTool::X; output < FeaturePointTool::OutputCount; ++output) {
+        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+    }
+}
+
+// With the fit failing (no profile, or a line too flat to fit) every
+// feature goes without a value, both lines without a slope.
+TEST_F(FeaturePointToolTest, NoProfileLeavesNoValue) {
+    Choose(tool_->GetInputParameterByIndex(FeaturePointTool::kReferenceTypeInput),
+           FeaturePointTool::XAxisReference);
+    PlaceRegion(FeaturePointTool::kLineInput, -10.0, 40.0);
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(-10.0, 0.1, 401, [](double x) { return 0.5 * x - 1.0; })));
+    ASSERT_EQ(OutputOf(*tool_, FeaturePointTool::X).second, 0);
+    const double pointX = OutputOf(*tool_, FeaturePointTool::PointX).first;
+    job_.Frame(nullptr);
+    for (const std::uint32_t output : {FeaturePointTool::X, FeaturePointTool::Z, FeaturePointTool::Angle}) {
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
+    }
+    EXPECT_EQ(OutputOf(*tool_, FeaturePointTool::PointX), std::make_pair(pointX, 1));
+    testing::ExpectNoFeatures(*tool_);
+}
+
+// Reference X axis, line z = 0.5 x - 1 over the region: X 2, Z 0, angle
+// atan(0.5) = 26.565 degrees; the base line is z = 0 with its slope.
+TEST_F(FeaturePointToolTest, HalfSlopeMeetsTheXAxisAtTwo) {
+    Choose(tool_->GetInputParameterByIndex(FeaturePointTool::kReferenceTypeInput),
+           FeaturePointTool::XAxisReference);
+    PlaceRegion(FeaturePointTool::kLineInput, -10.0, 40.0);
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(-10.0, 0.1, 401, [](double x) { return 0.5 * x - 1.0; })));
+    EXPECT_NEAR(OutputOf(*tool_, FeaturePointTool::X).first, 2.0, 1e-9);
+    EXPECT_NEAR(OutputOf(*tool_, FeaturePointTool::Z).first, 0.0, 1e-9);
+    EXPECT_NEAR(OutputOf(*tool_, FeaturePointTool::Angle).first, 26.56505117707799, 1e-9);
+    EXPECT_TRUE(testing::HasSlopeOf(*tool_, FeaturePointTool::BaseLineIndex));
+    EXPECT_EQ(testing::FeatureValueOf(*tool_, FeaturePointTool::BaseLineIndex, 1), std::make_pair(0.0, 0));
+    EXPECT_EQ(testing::FeatureValueOf(*tool_, FeaturePointTool::BaseLineIndex, 2), std::make_pair(0.0, 0));
 }
 
 TEST_F(FeaturePointToolTest, CornerOfATentBetweenTwoFittedFlanks) {

@@ -225,14 +225,29 @@ TEST_F(IntersectToolTest, NearestPresentPointTakesThirdsAcrossAGap) {
         EXPECT_EQ(x, c.x) << c.index;
         EXPECT_EQ(z, c.x * 10.0) << c.index;
     }
-    // Only index 0 present: the scans down reach it.
+    // Only index 0 present: the scans down stop at index 1, only an index
+    // at or before 0 scans up from it.
     const auto first = testing::PointProfile({0, 1, 2}, {1, scan::InvalidValue, scan::InvalidValue});
     for (const int index : {1, 2, 5}) {
         double x = -1.0;
         double z = -1.0;
-        ASSERT_TRUE(IntersectTool::NearestPresentPoint(first, index, x, z)) << index;
-        EXPECT_EQ(x, 0.0) << index;
-        EXPECT_EQ(z, 1.0) << index;
+        EXPECT_FALSE(IntersectTool::NearestPresentPoint(first, index, x, z)) << index;
+    }
+    {
+        double x = -1.0;
+        double z = -1.0;
+        ASSERT_TRUE(IntersectTool::NearestPresentPoint(first, 0, x, z));
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(z, 1.0);
+    }
+    // Points 0 and 3 present, index 1: the point below is not seen, 3 is taken.
+    {
+        const auto ends = testing::PointProfile({0, 1, 2, 3}, {1, scan::InvalidValue, scan::InvalidValue, 4});
+        double x = -1.0;
+        double z = -1.0;
+        ASSERT_TRUE(IntersectTool::NearestPresentPoint(ends, 1, x, z));
+        EXPECT_EQ(x, 3.0);
+        EXPECT_EQ(z, 4.0);
     }
     double x = 0.0;
     double z = 0.0;

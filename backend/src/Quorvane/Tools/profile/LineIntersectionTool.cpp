@@ -98,7 +98,6 @@ void LineIntersectionTool::InitTool() {
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] =
             edge::MakeOutput(kIntersectionOutputs[index], index == X, tags[index], index == Angle);
-        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     ParameterUtility::InsertParameter(outputs[Angle], MakeAngleRangeList(angle_range_), true);
     const std::pair<const char*, Feature::FeatureType> features[] = {
@@ -300,13 +299,14 @@ bool LineIntersectionTool::NearestPresentPoint(const scan::ProfileData& profile,
             taken = IsPresent(profile, i) ? i : -1;
         }
     } else if (index >= n) {
-        for (int i = n - 1; i >= 0 && taken < 0; --i) {
+        // Index 0 is not examined on the way down.
+        for (int i = n - 1; i >= 1 && taken < 0; --i) {
             taken = IsPresent(profile, i) ? i : -1;
         }
     } else {
         int below = -1;
         int above = -1;
-        for (int i = index; i >= 0 && below < 0; --i) {
+        for (int i = index; i >= 1 && below < 0; --i) {
             below = IsPresent(profile, i) ? i : -1;
         }
         for (int i = index; i < n && above < 0; ++i) {
@@ -358,12 +358,16 @@ void LineIntersectionTool::WritePoint(bool found, double x, double z) {
     edge::Write(outputs_[PointZ], z, 0);
 }
 
-void LineIntersectionTool::WriteFailure() {
+void LineIntersectionTool::WriteNoMeeting() {
     for (const std::uint32_t output : {X, Z, Angle}) {
         edge::Write(outputs_[output], kNoValue, 1);
     }
     WritePoint(false, kNoValue, kNoValue);
     last_ = {kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue};
+}
+
+void LineIntersectionTool::WriteFailure() {
+    WriteNoMeeting();
     intersect_point_.Invalidate();
     line_feature_.Invalidate();
     base_line_.Invalidate();

@@ -53,7 +53,8 @@ public:
     static bool GridIndex(const scan::ProfileData& profile, double x, int& index);
     // The present profile point nearest the index (a third of the way
     // between two present points or less takes the nearer one, the middle
-    // third their midpoint); false when there is none.
+    // third their midpoint); the scans down stop at index 1. False when
+    // there is none.
     static bool NearestPresentPoint(const scan::ProfileData& profile, int index, double& x, double& z);
 
     std::uint8_t GetReferenceType() const { return reference_type_; }
@@ -73,6 +74,9 @@ protected:
     void WriteIntersection(const intersectPamResult& record);
     // Without a point, Point X and Point Z keep their numbers with state 1.
     void WritePoint(bool found, double x, double z);
+    // No meeting this frame: X, Z, Angle and the last record NaN, every
+    // output with state 1; the features are left to the caller.
+    void WriteNoMeeting();
     // Nothing this frame: X, Z, Angle and every feature NaN with state 1.
     void WriteFailure();
     // Anchoring failed: every output and feature keeps its value with state 1.
