@@ -48,7 +48,6 @@ void FeaturePointAndLineRelation::InitTool() {
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] =
             edge::MakeOutput(kRelationOutputs[index], index == Distance, kRelationTags[index], false);
-        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
 }
 
@@ -140,29 +139,20 @@ void FeaturePointAndLineRelation::PostConfluenceProcess() {
     }
 }
 
-double FeaturePointAndLineRelation::LineDistance(double x, double z) const {
-    const ReadValue b = Read(line_.b);
-    if (!line_.IsBound() || !b.good) {
-        return kNoValue;
-    }
-    // A line without slope stands at the X its "b" holds.
-    if (!line_.HasSlope()) {
-        return std::fabs(x - b.value);
-    }
-    const ReadValue k = Read(line_.k);
-    if (!k.good) {
-        return kNoValue;
-    }
-    return std::fabs(k.value * x - z + b.value) / std::sqrt(1.0 + k.value * k.value);
+double FeaturePointAndLineRelation::LineDistance(double k, double b, double x, double z) {
+    return std::fabs(k * x - z + b) / std::sqrt(1.0 + k * k);
 }
 
 void FeaturePointAndLineRelation::MeasurePointToLine() {
     const ReadValue x = Read(point_.x);
     const ReadValue z = Read(point_.z);
-    if (!x.good || !z.good) {
+    const ReadValue k = Read(line_.k);
+    const ReadValue b = Read(line_.b);
+    if (!x.good || !z.good || !k.good || !b.good) {
         return;
     }
-    const double distance = LineDistance(x.value, z.value);
+    // A value that is no number, marked measured by its tool, gives none.
+    const double distance = LineDistance(k.value, b.value, x.value, z.value);
     if (std::isfinite(distance)) {
         edge::Write(outputs_[Distance], distance, 0);
     }
@@ -172,7 +162,7 @@ template <class DistanceOf>
 void FeaturePointAndLineRelation::SearchRegion(const scan::ProfileData& profile, DistanceOf&& distance) {
     const std::size_t n = PointCount(profile);
     const auto [xr, zr, wr, hr] = region_;
-    if (filter_ < 0 || n == 0 || !IsUsableGridPitch(profile.resolution) || !std::isfinite(profile.x_begin)) {
+    if (n == 0 || !IsUsableGridPitch(profile.resolution) || !std::isfinite(profile.x_begin)) {
         return;
     }
     // Candidates [i0, i1) of the region on the grid, clipped to the profile.
@@ -256,7 +246,13 @@ std::int32_t FeaturePointAndLineRelation::Vek(const ProfileGroup& top, const Pro
     if (type_ == PointToLine) {
         MeasurePointToLine();
     } else if (type_ == PointsToLine) {
-        SearchRegion(*profiles.front(), [this](double x, double z) { return LineDistance(x, z); });
+        // The line's states are not asked, only that k and b are numbers.
+        const ReadValue k = Read(line_.k);
+        const ReadValue b = Read(line_.b);
+        if (k.bound && b.bound && !std::isnan(k.value) && !std::isnan(b.value)) {
+            SearchRegion(*profiles.front(),
+                         [&](double x, double z) { return LineDistance(k.value, b.value, x, z); });
+        }
     } else {
         const ReadValue px = Read(point_.x);
         const ReadValue pz = Read(point_.z);
@@ -280,7 +276,7 @@ void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, 
     const ReadValue k = Read(line_.k);
     const ReadValue b = Read(line_.b);
     const Segment reference =
-        line_.HasSlope() ? RangeLine(k.value, b.value, range) : VerticalAt(b.value, range);
+        line_.HasSlope() ? RangeLine(k.value, b.value, range) : VerticalAt((range.x_min + range.x_max) / 2.0, range);
     const primitive::Point2d point{Read(point_.x).value, Read(point_.z).value};
     const primitive::Point2d found{edge::ValueOf(outputs_[X]), edge::ValueOf(outputs_[Z])};
     if (valid == 0) {

@@ -48,8 +48,8 @@ public:
     const std::array<double, 4>& Region() const { return region_; }
 
 private:
-    // Distance of (x, z) from the bound line; NaN when it has none.
-    double LineDistance(double x, double z) const;
+    // Distance of (x, z) from the line z = k x + b.
+    static double LineDistance(double k, double b, double x, double z);
     void MeasurePointToLine();
     // The region's farthest or nearest point by the given distance.
     template <class Distance>

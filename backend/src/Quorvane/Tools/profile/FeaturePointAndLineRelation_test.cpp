@@ -65,6 +65,12 @@ protected:
     std::shared_ptr<FeaturePointAndLineRelation> tool_;
 };
 
+TEST_F(RelationToolTest, NewToolOutputsStartAtZero) {
+    for (std::uint32_t output = Relation::Distance; output < Relation::OutputCount; ++output) {
+        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+    }
+}
+
 TEST_F(RelationToolTest, PointToLineNeedsEveryValueMeasured) {
     struct Case {
         const char* what;
@@ -79,7 +85,9 @@ TEST_F(RelationToolTest, PointToLineNeedsEveryValueMeasured) {
              job_.source->SetPoint(LineFeatureSource::P1, 1, 0);
          },
          std::sqrt(0.5)},
-        {"upright line at X 4", [this] { job_.source->SetLine(LineFeatureSource::L1, 0, 4, false); }, 6.0},
+        // "is exist k" is not asked: |2 * 10 - 5 + 4| / sqrt(5).
+        {"line marked without slope", [this] { job_.source->SetLine(LineFeatureSource::L1, 2, 4, false); },
+         19.0 / std::sqrt(5.0)},
         {"point x without value", [this] { job_.source->SetValue(LineFeatureSource::P1, 0, 10, 1); }, NAN},
         {"slope without value", [this] { job_.source->SetValue(LineFeatureSource::L1, 1, 0, 1); }, NAN},
         {"slope not a number", [this] { job_.source->SetLine(LineFeatureSource::L1, NAN, 0); }, NAN},
@@ -120,7 +128,7 @@ TEST_F(RelationToolTest, PointsToLineSearchesTheSmoothedRegion) {
         // The window stops before the region's end and leaves out the missing point 16.
         {"10 steps reach filter 10", 10, 10, 10, Relation::MaxDistance, 3 + 6.0 / 7.0, 17},
         {"filter 4 averages five points", 10, 10, 4, Relation::MaxDistance, 3 + 6.0 / 4.0, 14},
-        {"negative filter", 10, 10, -1, Relation::MaxDistance, NAN, NAN},
+        {"negative filter keeps the raw heights", 10, 10, -1, Relation::MaxDistance, 7, 14},
         {"negative width", 20, -10, -20, Relation::MaxDistance, NAN, NAN},
         {"beyond the profile", 60, 10, 3, Relation::MaxDistance, NAN, NAN},
     };
@@ -136,6 +144,16 @@ TEST_F(RelationToolTest, PointsToLineSearchesTheSmoothedRegion) {
         EXPECT_NEAR(OutputOf(*tool_, Relation::Distance).first, c.distance, 1e-9);
         EXPECT_EQ(OutputOf(*tool_, Relation::X).first, c.x);
     }
+    // The line's states are not asked: a slope marked without value still
+    // measures; a slope that is no number does not.
+    SetSearch(10, 10, 3, Relation::MaxDistance);
+    job_.source->SetValue(LineFeatureSource::L1, 1, 0, 1);
+    job_.Frame(profile);
+    EXPECT_EQ(OutputOf(*tool_, Relation::Distance), std::make_pair(7.0, 0));
+    EXPECT_EQ(OutputOf(*tool_, Relation::X), std::make_pair(14.0, 0));
+    job_.source->SetLine(LineFeatureSource::L1, NAN, -3);
+    job_.Frame(profile);
+    testing::ExpectNoOutputs(*tool_);
 }
 
 TEST_F(RelationToolTest, RegionBoundsAreStrictAndTheFirstOfEqualDistancesWins) {
@@ -179,7 +197,9 @@ TEST_F(RelationToolTest, PointToPointsAndTheInputsOfEachType) {
                      ->ConvertFromJsonValue(stored));
 }
 
-TEST_F(RelationToolTest, DisplayDrawsAnUprightLineAtItsX) {
+// A line without slope is drawn upright through the middle of the X range
+// (-10 .. 30), whatever k and b hold; the distance is |7 * 10 - 5 + 4| / sqrt(50).
+TEST_F(RelationToolTest, DisplayDrawsAnUprightLineThroughTheMiddle) {
     job_.source->SetPoint(LineFeatureSource::P1, 10, 5);
     job_.source->SetLine(LineFeatureSource::L1, 7, 4, false);
     job_.Frame(RelationProfile({}));
@@ -187,10 +207,10 @@ TEST_F(RelationToolTest, DisplayDrawsAnUprightLineAtItsX) {
     ASSERT_EQ(batch->GetPrimitives().size(), 3U);
     const auto line = testing::PrimitivesOf<primitive::LinePrimitive>(*batch);
     ASSERT_EQ(line.size(), 1U);
-    EXPECT_EQ(line[0]->start_point, (primitive::Point2d{4.0, 0.0}));
-    EXPECT_EQ(line[0]->end_point, (primitive::Point2d{4.0, 50.0}));
+    EXPECT_EQ(line[0]->start_point, (primitive::Point2d{10.0, 0.0}));
+    EXPECT_EQ(line[0]->end_point, (primitive::Point2d{10.0, 50.0}));
     const auto label = testing::PrimitivesOf<primitive::FloatValueTextWithChecked>(*batch);
-    EXPECT_EQ(label[0]->float_value, 6.0);
+    EXPECT_NEAR(label[0]->float_value, 69.0 / std::sqrt(50.0), 1e-12);
     // Without a result only the label, marked.
     job_.Frame(nullptr);
     const auto empty = testing::DrawTool(*tool_, false);
