@@ -82,9 +82,7 @@ void CurveStrip::CacheParamers() {
     outlier_ = edge::FloatOf(GetInputParameterByIndex(OutlierInput), outlier_);
     gap_threshold_ = edge::FloatOf(GetInputParameterByIndex(GapThresholdInput), gap_threshold_);
     iterations_ = CountOf(GetInputParameterByIndex(IterationsInput), iterations_);
-    // The parameter carries no range: a negative degree has no polynomial,
-    // a very high one no meaning on a profile.
-    fitter_->order = std::clamp(order_, 0, kHighestOrder);
+    fitter_->order = order_;
     HandRegionToFitter();
     CacheOutputViews(*this, outputs_, views_);
 }

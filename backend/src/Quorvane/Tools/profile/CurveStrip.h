@@ -44,7 +44,6 @@ public:
     };
 
     // Degrees of the base curve the tool fits.
-    static constexpr std::int32_t kHighestOrder = 10;
 
     CurveStrip(const std::string& typeGuid, const std::string& runTimeGuid);
 

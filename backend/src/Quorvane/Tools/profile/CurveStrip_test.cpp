@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -113,14 +115,21 @@ TEST_F(CurveStripTest, SettingsThatFindNoStripOrChangeIt) {
     }
 }
 
-TEST_F(CurveStripTest, OrderIsHeldToAUsableDegree) {
-    for (const auto& [set, used] :
-         {std::pair<int, int>{-3, 0}, std::pair<int, int>{50, 10}, std::pair<int, int>{4, 4}}) {
-        SetCount(CurveStrip::OrderInput, set);
-        EXPECT_EQ(tool_->Fitter().order, used) << set;
+// "Order Num" goes to the fitter as it stands; a degree that gives no
+// polynomial (below 0, or beyond what a system can hold) gives no strip.
+TEST_F(CurveStripTest, OrderGoesToTheFitterAsItIs) {
+    for (const int order : {-3, 0, 4, 11, 20, 50}) {
+        SetCount(CurveStrip::OrderInput, order);
+        EXPECT_EQ(tool_->Fitter().order, order) << order;
     }
+    SetCount(CurveStrip::OrderInput, 4);
     job_.Frame(CurveStripBandOnSlope());
     EXPECT_EQ(Valid(CurveStrip::Width), 0);
+    for (const int order : {-3, 1000000, std::numeric_limits<std::int32_t>::max()}) {
+        SetCount(CurveStrip::OrderInput, order);
+        job_.Frame(CurveStripBandOnSlope());
+        EXPECT_EQ(Valid(CurveStrip::Width), 1) << order;
+    }
 }
 
 TEST_F(CurveStripTest, ProfilesItCannotMeasureLeaveNoValue) {

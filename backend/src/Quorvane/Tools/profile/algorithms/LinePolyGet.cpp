@@ -18,6 +18,9 @@ constexpr int kFewestPoints = 11;
 constexpr double kStartMean = 100.0;
 constexpr double kEnoughImprovement = 0.05;
 constexpr double kHalfPi = 1.5707963267948966;
+// Degrees above this would build a system of billions of terms (or
+// overflow the term count) from a stored "Order Num".
+constexpr std::int32_t kHighestOrder = 100;
 
 // A run of points on or above the curve.
 struct CurveSegment {
@@ -68,10 +71,10 @@ double LinePolyGet::CurveAt(double x) const {
 
 bool LinePolyGet::fitpoly(const std::vector<double>& x, const std::vector<double>& z, double zLow,
                           double zHigh) {
-    const int terms = order + 1;
-    if (terms < 1) {
+    if (order < 0 || order > kHighestOrder) {
         return false;
     }
+    const int terms = order + 1;
     coefficients.assign(static_cast<std::size_t>(terms), 0.0);
     const std::size_t count = std::min(x.size(), z.size());
     const auto inside = [&](std::size_t i) { return zLow < z[i] && z[i] < zHigh; };
@@ -228,7 +231,10 @@ bool LinePolyGet::compute_new(const scan::ProfileData& profile, double minWidth,
     if (xs.size() < static_cast<std::size_t>(kFewestPoints)) {
         return false;
     }
-    fitpoly(xs, zs, zLow, zHigh);
+    // A degree that gives no system gives no curve (never last frame's).
+    if (!fitpoly(xs, zs, zLow, zHigh)) {
+        return false;
+    }
     std::vector<double> residuals(xs.size(), 0.0);
     Refine(xs, zs, zLow, zHigh, heightThreshold, outlierPercent, iterations, residuals);
 

@@ -23,7 +23,7 @@ public:
 
     // Fits the polynomial of degree `order` to the points whose z lies
     // strictly between zLow and zHigh, in coordinates normalised by their
-    // means and spreads.
+    // means and spreads. False, nothing fitted, for a degree below 0 or above 100.
     bool fitpoly(const std::vector<double>& x, const std::vector<double>& z, double zLow, double zHigh);
     // The strip of one profile; result written only when true.
     bool compute_new(const scan::ProfileData& profile, double minWidth, double heightThreshold,
