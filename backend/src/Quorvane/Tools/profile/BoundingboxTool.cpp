@@ -8,6 +8,7 @@
 #include "Quorvane/records/ProfileData.h"
 #include "common/primitive/PrimitiveBatch.h"
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -172,9 +173,11 @@ void BoundingboxTool::DrawOutput(BoundDrawing& drawing, std::uint32_t index,
             if (!IsFinitePoint(from) || !IsFinitePoint(to)) {
                 break;
             }
+            // Width: left then right, ticks down then up; Height: upper then
+            // lower, ticks left then right.
             const primitive::Point2d tick =
-                across ? primitive::Point2d{0.0, 1.0} : primitive::Point2d{1.0, 0.0};
-            for (const auto& end : {from, to}) {
+                across ? primitive::Point2d{0.0, -1.0} : primitive::Point2d{-1.0, 0.0};
+            for (const auto& end : across ? std::array{from, to} : std::array{to, from}) {
                 drawing.Marker(end, kResultYellow);
                 drawing.Ticks(end, tick, kResultYellow, kBoxTickPixels);
             }

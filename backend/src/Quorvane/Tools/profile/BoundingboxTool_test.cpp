@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace Quorvane::tools {
 namespace {
@@ -86,6 +88,62 @@ TEST_F(BoundingboxToolTest, SingleValidPointGivesAOneColumnBox) {
     EXPECT_EQ(lines, 5);
     EXPECT_EQ(markers, 3);
     EXPECT_EQ(texts, 1);
+}
+
+// The primitives of one output, one line each: kind and points.
+std::string DescribeBox(const primitive::PrimitiveBatch& batch) {
+    std::ostringstream text;
+    for (const auto& item : batch.GetPrimitives()) {
+        if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
+            text << "tick (" << tick->start_point[0] << "," << tick->start_point[1] << ")(" << tick->direction[0]
+                 << "," << tick->direction[1] << ")\n";
+        } else if (const auto line = std::dynamic_pointer_cast<primitive::LinePrimitive>(item)) {
+            text << (line->start_arrow_visible && line->end_arrow_visible ? "arrowed (" : "line (")
+                 << line->start_point[0] << "," << line->start_point[1] << ")(" << line->end_point[0] << ","
+                 << line->end_point[1] << ")\n";
+        } else if (const auto marker = std::dynamic_pointer_cast<primitive::CircleMakerPrimitive>(item)) {
+            text << "marker (" << marker->position[0] << "," << marker->position[1] << ")\n";
+        } else if (const auto label = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(item)) {
+            text << "label " << label->value_tag << "\n";
+        }
+    }
+    return text.str();
+}
+
+// Points (10, 1) and (20, 3) on a 1 mm grid: left 9.5, right 20.5, top
+// 3.0005, bottom 0.9995, middle z 0.9995 + 2.001 / 2 = 2, centre x 15.
+TEST_F(BoundingboxToolTest, WidthAndHeightDrawTheirEndsInOrder) {
+    for (std::uint32_t feature = 0; feature < BoundingboxTool::FeatureCount; ++feature) {
+        tool_->GetOutputFeatures().at(feature)->SetActive(false);
+    }
+    auto profile = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 1.0, 31, [](double) { return 1e9; }));
+    profile->profile_data_z32[10] = 1.0;
+    profile->profile_data_z32[20] = 3.0;
+    const std::string outline =
+        "line (9.5,3.0005)(20.5,3.0005)\nline (20.5,3.0005)(20.5,0.9995)\n"
+        "line (20.5,0.9995)(9.5,0.9995)\nline (9.5,3.0005)(9.5,0.9995)\n";
+    struct Case {
+        std::uint32_t output;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {BoundingboxTool::Width, outline + "marker (9.5,2)\ntick (9.5,2)(0,-1)\ntick (9.5,2)(-0,1)\n"
+                                           "marker (20.5,2)\ntick (20.5,2)(0,-1)\ntick (20.5,2)(-0,1)\n"
+                                           "arrowed (9.5,2)(20.5,2)\nlabel Width:\n"},
+        {BoundingboxTool::Height,
+         outline + "marker (15,3.0005)\ntick (15,3.0005)(-1,0)\ntick (15,3.0005)(1,-0)\n"
+                   "marker (15,0.9995)\ntick (15,0.9995)(-1,0)\ntick (15,0.9995)(1,-0)\n"
+                   "arrowed (15,0.9995)(15,3.0005)\nlabel Height:\n"},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t index = 0; index < BoundingboxTool::OutputCount; ++index) {
+            OutputValue(*tool_, index).SetActive(index == c.output);
+        }
+        job_.Edited(*tool_);
+        job_.Frame(profile);
+        EXPECT_EQ(DescribeBox(*testing::DrawnBatch(*tool_)), c.drawn) << c.output;
+    }
 }
 
 TEST_F(BoundingboxToolTest, TooFewPointsOrAnEmptyRegionGiveNoBox) {
