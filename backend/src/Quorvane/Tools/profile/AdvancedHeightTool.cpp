@@ -106,10 +106,11 @@ AdvancedHeightTool::AdvancedHeightTool(const std::string& typeGuid, const std::s
     AllowDataSource(DataSourceTopAndBottom, false);
     SetName("Profile height tool");
     SetShowNameIdentify("Profile height tool");
-    // Inside the data range, half its width and half its height.
+    // A square of half the x range, about the middle of the field.
     const DisplayRange r = DisplayRange::FromSettings();
-    const Rect rect{0.75 * r.x_min + 0.25 * r.x_max, 0.75 * r.z_min + 0.25 * r.z_max, (r.x_max - r.x_min) / 2.0,
-                    (r.z_max - r.z_min) / 2.0};
+    const double side = (r.x_max - r.x_min) * 0.5;
+    const Rect rect{(r.x_min + r.x_max) * 0.5 + (r.z_min - r.z_max) * 0.25, r.z_min * 0.75 + r.z_max * 0.25, side,
+                    side};
     edge_region_ = rect;
     line_regions_.fill(rect);
     height_regions_.fill(rect);
@@ -576,13 +577,13 @@ scan::ProfileData* AdvancedHeightTool::ProvideProfile(const std::string& key) co
 }
 
 void AdvancedHeightTool::WriteOutput(std::uint32_t index, double value) {
+    // A value that is no number is no measurement; one too large for the
+    // outputs is marked by the post-processing.
     if (!std::isfinite(value)) {
         edge::Write(outputs_[index], kNone, 1);
         return;
     }
-    // A value whose thousandths leave the signed 32-bit range cannot be sent.
-    const double thousandths = value * 1000.0;
-    edge::Write(outputs_[index], value, thousandths >= -2147483648.0 && thousandths <= 2147483647.0 ? 0 : 2);
+    edge::Write(outputs_[index], value, 0);
 }
 
 std::int32_t AdvancedHeightTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {

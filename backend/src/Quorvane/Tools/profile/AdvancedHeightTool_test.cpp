@@ -182,10 +182,11 @@ TEST_F(AdvancedHeightToolTest, NewToolHasTheFixedTreeAndNoValue) {
     }
     job_.Frame(Plateau());
     ExpectNothingValid(true);  // region count 0, no master
-    // A new region lies inside the data range (X 0..30, Z -10..10).
+    // A new region from the data range X 0..30, Z -10..10: x = 15 + (-10 - 10) / 4,
+    // z = -10 * 0.75 + 10 * 0.25, width = height = 30 / 2.
     Switch(Height::BaseHeightInput, true);
     const auto region = Input(Height::BaseHeightInput)->GetParameter(0);
-    const double expected[4] = {7.5, -5.0, 15.0, 10.0};
+    const double expected[4] = {10.0, -5.0, 15.0, 15.0};
     for (std::uint32_t child = 0; child < 4; ++child) {
         EXPECT_DOUBLE_EQ(RawValueOf(*edge::ChildOf(region, child)), expected[child]) << child;
     }
