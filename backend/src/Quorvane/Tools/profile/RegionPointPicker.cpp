@@ -108,12 +108,14 @@ bool RegionPointPicker::Pick(std::int32_t mode, const std::vector<std::shared_pt
             }
             DetectCorner::CornerResult corners;
             const bool searched = !copies.empty() && corner_->compute(copies, corners);
+            // The four named corners go by their own found flags, whatever
+            // compute returned.
             const std::array<std::pair<bool, Position::Result>, 5> entries = {{
                 {searched, {corners.corner_x, corners.corner_z}},
-                {searched && corners.left_top_found, {corners.left_top_x, corners.left_top_z}},
-                {searched && corners.left_bottom_found, {corners.left_bottom_x, corners.left_bottom_z}},
-                {searched && corners.right_top_found, {corners.right_top_x, corners.right_top_z}},
-                {searched && corners.right_bottom_found, {corners.right_bottom_x, corners.right_bottom_z}},
+                {corners.left_top_found, {corners.left_top_x, corners.left_top_z}},
+                {corners.left_bottom_found, {corners.left_bottom_x, corners.left_bottom_z}},
+                {corners.right_top_found, {corners.right_top_x, corners.right_top_z}},
+                {corners.right_bottom_found, {corners.right_bottom_x, corners.right_bottom_z}},
             }};
             std::tie(found, point) = entries[static_cast<std::size_t>(mode - kCornerPoint)];
             break;
