@@ -66,6 +66,18 @@ bool DetectCorner::IsValidAt(const std::vector<double>& z, int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < z.size() && IsValid(z[static_cast<std::size_t>(index)]);
 }
 
+bool DetectCorner::IsInside(double z) const {
+    return IsMeasured(z) && (!region_enabled || (z_min < z && z < z_max));
+}
+
+bool DetectCorner::IsInsideAt(const std::vector<double>& z, int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < z.size() && IsInside(z[static_cast<std::size_t>(index)]);
+}
+
+bool DetectCorner::IsOutside(double z) const {
+    return !IsMeasured(z) || (region_enabled && (z < z_min || z > z_max));
+}
+
 bool DetectCorner::LinearInterpolation(const scan::ProfileData& profile, std::vector<double>& heights, int& first,
                                        int& last) const {
     const std::size_t count = PointCount(profile);
@@ -74,37 +86,45 @@ bool DetectCorner::LinearInterpolation(const scan::ProfileData& profile, std::ve
     }
     heights.assign(profile.profile_data_z32.begin(),
                    profile.profile_data_z32.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<double>& own = profile.profile_data_z32;
     first = -1;
     last = -1;
     int from = 0;
-    int to = static_cast<int>(count) - 1;
+    int end = static_cast<int>(count);
     if (region_enabled) {
-        // Each profile in its own window; a window off the profile scans nothing.
+        // Each profile in its own window; the index of x max itself is not scanned.
         if (!IsUniformGrid(profile)) {
             return false;
         }
         const IndexWindow window = ProfileIndexWindow(profile.x_begin, profile.resolution, count, x_min, x_max);
-        if (window.Misses(count)) {
+        if (window.Misses(count) || window.first >= window.last) {
             return false;
         }
         from = window.first;
-        to = window.last;
+        end = window.last;
     }
-    for (int j = from; j <= to; ++j) {
-        if (!IsValid(heights[static_cast<std::size_t>(j)])) {
+    int gapStart = -1;
+    for (int j = from; j < end; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        if (!IsInside(own[at])) {
             continue;
         }
         if (first < 0) {
             first = j;
-        } else if (j - last > 1) {
-            // Every invalid point between two valid ones is bridged.
-            const double low = heights[static_cast<std::size_t>(last)];
-            const double rise = (heights[static_cast<std::size_t>(j)] - low) / static_cast<double>(j - last);
-            for (int k = last + 1; k < j; ++k) {
-                heights[static_cast<std::size_t>(k)] = low + static_cast<double>(k - last) * rise;
-            }
         }
         last = j;
+        if (gapStart >= 0 && j > 0 && IsOutside(own[at - 1])) {
+            // The gap closes here; this point may open the next one.
+            const double low = heights[static_cast<std::size_t>(gapStart)];
+            const double rise = (heights[at] - low) / static_cast<double>(j - gapStart);
+            for (int k = gapStart + 1; k < j; ++k) {
+                heights[static_cast<std::size_t>(k)] = low + static_cast<double>(k - gapStart) * rise;
+            }
+            gapStart = -1;
+        }
+        if (gapStart < 0 && at + 1 < count && IsOutside(own[at + 1])) {
+            gapStart = j;
+        }
     }
     return first >= 0 && last - first >= std::max(min_point_count, 1);
 }
@@ -143,7 +163,7 @@ void DetectCorner::SearchGrid(const IntegralData& data, std::vector<int>& change
         candidates.resize(kept);
         bool admitted = false;
         for (int i = std::max(t - s + 1, 0); i <= t && !admitted; ++i) {
-            admitted = IsValidAt(z, i);
+            admitted = IsInsideAt(z, i);
         }
         // A small penalty may prune every candidate; the newest grid point
         // then carries the search on.

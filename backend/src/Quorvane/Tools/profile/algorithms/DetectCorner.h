@@ -65,10 +65,17 @@ public:
     int step = 2;
 
 private:
-    // Measured and, with the region on, within [z_min, z_max]: the one
-    // validity test of every stage.
+    // Measured and, with the region on, within [z_min, z_max]: the test of
+    // the single split and the refinement.
     bool IsValid(double z) const;
     bool IsValidAt(const std::vector<double>& z, int index) const;
+    // Measured and, with the region on, strictly inside (z_min, z_max): the
+    // test of gap filling and of admitting candidates.
+    bool IsInside(double z) const;
+    bool IsInsideAt(const std::vector<double>& z, int index) const;
+    // Missing, or with the region on below z_min or above z_max: a point
+    // that gap filling bridges over.
+    bool IsOutside(double z) const;
     void SearchGrid(const IntegralData& data, std::vector<int>& change_points, const std::vector<double>& z) const;
     void SplitOnce(const IntegralData& data, std::vector<int>& change_points, const std::vector<double>& z) const;
     void Refine(const IntegralData& data, std::vector<int>& change_points, const std::vector<double>& z) const;

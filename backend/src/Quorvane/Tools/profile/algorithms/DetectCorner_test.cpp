@@ -157,7 +157,16 @@ TEST(DetectCorner, RegionLimitsIndicesAndTurnsPointsOutsideItsBandIntoGaps) {
     int first = -1;
     int last = -1;
     ASSERT_TRUE(detector.LinearInterpolation(profile, heights, first, last));
-    EXPECT_EQ(first, 13);  // |x - 25| = 12 at x = 13: on the band's bound
+    // The band is open for gap filling: |x - 25| = 12 at x = 13 and 37 lies
+    // on its bound and counts as neither valid nor outside.
+    EXPECT_EQ(first, 14);
+    EXPECT_EQ(last, 36);
+    // The index of x max itself (40) is not scanned.
+    detector.z_max = 30.0;
+    ASSERT_TRUE(detector.LinearInterpolation(VShapeForCorners(), heights, first, last));
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(last, 39);
+    detector.z_max = 12.0;
     EXPECT_EQ(heights[20], 5.0);
     Corners corners;
     ASSERT_TRUE(detector.compute({profile}, corners));
