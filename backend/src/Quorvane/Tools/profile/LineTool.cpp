@@ -93,7 +93,6 @@ void LineTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == StandardDeviation, 0, index == Angle);
-        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     auto percent = edge::MakeFloat("Percent", 100.0F, "%");
     percent->Value().second = parameter::ValueRange<float>{true, 0.0F, 100.0F, true};
@@ -131,8 +130,8 @@ void LineTool::CacheParamers() {
     const auto fit = GroupOf(GetInputParameterByIndex(kFitRegionInput));
     fit_regions_enabled_ = edge::IsSwitchedOn(fit);
     if (fit) {
-        const int mode = edge::KeyOf(fit->GetParameter(0), fit_mode_);
-        fit_mode_ = mode >= AllData && mode <= TwoRegions ? static_cast<std::uint8_t>(mode) : fit_mode_;
+        // Another key fits all points and changes no group, as "AllData" would not.
+        fit_mode_ = static_cast<std::uint8_t>(edge::KeyOf(fit->GetParameter(0), fit_mode_));
         for (std::uint32_t child = 1; child <= 2; ++child) {
             FollowRegionGroup(*this, kFitRegionInput + child, GroupOf(fit->GetParameter(child)), true);
         }
