@@ -24,7 +24,8 @@ struct Gap {
 
 // Gaps in ascending order: jumps above the step between present
 // neighbours, and holes of missing points whose sides differ by more than
-// the step in z or in x. A hole needs a present point before it.
+// the step in z or in x. A hole opens only at a present point from index 1
+// on: one right after the first point is never a gap.
 std::vector<Gap> FindGaps(const std::vector<double>& x, const std::vector<double>& z, int count,
                           double step) {
     std::vector<Gap> gaps;
@@ -37,7 +38,9 @@ std::vector<Gap> FindGaps(const std::vector<double>& x, const std::vector<double
                 gaps.push_back({i, i + 1});
             }
         } else if (here) {
-            hole = i;
+            if (i > 0) {
+                hole = i;
+            }
         } else if (next && hole != -1) {
             const auto h = static_cast<std::size_t>(hole);
             const auto after = static_cast<std::size_t>(i + 1);

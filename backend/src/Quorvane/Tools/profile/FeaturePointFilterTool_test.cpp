@@ -79,8 +79,8 @@ TEST(FeaturePointFilterTest, BlanksTheShortSparseAndStraightPiecesBetweenGaps) {
          Join({Bend(10, 0.0), std::vector<double>(10, 1.0)}),
          1.0,
          {}},
-        // A hole right after point 0 opens a gap: the piece 0..0 is blanked.
-        {"hole after the first point", Join({{40.0, kGone, kGone}, Bend(17, 0.0)}), 1.0, {0}},
+        // A hole right after point 0 is not opened: no gap, an exact copy.
+        {"hole after the first point", Join({{40.0, kGone, kGone}, Bend(17, 0.0)}), 1.0, {}},
         {"missing points at the start are no gap", Join({{kGone, kGone}, Bend(18, 0.0)}), 1.0, {}},
         {"a hole reaching the end is no gap", Join({Bend(17, 0.0), {kGone, kGone, kGone}}), 1.0, {}},
         // Step 0: every change is a gap, every piece a single point.
