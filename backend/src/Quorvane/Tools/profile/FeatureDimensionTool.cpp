@@ -134,17 +134,17 @@ void FeatureDimensionTool::Measure() {
     }
     const ReadValue b = Read(reference_line_.b);
     if (!reference_line_.HasSlope()) {
-        // A line without slope stands at the X its "b" holds.
-        if (!b.good) {
-            return;
-        }
-        const double width = px.value - b.value;
+        // A line without slope is taken to stand at the middle of the x
+        // range, whatever its k and b hold.
+        const DisplayRange range = DisplayRange::FromSettings();
+        const double middle = (range.x_min + range.x_max) / 2.0;
+        const double width = px.value - middle;
         for (const std::uint32_t output : {Width, Distance, PlaneDistance}) {
             set(output, width);
         }
         set(Length, 0.0);
         points_[A] = {px.value, pz.value};
-        points_[B] = {b.value, pz.value};
+        points_[B] = {middle, pz.value};
         return;
     }
     const ReadValue k = Read(reference_line_.k);

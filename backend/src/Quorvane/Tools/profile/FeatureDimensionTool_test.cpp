@@ -82,17 +82,18 @@ TEST_F(FeatureDimensionToolTest, DimensionsToAPointAndToLines) {
          4,
          1,
          {kNone, 0, -1, -1, -1, kNone, kNone}},
-        // An upright line stands at the X its "b" holds, not at the middle of the range.
-        {"upright line at X 10",
-         [this] { job_.source->SetLine(LineFeatureSource::L1, 99, 10, false); },
+        // A line without slope is taken at the middle of the x range -10 .. 30,
+        // X 10, whatever its k and b hold or how they are marked: 4 - 10 = -6.
+        {"upright line, b 99",
+         [this] { job_.source->SetLine(LineFeatureSource::L1, 99, 99, false); },
          4,
          7,
          {-6, 0, kNone, -6, -6, kNone, kNone}},
-        {"upright line without X",
+        {"upright line, b without value",
          [this] { job_.source->SetValue(LineFeatureSource::L1, 2, 10, 1); },
          4,
          7,
-         {kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
+         {-6, 0, kNone, -6, -6, kNone, kNone}},
         {"reference point without value",
          [this] {
              job_.source->SetValue(LineFeatureSource::P2, 0, 1, 1);
