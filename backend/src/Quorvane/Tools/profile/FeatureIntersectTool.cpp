@@ -38,11 +38,11 @@ double UprightAngle(bool firstUpright, double otherSlope, int range) {
     return otherSlope > 0.0 ? (range == 0 ? theta - 90.0 : theta + 90.0) : 90.0 - std::fabs(theta);
 }
 
-// The input line across the range: a line without slope stands at the X its "b" holds.
+// The input line across the range: a line without slope stands at the middle of the x range.
 Segment InputLine(const LineReference& line, const DisplayRange& range) {
     const ReadValue b = Read(line.b);
     if (!line.HasSlope()) {
-        return VerticalAt(b.value, range);
+        return VerticalAt((range.x_min + range.x_max) / 2.0, range);
     }
     return RangeLine(Read(line.k).value, b.value, range);
 }
@@ -65,7 +65,6 @@ void FeatureIntersectTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kIntersectOutputs[index], index != Angle, 0, index == Angle);
-        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     ParameterUtility::InsertParameter(outputs[Angle], LineIntersectionTool::MakeAngleRangeList(angle_range_),
                                       true);
@@ -128,14 +127,12 @@ FeatureIntersectTool::Outcome FeatureIntersectTool::Meet(double& x, double& z, d
     if (e1 == e2) {
         return Outcome::Invalid;
     }
-    // One line without slope stands at the X its "b" holds; the other needs both values.
-    const ReadValue& upright = e1 ? b2 : b1;
+    // A line without slope is taken at the middle of the x range; no state of
+    // either line is asked.
     const ReadValue& k = e1 ? k1 : k2;
     const ReadValue& b = e1 ? b1 : b2;
-    if (!upright.good || !k.good || !b.good) {
-        return Outcome::Invalid;
-    }
-    x = upright.value;
+    const DisplayRange range = DisplayRange::FromSettings();
+    x = (range.x_min + range.x_max) / 2.0;
     z = b.value + k.value * x;
     angle = UprightAngle(!e1, k.value, angle_range_);
     reference = 90.0;

@@ -55,11 +55,12 @@ TEST_F(FeatureIntersectToolTest, MeetsTwoLinesWithOrWithoutSlope) {
         {"acute", 0.5, 0, true, 2, 1, true, 0, -2.0 / 3.0, -1.0 / 3.0, -36.86989764584402, 63.43494882292201},
         {"acute, 0-180", 0.5, 0, true, 2, 1, true, 1, -2.0 / 3.0, -1.0 / 3.0, 143.13010235415598,
          63.43494882292201},
-        // A line without slope stands at the X its "b" holds.
-        {"first upright at X 4", NAN, 4, false, 0, 3, true, 0, 4, 3, -90, 90},
-        {"first upright, 0-180", NAN, 4, false, 0, 3, true, 1, 4, 3, 90, 90},
-        {"second upright at X -2", 1, 0, true, NAN, -2, false, 0, -2, -2, -45, 90},
-        {"second upright, 0-180", 1, 0, true, NAN, -2, false, 1, -2, -2, 135, 90},
+        // A line without slope is taken at the middle of the x range -10 .. 30,
+        // X 10, whatever its b: Z = b + k X of the other line.
+        {"first upright", NAN, 4, false, 0, 3, true, 0, 10, 3, -90, 90},
+        {"first upright, 0-180", NAN, 4, false, 0, 3, true, 1, 10, 3, 90, 90},
+        {"second upright", 1, 0, true, NAN, -2, false, 0, 10, 10, -45, 90},
+        {"second upright, 0-180", 1, 0, true, NAN, -2, false, 1, 10, 10, 135, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +79,26 @@ TEST_F(FeatureIntersectToolTest, MeetsTwoLinesWithOrWithoutSlope) {
     }
 }
 
+// Beside a line without slope no state of either line is asked: the other
+// line z = -x + 2, marked without value, still meets X 10 at Z -8.
+TEST_F(FeatureIntersectToolTest, AnUprightLineMeetsWhateverTheStates) {
+    job_.source->SetLine(LineFeatureSource::L1, 0, 1, false);
+    job_.source->SetLine(LineFeatureSource::L2, -1, 2);
+    job_.source->SetValue(LineFeatureSource::L1, 2, 1.0, 1);
+    job_.source->SetValue(LineFeatureSource::L2, 2, 2.0, 1);
+    job_.Frame(nullptr);
+    EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::X), std::make_pair(10.0, 0));
+    EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Z), std::make_pair(-8.0, 0));
+    // Line 1 upright, k2 = -1 <= 0: |theta2| - 90 = -45.
+    EXPECT_NEAR(OutputOf(*tool_, FeatureIntersectTool::Angle).first, -45.0, 1e-9);
+}
+
+TEST_F(FeatureIntersectToolTest, NewToolOutputsStartAtZero) {
+    for (std::uint32_t output = 0; output < FeatureIntersectTool::OutputCount; ++output) {
+        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+    }
+}
+
 TEST_F(FeatureIntersectToolTest, NoMeetingWithoutUsableLines) {
     struct Case {
         const char* what;
@@ -90,16 +111,6 @@ TEST_F(FeatureIntersectToolTest, NoMeetingWithoutUsableLines) {
              job_.source->SetLine(LineFeatureSource::L2, 0, 2, false);
          }},
         {"a slope without value", [this] { job_.source->SetValue(LineFeatureSource::L2, 1, 1.0, 1); }},
-        {"upright line's X without value",
-         [this] {
-             job_.source->SetLine(LineFeatureSource::L1, 0, 1, false);
-             job_.source->SetValue(LineFeatureSource::L1, 2, 1.0, 1);
-         }},
-        {"other line without value beside an upright one",
-         [this] {
-             job_.source->SetLine(LineFeatureSource::L1, 0, 1, false);
-             job_.source->SetValue(LineFeatureSource::L2, 2, 1.0, 1);
-         }},
         {"reference left empty",
          [this] { job_.ChooseFeature(*tool_, FeatureIntersectTool::g_line_ref_input_param_index_, ""); }},
     };
@@ -159,16 +170,16 @@ TEST_F(FeatureIntersectToolTest, ParallelLinesKeepAValidAngleOfZeroAndItsLabelAt
     for (const auto& label : testing::PrimitivesOf<primitive::FloatValueTextWithChecked>(*batch)) {
         EXPECT_EQ(label->text_center_position, (primitive::Point2d{10.0, 25.0})) << label->value_tag;
     }
-    // An upright input line is drawn at its X.
+    // An upright input line is drawn through the middle of the x range.
     job_.source->SetLine(LineFeatureSource::L1, 0, 4, false);
     job_.source->SetLine(LineFeatureSource::L2, 0, 3);
     job_.Frame(nullptr);
     const auto upright = testing::DrawTool(*tool_, false);
     const auto lines = testing::PrimitivesOf<primitive::LinePrimitive>(*upright);
     ASSERT_GE(lines.size(), 3U);
-    EXPECT_EQ(lines[0]->start_point, (primitive::Point2d{4.0, 0.0}));
-    EXPECT_EQ(lines[1]->start_point, (primitive::Point2d{4.0, 0.0}));
-    EXPECT_EQ(lines[1]->end_point, (primitive::Point2d{4.0, 50.0}));
+    EXPECT_EQ(lines[0]->start_point, (primitive::Point2d{10.0, 0.0}));
+    EXPECT_EQ(lines[1]->start_point, (primitive::Point2d{10.0, 0.0}));
+    EXPECT_EQ(lines[1]->end_point, (primitive::Point2d{10.0, 50.0}));
     EXPECT_EQ(testing::PrimitivesOf<primitive::ArcPrimitive>(*upright).size(), 1U);
 }
 
