@@ -86,7 +86,6 @@ void FeatureCircleTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kCircleOutputs[index], index == MinDistance, 0, false);
-        edge::Write(edge::ViewOf(outputs[index]).first, std::numeric_limits<double>::quiet_NaN(), 1);
     }
 }
 

@@ -63,6 +63,12 @@ TEST_F(FeatureCircleToolTest, CentreOffsetsAndGapsOfTwoPublishedCircles) {
     EXPECT_NEAR(OutputOf(*tool_, FeatureCircleTool::MaxDistance).first, 7.0, 1e-5);
 }
 
+TEST_F(FeatureCircleToolTest, NewToolOutputsStartAtZero) {
+    for (std::uint32_t output = 0; output < FeatureCircleTool::OutputCount; ++output) {
+        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+    }
+}
+
 TEST_F(FeatureCircleToolTest, NoResultWithoutTwoUsableCircles) {
     struct Case {
         const char* what;
