@@ -205,7 +205,9 @@ void FeatureDimensionTool::DrawGeometry(std::uint32_t output, SafeDrawing& pinne
     const bool slope = reference_line_.HasSlope();
     const double k = Read(reference_line_.k).value;
     const double intercept = Read(reference_line_.b).value;
-    const Segment reference = slope ? RangeLine(k, intercept, range) : VerticalAt(intercept, range);
+    // A line without slope is drawn through the middle of the x range, where it was measured.
+    const Segment reference =
+        slope ? RangeLine(k, intercept, range) : VerticalAt((range.x_min + range.x_max) / 2.0, range);
     if (output == Width) {
         pinned.Marker(a, kResultYellow);
         pinned.Marker(b, kResultYellow);

@@ -188,6 +188,24 @@ TEST_F(FeatureDimensionToolTest, DrawsMarkersMeasuringLinesAndTheReference) {
     ASSERT_EQ(labels.size(), 1U);
     EXPECT_EQ(labels[0]->value_tag, "Distance:");
     EXPECT_EQ(labels[0]->text_center_position, (primitive::Point2d{10.0, 25.0}));
+
+    // A line without slope, P = (4, 7): marker P, the reference upright through
+    // the middle of the x range (10), marker B = (10, 7), the segment P -> B.
+    job_.source->SetLine(LineFeatureSource::L1, 0, 99, false);
+    job_.source->SetPoint(LineFeatureSource::P1, 4, 7);
+    job_.Frame(nullptr);
+    const auto upright = testing::DrawTool(*tool_, false);
+    const auto uprightMarkers = testing::PrimitivesOf<primitive::CircleMakerPrimitive>(*upright);
+    ASSERT_EQ(uprightMarkers.size(), 2U);
+    EXPECT_EQ(uprightMarkers[0]->position, (primitive::Point2d{4.0, 7.0}));
+    EXPECT_EQ(uprightMarkers[1]->position, (primitive::Point2d{10.0, 7.0}));
+    const auto uprightLines = testing::PrimitivesOf<primitive::LinePrimitive>(*upright);
+    ASSERT_EQ(uprightLines.size(), 2U);
+    EXPECT_EQ(uprightLines[0]->color, kGeometryCyan);
+    EXPECT_EQ(uprightLines[0]->start_point, (primitive::Point2d{10.0, 0.0}));
+    EXPECT_EQ(uprightLines[0]->end_point, (primitive::Point2d{10.0, 50.0}));
+    EXPECT_EQ(uprightLines[1]->start_point, (primitive::Point2d{4.0, 7.0}));
+    EXPECT_EQ(uprightLines[1]->end_point, (primitive::Point2d{10.0, 7.0}));
 }
 
 }  // namespace
