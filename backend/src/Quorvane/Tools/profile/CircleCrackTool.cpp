@@ -87,7 +87,9 @@ void CircleCrackTool::Process(const scan::ProfileData& profile, CrackRegion regi
     if (count == 0 || last <= first) {
         return;  // one point holds no crack
     }
-    const double gapPoints = std::ceil(region.second / spacing + 0.5) * 0.5;
+    // The shortest run reported, in whole points: a gap threshold of 2.5
+    // spacings or less gives m <= 1, no crack.
+    const double gapPoints = std::trunc(std::ceil(region.second / spacing + 0.5) * 0.5);
     if (!(gapPoints > 1.0) || !std::isfinite(gapPoints)) {
         return;
     }

@@ -150,6 +150,13 @@ TEST(CircleCrackSearchTest, RunsClosedByTheLastPointOrNotOpenedByAPresentPointAr
     CircleCrackTool::Process(profile, {{false, {0.0, 0.0, 0.0, 0.0}}, 0.5}, cracks, flat);
     ASSERT_EQ(cracks.size(), 1u);
     EXPECT_EQ(cracks[0], (std::vector<std::uint32_t>{9, 17}));
+    // m = trunc(ceil(g / 0.1 + 0.5) * 0.5): g = 0.25 gives trunc(1.5) = 1, no
+    // crack at all; g = 0.26 gives 2, and the run of 8 is reported.
+    for (const auto& [gap, found] : {std::pair{0.25, 0u}, std::pair{0.26, 1u}}) {
+        CircleCrackTool::CrackList some;
+        CircleCrackTool::Process(profile, {{false, {0.0, 0.0, 0.0, 0.0}}, gap}, some, flat);
+        EXPECT_EQ(some.size(), found) << gap;
+    }
 }
 
 }  // namespace
