@@ -122,7 +122,8 @@ std::int32_t BridgeValueTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
         return status;
     }
-    if (IsUniformGrid(*profiles.front())) {
+    // The flag alone decides, whatever the pitch it carries.
+    if (profiles.front()->uniform_sampling) {
         return kStatusOnUniformGrid;
     }
     MeasureResult result;

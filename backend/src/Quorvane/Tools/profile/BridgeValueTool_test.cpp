@@ -102,6 +102,9 @@ TEST_F(BridgeValueToolTest, RegionFollowsItsSwitchAndGridProfilesAreRefused) {
     Tool::ProfileGroup top{true, {grid}};
     EXPECT_EQ(tool_->Vek(top, {false, {}}), kStatusOnUniformGrid);
     EXPECT_EQ(Valid(BridgeValueTool::Offset), 1);
+    // The uniform-spacing flag alone refuses, also with a pitch of 0.
+    grid->resolution = 0.0;
+    EXPECT_EQ(tool_->Vek(top, {false, {}}), kStatusOnUniformGrid);
 }
 
 TEST_F(BridgeValueToolTest, TiltedSurfaceDrawsItsLinesAcrossTheRange) {
