@@ -128,7 +128,8 @@ std::int32_t ClosedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
         polygon_present_ = false;
         return status;
     }
-    if (IsUniformGrid(*profiles.front())) {
+    // The flag alone decides, whatever the pitch it carries.
+    if (profiles.front()->uniform_sampling) {
         polygon_present_ = false;
         return kStatusOnUniformGrid;
     }
