@@ -92,9 +92,8 @@ std::int32_t AdvancedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& 
         return kAdvancedNoResult;
     }
     AdvancedArea area;
-    // A negative width would keep parts narrower than nothing.
     area.SetQuorvaPartParam({static_cast<double>(gap_width_), static_cast<double>(gap_height_),
-                             std::max(static_cast<double>(min_width_), 0.0), 0});
+                             static_cast<double>(min_width_), 0});
     area.SetRegion(region_.Pair());
     std::vector<AdvancedArea::PartResult> parts;
     double up = 0.0;
