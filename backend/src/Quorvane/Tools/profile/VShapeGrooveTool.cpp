@@ -140,8 +140,8 @@ void VShapeGrooveTool::CacheParamers() {
 }
 
 bool VShapeGrooveTool::RefreshWindow() {
-    const bool draggerThere = IsRectDraggerExisted(kRegionDragger);
-    if (region_enabled_ && draggerThere) {
+    // Without its dragger the region keeps the rectangle it last had.
+    if (region_enabled_ && IsRectDraggerExisted(kRegionDragger)) {
         region_rect_ = GetRectDraggerValidRect(kRegionDragger);
     }
     const auto& [x, z, width, height] = region_rect_;
@@ -150,7 +150,7 @@ bool VShapeGrooveTool::RefreshWindow() {
     detector_->z_max_ = z + height;
     detector_->x_min_ = x;
     detector_->x_max_ = x + width;
-    return !region_enabled_ || draggerThere;
+    return true;
 }
 
 void VShapeGrooveTool::PostConfluenceProcess() {

@@ -153,10 +153,11 @@ TEST_F(VShapeGrooveToolTest, FailedFramesLeaveNothingOfTheLastGroove) {
     job_.Frame(Grooves({}));  // level: no groove
     ExpectNoGroove();
 
+    // Without its dragger the region keeps its last rectangle: still measured.
     good();
     tool_->RemoveRectDraggerPrimitive(1);
     EXPECT_NO_THROW(job_.Frame(Grooves({{15.0, 2.0}})));
-    ExpectNoGroove();
+    EXPECT_EQ(Valid(VShapeGrooveTool::X), 0);
 }
 
 TEST_F(VShapeGrooveToolTest, FailedAnchorKeepsTheGrooveButNotAsValid) {
