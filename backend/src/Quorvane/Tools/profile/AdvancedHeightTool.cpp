@@ -109,8 +109,8 @@ AdvancedHeightTool::AdvancedHeightTool(const std::string& typeGuid, const std::s
     // A square of half the x range, about the middle of the field.
     const DisplayRange r = DisplayRange::FromSettings();
     const double side = (r.x_max - r.x_min) * 0.5;
-    const Rect rect{(r.x_min + r.x_max) * 0.5 + (r.z_min - r.z_max) * 0.25, r.z_min * 0.75 + r.z_max * 0.25, side,
-                    side};
+    const Rect rect{(r.x_min + r.x_max) * 0.5 + (r.z_min - r.z_max) * 0.25, r.z_min * 0.75 + r.z_max * 0.25,
+                    side, side};
     edge_region_ = rect;
     line_regions_.fill(rect);
     height_regions_.fill(rect);

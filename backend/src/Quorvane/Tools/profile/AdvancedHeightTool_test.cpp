@@ -448,7 +448,8 @@ TEST_F(AdvancedHeightToolTest, StoredToolGetsFreshProfileGroups) {
     GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput))->SetChecked(true);
     loaded->CacheParamers();
     loaded->UpdateParams();
-    EXPECT_TRUE(GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput))->IsParameterIndexExisted(0));
+    EXPECT_TRUE(
+        GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput))->IsParameterIndexExisted(0));
     EXPECT_TRUE(loaded->GetInputParameterByIndex(Height::DifferenceShareInput)->IsActive());
 }
 

@@ -95,8 +95,8 @@ std::string DescribeBox(const primitive::PrimitiveBatch& batch) {
     std::ostringstream text;
     for (const auto& item : batch.GetPrimitives()) {
         if (const auto tick = std::dynamic_pointer_cast<primitive::FixedPixLengthLinePrimitive>(item)) {
-            text << "tick (" << tick->start_point[0] << "," << tick->start_point[1] << ")(" << tick->direction[0]
-                 << "," << tick->direction[1] << ")\n";
+            text << "tick (" << tick->start_point[0] << "," << tick->start_point[1] << ")("
+                 << tick->direction[0] << "," << tick->direction[1] << ")\n";
         } else if (const auto line = std::dynamic_pointer_cast<primitive::LinePrimitive>(item)) {
             text << (line->start_arrow_visible && line->end_arrow_visible ? "arrowed (" : "line (")
                  << line->start_point[0] << "," << line->start_point[1] << ")(" << line->end_point[0] << ","
@@ -131,10 +131,10 @@ TEST_F(BoundingboxToolTest, WidthAndHeightDrawTheirEndsInOrder) {
         {BoundingboxTool::Width, outline + "marker (9.5,2)\ntick (9.5,2)(0,-1)\ntick (9.5,2)(-0,1)\n"
                                            "marker (20.5,2)\ntick (20.5,2)(0,-1)\ntick (20.5,2)(-0,1)\n"
                                            "arrowed (9.5,2)(20.5,2)\nlabel Width:\n"},
-        {BoundingboxTool::Height,
-         outline + "marker (15,3.0005)\ntick (15,3.0005)(-1,0)\ntick (15,3.0005)(1,-0)\n"
-                   "marker (15,0.9995)\ntick (15,0.9995)(-1,0)\ntick (15,0.9995)(1,-0)\n"
-                   "arrowed (15,0.9995)(15,3.0005)\nlabel Height:\n"},
+        {BoundingboxTool::Height, outline +
+                                      "marker (15,3.0005)\ntick (15,3.0005)(-1,0)\ntick (15,3.0005)(1,-0)\n"
+                                      "marker (15,0.9995)\ntick (15,0.9995)(-1,0)\ntick (15,0.9995)(1,-0)\n"
+                                      "arrowed (15,0.9995)(15,3.0005)\nlabel Height:\n"},
     };
     for (const Case& c : cases) {
         for (std::uint32_t index = 0; index < BoundingboxTool::OutputCount; ++index) {

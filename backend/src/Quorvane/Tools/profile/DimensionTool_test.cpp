@@ -258,7 +258,8 @@ TEST_F(DimensionToolTest, DrawsWidthHeightAndDistanceAsGoldenBatches) {
     Measure(0.0, 1.0, 5.0, 1.0);
     EXPECT_EQ(Drawn(DimensionTool::Distance), "marker (0,1)\nmarker (5,1)\nlabel Distance:5 q1 (2.5,0.9)\n");
     Measure(0.0, 0.0, 3.0, 3.0);
-    EXPECT_EQ(Drawn(DimensionTool::Distance), "marker (0,0)\nmarker (3,3)\nlabel Distance:4.24264 q1 (1.5,1.4)\n");
+    EXPECT_EQ(Drawn(DimensionTool::Distance),
+              "marker (0,0)\nmarker (3,3)\nlabel Distance:4.24264 q1 (1.5,1.4)\n");
     // s = 1 (P2 below and right of P1): ticks along (1, 1), line from P2.
     Measure(0.0, 3.0, 3.0, 0.0);
     EXPECT_EQ(Drawn(DimensionTool::Distance),

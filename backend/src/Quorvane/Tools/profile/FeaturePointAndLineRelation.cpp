@@ -275,8 +275,8 @@ void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, 
     const std::uint8_t valid = edge::ValidOf(outputs_[Distance]);
     const ReadValue k = Read(line_.k);
     const ReadValue b = Read(line_.b);
-    const Segment reference =
-        line_.HasSlope() ? RangeLine(k.value, b.value, range) : VerticalAt((range.x_min + range.x_max) / 2.0, range);
+    const Segment reference = line_.HasSlope() ? RangeLine(k.value, b.value, range)
+                                               : VerticalAt((range.x_min + range.x_max) / 2.0, range);
     const primitive::Point2d point{Read(point_.x).value, Read(point_.z).value};
     const primitive::Point2d found{edge::ValueOf(outputs_[X]), edge::ValueOf(outputs_[Z])};
     if (valid == 0) {

@@ -71,7 +71,8 @@ bool DetectCorner::IsInside(double z) const {
 }
 
 bool DetectCorner::IsInsideAt(const std::vector<double>& z, int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < z.size() && IsInside(z[static_cast<std::size_t>(index)]);
+    return index >= 0 && static_cast<std::size_t>(index) < z.size() &&
+           IsInside(z[static_cast<std::size_t>(index)]);
 }
 
 bool DetectCorner::IsOutside(double z) const {
