@@ -57,6 +57,8 @@ void DimensionTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == Width, kOutputTags[index], false);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, kNone, 1);
         if (index == Width || index == Height) {
             ParameterUtility::InsertParameter(
                 outputs[index], MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);

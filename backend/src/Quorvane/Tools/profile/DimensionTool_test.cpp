@@ -120,10 +120,10 @@ protected:
 };
 
 TEST_F(DimensionToolTest, FreshToolMeasuresWidthBetweenTheHighestPointsOfItsSquares) {
-    // Made with "valid" 0; no run yet.
+    // Before any frame: nothing measured, not a measured 0.
     for (std::uint32_t index = 0; index < DimensionTool::OutputCount; ++index) {
-        EXPECT_EQ(Valid(index), 0);
-        EXPECT_EQ(Value(index), 0.0);
+        EXPECT_EQ(Valid(index), 1);
+        EXPECT_TRUE(std::isnan(Value(index)));
     }
     // Squares of 7.5 mm at X 3.75 and 18.75, Z -3.75 .. 3.75, folded.
     EXPECT_DOUBLE_EQ(RawValueOf(*Group(DimensionTool::kRegionIndex1)->GetParameter(0)), 3.75);

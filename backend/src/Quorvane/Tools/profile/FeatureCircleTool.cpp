@@ -86,6 +86,8 @@ void FeatureCircleTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kCircleOutputs[index], index == MinDistance, 0, false);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, std::numeric_limits<double>::quiet_NaN(), 1);
     }
 }
 

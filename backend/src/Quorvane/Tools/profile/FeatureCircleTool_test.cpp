@@ -63,9 +63,11 @@ TEST_F(FeatureCircleToolTest, CentreOffsetsAndGapsOfTwoPublishedCircles) {
     EXPECT_NEAR(OutputOf(*tool_, FeatureCircleTool::MaxDistance).first, 7.0, 1e-5);
 }
 
-TEST_F(FeatureCircleToolTest, NewToolOutputsStartAtZero) {
+// Before its first run a new tool offers no value, not a measured 0.
+TEST_F(FeatureCircleToolTest, NewToolOutputsHoldNoValue) {
     for (std::uint32_t output = 0; output < FeatureCircleTool::OutputCount; ++output) {
-        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
 }
 

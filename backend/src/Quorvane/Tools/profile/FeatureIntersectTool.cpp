@@ -65,6 +65,8 @@ void FeatureIntersectTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kIntersectOutputs[index], index != Angle, 0, index == Angle);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     ParameterUtility::InsertParameter(outputs[Angle], LineIntersectionTool::MakeAngleRangeList(angle_range_),
                                       true);

@@ -93,9 +93,11 @@ TEST_F(FeatureIntersectToolTest, AnUprightLineMeetsWhateverTheStates) {
     EXPECT_NEAR(OutputOf(*tool_, FeatureIntersectTool::Angle).first, -45.0, 1e-9);
 }
 
-TEST_F(FeatureIntersectToolTest, NewToolOutputsStartAtZero) {
+// Before its first run a new tool offers no value, not a measured 0.
+TEST_F(FeatureIntersectToolTest, NewToolOutputsHoldNoValue) {
     for (std::uint32_t output = 0; output < FeatureIntersectTool::OutputCount; ++output) {
-        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
 }
 

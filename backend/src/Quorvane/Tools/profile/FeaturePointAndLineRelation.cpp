@@ -48,6 +48,8 @@ void FeaturePointAndLineRelation::InitTool() {
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] =
             edge::MakeOutput(kRelationOutputs[index], index == Distance, kRelationTags[index], false);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
 }
 

@@ -65,9 +65,11 @@ protected:
     std::shared_ptr<FeaturePointAndLineRelation> tool_;
 };
 
-TEST_F(RelationToolTest, NewToolOutputsStartAtZero) {
+// Before its first run a new tool offers no value, not a measured 0.
+TEST_F(RelationToolTest, NewToolOutputsHoldNoValue) {
     for (std::uint32_t output = Relation::Distance; output < Relation::OutputCount; ++output) {
-        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
 }
 

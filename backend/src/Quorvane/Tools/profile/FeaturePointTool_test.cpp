@@ -195,10 +195,11 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
     }
 }
 
-// A new tool's outputs stand at 0 with state 0 until its first run.
-TEST_F(FeaturePointToolTest, NewToolOutputsStartAtZero) {
+// Before its first run a new tool offers no value, not a measured 0.
+TEST_F(FeaturePointToolTest, NewToolOutputsHoldNoValue) {
     for (std::uint32_t output = FeaturePointTool::X; output < FeaturePointTool::OutputCount; ++output) {
-        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << output;
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
 }
 

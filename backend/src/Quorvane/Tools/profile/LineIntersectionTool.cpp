@@ -98,6 +98,8 @@ void LineIntersectionTool::InitTool() {
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] =
             edge::MakeOutput(kIntersectionOutputs[index], index == X, tags[index], index == Angle);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     ParameterUtility::InsertParameter(outputs[Angle], MakeAngleRangeList(angle_range_), true);
     const std::pair<const char*, Feature::FeatureType> features[] = {

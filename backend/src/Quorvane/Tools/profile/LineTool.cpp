@@ -93,6 +93,8 @@ void LineTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == StandardDeviation, 0, index == Angle);
+        // Nothing measured yet: no value, not a measured 0.
+        edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     auto percent = edge::MakeFloat("Percent", 100.0F, "%");
     percent->Value().second = parameter::ValueRange<float>{true, 0.0F, 100.0F, true};

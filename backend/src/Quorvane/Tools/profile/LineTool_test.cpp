@@ -71,7 +71,8 @@ TEST_F(LineToolTest, FreshToolFitsAndMeasuresInItsDefaultRegion) {
     EXPECT_FALSE(OutputValue(*tool_, LineTool::MinError).IsActive());
     EXPECT_TRUE(std::isnan(tool_->LastResult().slope)) << "no result before the first frame";
     for (std::uint32_t output = 0; output < LineTool::OutputCount; ++output) {
-        EXPECT_EQ(OutputOf(*tool_, output), std::make_pair(0.0, 0)) << "made with valid 0: " << output;
+        EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << "no measured 0 before a frame: " << output;
+        EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
     // The default square: X -2.5 .. 22.5, Z 12.5 .. 37.5. A line z = 0.5 x + 20 with a
     // point 2 above it at X 10 and one far off at X -8 outside the square.

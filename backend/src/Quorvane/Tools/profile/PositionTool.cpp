@@ -16,6 +16,11 @@ constexpr const char* kOutputNames[PositionTool::OutputCount] = {"X", "Z"};
 constexpr const char* kOutputLabels[PositionTool::OutputCount] = {"X:", "Z:"};
 constexpr std::uint64_t kOutputTags[PositionTool::OutputCount] = {1, 64};
 
+// Nothing measured yet: no value, not a measured 0.
+void MarkNone(const DoubleValueHandle& handle) {
+    edge::Write(handle, std::numeric_limits<double>::quiet_NaN(), 1);
+}
+
 }  // namespace
 
 PositionTool::PositionTool(const std::string& typeGuid, const std::string& runTimeGuid)
@@ -37,10 +42,15 @@ void PositionTool::InitTool() {
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == X, kOutputTags[index], false);
+        MarkNone(edge::ViewOf(outputs[index]).first);
     }
     auto feature = FeatureFactory::CreateFeatureFromType(PointFeature::kFeatureType);
     feature->SetName("Point");
     feature->InitFeature();
+    if (const auto point = std::dynamic_pointer_cast<PointFeature>(feature)) {
+        MarkNone(point->GetPointXValue());
+        MarkNone(point->GetPointZValue());
+    }
     GetOutputFeatures()[0] = feature;
 }
 

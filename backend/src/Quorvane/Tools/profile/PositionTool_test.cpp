@@ -67,11 +67,8 @@ protected:
 };
 
 TEST_F(PositionToolTest, FreshToolTakesTheHighestPointOfItsDefaultSquare) {
-    // Before any frame both outputs stand at 0, valid, as created.
-    for (std::uint32_t index : {PositionTool::X, PositionTool::Z}) {
-        EXPECT_EQ(Valid(index), 0);
-        EXPECT_EQ(Value(index), 0.0);
-    }
+    // Before any frame: nothing measured, not a measured 0.
+    ExpectNone();
     EXPECT_EQ(tool_->Mode(), kMaxZPoint);
     EXPECT_TRUE(OutputValue(*tool_, PositionTool::X).IsActive());
     EXPECT_FALSE(OutputValue(*tool_, PositionTool::Z).IsActive());
@@ -199,9 +196,9 @@ TEST_F(PositionToolTest, RegionEditsReachTheSearchAtOnceAndUncheckingSwitchesItO
 
 TEST_F(PositionToolTest, ThePointFeatureFollowsTheOutputsOnlyWhileActive) {
     auto& feature = *tool_->GetOutputFeatures().at(0);
-    const double created = RawValueOf(*feature.GetSpecialParmeterByIndex(0));
+    EXPECT_EQ(feature.GetSpecialParmeterByIndex(0)->GetValid(), 1);
     job_.Frame(PositionTrapezoid());
-    EXPECT_EQ(RawValueOf(*feature.GetSpecialParmeterByIndex(0)), created);  // not active: not written
+    EXPECT_EQ(feature.GetSpecialParmeterByIndex(0)->GetValid(), 1);  // not active: not written
     feature.SetActive(true);
     job_.Edited(*tool_);
     job_.Frame(PositionTrapezoid());
