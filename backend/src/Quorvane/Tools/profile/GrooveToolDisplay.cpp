@@ -49,20 +49,6 @@ GroovePoint2d Midpoint(const GroovePoint2d& a, const GroovePoint2d& b) {
     return {(a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0};
 }
 
-// Unit vector along (dx, dz), or straight up when it has no direction.
-GroovePoint2d UnitAlong(double dx, double dz) {
-    const double length = std::hypot(dx, dz);
-    if (!(length > 0.0) || !std::isfinite(length)) {
-        return {0.0, 1.0};
-    }
-    return {dx / length, dz / length};
-}
-
-// Tick pairs start with the direction that points to the right.
-GroovePoint2d RightwardFirst(const GroovePoint2d& direction) {
-    return direction[0] < 0.0 ? GroovePoint2d{-direction[0], -direction[1]} : direction;
-}
-
 // A dimension line with arrows at both ends, from `first` when it comes first.
 void GrooveDimension(BoundDrawing& drawing, const GroovePoint2d& from, const GroovePoint2d& to,
                      bool fromFirst) {
@@ -100,9 +86,17 @@ void GrooveTool::DrawFittedLines(BoundDrawing& drawing, const DisplayRange& rang
 void GrooveTool::DrawWidth(BoundDrawing& drawing) const {
     const GroovePoint2d& left = drawn_.left_foot;
     const GroovePoint2d& right = drawn_.right_foot;
-    // Ticks square to the base line (to the feet's chord when it joins both planes).
-    const GroovePoint2d across = RightwardFirst(
-        JoinsBothPlanes() ? UnitAlong(left[1] - right[1], right[0] - left[0]) : NormalOf(BaseSlope()));
+    // Ticks square to the base line (to the feet's chord when it joins both
+    // planes), as (1, -1 / s); a level line, or level feet, gets upright ticks.
+    GroovePoint2d across{0.0, 1.0};
+    if (JoinsBothPlanes()) {
+        const double dz = left[1] - right[1];
+        if (std::fabs(dz) >= kGrooveLevelTolerance) {
+            across = {1.0, (right[0] - left[0]) / dz};
+        }
+    } else if (const double slope = BaseSlope(); slope != 0.0) {
+        across = {1.0, -1.0 / slope};
+    }
     if (!FinitePoint(across)) {
         return;
     }
@@ -114,12 +108,18 @@ void GrooveTool::DrawWidth(BoundDrawing& drawing) const {
 void GrooveTool::DrawDepth(BoundDrawing& drawing) const {
     const GroovePoint2d& left = drawn_.left_foot;
     const GroovePoint2d& right = drawn_.right_foot;
-    const GroovePoint2d along = RightwardFirst(
-        JoinsBothPlanes() ? UnitAlong(right[0] - left[0], right[1] - left[1]) : UnitAlong(1.0, BaseSlope()));
+    // Ticks along the base line (the feet's chord when it joins both planes),
+    // as (1, s); feet above one another get upright ticks.
+    GroovePoint2d along{1.0, BaseSlope()};
+    if (JoinsBothPlanes()) {
+        const double dx = left[0] - right[0];
+        along = std::fabs(dx) < kGrooveLevelTolerance ? GroovePoint2d{0.0, 1.0}
+                                                      : GroovePoint2d{1.0, (left[1] - right[1]) / dx};
+    }
     const GroovePoint2d middle = Midpoint(left, right);
     const GroovePoint2d bottom{middle[0] + drawn_.bottom_point[0] - drawn_.bottom_foot[0],
                                middle[1] + drawn_.bottom_point[1] - drawn_.bottom_foot[1]};
-    if (!FinitePoint(bottom)) {
+    if (!FinitePoint(bottom) || !FinitePoint(along)) {
         return;
     }
     drawing.Ticks(bottom, along, kResultYellow, kGrooveTickPixels);

@@ -472,13 +472,12 @@ TEST_F(GrooveToolTest, DimensionTicksStartWithTheDirectionToTheRight) {
     ASSERT_EQ(OutputValue(*tool_, GrooveTool::Width).GetValid(), 0);
     const auto directions = testing::TickDirections(*Drawn());
     ASSERT_EQ(directions.size(), 4U);
-    // Square to the base line: (1, -1 / 0.05) first, then its opposite, at each foot.
-    const double length = std::hypot(1.0, 20.0);
+    // Square to the base line: A = (1, -1 / 0.05) first, then B = -A, at each foot.
     for (std::size_t foot = 0; foot < 2; ++foot) {
-        EXPECT_NEAR(directions[2 * foot][0], 1.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot][1], -20.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot + 1][1], 20.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][0], 1.0, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][1], -20.0, 1e-3) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][1], 20.0, 1e-3) << foot;
     }
 }
 
