@@ -26,15 +26,6 @@ bool Finite(const Point& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
 }
 
-// Unit vector along (dx, dz), or straight up when it has no direction.
-Point Unit(double dx, double dz) {
-    const double length = std::hypot(dx, dz);
-    if (!(length > 0.0) || !std::isfinite(length)) {
-        return {0.0, 1.0};
-    }
-    return {dx / length, dz / length};
-}
-
 template <class Kind>
 std::shared_ptr<Kind> AddBound(primitive::PrimitiveBatch& batch, primitive::Primitive::PrimitiveType type,
                                const OutputView& view) {
@@ -105,21 +96,20 @@ void StripTool::DrawOutputFigure(std::uint32_t index, BoundDrawing& drawing,
         case Width: {
             // Square to the base line; straight up for a level one.
             const bool level = throughFeet ? std::fabs(footDz) < kLevelTolerance : slope == 0.0;
-            // The first tick of each pair points to the right.
-            const Point across = level ? Point{0.0, 1.0}
-                                 : throughFeet
-                                     ? Unit(footDz < 0.0 ? -footDz : footDz, footDz < 0.0 ? footDx : -footDx)
-                                     : Unit(slope > 0.0 ? slope : -slope, slope > 0.0 ? -1.0 : 1.0);
+            // d1 = (1, -1 / s) as it stands; (0, 1) for a level line.
+            const Point across = level         ? Point{0.0, 1.0}
+                                 : throughFeet ? Point{1.0, -footDx / footDz}
+                                               : Point{1.0, -1.0 / slope};
             drawing.Ticks(d.left_foot, across, kResultYellow, kExtensionPixels);
             drawing.Ticks(d.right_foot, across, kResultYellow, kExtensionPixels);
             DimensionLine(drawing, d.left_foot, d.right_foot);
             break;
         }
         case Height: {
-            const Point along =
-                throughFeet ? (std::fabs(footDx) < kLevelTolerance ? Point{0.0, 1.0} : Unit(footDx, footDz))
-                            : Unit(1.0, slope);
-            const Point along1 = along[0] < 0.0 ? Point{-along[0], -along[1]} : along;
+            // d1 = (1, s) as it stands; (0, 1) for feet above one another.
+            const Point along1 = throughFeet ? (std::fabs(footDx) < kLevelTolerance ? Point{0.0, 1.0}
+                                                                                   : Point{1.0, footDz / footDx})
+                                             : Point{1.0, slope};
             const Point m = Mid(d.left_foot, d.right_foot);
             const Point p{m[0] + d.centre_point[0] - d.centre_foot[0],
                           m[1] + d.centre_point[1] - d.centre_foot[1]};

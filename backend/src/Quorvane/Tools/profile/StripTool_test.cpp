@@ -329,13 +329,12 @@ TEST_F(StripToolTest, WidthTicksThroughBothFeetStartToTheRight) {
     ASSERT_EQ(Valid(StripTool::Width), 0);
     const auto directions = testing::TickDirections(*Live());
     ASSERT_EQ(directions.size(), 4U);
-    // Square to the feet's line of slope -0.02: (1, 50) first, then its opposite.
-    const double length = std::hypot(1.0, 50.0);
+    // Square to the feet's line of slope s = -0.02: d1 = (1, -1 / s) = (1, 50), then d2 = -d1.
     for (std::size_t foot = 0; foot < 2; ++foot) {
-        EXPECT_NEAR(directions[2 * foot][0], 1.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot][1], 50.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0 / length, 1e-6) << foot;
-        EXPECT_NEAR(directions[2 * foot + 1][1], -50.0 / length, 1e-6) << foot;
+        EXPECT_NEAR(directions[2 * foot][0], 1.0, 1e-9) << foot;
+        EXPECT_NEAR(directions[2 * foot][1], 50.0, 1e-3) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][0], -1.0, 1e-9) << foot;
+        EXPECT_NEAR(directions[2 * foot + 1][1], -50.0, 1e-3) << foot;
     }
 }
 
