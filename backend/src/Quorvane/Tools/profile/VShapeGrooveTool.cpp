@@ -28,15 +28,6 @@ std::shared_ptr<parameter::Int32ValueParameter> MakeGrooveIndex(int value, bool 
     return index;
 }
 
-// Unit vector along (dx, dz), straight up when it has no direction.
-primitive::Point2d UnitAlong(double dx, double dz) {
-    const double length = std::hypot(dx, dz);
-    if (!(length > 0.0) || !std::isfinite(length)) {
-        return {0.0, 1.0};
-    }
-    return {dx / length, dz / length};
-}
-
 bool FinitePoint(const primitive::Point2d& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
 }
@@ -253,11 +244,12 @@ void VShapeGrooveTool::DrawSection(std::uint32_t index, BoundDrawing& drawing,
     const primitive::Point2d foot{r[FootX], r[FootZ]};
     drawing.Line(bottom, left, kGeometryCyan);
     drawing.Line(bottom, right, kGeometryCyan);
-    // Ticks square to the measured line; a level line gets the unit vector, never an infinite slope.
+    // Ticks square to the measured line, (1, (xb - xa) / (za - zb)) as it stands; a level
+    // line gets upright ticks, never an infinite slope.
     const auto dimension = [&drawing](const primitive::Point2d& a, const primitive::Point2d& b) {
-        // The first tick of each pair points to the right.
-        const double sign = a[1] - b[1] < 0.0 ? -1.0 : 1.0;
-        const primitive::Point2d across = UnitAlong(sign * (a[1] - b[1]), sign * (b[0] - a[0]));
+        const double dz = a[1] - b[1];
+        const primitive::Point2d across =
+            std::fabs(dz) >= 1e-6 ? primitive::Point2d{1.0, (b[0] - a[0]) / dz} : primitive::Point2d{0.0, 1.0};
         drawing.Ticks(b, across, kResultYellow, kTickPixels);
         drawing.Ticks(a, across, kResultYellow, kTickPixels);
         if (b[1] < a[1]) {
