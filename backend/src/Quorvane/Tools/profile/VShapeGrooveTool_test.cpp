@@ -193,6 +193,37 @@ TEST_F(VShapeGrooveToolTest, UncheckedRegionScansTheWholeProfile) {
     EXPECT_NEAR(Value(VShapeGrooveTool::X), 5.0, 1e-6);
 }
 
+// "Width" of a groove on a surface rising 0.1 per unit: corners L and R at
+// different heights give the ticks (1, b) and (-1, -b) with b = (xR - xL) /
+// (zL - zR), about 4 / -0.4 = -10, first at R, then at L.
+TEST_F(VShapeGrooveToolTest, WidthTicksTakeTheSlopeOfThePerpendicularAsItStands) {
+    for (std::uint32_t index = 0; index < VShapeGrooveTool::OutputCount; ++index) {
+        OutputValue(*tool_, index).SetActive(index == VShapeGrooveTool::Width);
+    }
+    job_.Edited(*tool_);
+    auto tilted = Grooves({{15.0, 2.0}});
+    for (std::size_t i = 0; i < tilted->profile_data_z32.size(); ++i) {
+        tilted->profile_data_z32[i] += 0.1 * tilted->profile_data_x32[i];
+    }
+    job_.Frame(tilted);
+    ASSERT_EQ(Valid(VShapeGrooveTool::Width), 0);
+    const auto& r = tool_->ResultValues();
+    const double b = (r[VShapeGrooveTool::RightX] - r[VShapeGrooveTool::LeftX]) /
+                     (r[VShapeGrooveTool::LeftZ] - r[VShapeGrooveTool::RightZ]);
+    EXPECT_NEAR(b, -10.0, 1.0);
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
+    tool_->BeginPrimitiveBatch();
+    ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
+    const auto directions = testing::TickDirections(*batch);
+    ASSERT_EQ(directions.size(), 4U);
+    for (std::size_t end = 0; end < 2; ++end) {
+        EXPECT_DOUBLE_EQ(directions[2 * end][0], 1.0) << end;
+        EXPECT_NEAR(directions[2 * end][1], b, 1e-9) << end;
+        EXPECT_DOUBLE_EQ(directions[2 * end + 1][0], -1.0) << end;
+        EXPECT_NEAR(directions[2 * end + 1][1], -b, 1e-9) << end;
+    }
+}
+
 TEST_F(VShapeGrooveToolTest, DisplayHasOnlyFiniteCoordinatesAndNoGeometryWithoutAGroove) {
     ActivateAll();
     const auto draw = [this] {
