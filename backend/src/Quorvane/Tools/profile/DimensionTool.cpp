@@ -133,13 +133,16 @@ std::int32_t DimensionTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     }
     const double width = p2[0] - p1[0];
     const double height = p2[1] - p1[1];
-    // Only what is shown is measured; the rest stays without value.
-    const double values[OutputCount] = {width, height, std::sqrt(width * width + height * height), centre[0],
-                                        centre[1]};
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        if (views_[index].active) {
-            WriteOutput(index, values[index]);
-        }
+    // The span outputs are measured together when any of them is shown, the
+    // centre outputs likewise.
+    if (spanShown) {
+        WriteOutput(Width, width);
+        WriteOutput(Height, height);
+        WriteOutput(Distance, std::sqrt(width * width + height * height));
+    }
+    if (centreShown) {
+        WriteOutput(CenterX, centre[0]);
+        WriteOutput(CenterZ, centre[1]);
     }
     return status;
 }

@@ -139,8 +139,12 @@ TEST_F(DimensionToolTest, FreshToolMeasuresWidthBetweenTheHighestPointsOfItsSqua
     })));
     ASSERT_EQ(Valid(DimensionTool::Width), 0);
     EXPECT_NEAR(Value(DimensionTool::Width), 16.0, 1e-9);
-    for (std::uint32_t index :
-         {DimensionTool::Height, DimensionTool::Distance, DimensionTool::CenterX, DimensionTool::CenterZ}) {
+    // Width shown: Height and Distance are measured with it, from (6, 2) to (22, 1).
+    EXPECT_EQ(Valid(DimensionTool::Height), 0);
+    EXPECT_NEAR(Value(DimensionTool::Height), -1.0, 1e-9);
+    EXPECT_EQ(Valid(DimensionTool::Distance), 0);
+    EXPECT_NEAR(Value(DimensionTool::Distance), std::sqrt(257.0), 1e-9);
+    for (std::uint32_t index : {DimensionTool::CenterX, DimensionTool::CenterZ}) {
         EXPECT_EQ(Valid(index), 1) << index;
         EXPECT_TRUE(std::isnan(Value(index))) << index;
     }
@@ -179,7 +183,9 @@ TEST_F(DimensionToolTest, AMissingPointLeavesEveryOutputWithoutValue) {
     SetOutputs({DimensionTool::CenterX});
     Measure(10.0, 5.0, 4.0, 2.0);
     EXPECT_DOUBLE_EQ(Value(DimensionTool::CenterX), 7.0);
-    EXPECT_EQ(Valid(DimensionTool::Width), 1);  // not active: not computed
+    EXPECT_EQ(Valid(DimensionTool::CenterZ), 0);  // measured with Center X
+    EXPECT_DOUBLE_EQ(Value(DimensionTool::CenterZ), 3.5);
+    EXPECT_EQ(Valid(DimensionTool::Width), 1);  // no span output shown: not computed
     for (const auto& profile :
          {TwoPoints(10.0, 5.0, 40.0, 2.0), std::shared_ptr<scan::ProfileData>(),
           std::make_shared<scan::ProfileData>(), TwoPoints(10.0, 5.0, 4.0, scan::InvalidValue),
