@@ -78,6 +78,42 @@ TEST(AdvancedArea, PartsSplitAtGapsAndKeepTheMinimumSpan) {
     EXPECT_TRUE(parts.empty());
 }
 
+TEST(AdvancedArea, EqualSpansTakeTheLeftPartAndAChordOnTheProfileHasNoArea) {
+    // Points 0..10 level at 1; a gap; points 30..40 at 1 with a peak of 3 at 35.
+    scan::ProfileData profile = UniformProfile(0.0, 0.1, 41, [](double) { return 1.0; });
+    for (std::size_t i = 11; i < 30; ++i) {
+        profile.profile_data_z32[i] = scan::InvalidValue;
+    }
+    profile.profile_data_z32[35] = 3.0;
+    AdvancedArea area;
+    area.SetQuorvaPartParam({0.5, 0.0, 0.5, 0});  // G = W = 6 index steps
+    std::vector<AdvancedArea::PartResult> parts;
+    ASSERT_TRUE(area.Compute(profile, parts));
+    ASSERT_EQ(parts.size(), 2u);
+    double above = -1.0;
+    double below = -1.0;
+    std::vector<AdvancedArea::Segment> up;
+    std::vector<AdvancedArea::Segment> down;
+    ASSERT_TRUE(area.Computearea(profile, parts, above, below, up, down));
+    EXPECT_EQ(area.base_part.start_index, 0);
+    EXPECT_EQ(area.base_part.end_index, 10);
+    EXPECT_EQ(above, 0.0);
+    EXPECT_EQ(below, 0.0);
+    // Points on the chord count as below, with no height.
+    EXPECT_TRUE(up.empty());
+    EXPECT_EQ(down.size(), 10u);
+
+    // The mean point of a part of three points.
+    AdvancedArea mean;
+    mean.SetQuorvaPartParam({0.0, 0.0, 0.0, 2});
+    std::size_t i = 0;
+    const double zs[] = {1.0, 2.0, 3.0};
+    ASSERT_TRUE(mean.Compute(UniformProfile(0.0, 0.1, 3, [&](double) { return zs[i++]; }), parts));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_NEAR(parts[0].x, 0.1, 1e-12);
+    EXPECT_NEAR(parts[0].z, 2.0, 1e-12);
+}
+
 TEST(AdvancedArea, DegenerateInputsFail) {
     const auto flat = [](double) { return 1.0; };
     struct Case {

@@ -49,6 +49,7 @@ TEST(QuorvaPart, GapsJumpsAndWidthsSplitAndDropParts) {
         {"narrow parts dropped", {1, 1, 5, 5, 5, 5}, 0.0, 1.0, 0.25, {{2, 5}}},
         {"last run reaching the end", {kNo, kNo, 2, 2, 2}, 0.0, 0.0, 0.0, {{2, 4}}},
         {"nothing valid", {kNo, kNo, kNo}, 0.0, 0.0, 0.0, {}},
+        {"a z that is no number is passed over", {1, std::nan(""), 1}, 0.15, 0.0, 0.0, {{0, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
