@@ -75,6 +75,13 @@ TEST(GapAndFlash, MaximumGapIsAStrictLimitAndAnUnknownAxisFails) {
         EXPECT_EQ(measure.compute(Panels(-0.5), result), c.ok);
         EXPECT_NEAR(result->flush, 0.5, 1e-6);  // written before the gap decides
     }
+    // A gap equal to the maximum fails.
+    GapAndFlash measure;
+    measure.setGapAndFlashParam(Param(true, 2, 0.0));
+    auto result = std::make_shared<GapAndFlash::GapAndFlashResult>();
+    ASSERT_TRUE(measure.compute(Panels(-0.5), result));
+    measure.setGapAndFlashParam(Param(true, 2, result->gap));
+    EXPECT_FALSE(measure.compute(Panels(-0.5), std::make_shared<GapAndFlash::GapAndFlashResult>()));
 }
 
 TEST(GapAndFlash, OneMissingCornerFailsAndSaysWhich) {
