@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,21 @@ TEST(DetectPolygonFeature, VShapeGivesItsCornerAndBothAngles) {
     EXPECT_NEAR(result.intersect_z, 2.0, 1e-6);
     EXPECT_NEAR(result.left_angle, 135.0, 1e-6);
     EXPECT_NEAR(result.right_angle, 45.0, 1e-6);
+}
+
+TEST(DetectPolygonFeature, ThreePiecesMeetAtTheTwoLongest) {
+    // Level at 0 to x 4.02 (202 points), rising at 45 degrees to x 10.02 (301),
+    // level at 6 to x 20.02 (501): the two longer pieces meet at (10.02, 6).
+    const ProfileData profile = UniformProfile(0.0, 0.02, 1002, [](double x) {
+        return std::clamp(x - 4.02, 0.0, 6.0);
+    });
+    DetectPolygonFeature detector;
+    DetectPolygonFeature::PolygonFeatureResult result;
+    ASSERT_TRUE(detector.compute(profile, result));
+    EXPECT_NEAR(result.intersect_x, 10.02, 1e-6);
+    EXPECT_NEAR(result.intersect_z, 6.0, 1e-6);
+    EXPECT_NEAR(result.left_angle, 45.0, 1e-6);
+    EXPECT_NEAR(result.right_angle, 0.0, 1e-6);
 }
 
 TEST(DetectPolygonFeature, GapsAreFilledLinearlyInsideOnly) {
