@@ -292,8 +292,13 @@ bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, doub
     double first = 10.0;
     double last = count - 10.0;
     if (region_enabled) {
-        first = std::ceil((fit_regions.front()[0] - profile.x_begin) / profile.resolution) + 10.0;
-        last = std::ceil((fit_regions.front()[1] - profile.x_begin) / profile.resolution) - 10.0;
+        // Both edges rounded up to a grid position; an edge within rounding
+        // of a position stays on it, as in every index window.
+        const auto above = [&](double edge) {
+            return std::ceil((edge - kWindowEdgeTolerance - profile.x_begin) / profile.resolution);
+        };
+        first = above(fit_regions.front()[0]) + 10.0;
+        last = above(fit_regions.front()[1]) - 10.0;
         if (!std::isfinite(first) || !std::isfinite(last)) {
             return false;
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -184,6 +185,41 @@ TEST(Circle, TrimmedFitLeavesTenPointsOutAtEachEnd) {
             EXPECT_NEAR(result.center_x, 0.0, 1e-4);
             EXPECT_NEAR(result.center_z, 0.0, 1e-4);
             EXPECT_NEAR(result.radius, 5.0, 1e-4);
+        }
+    }
+}
+
+// A region's edges go to the grid in whole micrometres: X -3.0 on a grid from
+// -3.1 at 0.1 is index 1 and X 0.1 index 32, so the range is [11, 22), eleven
+// points, although (-3.0 + 3.1) / 0.1 is a little above 1 in doubles.
+TEST(Circle, TrimmedFitRegionEdgesTakeTheGridPositionTheyStandOn) {
+    struct Case {
+        const char* what;
+        int missing;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"all measured", -1, true},
+        {"index 11 missing: ten points left", 11, false},
+        {"index 22 missing: outside the range", 22, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Upper arc of the circle about (0, 0) with radius 2.5.
+        scan::ProfileData profile =
+            UniformProfile(-3.1, 0.1, 41, [](double x) { return std::sqrt(std::max(0.0, 6.25 - x * x)); });
+        if (c.missing >= 0) {
+            profile.profile_data_z32[static_cast<std::size_t>(c.missing)] = 1e9;
+        }
+        Circle circle;
+        circle.region_enabled = true;
+        circle.fit_regions = {{-3.0, 0.1, -10.0, 10.0}};
+        Circle::CircleResult result;
+        EXPECT_EQ(circle.GetCircleNew(ListOf(profile), 0.0, 0.05, result), c.fitted);
+        if (c.fitted) {
+            EXPECT_NEAR(result.center_x, 0.0, 1e-3);
+            EXPECT_NEAR(result.center_z, 0.0, 1e-3);
+            EXPECT_NEAR(result.radius, 2.5, 1e-3);
         }
     }
 }
