@@ -276,6 +276,13 @@ TEST_F(AdvancedHeightToolTest, TaughtMasterGivesCorrectionsAndDifferences) {
     ASSERT_EQ(Valid(Height::MaxDifference), 0);
     EXPECT_NEAR(Value(Height::MaxDifference), 0.8, 1e-9);
     EXPECT_NEAR(Value(Height::MaxDifferenceX), 27.0, 1e-9);
+    // A dent of 0.8 reads as the largest absolute difference, 0.8 as well.
+    auto dent = Ramp(0.0);
+    dent->profile_data_z32[270] -= 0.8;
+    job_.Frame(dent);
+    ASSERT_EQ(Valid(Height::MaxDifference), 0);
+    EXPECT_NEAR(Value(Height::MaxDifference), 0.8, 1e-9);
+    EXPECT_NEAR(Value(Height::MaxDifferenceX), 27.0, 1e-9);
 
     // A shorter profile on the master's grid reads inside both.
     job_.Frame(std::make_shared<scan::ProfileData>(

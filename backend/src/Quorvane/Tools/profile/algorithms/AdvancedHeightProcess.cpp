@@ -394,9 +394,10 @@ void AdvancedHeightProcess::GetMaxHeight(const scan::ProfileData& corrected, con
             continue;
         }
         difference.profile_data_z32[i] = z - masterZ;
-        if (!found || std::fabs(z - masterZ) > std::fabs(largest)) {
+        // The largest deviation either way, reported as its size.
+        if (!found || std::fabs(z - masterZ) > largest) {
             found = true;
-            largest = z - masterZ;
+            largest = std::fabs(z - masterZ);
             largestAt = i;
         }
     }
