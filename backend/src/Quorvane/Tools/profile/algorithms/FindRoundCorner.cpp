@@ -203,9 +203,8 @@ bool FindRoundCorner::FindWidth(const WorkingCopy& copy, int& output, int start,
     if (c <= 1) {
         return true;
     }
-    // Below the start the distance grows again; the start itself (distance
-    // 0) always ends the walk for a non-negative target.
-    for (int i = c - 1; i >= std::max(start, 1); --i) {
+    // For a target of 0 or more the start itself (distance 0) ends the walk.
+    for (int i = c - 1; i >= 1; --i) {
         const double d = Distance(copy, i, start);
         if (std::fabs(d - target) < std::fabs(best - target)) {
             output = i;
