@@ -356,7 +356,9 @@ TEST_F(DimensionToolTest, StoredToolMeasuresAsTheOneItWasStoredFrom) {
     EXPECT_DOUBLE_EQ(Value(DimensionTool::Width), -6.0);
     EXPECT_DOUBLE_EQ(CorrectedValueOf(OutputValue(*tool_, DimensionTool::Width)), 6.0);
     EXPECT_DOUBLE_EQ(Value(DimensionTool::CenterZ), 3.5);
-    EXPECT_EQ(Valid(DimensionTool::Height), 1);
+    // Measured with the shown Width and Center Z.
+    EXPECT_DOUBLE_EQ(Value(DimensionTool::Height), -3.0);
+    EXPECT_DOUBLE_EQ(Value(DimensionTool::CenterX), 7.0);
 }
 
 }  // namespace
