@@ -378,7 +378,7 @@ void Groove::execute(const FitPointer& baseFit, const FitPointer& leftFit, const
                      const scan::ProfileData& profile, Par settings, std::vector<tool_result>& grooves,
                      line_result& lines) {
     // Region windows and the area need the grid step.
-    if ((settings.strip_type != 0 && settings.strip_type != 1) || !IsUniformGrid(profile)) {
+    if ((settings.strip_type != 0 && settings.strip_type != 1) || !IsUsableGridPitch(profile.resolution)) {
         return;
     }
     BreakList breaks;
