@@ -165,9 +165,11 @@ void FeatureCreateTool::CacheParamers() {
     bool modeChanged = false;
     if (type) {
         const auto key = type->GetActiveItemKey();
-        if (key.first && key.second >= 0 && key.second < static_cast<int>(std::size(kModes)) &&
-            key.second != creation_mode_) {
-            creation_mode_ = static_cast<std::uint8_t>(key.second);
+        if (key.first && key.second != creation_key_) {
+            creation_key_ = key.second;
+            // A key of no mode (only from damaged data) measures and draws nothing.
+            const bool known = key.second >= 0 && key.second < static_cast<int>(std::size(kModes));
+            creation_mode_ = known ? static_cast<std::uint8_t>(key.second) : kNoCreationMode;
             modeChanged = true;
         }
     }

@@ -95,7 +95,11 @@ private:
     void AddFeatureDrawings(primitive::PrimitiveBatch& batch) const;
     void AddAutoLineDrawing(primitive::PrimitiveBatch& batch) const;
 
+    // Beyond every mode: what a "Type" key of no mode measures with.
+    static constexpr std::uint8_t kNoCreationMode = 255;
     std::uint8_t creation_mode_ = feature_creation::LineFromTwoPoints;
+    // The "Type" key as read, whatever mode it names.
+    std::int32_t creation_key_ = feature_creation::LineFromTwoPoints;
     std::uint8_t intersection_direction_ = feature_creation::Upper;
     std::array<OutputView, feature_creation::OutputCount> outputs_;
     std::array<ReferenceSlot, 3> slots_;

@@ -260,6 +260,23 @@ TEST_F(FeatureCreateToolTest, FramesFollowTheReferencedValuesAndWriteActiveFeatu
     EXPECT_TRUE(std::isnan(tool_->GetResultPoint()[0]));
 }
 
+// A "Type" key of no mode, as only damaged stored data holds, is taken as read:
+// the tool then measures nothing.
+TEST_F(FeatureCreateToolTest, ATypeKeyOfNoModeMeasuresNothing) {
+    Choose({SourceTool::P1, SourceTool::P2});
+    RunFrame(job_);
+    ASSERT_EQ(Output(0).GetValid(), 0);
+    auto type = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+        tool_->GetInputParameterByIndex(1));
+    type->AddListValue(9, "Nine", "Nine");
+    SetMode(9);
+    ASSERT_EQ(type->GetActiveItemKey().second, 9);
+    RunFrame(job_);
+    for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
+        EXPECT_EQ(Output(index).GetValid(), 1) << index;
+    }
+}
+
 TEST_F(FeatureCreateToolTest, LinesAndCircleOfOtherModes) {
     SetMode(fc::PointFromLineAndLine);
     Choose({SourceTool::L1, SourceTool::L2});
