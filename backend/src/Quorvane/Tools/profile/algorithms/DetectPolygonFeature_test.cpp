@@ -36,9 +36,8 @@ TEST(DetectPolygonFeature, VShapeGivesItsCornerAndBothAngles) {
 TEST(DetectPolygonFeature, ThreePiecesMeetAtTheTwoLongest) {
     // Level at 0 to x 4.02 (202 points), rising at 45 degrees to x 10.02 (301),
     // level at 6 to x 20.02 (501): the two longer pieces meet at (10.02, 6).
-    const ProfileData profile = UniformProfile(0.0, 0.02, 1002, [](double x) {
-        return std::clamp(x - 4.02, 0.0, 6.0);
-    });
+    const ProfileData profile =
+        UniformProfile(0.0, 0.02, 1002, [](double x) { return std::clamp(x - 4.02, 0.0, 6.0); });
     DetectPolygonFeature detector;
     DetectPolygonFeature::PolygonFeatureResult result;
     ASSERT_TRUE(detector.compute(profile, result));
