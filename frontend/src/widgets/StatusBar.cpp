@@ -222,6 +222,19 @@ void StatusBar::SlotUpdateSyncInfo(command::CommandObjectType::CommandSyncInfo t
         default:
             break;
     }
+    KeepSyncTextWhole();
+}
+
+// 130 pixels hold "Synchronous...Success" in the design's font only: with a
+// wider one the text was cut to "Synchronous...Succ". The container grows to
+// the widest text it has shown (never shrinks, so the bar does not jump).
+void StatusBar::KeepSyncTextWhole() {
+    QLayout* layout = sync_container_->layout();
+    layout->invalidate();
+    const int needed = layout->sizeHint().width();
+    if (needed > sync_container_->maximumWidth()) {
+        sync_container_->setFixedWidth(needed);
+    }
 }
 
 void StatusBar::SlotSyncInfoHide() {

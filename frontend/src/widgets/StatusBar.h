@@ -80,6 +80,7 @@ protected:
 
 private:
     void PlaceBadge();
+    void KeepSyncTextWhole();
 
     QLabel* sync_label_ = nullptr;
     RibbonButton* destroy_all_button_ = nullptr;
