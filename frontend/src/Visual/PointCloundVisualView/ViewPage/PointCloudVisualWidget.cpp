@@ -142,13 +142,8 @@ QString DefaultExportFolder() {
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-// One line in the program's log and one in its log panel.
+// One line in the log panel, which also prints it to the program's output.
 void LogExport(error::ErrorObject::ErrorLevel level, const QString& text) {
-    if (level >= 3) {
-        spdlog::warn("{}", text.toStdString());
-    } else {
-        spdlog::info("{}", text.toStdString());
-    }
     if (Running<ui::UISignalsAndSlots>()) {
         emit ui::UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(level, text));
     }
