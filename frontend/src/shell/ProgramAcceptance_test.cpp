@@ -897,7 +897,12 @@ TEST_F(ProgramAcceptance, ItsOutputRepeatsNoLineWhileMeasuringAMinuteWithAPositi
     const QString row = driver_.Rows("tool_list").front();
     ASSERT_TRUE(driver_.Act("click", "tool_list", {}, {{"entry", row}}))
         << driver_.Last()["error"].toString().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return driver_.Rows("tool_list").size() == 1; }, 120s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return driver_.Ask({{"do", "items"}, {"name", "tool_list"}})["current"].toInt() == 0;
+        },
+        60s))
+        << "the click chose no tool";
     std::this_thread::sleep_for(10s);
     ASSERT_TRUE(restart());
     const std::string none = measure(60s);
