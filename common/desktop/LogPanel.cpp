@@ -206,6 +206,16 @@ void LogPanel::FilterChanged(int index) {
     }
 }
 
+void LogPanel::ShowLevels(const std::set<error::ErrorObject::ErrorLevel>& levels) {
+    const int shown = filter_->currentIndex();
+    if (levels.empty() || shown == 0 || (levels.size() == 1 && *levels.begin() == shown)) {
+        return;
+    }
+    const int only = levels.size() == 1 ? *levels.begin() : 0;
+    // The entries "Debug" to "Error" stand at the index of their level.
+    filter_->setCurrentIndex(only >= 1 && only <= 4 ? only : 0);
+}
+
 void LogPanel::ClearLog() {
     view_->clear();
     kept_.clear();

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <set>
 
 class QPushButton;
 class QTextBrowser;
@@ -53,6 +54,10 @@ public:
     static QString LevelName(error::ErrorObject::ErrorLevel level);
     // One message's fragment of the log file.
     static QString FileFragment(const QString& time, const QString& level, const QString& text);
+
+    // Sets the level filter so that messages of each of `levels` show: kept
+    // when it shows them already, else the one level's entry, else "All".
+    void ShowLevels(const std::set<error::ErrorObject::ErrorLevel>& levels);
 
 public slots:
     void MessageAdded(QString src, QString msg, QString level);

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -148,6 +149,30 @@ TEST_F(LogPanelTest, FilterShowsOneLevelOrAllAndClearForgets) {
     EXPECT_EQ(ViewText(), "error two");
     const QString file = ReadLogFile(panel->GetLogFilePath());
     EXPECT_TRUE(file.contains("debug one") && file.contains("error one") && file.contains("error two"));
+}
+
+// What the status bar's badge counted is shown when the log opens from it.
+TEST_F(LogPanelTest, ShowLevelsPicksAFilterThatShowsThemAll) {
+    struct Case {
+        int filter;
+        std::set<error::ErrorObject::ErrorLevel> levels;
+        int shown;
+    };
+    const Case cases[] = {
+        {3, {2}, 2}, {3, {3}, 3}, {3, {4}, 4}, {3, {2, 3}, 0}, {3, {2, 4}, 0},
+        {0, {2}, 0}, {4, {9}, 0}, {3, {}, 3},  {2, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "filter " << c.filter << ", " << c.levels.size() << " levels");
+        panel->GetLevelFilter()->setCurrentIndex(c.filter);
+        panel->ShowLevels(c.levels);
+        EXPECT_EQ(panel->GetLevelFilter()->currentIndex(), c.shown);
+    }
+    panel->GetLevelFilter()->setCurrentIndex(3);
+    Emit(2, "refused: the channel is busy");
+    EXPECT_EQ(ViewText(), "");
+    panel->ShowLevels({2});
+    EXPECT_EQ(ViewText(), "refused: the channel is busy");
 }
 
 TEST_F(LogPanelTest, MessagesFromAnotherThreadArriveQueued) {

@@ -144,13 +144,12 @@ public:
         }
         for (const std::filesystem::path& file : Logs()) {
             std::ifstream in(file);
-            std::string head;
-            std::string line;
-            for (int count = 0; count < 40 && std::getline(in, line); ++count) {
-                head += line + "\n";
-            }
-            if (!head.empty()) {
-                ADD_FAILURE() << "sanitizer report of " << name << " in " << file.string() << ":\n" << head;
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string report = ReportIn(text.str());
+            if (!report.empty()) {
+                ADD_FAILURE() << "sanitizer report of " << name << " in " << file.string() << ":\n"
+                              << FirstLines(report, 40);
             }
             std::error_code ignored;
             std::filesystem::rename(file, file.string() + ".reported", ignored);
@@ -158,6 +157,29 @@ public:
     }
 
     const std::string& Prefix() const { return prefix_; }
+
+    // What a log reports: its text without LeakSanitizer's table of the
+    // suppressions used, which it prints whenever a suppression matched, also
+    // when nothing else is left to report. Empty when it reports nothing.
+    static std::string ReportIn(const std::string& log) {
+        std::istringstream lines(log);
+        std::string report;
+        bool inTable = false;
+        std::string previous;
+        for (std::string line; std::getline(lines, line);) {
+            if (inTable) {
+                inTable = !IsRule(line);
+            } else if (line == "Suppressions used:" && IsRule(previous)) {
+                // The rule above it was kept as report text: take it back.
+                report.erase(report.size() - previous.size() - 1);
+                inTable = true;
+            } else {
+                report += line + "\n";
+            }
+            previous = line;
+        }
+        return report.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : report;
+    }
 
 private:
     std::vector<const char*> OptionVariables() const {
@@ -170,6 +192,21 @@ private:
                 break;
         }
         return {};
+    }
+    // LeakSanitizer's rule above and below its suppression table.
+    static bool IsRule(const std::string& line) {
+        return line.size() >= 20 && line.find_first_not_of('-') == std::string::npos;
+    }
+    static std::string FirstLines(const std::string& text, int count) {
+        std::size_t end = 0;
+        for (int line = 0; line < count; ++line) {
+            end = text.find('\n', end);
+            if (end == std::string::npos) {
+                return text;
+            }
+            ++end;
+        }
+        return text.substr(0, end);
     }
     // The logs not yet reported, "<prefix>.<pid>".
     std::vector<std::filesystem::path> Logs() const {

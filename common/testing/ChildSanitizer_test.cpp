@@ -137,4 +137,54 @@ TEST(ChildSanitizerTest, AnotherStatusOrAKillFailsNothing) {
     thread.Check("empty log", 0);
 }
 
+// LeakSanitizer's table, as it ends a child whose only leak was suppressed.
+constexpr const char* kSuppressionsUsed =
+    "-----------------------------------------------------\n"
+    "Suppressions used:\n"
+    "  count      bytes template\n"
+    "      1       1032 libdbus-1.so\n"
+    "-----------------------------------------------------\n"
+    "\n";
+
+// A leak the suppressions leave standing, with the table between the leak and
+// the summary, where LeakSanitizer prints it.
+constexpr const char* kLeakReport =
+    "\n"
+    "=================================================================\n"
+    "==4242==ERROR: LeakSanitizer: detected memory leaks\n"
+    "\n"
+    "Direct leak of 24 byte(s) in 1 object(s) allocated from:\n"
+    "    #0 0x4a1f2d in malloc\n"
+    "    #1 0x4b3c10 in main /src/main.cpp:3\n"
+    "\n"
+    "-----------------------------------------------------\n"
+    "Suppressions used:\n"
+    "  count      bytes template\n"
+    "      1       1032 libdbus-1.so\n"
+    "-----------------------------------------------------\n"
+    "\n"
+    "SUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s).\n";
+
+TEST(ChildSanitizerTest, ALogOfTheSuppressionsUsedAloneIsNoReport) {
+    EXPECT_EQ(ChildSanitizer::ReportIn(kSuppressionsUsed), "");
+    EXPECT_EQ(ChildSanitizer::ReportIn(""), "");
+    const std::string report = ChildSanitizer::ReportIn(kLeakReport);
+    EXPECT_NE(report.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << report;
+    EXPECT_NE(report.find("#1 0x4b3c10 in main /src/main.cpp:3"), std::string::npos) << report;
+    EXPECT_NE(report.find("SUMMARY: AddressSanitizer: 24 byte(s) leaked"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Suppressions used"), std::string::npos) << report;
+    EXPECT_EQ(report.find("libdbus-1.so"), std::string::npos) << report;
+    // A line of its own that only looks like the table's title is kept.
+    EXPECT_EQ(ChildSanitizer::ReportIn("Suppressions used:\n"), "Suppressions used:\n");
+}
+
+TEST(ChildSanitizerTest, AChildsLogWithOnlyTheSuppressionsUsedFailsNothingAndALeakFails) {
+    ChildFolder folder;
+    const ChildSanitizer address(folder / "child.sanitizer", SanitizerKind::Address);
+    std::ofstream(folder / "child.sanitizer.31") << kSuppressionsUsed;
+    address.Check("suppressed only", 0);
+    std::ofstream(folder / "child.sanitizer.32") << kLeakReport;
+    EXPECT_NONFATAL_FAILURE(address.Check("the child", 0), "ERROR: LeakSanitizer: detected memory leaks");
+}
+
 }  // namespace

@@ -153,7 +153,7 @@ void SceneRunner::StartNext(Run* run) {
     const QString path = spec.program;
     const QString logFile = spec.log_file;
     connect(process, &QProcess::errorOccurred, this,
-            [this, run, name, path, logFile, process](QProcess::ProcessError error) {
+            [this, run, role, name, path, logFile, process](QProcess::ProcessError error) {
                 if (run->abandoned || error != QProcess::FailedToStart) {
                     return;
                 }
@@ -168,7 +168,14 @@ void SceneRunner::StartNext(Run* run) {
                     FinishIfIdle(run);
                     return;
                 }
-                // The others start all the same.
+                // Without the main backend the desktop program would wait on an
+                // empty start page over the warning: the run ends as when the
+                // backend ends. The others start all the same.
+                if (role == ProgramSpec::Role::Backend) {
+                    using Role = ProgramSpec::Role;
+                    StopInOrder(run, {Role::Frontend, Role::Master, Role::Assist});
+                    return;
+                }
                 ++run->next;
                 QTimer::singleShot(0, run, [this, run] { StartNext(run); });
             });

@@ -2,7 +2,8 @@
 
 // Runs the programs of one scene and stops them again: when the desktop
 // program ends the others stop (backend, master, assists), when the main
-// backend ends the others stop (desktop program, master, assists). Each stop
+// backend ends or cannot start the others stop (desktop program, master,
+// assists; a desktop program not yet started is not started). Each stop
 // terminates, waits up to the grace time and then kills, one program after
 // the other. A new run first stops the programs of the one before.
 

@@ -250,5 +250,29 @@ TEST_F(SceneRunnerStubs, AProgramThatCannotStartIsReportedAndTheOthersStart) {
     EXPECT_EQ(LinesStartingWith("start").size(), 3u);
 }
 
+// The desktop program would only wait on an empty start page and cover the
+// warning: without the main backend it is not started and the others stop.
+TEST_F(SceneRunnerStubs, AMainBackendThatCannotStartIsReportedAndTheDesktopProgramIsNotStarted) {
+    // The assist runs the same backend program, so it cannot start either.
+    ProgramPaths paths = Paths();
+    paths.backend = QString::fromStdString((Base() / "missing" / "Vek").string());
+    QSignalSpy failed(&runner_, &SceneRunner::ProgramFailed);
+    QSignalSpy ended(&runner_, &SceneRunner::RunEnded);
+    runner_.Start(PlanRun(paths, {"A"}));
+    ASSERT_TRUE(testing::WaitFor([&] { return ended.count() == 1; }, 60s)) << failed.count();
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "A");
+    EXPECT_EQ(failed.at(1).at(0).toString(), "Vek");
+    const QString reason = failed.at(1).at(1).toString();
+    EXPECT_TRUE(reason.contains(paths.backend)) << reason.toStdString();
+    EXPECT_EQ(started_, (std::vector<std::string>{"Master"}));
+    EXPECT_TRUE(LinesStartingWith("start quorvane_frontend").empty());
+    // The master started before it is stopped again.
+    EXPECT_EQ(LinesStartingWith("stop"),
+              (std::vector<std::string>{"stop Master " + (Base() / "Data/master").string()}));
+    EXPECT_FALSE(runner_.IsRunning());
+    EXPECT_TRUE(ReadProgramRecord((Base() / "Logs/running.txt").string()).empty());
+}
+
 }  // namespace
 }  // namespace Quorvane::emulator

@@ -211,9 +211,13 @@ struct QtButtonPropertyBrowserPrivate {
         buttonToItem[row->button] = row;
         buttons->addButton(row->button);
         ConnectChecked(row->button, SIGNAL(clicked(bool)), q, SLOT(slotToggled(bool)));
-        grid->removeWidget(row->label);
-        delete row->label;
-        row->label = nullptr;
+        // A row that was a group until this turn has no name label yet: it
+        // would come back from the event loop (slotUpdate).
+        if (row->label != nullptr) {
+            grid->removeWidget(row->label);
+            delete row->label;
+            row->label = nullptr;
+        }
         delete row->widgetLabel;
         row->widgetLabel = nullptr;
         grid->addWidget(row->button, gridRow, 0, 1, HasValueCell(row) ? 1 : 2);

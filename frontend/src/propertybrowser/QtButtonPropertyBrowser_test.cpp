@@ -161,6 +161,38 @@ TEST_F(ButtonBrowserTest, NameLabelComesBackAfterTheLastSubRowGoes) {
     EXPECT_EQ(Place(Label("below")).first, 2);
 }
 
+QStringList& CapturedQtWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void CaptureQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        CapturedQtWarnings() << message;
+    }
+}
+
+// A tool's parameter group rebuilt in one turn: its rows go and new ones come
+// before the event loop has given the group its name label back.
+TEST_F(ButtonBrowserTest, AGroupThatLosesItsRowsAndGetsNewOnesInOneTurnStaysAGroupQuietly) {
+    QtProperty* group = GroupWithChildren("G", 2);
+    browser_.addProperty(group);
+    group->setExpanded(true);
+    ASSERT_NE(Button("G"), nullptr);
+    CapturedQtWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureQtWarning);
+    group->ClearSubProperties();
+    group->addSubProperty(ints_.addProperty("new"));
+    QTest::qWait(50);
+    qInstallMessageHandler(previous);
+    // (The offscreen screen says it keeps no size hints; that is not ours.)
+    EXPECT_EQ(CapturedQtWarnings().filter("QLayout"), QStringList());
+    ASSERT_NE(Button("G"), nullptr);
+    EXPECT_EQ(Label("G"), nullptr) << "a group shows its button, not a name label";
+    ASSERT_NE(Label("new"), nullptr);
+    EXPECT_EQ(Label("G.0"), nullptr);
+}
+
 TEST_F(ButtonBrowserTest, VisibleFlagHidesOnlyGroupButtons) {
     QtProperty* group = GroupWithChildren("G", 1);
     QtProperty* plain = ints_.addProperty("plain");

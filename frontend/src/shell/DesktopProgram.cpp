@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QLocale>
 #include <QProcess>
+#include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace Quorvane::ui {
@@ -58,6 +61,41 @@ void DesktopProgram::InstallShellOptions() {
 
 namespace {
 
+constexpr int kStartFrameSize = 520;
+
+// Keeps the start frame as wide as its page needs, never narrower than its
+// 520 pixels: the page's device tree widens itself for its columns, and in a
+// font wider than the design's the frame's fixed width cut the State column
+// off at its edge. The frame's own central widget keeps a minimum of its own,
+// so the page's need does not reach the frame through the layouts.
+class StartFrameWidth : public QObject {
+public:
+    StartFrameWidth(QWidget* frame, QWidget* page) : QObject(page), frame_(frame), page_(page) {
+        page->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == page_ && event->type() == QEvent::LayoutRequest) {
+            // After the page has laid itself out again.
+            QTimer::singleShot(0, this, [this] { Follow(); });
+        }
+        return false;
+    }
+
+private:
+    void Follow() {
+        const QWidget* holder = page_->parentWidget();
+        const int edges = holder != nullptr ? frame_->width() - holder->width() : 0;
+        const int width = std::max(kStartFrameSize, page_->minimumSizeHint().width() + edges);
+        if (width != frame_->width()) {
+            frame_->setFixedWidth(width);
+        }
+    }
+
+    QWidget* frame_;
+    QWidget* page_;
+};
+
 DesktopProgram::StartPageFactory& StartPageFactoryStore() {
     static DesktopProgram::StartPageFactory factory;
     return factory;
@@ -79,10 +117,11 @@ bool DesktopProgram::RunStartPage() {
         return false;
     }
     auto* frame = new WidgetFrame();
-    frame->setFixedSize(520, 520);
+    frame->setFixedSize(kStartFrameSize, kStartFrameSize);
     frame->HideMaxButton();
     QWidget* page = factory(arguments_, SensorLanguageForLocale(locale_name_));
     frame->SetContentWidget(page);
+    new StartFrameWidth(frame, page);
     frame->SetTitle(title_);
     QObject::connect(page, SIGNAL(SignalCloseWnd()), frame, SLOT(accept()));
     int result = QDialog::Accepted;

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace Quorvane::ui {
 namespace {
@@ -150,6 +151,41 @@ TEST_F(ProgramRun, ClosingTheStartPageEndsTheRunWithoutAConnection) {
     EXPECT_EQ(language, 183);
     EXPECT_TRUE(made.isNull()) << "the frame takes its page with it";
     EXPECT_TRUE(UISignalsAndSlots::IsDestroyed()) << "a run that ends here leaves no hub behind";
+}
+
+// The page's device tree widens itself for its columns: the frame keeps it
+// whole instead of cutting the last column off at its edge.
+TEST_F(ProgramRun, TheStartFrameGrowsToAPageThatNeedsMoreThan520Pixels) {
+    DesktopProgram program(ParseProgramArguments({}), "Tool V1", "en_US");
+    QPointer<QWidget> wide;
+    DesktopProgram::SetStartPageFactory([&](const ProgramArguments&, int) -> QWidget* {
+        UISignalsAndSlots::StartUp();
+        auto* page = new QDialog();
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        wide = new QWidget(page);
+        layout->addWidget(wide);
+        QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::CloseAppWindow, page,
+                         [] { QCoreApplication::quit(); });
+        return page;
+    });
+    bool checked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        ASSERT_TRUE(testing::WaitFor([] { return ShownFrame() != nullptr; }, 30s));
+        WidgetFrame* frame = ShownFrame();
+        EXPECT_EQ(frame->size(), QSize(520, 520));
+        wide->setMinimumWidth(640);
+        const auto inFrame = [&] { return QRect(wide->mapTo(frame, QPoint(0, 0)), wide->size()); };
+        EXPECT_TRUE(
+            testing::WaitFor([&] { return wide->width() >= 640 && frame->rect().contains(inFrame()); }, 10s))
+            << wide->width() << " wide at " << inFrame().x() << " in a frame " << frame->width() << " wide";
+        EXPECT_EQ(frame->height(), 520);
+        checked = true;
+        frame->findChild<QPushButton*>("btnMenu_Close")->click();
+    });
+    EXPECT_FALSE(program.RunStartPage());
+    DesktopProgram::SetStartPageFactory(nullptr);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(ProgramRun, GeometryFixesTheFrameAndHidesTheRibbonElseTheFrameIsMaximised) {

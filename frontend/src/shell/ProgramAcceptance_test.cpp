@@ -797,5 +797,119 @@ TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasureP
     ASSERT_TRUE(driver_.Shown("SCAN_3D_PANEL")) << "the main window is gone" << Context();
 }
 
+// The lines of a program's output that come more than `most` times, each
+// with its count; the logger's time stamp ("[2026-12-31 17:13:41.915] ") is
+// not part of a line.
+std::map<std::string, int> LinesRepeatedMoreThan(const std::string& output, int most) {
+    static const std::regex stamp(R"(^\[\d{4}-\d{2}-\d{2} [\d:.]+\] )");
+    std::map<std::string, int> counts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, stamp, "");
+        if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            ++counts[line];
+        }
+    }
+    std::map<std::string, int> repeated;
+    for (const auto& [line, count] : counts) {
+        if (count > most) {
+            repeated[line] = count;
+        }
+    }
+    return repeated;
+}
+
+std::string Listed(const std::map<std::string, int>& lines) {
+    std::string text;
+    for (const auto& [line, count] : lines) {
+        text += std::to_string(count) + " x " + line + "\n";
+    }
+    return text;
+}
+
+// Measuring with a position tool in the job, the program says each thing
+// once: first with the tool just added and on show, then, as after any
+// start against a job that has a tool, with no tool on show (each display
+// batch used to log the features it left out, about three lines a second).
+TEST_F(ProgramAcceptance, ItsOutputRepeatsNoLineWhileMeasuringAMinuteWithAPositionTool) {
+    constexpr int kMostRepeats = 5;
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s)) << Context();
+    ASSERT_TRUE(AddPositionTool());
+    // The sensor measures with the tool on show: its X comes back.
+    QStringList measurements;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            measurements = driver_.Rows("measurement_list");
+            return MeasuredValue(measurements, "X").has_value();
+        },
+        120s))
+        << measurements.join('\n').toStdString() << Context();
+    // Measures for `seconds`; the program's output in that time.
+    const auto measure = [&](std::chrono::seconds seconds) {
+        const std::size_t from = Output().size();
+        int frames = PlotFrame()["profile_frames"].toInt();
+        const auto end = Clock::now() + seconds;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::min<Clock::duration>(10s, end - Clock::now()));
+            EXPECT_EQ(program_.state(), QProcess::Running) << Context();
+            EXPECT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", frames + 1); }, 120s))
+                << "the profile stops moving" << Context();
+            frames = PlotFrame()["profile_frames"].toInt();
+        }
+        return Output().substr(from);
+    };
+    const std::string shown = measure(30s);
+    SaveShot("quiet_output_tool_on_show");
+    EXPECT_EQ(Listed(LinesRepeatedMoreThan(shown, kMostRepeats)), "") << "with the tool on show";
+
+    // A new program against the same job finds the tool in it, none on show;
+    // the sensor still measures with the tool last chosen, here by a click.
+    const auto restart = [&]() -> ::testing::AssertionResult {
+        Output();
+        program_.kill();
+        if (!program_.waitForFinished(60000)) {
+            return ::testing::AssertionFailure() << "the program does not end";
+        }
+        output_.clear();
+        program_.start(QUORVANE_FRONTEND_EXECUTABLE, QStringList());
+        if (!program_.waitForStarted(60000) || !driver_.Connect(socket_name_, 120s)) {
+            return ::testing::AssertionFailure() << "the program does not start again" << Output();
+        }
+        if (auto connected = ConnectThroughStartPage(false); !connected) {
+            return connected;
+        }
+        if (!ShowDock("TOOL_CONTROL", "action_panelctrl_tool") ||
+            !WaitUntil([&] { return driver_.Rows("tool_list").size() == 1; }, 120s) ||
+            !WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s)) {
+            return ::testing::AssertionFailure()
+                   << "no tool list of one tool or no profile: "
+                   << driver_.Rows("tool_list").join(", ").toStdString() << Context();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(restart());
+    // Chosen once the program's start-up commands are answered (a choice made
+    // while a command holds the channel is not sent).
+    ASSERT_TRUE(WaitUntil([&] { return driver_.Rows("tool_list").size() == 1; }, 120s));
+    std::this_thread::sleep_for(10s);
+    const QString row = driver_.Rows("tool_list").front();
+    ASSERT_TRUE(driver_.Act("click", "tool_list", {}, {{"entry", row}}))
+        << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return driver_.Ask({{"do", "items"}, {"name", "tool_list"}})["current"].toInt() == 0;
+        },
+        60s))
+        << "the click chose no tool";
+    std::this_thread::sleep_for(10s);
+    ASSERT_TRUE(restart());
+    const std::string none = measure(60s);
+    SaveShot("quiet_output_no_tool_on_show");
+    EXPECT_EQ(Listed(LinesRepeatedMoreThan(none, kMostRepeats)), "") << "with no tool on show";
+    std::printf("output in the minute with no tool on show:\n%s", none.c_str());
+}
+
 }  // namespace
 }  // namespace Quorvane::ui

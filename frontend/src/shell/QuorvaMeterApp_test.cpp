@@ -6,8 +6,10 @@
 
 #include "command/VekCommand.h"
 #include "common/desktop/LocalizedDock.h"
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
+#include "common/desktop/RibbonInputs.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/desktop/testing/ProgramLook.h"
@@ -36,9 +38,11 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -331,6 +335,36 @@ TEST_F(MainWindow, CustomInfoExtendsTheFrameTitleEachTimeItIsNotEmpty) {
     EXPECT_EQ(frame.windowTitle(), QString("Tool V1-line ") + QChar(0xE9)) << "bytes as Latin-1";
     emit Hub().UpdateJobInfoToUI();
     EXPECT_EQ(frame.windowTitle(), QString("Tool V1-line ") + QChar(0xE9) + "-line " + QChar(0xE9));
+}
+
+// A refusal logged at Information raises the badge; opening the log from
+// the toggle shows it, though the panel starts filtered at "Warning".
+TEST_F(MainWindow, TheLogOpenedFromTheBadgeShowsWhatTheBadgeCounted) {
+    auto* toggle = Window().GetStatusBar()->findChild<QToolButton*>("log_toggle");
+    ASSERT_NE(toggle, nullptr);
+    auto* panel = qobject_cast<LogPanel*>(Window().GetDocks().at("LOG_PANEL")->widget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetLevelFilter()->currentIndex(), 3);
+    // What the window's pages logged at their start read and cleared first.
+    QApplication::processEvents();
+    toggle->click();
+    toggle->click();
+    panel->GetClearButton()->click();
+    panel->GetLevelFilter()->setCurrentIndex(3);
+    emit Hub().ShowLogMessage(error::ErrorObject(2, "Acquire Intensity refused: not on this series"));
+    ASSERT_TRUE(testing::WaitFor([&] { return panel->GetKeptCount() == 1; }, 10s)) << panel->GetKeptCount();
+    auto* badge = Window().findChild<QLabel*>("log_badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), "1");
+    toggle->click();
+    EXPECT_FALSE(Window().GetDocks().at("LOG_PANEL")->isHidden());
+    EXPECT_EQ(panel->GetView()->toPlainText(), "Acquire Intensity refused: not on this series");
+    EXPECT_EQ(panel->GetLevelFilter()->currentIndex(), 2);
+    toggle->click();
+    // Read already: a later open leaves the user's filter as it is.
+    panel->GetLevelFilter()->setCurrentIndex(4);
+    toggle->click();
+    EXPECT_EQ(panel->GetLevelFilter()->currentIndex(), 4);
 }
 
 // One case per process: after the application's exit no nested loop runs again.

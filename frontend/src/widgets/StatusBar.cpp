@@ -3,6 +3,7 @@
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/SystemSettingCommands.h"
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/Ribbon.h"
 #include "model/project/FrontendProject.h"
 #include "shell/LogicModule.h"
@@ -222,6 +223,19 @@ void StatusBar::SlotUpdateSyncInfo(command::CommandObjectType::CommandSyncInfo t
         default:
             break;
     }
+    KeepSyncTextWhole();
+}
+
+// 130 pixels hold "Synchronous...Success" in the design's font only: with a
+// wider one the text was cut to "Synchronous...Succ". The container grows to
+// the widest text it has shown (never shrinks, so the bar does not jump).
+void StatusBar::KeepSyncTextWhole() {
+    QLayout* layout = sync_container_->layout();
+    layout->invalidate();
+    const int needed = layout->sizeHint().width();
+    if (needed > sync_container_->maximumWidth()) {
+        sync_container_->setFixedWidth(needed);
+    }
 }
 
 void StatusBar::SlotSyncInfoHide() {
@@ -255,8 +269,15 @@ void StatusBar::SetLogPanelVisible(bool visible) {
         found->second->setVisible(visible);
     }
     if (visible) {
+        // What the badge counted shows in the panel, whatever its filter.
+        if (unread_count_ > 0 && found != panels_.end() && found->second != nullptr) {
+            if (auto* panel = found->second->findChild<LogPanel*>()) {
+                panel->ShowLevels(unread_levels_);
+            }
+        }
         log_toggle_->setIcon(QIcon(":/app/app/medium/logopen.png"));
         unread_count_ = 0;
+        unread_levels_.clear();
     } else {
         log_toggle_->setIcon(QIcon(":/app/app/medium/logclose.png"));
     }
@@ -310,6 +331,7 @@ void StatusBar::ShowCmdQueueSize(std::size_t size) {
 void StatusBar::CountLogMessage(const error::ErrorObject& logMsg) {
     if (logMsg.GetLevel() != 1 && !log_toggle_->isChecked()) {
         ++unread_count_;
+        unread_levels_.insert(logMsg.GetLevel());
         PlaceBadge();
     }
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 class QHBoxLayout;
 class QLabel;
@@ -80,6 +81,7 @@ protected:
 
 private:
     void PlaceBadge();
+    void KeepSyncTextWhole();
 
     QLabel* sync_label_ = nullptr;
     RibbonButton* destroy_all_button_ = nullptr;
@@ -93,6 +95,8 @@ private:
     QWidget* host_window_ = nullptr;
     QLabel* badge_ = nullptr;
     std::int32_t unread_count_ = 0;
+    // The levels among them, so that the log opens showing them.
+    std::set<error::ErrorObject::ErrorLevel> unread_levels_;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* progress_label_ = nullptr;
     QLabel* queue_size_label_ = nullptr;

@@ -236,6 +236,29 @@ TEST_F(StatusBarTest, SyncSequence) {
     EXPECT_TRUE(bar_->GetDestroyAllButton()->isVisible());
 }
 
+// Each sync text shows whole, in whatever font the labels get.
+TEST_F(StatusBarTest, EverySyncTextShowsWholeBesideTheButton) {
+    QLabel* label = bar_->GetSyncLabel();
+    for (const auto& [type, text] :
+         {std::pair{command::CommandObjectType::SYNCHRONIZING, "Synchronizing..."},
+          std::pair{command::CommandObjectType::SYNC_SUCCESS, "Synchronous...Success"},
+          std::pair{command::CommandObjectType::SYNC_FAILED, "Synchronous...Failed"},
+          std::pair{command::CommandObjectType::SYNCHRONIZING, "Synchronizing..."}}) {
+        SCOPED_TRACE(text);
+        Sync(type, text);
+        QApplication::processEvents();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text));
+        const QRect inContainer(label->mapTo(bar_->GetSyncContainer(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(bar_->GetSyncContainer()->rect().contains(inContainer));
+        if (bar_->GetDestroyAllButton()->isVisible()) {
+            EXPECT_FALSE(inContainer.intersects(
+                QRect(bar_->GetDestroyAllButton()->pos(), bar_->GetDestroyAllButton()->size())));
+        }
+        EXPECT_GE(bar_->GetSyncContainer()->width(), 130) << "never narrower than the design's";
+    }
+    Quorvane::testing::SaveScreenshot(host_.get(), "sync_text");
+}
+
 TEST_F(StatusBarTest, DestroyAllResetsOnlyAnIdleChannel) {
     QSignalSpy clears(&Hub(), &UISignalsAndSlots::DestoryAllCmdInCmdManager);
     // Busy: an exclusive command is in flight and nobody answers the clear-all.

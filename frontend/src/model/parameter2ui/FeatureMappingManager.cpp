@@ -152,9 +152,16 @@ void FeatureMappingManager::UpdateRealFeatureValues(const std::string& reply) {
             feature_values.push_back(std::move(value));
         }
     }
-    if (foreign != 0) {
-        spdlog::info("Real output features: {} not of the tool on show {} left out", foreign,
-                     tool_run_time_guid);
+    // Each display batch brings the reply again: the log says a state once.
+    std::pair<std::string, std::size_t> state{tool_run_time_guid, foreign};
+    if (state != foreign_logged_) {
+        foreign_logged_ = std::move(state);
+        if (foreign != 0 && tool_run_time_guid.empty()) {
+            spdlog::info("Real output features: {} left out, no tool on show", foreign);
+        } else if (foreign != 0) {
+            spdlog::info("Real output features: {} not of the tool on show {} left out", foreign,
+                         tool_run_time_guid);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quorvane::tools {
@@ -64,6 +65,9 @@ public:
 private:
     friend class utility::Module<FeatureMappingManager>;
     FeatureMappingManager() = default;
+
+    // The tool on show and the count of foreign features last logged.
+    std::pair<std::string, std::size_t> foreign_logged_{std::string(), 0};
 };
 
 }  // namespace Quorvane::parameter2ui

@@ -15,6 +15,7 @@
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "common/desktop/Ribbon.h"
+#include "common/testing/LogLineCapture.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -206,6 +207,49 @@ TEST_F(Kinds, ARealFeatureReplyListsOnlyTheFeaturesOfTheToolOnShow) {
     reply.append(own);
     features.UpdateRealFeatureValues(utility::JsonToStdString(reply));
     EXPECT_TRUE(features.feature_values.empty());
+}
+
+// Every display batch brings the same reply: the log says each state once.
+TEST_F(Kinds, AForeignFeatureInEveryBatchIsLoggedOnceAndAgainOnlyWhenItChanges) {
+    Bind();
+    auto& features = FeatureMappingManager::Instance();
+    const Json::Value own = ReadJobContract()["job_info"]["tools"][0]["value"]["output_features"][0]["value"];
+    Json::Value foreign = own;
+    foreign["run_time_guid"] = "feature-of-another-tool";
+    Json::Value mixed(Json::arrayValue);
+    mixed.append(foreign);
+    mixed.append(own);
+    Json::Value ownOnly(Json::arrayValue);
+    ownOnly.append(own);
+    const auto logged = [](const std::string& text) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find("Real output features"); at != std::string::npos;
+             at = text.find("Real output features", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    Quorvane::testing::SpdlogCapture log;
+    for (int batch = 0; batch < 5; ++batch) {
+        features.UpdateRealFeatureValues(utility::JsonToStdString(mixed));
+    }
+    EXPECT_EQ(logged(log.Text()), 1u) << log.Text();
+    EXPECT_EQ(features.feature_values.size(), 1u);
+    // No tool on show: every feature is left out, said once.
+    features.tool_run_time_guid.clear();
+    for (int batch = 0; batch < 5; ++batch) {
+        features.UpdateRealFeatureValues(utility::JsonToStdString(mixed));
+    }
+    EXPECT_EQ(logged(log.Text()), 2u) << log.Text();
+    EXPECT_NE(log.Text().find("Real output features: 2 left out, no tool on show"), std::string::npos)
+        << log.Text();
+    // Back to the tool: nothing left out, nothing said; then a foreign one again is said again.
+    features.tool_run_time_guid = kContractTool;
+    features.UpdateRealFeatureValues(utility::JsonToStdString(ownOnly));
+    features.UpdateRealFeatureValues(utility::JsonToStdString(ownOnly));
+    EXPECT_EQ(logged(log.Text()), 2u) << log.Text();
+    features.UpdateRealFeatureValues(utility::JsonToStdString(mixed));
+    EXPECT_EQ(logged(log.Text()), 3u) << log.Text();
 }
 
 TEST_F(Kinds, FeatureAndBlockDataSwitchesNameTheToolOnShow) {

@@ -1,6 +1,7 @@
 #include "panels/scansettings/ScanSettingPanel.h"
 
 #include "common/desktop/BusyEditNotice.h"
+#include "common/desktop/LocalizedDock.h"
 
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
@@ -405,7 +406,13 @@ void ScanSettingPanel::ApplyScanModeToUI(int mode) {
     if (view) {
         const std::array<QString, 3> titles{tr("Video"), tr("Profile"), tr("Surface")};
         if (mode >= 0 && mode < 3) {
-            view->setWindowTitle(titles[static_cast<std::size_t>(mode)]);
+            // The dock's header shows its own title label, which the window
+            // title does not reach.
+            if (auto* localized = qobject_cast<LocalizedDock*>(view)) {
+                localized->SetTitle(titles[static_cast<std::size_t>(mode)]);
+            } else {
+                view->setWindowTitle(titles[static_cast<std::size_t>(mode)]);
+            }
         }
     }
     const bool uniform = uniform_box_->isChecked();

@@ -5,6 +5,7 @@
 #include "panels/scansettings/ScanPanelTesting.h"
 
 #include "command/RecordingCommandModels.h"
+#include "common/desktop/LocalizedDock.h"
 #include "common/utility/JsonText.h"
 
 #include <QToolTip>
@@ -186,6 +187,22 @@ TEST_F(ScanPanel, BoxesAndRibbonButtonsFollowModeSpacingAndSensorCount) {
         EXPECT_EQ(!RibbonButton("action_panelctrl_tool")->isHidden(), c.measure);
         EXPECT_EQ(!RibbonButton("action_panelctrl_template")->isHidden(), c.templ);
         EXPECT_EQ(!Option("Acquire Intensity")->parentWidget()->isHidden(), c.options);
+    }
+}
+
+// The view's tab is named after the page it shows.
+TEST_F(ScanPanel, TheViewDocksTabIsNamedAfterTheModesPage) {
+    for (const auto& [mode, title] :
+         {std::pair{2, "Surface"}, std::pair{0, "Video"}, std::pair{1, "Profile"}}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode, true);
+        const auto& docks = QuorvaMeterApp::Instance().GetDocks();
+        ASSERT_EQ(docks.count("SCAN_3D_PANEL"), 1u);
+        auto* view = qobject_cast<LocalizedDock*>(docks.at("SCAN_3D_PANEL"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetHeader()->GetTitleLabel()->text(), title);
+        EXPECT_EQ(view->GetTitle(), title);
+        EXPECT_EQ(view->windowTitle(), title);
     }
 }
 

@@ -136,6 +136,19 @@ bool Running() {
     return M::IsStartedUp() && !M::IsDestroyed();
 }
 
+// Where the first export's dialog opens: the user's documents, else home.
+QString DefaultExportFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+// One line in the log panel, which also prints it to the program's output.
+void LogExport(error::ErrorObject::ErrorLevel level, const QString& text) {
+    if (Running<ui::UISignalsAndSlots>()) {
+        emit ui::UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(level, text));
+    }
+}
+
 bool ManipulatorRunning() {
     return Running<PrimitiveManipulator>();
 }
@@ -1327,6 +1340,8 @@ struct PointCloudVisualWidget::ExportJob {
     std::shared_ptr<std::string> frame;
     std::shared_ptr<std::atomic<bool>> cancel;
     Exporter exporter;
+    // The files the plan names, for the log once they are written.
+    std::vector<std::string> names;
 };
 
 void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::string extension) {
@@ -1336,7 +1351,11 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
     const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
     QSettings settings((homes.isEmpty() ? QDir::homePath() : homes.front()) + "/Dravel/Settings.ini",
                        QSettings::IniFormat);
-    const QString folder = settings.value("LastFilePath").toString();
+    QString folder = settings.value("LastFilePath").toString();
+    if (folder.isEmpty()) {
+        // Before the first save: "/" is no folder a user can write to.
+        folder = DefaultExportFolder();
+    }
     const QString proposed = folder + "/pc_" +
                              QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") + "_" +
                              QString::fromStdString(extension);
@@ -1411,6 +1430,7 @@ void PointCloudVisualWidget::OnExportPlanned(const std::shared_ptr<ExportJob>& j
         FinishExport(false, true, tr("Export cancelled: the files stay as they were."));
         return;
     }
+    job->names = names;
     RunExport(job);
 }
 
@@ -1437,11 +1457,15 @@ void PointCloudVisualWidget::RunExport(const std::shared_ptr<ExportJob>& job) {
         }
         const QString text = ok ? QObject::tr("Finished.")
                                 : QObject::tr("Export failed: %1").arg(QString::fromStdString(error));
+        QStringList written;
+        for (const std::string& name : ok ? job->names : std::vector<std::string>()) {
+            written.push_back(QFile::decodeName(name.c_str()));
+        }
         QMetaObject::invokeMethod(
             qApp,
-            [self, ok, cancelled, text] {
+            [self, ok, cancelled, text, written] {
                 if (self) {
-                    self->FinishExport(ok, cancelled, text);
+                    self->FinishExport(ok, cancelled, text, written);
                 } else if (Running<ui::UISignalsAndSlots>()) {
                     emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(true, text);
                 }
@@ -1450,8 +1474,15 @@ void PointCloudVisualWidget::RunExport(const std::shared_ptr<ExportJob>& job) {
     });
 }
 
-void PointCloudVisualWidget::FinishExport(bool ok, bool cancelled, const QString& text) {
+void PointCloudVisualWidget::FinishExport(bool ok, bool cancelled, const QString& text,
+                                          const QStringList& written) {
     emit ui::UISignalsAndSlots::Instance().AsyncTaskProgress(true, text);
+    // The status bar drops its progress text at the end: the log says how it went.
+    if (ok) {
+        LogExport(2, tr("Point cloud exported: %1").arg(written.join(", ")));
+    } else if (!cancelled) {
+        LogExport(3, text);
+    }
     if (!ok && !cancelled) {
         // The status bar drops its text at the end: the reason stays at the view until read.
         auto* notice = qobject_cast<QMessageBox*>(export_problem_.data());

@@ -232,8 +232,9 @@ private:
     void OnExportPlanned(const std::shared_ptr<ExportJob>& job, const std::vector<std::string>& names,
                          const QString& problem);
     void RunExport(const std::shared_ptr<ExportJob>& job);
-    // GUI thread: the end of an export; a failure is told at the view.
-    void FinishExport(bool ok, bool cancelled, const QString& text);
+    // GUI thread: the end of an export, logged with the files written; a
+    // failure is told at the view.
+    void FinishExport(bool ok, bool cancelled, const QString& text, const QStringList& written = {});
 
     QtVTKOpenGLNativeWidget* render_widget_ = nullptr;
     std::string primitive_tool_id_;

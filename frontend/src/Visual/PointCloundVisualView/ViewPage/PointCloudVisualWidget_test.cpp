@@ -1159,18 +1159,36 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     answer_ = {};
     emit Hub().SaveCurrentFrameData();
     ASSERT_EQ(asked_.size(), 1u);
-    // No remembered folder yet: the name is proposed from "/".
-    EXPECT_TRUE(asked_[0].proposed.startsWith("/pc_")) << asked_[0].proposed.toStdString();
+    // No remembered folder yet: the name is proposed in the user's home
+    // ("/" is no folder a user writes to), in its documents once they exist.
+    EXPECT_TRUE(asked_[0].proposed.startsWith(home_.path() + "/pc_")) << asked_[0].proposed.toStdString();
+    ASSERT_TRUE(QDir(home_.path()).mkpath("Documents"));
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_TRUE(asked_[1].proposed.startsWith(home_.filePath("Documents") + "/pc_"))
+        << asked_[1].proposed.toStdString();
     EXPECT_TRUE(asked_[0].proposed.endsWith("_"));
     EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)");
     EXPECT_TRUE(LastFilePath().isEmpty()) << "cancelled";
 
+    std::vector<error::ErrorObject> logged;
+    QObject::connect(&Hub(), &ui::UISignalsAndSlots::ShowLogMessage, view_.get(),
+                     [&](const error::ErrorObject& message) { logged.push_back(message); });
     answer_ = {out_.filePath("scan.PLY"), "PLY(*.ply)"};
     emit Hub().SaveCurrentFrameData();
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
     EXPECT_TRUE(finished_[0].first) << finished_[0].second.toStdString();
     EXPECT_EQ(finished_[0].second, "Finished.");
     EXPECT_EQ(LastFilePath(), out_.path());
+    // A success is said in the log, with the files written.
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].GetLevel(), 2);
+    EXPECT_TRUE(logged[0].GetText().startsWith("Point cloud exported: "))
+        << logged[0].GetText().toStdString();
+    for (const QString& file : QDir(out_.path()).entryList(QDir::Files)) {
+        EXPECT_TRUE(logged[0].GetText().contains(out_.filePath(file))) << file.toStdString();
+    }
+    EXPECT_FALSE(QDir(out_.path()).entryList(QDir::Files).isEmpty());
 
     answer_ = {out_.filePath("x.tiff-32"), "TIFF(*.tiff-32)"};
     emit Hub().SaveCurrentDepthImage();
@@ -1216,6 +1234,9 @@ TEST_F(SaveDialogs, AFailedExportSaysSoAtTheViewAndLeavesTheUsersFile) {
                          }
                      });
     std::ofstream(out_.filePath("scan.pcd").toStdString()) << "mine";
+    std::vector<error::ErrorObject> logged;
+    QObject::connect(&Hub(), &ui::UISignalsAndSlots::ShowLogMessage, view_.get(),
+                     [&](const error::ErrorObject& message) { logged.push_back(message); });
     fail_ = true;
     answer_ = {out_.filePath("scan.pcd"), "PCD(*.pcd)"};
     emit Hub().SaveCurrentFrameData();
@@ -1230,6 +1251,9 @@ TEST_F(SaveDialogs, AFailedExportSaysSoAtTheViewAndLeavesTheUsersFile) {
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->text().contains("disk full")) << notice->text().toStdString();
     EXPECT_TRUE(overwrite_asked_.empty()) << "scan-Top.pcd does not exist";
+    ASSERT_EQ(logged.size(), 1u) << "the failure is logged too";
+    EXPECT_EQ(logged[0].GetLevel(), 3);
+    EXPECT_TRUE(logged[0].GetText().contains("disk full")) << logged[0].GetText().toStdString();
     Quorvane::testing::SaveScreenshot(view_.get(), "export_failed_notice");
     notice->close();
 }
