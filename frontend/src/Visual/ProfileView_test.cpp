@@ -959,9 +959,9 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
 }
 
 // While the sensor stands still its batches send the last frame and its
-// tool's primitives again, each frame clearing the primitives first: the
-// page takes them and draws nothing new. A frame or primitives that differ
-// are drawn.
+// tool's primitives again (made afresh, each with a new identifier), each
+// frame clearing the primitives first: the page takes them and draws nothing
+// new. A frame or primitives that differ are drawn.
 TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
     CountingPage view;
     ShowPage(view, 600, 400);
@@ -972,9 +972,10 @@ TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
         frame->top_profile = {{Flat(-1, 1, z)}, "Top"};
         return frame;
     };
-    const auto makePrimitives = [](double x) {
+    int made = 0;
+    const auto makePrimitives = [&made](double x) {
         primitive::PrimitiveObject object;
-        auto line = std::make_shared<primitive::LinePrimitive>("line");
+        auto line = std::make_shared<primitive::LinePrimitive>("line-" + std::to_string(++made));
         line->start_point = {x, -5};
         line->end_point = {x + 2, 5};
         line->SetTarget(1);
