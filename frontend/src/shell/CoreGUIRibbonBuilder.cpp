@@ -160,11 +160,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     // The load displays change a few times a second: on an opaque area their
     // repaint leaves the widgets behind it alone. The views draw into windows
     // of their own, so the flush of that area composes nothing else.
-    auto* host = new QWidget(page);
-    auto* hostLayout = new QVBoxLayout(host);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    auto* usage = new OpaqueArea(host);
-    hostLayout->addWidget(usage);
+    auto* usage = new OpaqueArea(page);
     auto* rows = new QVBoxLayout(usage);
     rows->setContentsMargins(3, 3, 3, 3);
     struct Row {
@@ -186,7 +182,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     accelerator->setObjectName("label_accelerator_png");
     page->GetLayout()->addWidget(new QLabel(QString(), page), 1);
     page->GetLayout()->addWidget(accelerator);
-    page->GetLayout()->addWidget(host);
+    page->GetLayout()->addWidget(usage);
 }
 
 }  // namespace Quorvane::ui
