@@ -664,40 +664,72 @@ TEST_F(ProgramAcceptance, TheToolListShowsTheToolJustAddedAndTheXServerRefusesNo
                                    << " X errors, the first: " << refused.value(0).toStdString();
 }
 
-// The ribbon's processor and memory load of the sensor: once connected the
-// two displays show their figures in their load colours (green, amber or
-// red), whatever else the window shows. It prints how long after the main
-// window they were on the screen.
+// The ribbon's processor and memory load of the sensor: within 5 s of the
+// main window the screen shows each display as the display draws itself
+// (its own grab): the figures' segments in their load colours (green, amber
+// or red) where the grab has them, nothing coloured elsewhere. A display
+// that paints late shows nothing there, or an earlier figure. It prints how
+// long after the main window they were on the screen.
 TEST_F(ProgramAcceptance, TheLoadDisplaysShowTheSensorsFiguresSoonAfterConnecting) {
     ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
     const auto shown = Clock::now();
-    // A display's figure and its coloured pixels on the screen, the shot
-    // taken after the figure was read.
     struct Display {
         QString figure;
-        int coloured = 0;
+        QImage own;       // the display's own grab
+        QRect area;       // where it lies on the screen
+        int drawn = 0;    // coloured pixels of the grab
+        int matched = 0;  // of those, coloured on the screen too
+        int stray = 0;    // coloured on the screen, not in the grab
     };
-    const auto look = [&](const Shot& shot, const std::optional<QJsonObject>& widget) {
-        return widget ? Display{(*widget)["text"].toString(), PixelsIn(shot, RectOf(*widget), Saturated)}
-                      : Display{};
+    const auto grab = [&](const char* name) {
+        Display display;
+        const auto widget = driver_.First(name);
+        const QString path = Folder() + "/load_display_" + name + ".png";
+        const QJsonObject answer = driver_.Ask({{"do", "grab"}, {"name", name}, {"path", path}});
+        if (widget && answer["ok"].toBool()) {
+            display.figure = (*widget)["text"].toString();
+            display.own = QImage(path).convertToFormat(QImage::Format_RGB32);
+            display.area = RectOf(answer);
+        }
+        return display;
+    };
+    const auto compare = [](Display& display, const Shot& shot) {
+        const QPoint at = shot.ToImage(display.area.topLeft());
+        for (int y = 0; y < display.own.height(); ++y) {
+            for (int x = 0; x < display.own.width(); ++x) {
+                const QPoint pixel = at + QPoint(x, y);
+                const bool screen = shot.image.rect().contains(pixel) && Saturated(shot.image.pixel(pixel));
+                if (Saturated(display.own.pixel(x, y))) {
+                    ++display.drawn;
+                    display.matched += screen ? 1 : 0;
+                } else {
+                    display.stray += screen ? 1 : 0;
+                }
+            }
+        }
+        return display.drawn >= 20 && display.matched * 10 >= display.drawn * 9 &&
+               display.stray * 10 <= display.drawn;
     };
     Shot shot;
     Display cpu, memory;
-    const bool painted = WaitUntil(
-        [&] {
-            const auto cpuWidget = driver_.First("action_sensor_cpu");
-            const auto memoryWidget = driver_.First("action_sensor_memory");
-            shot = SaveShot("load_displays");
-            cpu = look(shot, cpuWidget);
-            memory = look(shot, memoryWidget);
-            // A sensor's memory is never wholly free: 0 is the figure before the first report.
-            return memory.figure.toDouble() > 0 && cpu.coloured >= 20 && memory.coloured >= 20;
-        },
-        30s);
+    bool painted = false;
+    while (!painted && Clock::now() - shown < 5s) {
+        // The screen right after the grabs; a figure that changes in between
+        // mismatches once and the next look catches up.
+        cpu = grab("action_sensor_cpu");
+        memory = grab("action_sensor_memory");
+        shot = SaveShot("load_displays");
+        const bool cpuShown = compare(cpu, shot);
+        const bool memoryShown = compare(memory, shot);
+        // A sensor's memory is never wholly free: 0 is the figure before the first report.
+        painted = memory.figure.toDouble() > 0 && cpuShown && memoryShown;
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - shown).count();
-    EXPECT_TRUE(painted) << "processor " << cpu.figure.toStdString() << " % (" << cpu.coloured
-                         << " coloured pixels), memory " << memory.figure.toStdString() << " % ("
-                         << memory.coloured << "), " << shot.path.toStdString() << Context();
+    EXPECT_TRUE(painted) << "processor " << cpu.figure.toStdString() << " %: " << cpu.matched << " of "
+                         << cpu.drawn << " coloured pixels on the screen, " << cpu.stray
+                         << " elsewhere; memory " << memory.figure.toStdString() << " %: " << memory.matched
+                         << " of " << memory.drawn << ", " << memory.stray << " elsewhere, within 5 s in "
+                         << shot.path.toStdString() << Context();
     std::printf("load displays on the screen %.1f s after the main window: processor %s %%, memory %s %%\n",
                 seconds, cpu.figure.toLocal8Bit().constData(), memory.figure.toLocal8Bit().constData());
 }
