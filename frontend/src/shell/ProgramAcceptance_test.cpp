@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -710,26 +712,67 @@ TEST_F(ProgramAcceptance, TheLoadDisplaysShowTheSensorsFiguresSoonAfterConnectin
         return display.drawn >= 20 && display.matched * 10 >= display.drawn * 9 &&
                display.stray * 10 <= display.drawn;
     };
+    // A display's "%" beside it: its light glyph on the screen where its own
+    // grab has it, and nothing coloured there (no picture of another widget).
+    struct Unit {
+        int glyph = 0;
+        int shown = 0;
+        int stray = 0;
+    };
+    const auto unitOnScreen = [&](int index, const Shot& at, Unit* unit) {
+        const QString path = Folder() + "/load_display_unit_" + QString::number(index) + ".png";
+        const QJsonObject answer =
+            driver_.Ask({{"do", "grab"}, {"name", "%"}, {"index", index}, {"path", path}});
+        *unit = Unit{};
+        if (!answer["ok"].toBool()) {
+            return false;
+        }
+        const QImage own = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        const QPoint origin = at.ToImage(RectOf(answer).topLeft());
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                const QPoint pixel = origin + QPoint(x, y);
+                if (!at.image.rect().contains(pixel)) {
+                    continue;
+                }
+                const QRgb screen = at.image.pixel(pixel);
+                unit->stray += Saturated(screen) ? 1 : 0;
+                if (qAlpha(own.pixel(x, y)) > 128 && Grey(own.pixel(x, y)) > 150) {
+                    ++unit->glyph;
+                    unit->shown += Grey(screen) > 150 ? 1 : 0;
+                }
+            }
+        }
+        return unit->glyph >= 5 && unit->shown * 10 >= unit->glyph * 8 && unit->stray <= 3;
+    };
+    // One shot per screen size the test runs on.
+    const QSize screen =
+        QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->size() : QSize();
+    const QString shotName = QString("load_displays_%1x%2").arg(screen.width()).arg(screen.height());
     Shot shot;
     Display cpu, memory;
+    Unit units[2];
     bool painted = false;
     while (!painted && Clock::now() - shown < 5s) {
         // The screen right after the grabs; a figure that changes in between
         // mismatches once and the next look catches up.
         cpu = grab("action_sensor_cpu");
         memory = grab("action_sensor_memory");
-        shot = SaveShot("load_displays");
+        shot = SaveShot(shotName);
         const bool cpuShown = compare(cpu, shot);
         const bool memoryShown = compare(memory, shot);
+        const bool unitsShown = unitOnScreen(0, shot, &units[0]) && unitOnScreen(1, shot, &units[1]);
         // A sensor's memory is never wholly free: 0 is the figure before the first report.
-        painted = memory.figure.toDouble() > 0 && cpuShown && memoryShown;
+        painted = memory.figure.toDouble() > 0 && cpuShown && memoryShown && unitsShown;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - shown).count();
     EXPECT_TRUE(painted) << "processor " << cpu.figure.toStdString() << " %: " << cpu.matched << " of "
                          << cpu.drawn << " coloured pixels on the screen, " << cpu.stray
                          << " elsewhere; memory " << memory.figure.toStdString() << " %: " << memory.matched
-                         << " of " << memory.drawn << ", " << memory.stray << " elsewhere, within 5 s in "
-                         << shot.path.toStdString() << Context();
+                         << " of " << memory.drawn << ", " << memory.stray << " elsewhere; the units' glyphs "
+                         << units[0].shown << "/" << units[0].glyph << " and " << units[1].shown << "/"
+                         << units[1].glyph << " with " << units[0].stray << " and " << units[1].stray
+                         << " coloured pixels, within 5 s in " << shot.path.toStdString() << Context();
     std::printf("load displays on the screen %.1f s after the main window: processor %s %%, memory %s %%\n",
                 seconds, cpu.figure.toLocal8Bit().constData(), memory.figure.toLocal8Bit().constData());
 }
