@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a desktop test program on a private X server: Xvfb with a 1920 x 1080
-# screen and Mesa's software OpenGL (llvmpipe), so real windows, OpenGL views
-# and screen grabs work without a display. Listing the tests needs no server.
+# screen (QUORVANE_XVFB_SCREEN, e.g. 1600x1000x24, gives another) and Mesa's
+# software OpenGL (llvmpipe), so real windows, OpenGL views and screen grabs
+# work without a display. Listing the tests needs no server.
 # llvmpipe draws with two threads unless LP_NUM_THREADS says otherwise: one
 # per core (its default) spends a quarter more processor time per frame, and
 # the tests run side by side.
@@ -22,7 +23,7 @@ folder=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-xvfb-XXXXXX")
 display=
 for attempt in 1 2 3; do
   : >"$folder/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX -noreset \
+  Xvfb -displayfd 3 -screen 0 "${QUORVANE_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp +extension GLX -noreset \
     3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
   server=$!
   for _ in $(seq 1 300); do

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -69,7 +72,23 @@ CommandGuids GetCommandGuidsFromJson(const Json::Value& value) {
 }
 
 std::string CreateGuidString() {
-    return UUID::GenerateUUID();
+    // Made in the process: the program makes a command for every message it
+    // receives, and the kernel's source is a file opened and read each time.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    std::uint8_t value[16];
+    for (int i = 0; i < 16; i += 8) {
+        const std::uint64_t bits = generator();
+        std::memcpy(value + i, &bits, sizeof(bits));
+    }
+    value[6] = static_cast<std::uint8_t>((value[6] & 0x0F) | 0x40);  // random, version 4
+    value[8] = static_cast<std::uint8_t>((value[8] & 0x3F) | 0x80);  // the standard's variant
+    char text[36];
+    uuid_to_string(value, text);
+    return std::string(text, sizeof(text));
 }
 
 bool IsVersionNotLower(const std::string& a, const std::string& b) {

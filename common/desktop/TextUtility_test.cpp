@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace Quorvane::utility {
 namespace {
@@ -96,12 +99,40 @@ TEST(DesktopTextUtility, GuidStringsAreFreshLowerCaseWithoutBraces) {
     for (int i = 0; i < 50; ++i) {
         const std::string guid = CreateGuidString();
         ASSERT_EQ(guid.size(), 36u);
-        for (const char c : guid) {
-            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') << guid;
+        for (std::size_t at = 0; at < guid.size(); ++at) {
+            const char c = guid[at];
+            if (at == 8 || at == 13 || at == 18 || at == 23) {
+                EXPECT_EQ(c, '-') << guid;
+            } else {
+                EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << guid;
+            }
         }
+        // A random UUID: version 4, the standard's variant.
+        EXPECT_EQ(guid[14], '4') << guid;
+        EXPECT_NE(std::string("89ab").find(guid[19]), std::string::npos) << guid;
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 50u);
+}
+
+// Fresh on every thread too: two threads' identifiers never meet.
+TEST(DesktopTextUtility, GuidStringsOfTwoThreadsDiffer) {
+    std::vector<std::string> first, second;
+    std::thread one([&] {
+        for (int i = 0; i < 200; ++i) {
+            first.push_back(CreateGuidString());
+        }
+    });
+    std::thread two([&] {
+        for (int i = 0; i < 200; ++i) {
+            second.push_back(CreateGuidString());
+        }
+    });
+    one.join();
+    two.join();
+    std::set<std::string> seen(first.begin(), first.end());
+    seen.insert(second.begin(), second.end());
+    EXPECT_EQ(seen.size(), 400u);
 }
 
 TEST(DesktopTextUtility, Vector3fNeedsExactlyThreeNumbers) {

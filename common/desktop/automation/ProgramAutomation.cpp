@@ -415,6 +415,14 @@ QJsonObject ProgramAutomation::Answer(const QJsonObject& request) {
     if (what == "invoke") {
         return Invoke(target, request["method"].toString());
     }
+    if (what == "grab") {
+        const QString path = request["path"].toString();
+        if (path.isEmpty() || !target->grab().save(path, "PNG")) {
+            return Failure("cannot save " + path);
+        }
+        return QJsonObject{{"ok", true},
+                           {"rect", Rectangle(QRect(target->mapToGlobal(QPoint(0, 0)), target->size()))}};
+    }
     return Failure("unknown request \"" + what + "\"");
 }
 

@@ -22,6 +22,8 @@
 //   windows {}                          the shown top-level windows
 //   screenshot {path, name?, within}    the screen under the widget's window
 //                                       (the whole screen without a name) as PNG
+//   grab {path, name, within}           the widget as it draws itself now, off
+//                                       the screen, as PNG, and where it lies
 // Every answer has "ok"; a failed request has "error" with the reason.
 
 #include <QObject>

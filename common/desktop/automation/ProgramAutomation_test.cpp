@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -175,6 +177,27 @@ TEST_F(Automation, ReadsRowsAndReportsAndRefusesWhatItCannotDo) {
         EXPECT_FALSE(answer["ok"].toBool()) << QJsonDocument(request).toJson().data();
         EXPECT_FALSE(answer["error"].toString().isEmpty());
     }
+}
+
+// A grab is the widget as it draws itself, whatever the screen shows: the
+// size of the widget, its own background, and where it lies on the screen.
+TEST_F(Automation, GrabsAWidgetAsItDrawsItself) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    panel_->setAutoFillBackground(true);
+    QPalette palette = panel_->palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    panel_->setPalette(palette);
+    const QString path = folder.filePath("panel.png");
+    const QJsonObject answer = Ask({{"do", "grab"}, {"name", "panel"}, {"path", path}});
+    ASSERT_TRUE(answer["ok"].toBool()) << answer["error"].toString().toStdString();
+    const QImage image(path);
+    ASSERT_EQ(image.size(), panel_->size());
+    EXPECT_EQ(QColor(image.pixel(1, 1)), QColor(10, 200, 30));
+    const QJsonObject rect = answer["rect"].toObject();
+    EXPECT_EQ(QPoint(rect["x"].toInt(), rect["y"].toInt()), panel_->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(rect["width"].toInt(), panel_->width());
+    EXPECT_FALSE(Ask({{"do", "grab"}, {"name", "panel"}})["ok"].toBool()) << "no path";
 }
 
 TEST_F(Automation, AnswersALineOverTheSocketTheEnvironmentNames) {

@@ -754,6 +754,39 @@ TEST_F(Page, InputAtThePagesWindowReachesThePageAndItsFramesTheScreen) {
     ASSERT_TRUE(Eventually([&] { return !TooltipActive(view); }));
 }
 
+// The mouse held still over the plot: a frame without a point under it takes
+// the read-out's box away, and the next frame with one brings it back on the
+// screen by itself, before any other input or frame.
+TEST_F(Page, TheReadOutsBoxComesBackWithTheProfileUnderAStillMouse) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    const auto frameAt = [](double from, double to) {
+        auto frame = std::make_shared<FrameInfo>();
+        frame->top_profile = {{Flat(from, to, 4.0f, {}, 0.005)}, "Top"};
+        return frame;
+    };
+    emit hub.UpdateProfileData(frameAt(-10, 10));
+    ImVec2 point;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) { point = plot::PlotToPixels(3.0, 4.0); });
+    Grab(view);
+    ProfilerProcess::SetProfileRectsStep(nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(std::floor(point.x), point.y + 3), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    const auto boxShown = [&] {
+        ImGui::SetCurrentContext(view.GetImguiContext());
+        const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        return tooltip != nullptr && tooltip->Active && !tooltip->Hidden;  // in the last frame drawn
+    };
+    ASSERT_TRUE(Eventually(boxShown));
+
+    emit hub.UpdateProfileData(frameAt(6, 9));  // nothing under the mouse
+    ASSERT_TRUE(Eventually([&] { return !TooltipActive(view); }));
+    emit hub.UpdateProfileData(frameAt(-10, 10));
+    EXPECT_TRUE(Eventually(boxShown)) << "the box stays hidden until the mouse moves";
+}
+
 // The read-out of a profile sampled every 0.03 mm, coarser than the 0.01 mm
 // reach about a point: every pixel column over the profile finds its point,
 // with the mouse above the profile as well as below it, and the crosshair,
@@ -959,9 +992,9 @@ TEST_F(Page, ShownPageDrawsOnNewDataAndInputOnlyNeverInALoop) {
 }
 
 // While the sensor stands still its batches send the last frame and its
-// tool's primitives again, each frame clearing the primitives first: the
-// page takes them and draws nothing new. A frame or primitives that differ
-// are drawn.
+// tool's primitives again (made afresh, each with a new identifier), each
+// frame clearing the primitives first: the page takes them and draws nothing
+// new. A frame or primitives that differ are drawn.
 TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
     CountingPage view;
     ShowPage(view, 600, 400);
@@ -972,9 +1005,10 @@ TEST_F(Page, DataSentAgainUnchangedDrawsNoFrame) {
         frame->top_profile = {{Flat(-1, 1, z)}, "Top"};
         return frame;
     };
-    const auto makePrimitives = [](double x) {
+    int made = 0;
+    const auto makePrimitives = [&made](double x) {
         primitive::PrimitiveObject object;
-        auto line = std::make_shared<primitive::LinePrimitive>("line");
+        auto line = std::make_shared<primitive::LinePrimitive>("line-" + std::to_string(++made));
         line->start_point = {x, -5};
         line->end_point = {x + 2, 5};
         line->SetTarget(1);

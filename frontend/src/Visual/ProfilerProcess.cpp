@@ -225,8 +225,15 @@ bool SamePrimitives(const QVector<std::shared_ptr<primitive::Primitive>>& a,
                 return true;
             }
             Json::Value first, second;
-            return x && y && typeid(*x) == typeid(*y) && x->ConvertToJsonValue(first) &&
-                   y->ConvertToJsonValue(second) && first == second;
+            if (!x || !y || typeid(*x) != typeid(*y) || !x->ConvertToJsonValue(first) ||
+                !y->ConvertToJsonValue(second)) {
+                return false;
+            }
+            // The sensor makes a frame's primitives afresh, each with a new
+            // identifier of its own: one that draws alike is the same.
+            first.removeMember("run_time_guid");
+            second.removeMember("run_time_guid");
+            return first == second;
         });
 }
 

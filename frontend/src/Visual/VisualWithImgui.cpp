@@ -5,6 +5,7 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,15 @@ void VisualWithImgui::EndImguiFrame() {
 void VisualWithImgui::EndImguiFrame(const std::vector<plot::AreaFill>& clears) {
     ImGui::SetCurrentContext(imgui_);
     ImGui::Render();
+    // A window that appears (the read-out's box, say) stays hidden in its
+    // first frame while ImGui measures it, and shows in the next one, which
+    // with the mouse held still and nothing new to draw would not come.
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (window->Active && window->Hidden) {
+            RequestRepaint();
+            break;
+        }
+    }
     if (!renderer_ready_) {
         return;
     }

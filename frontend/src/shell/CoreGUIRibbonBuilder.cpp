@@ -157,17 +157,10 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
         }
     }
 
-    // The load displays change a few times a second. In an opaque native
-    // window of their own their repaint is flushed alone; in the main window
-    // it would compose the whole window with its GL views each time. The
-    // host keeps the native window from spreading to the page's other widgets.
-    auto* host = new QWidget(page);
-    auto* hostLayout = new QVBoxLayout(host);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    auto* usage = new OpaqueArea(host);
-    usage->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    usage->setAttribute(Qt::WA_NativeWindow);
-    hostLayout->addWidget(usage);
+    // The load displays change a few times a second: on an opaque area their
+    // repaint leaves the widgets behind it alone. The views draw into windows
+    // of their own, so the flush of that area composes nothing else.
+    auto* usage = new OpaqueArea(page);
     auto* rows = new QVBoxLayout(usage);
     rows->setContentsMargins(3, 3, 3, 3);
     struct Row {
@@ -189,7 +182,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     accelerator->setObjectName("label_accelerator_png");
     page->GetLayout()->addWidget(new QLabel(QString(), page), 1);
     page->GetLayout()->addWidget(accelerator);
-    page->GetLayout()->addWidget(host);
+    page->GetLayout()->addWidget(usage);
 }
 
 }  // namespace Quorvane::ui

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -74,6 +76,34 @@ using testing::Shot;
 
 int Grey(QRgb c) {
     return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// The pixels of a shot inside a rectangle of the screen that pass a test.
+int PixelsIn(const Shot& shot, const QRect& global, const std::function<bool(QRgb)>& passes) {
+    const QRect inImage = QRect(shot.ToImage(global.topLeft()), global.size()).intersected(shot.image.rect());
+    int count = 0;
+    for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+        for (int x = inImage.left(); x <= inImage.right(); ++x) {
+            count += passes(shot.image.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool Saturated(QRgb c) {
+    return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 80;
+}
+
+// The program's output lines the X server's refusals leave (Qt's xcb
+// plugin prints each one it receives).
+QStringList XErrorLines(const std::string& output) {
+    QStringList found;
+    for (const QString& line : QString::fromStdString(output).split('\n')) {
+        if (line.contains("XCB error") || line.contains("X Error")) {
+            found << line;
+        }
+    }
+    return found;
 }
 
 // The value of a tool's measurement row ("X | 5.850"); none while it shows no number.
@@ -580,6 +610,173 @@ TEST_F(ProgramAcceptance, AProfileToolDrawsItsRegionAndResultOverTheProfileAndRe
     EXPECT_LE(drawnX, 25.0 + 0.5);
 }
 
+// The tool just added is on the screen in the tool list: its row shows the
+// tool's name and its green state mark. A list whose rows never paint shows
+// black or what was on the screen before. Measuring with the tool for a
+// while, the X server refuses nothing the program sends (each refusal is a
+// line of its output).
+TEST_F(ProgramAcceptance, TheToolListShowsTheToolJustAddedAndTheXServerRefusesNothing) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile"));
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 2); }, 120s)) << Context();
+    ASSERT_TRUE(AddPositionTool());
+    const auto list = driver_.First("tool_list");
+    ASSERT_TRUE(list);
+    const QRect listArea = RectOf(*list);
+    const QString name = driver_.Rows("tool_list").last().split(" | ").value(1).trimmed();
+    ASSERT_FALSE(name.isEmpty()) << driver_.Rows("tool_list").join('\n').toStdString();
+    struct Seen {
+        Shot shot;
+        int text = 0;   // light pixels over the row's name
+        int mark = 0;   // green pixels at the row's start
+        int empty = 0;  // light pixels in the list below the rows
+    };
+    const auto look = [&] {
+        Seen seen{SaveShot("tool_list")};
+        const QJsonArray labels = driver_.Find(name, "tool_list");
+        if (labels.isEmpty()) {
+            return seen;
+        }
+        const QRect label = RectOf(labels.last().toObject());
+        seen.text = PixelsIn(seen.shot, label, [](QRgb c) { return Grey(c) > 170; });
+        const QRect start(listArea.left(), label.top(), label.left() - listArea.left(), label.height());
+        seen.mark = PixelsIn(seen.shot, start, [](QRgb c) {
+            return qGreen(c) > 110 && qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30;
+        });
+        const QRect below(listArea.left() + 2, label.bottom() + 6, listArea.width() - 4,
+                          listArea.bottom() - label.bottom() - 8);
+        seen.empty = PixelsIn(seen.shot, below, [](QRgb c) { return Grey(c) > 170; });
+        return seen;
+    };
+    Seen seen;
+    const bool painted = WaitUntil(
+        [&] {
+            seen = look();
+            return seen.text >= 15 && seen.mark >= 5;
+        },
+        60s);
+    EXPECT_TRUE(painted) << "the row of \"" << name.toStdString() << "\" is not on the screen: " << seen.text
+                         << " text and " << seen.mark << " mark pixels in " << seen.shot.path.toStdString();
+    EXPECT_LT(seen.empty, 15) << "the list's empty part shows something";
+
+    const int frames = PlotFrame()["profile_frames"].toInt();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", frames + 10); }, 120s)) << Context();
+    const QStringList refused = XErrorLines(Output());
+    EXPECT_TRUE(refused.isEmpty()) << refused.size()
+                                   << " X errors, the first: " << refused.value(0).toStdString();
+}
+
+// The ribbon's processor and memory load of the sensor: within 5 s of the
+// main window the screen shows each display as the display draws itself
+// (its own grab): the figures' segments in their load colours (green, amber
+// or red) where the grab has them, nothing coloured elsewhere. A display
+// that paints late shows nothing there, or an earlier figure. It prints how
+// long after the main window they were on the screen.
+TEST_F(ProgramAcceptance, TheLoadDisplaysShowTheSensorsFiguresSoonAfterConnecting) {
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    const auto shown = Clock::now();
+    struct Display {
+        QString figure;
+        QImage own;       // the display's own grab
+        QRect area;       // where it lies on the screen
+        int drawn = 0;    // coloured pixels of the grab
+        int matched = 0;  // of those, coloured on the screen too
+        int stray = 0;    // coloured on the screen, not in the grab
+    };
+    const auto grab = [&](const char* name) {
+        Display display;
+        const auto widget = driver_.First(name);
+        const QString path = Folder() + "/load_display_" + name + ".png";
+        const QJsonObject answer = driver_.Ask({{"do", "grab"}, {"name", name}, {"path", path}});
+        if (widget && answer["ok"].toBool()) {
+            display.figure = (*widget)["text"].toString();
+            display.own = QImage(path).convertToFormat(QImage::Format_RGB32);
+            display.area = RectOf(answer);
+        }
+        return display;
+    };
+    const auto compare = [](Display& display, const Shot& shot) {
+        const QPoint at = shot.ToImage(display.area.topLeft());
+        for (int y = 0; y < display.own.height(); ++y) {
+            for (int x = 0; x < display.own.width(); ++x) {
+                const QPoint pixel = at + QPoint(x, y);
+                const bool screen = shot.image.rect().contains(pixel) && Saturated(shot.image.pixel(pixel));
+                if (Saturated(display.own.pixel(x, y))) {
+                    ++display.drawn;
+                    display.matched += screen ? 1 : 0;
+                } else {
+                    display.stray += screen ? 1 : 0;
+                }
+            }
+        }
+        return display.drawn >= 20 && display.matched * 10 >= display.drawn * 9 &&
+               display.stray * 10 <= display.drawn;
+    };
+    // A display's "%" beside it: its light glyph on the screen where its own
+    // grab has it, and nothing coloured there (no picture of another widget).
+    struct Unit {
+        int glyph = 0;
+        int shown = 0;
+        int stray = 0;
+    };
+    const auto unitOnScreen = [&](int index, const Shot& at, Unit* unit) {
+        const QString path = Folder() + "/load_display_unit_" + QString::number(index) + ".png";
+        const QJsonObject answer =
+            driver_.Ask({{"do", "grab"}, {"name", "%"}, {"index", index}, {"path", path}});
+        *unit = Unit{};
+        if (!answer["ok"].toBool()) {
+            return false;
+        }
+        const QImage own = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        const QPoint origin = at.ToImage(RectOf(answer).topLeft());
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                const QPoint pixel = origin + QPoint(x, y);
+                if (!at.image.rect().contains(pixel)) {
+                    continue;
+                }
+                const QRgb screen = at.image.pixel(pixel);
+                unit->stray += Saturated(screen) ? 1 : 0;
+                if (qAlpha(own.pixel(x, y)) > 128 && Grey(own.pixel(x, y)) > 150) {
+                    ++unit->glyph;
+                    unit->shown += Grey(screen) > 150 ? 1 : 0;
+                }
+            }
+        }
+        return unit->glyph >= 5 && unit->shown * 10 >= unit->glyph * 8 && unit->stray <= 3;
+    };
+    // One shot per screen size the test runs on.
+    const QSize screen =
+        QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->size() : QSize();
+    const QString shotName = QString("load_displays_%1x%2").arg(screen.width()).arg(screen.height());
+    Shot shot;
+    Display cpu, memory;
+    Unit units[2];
+    bool painted = false;
+    while (!painted && Clock::now() - shown < 5s) {
+        // The screen right after the grabs; a figure that changes in between
+        // mismatches once and the next look catches up.
+        cpu = grab("action_sensor_cpu");
+        memory = grab("action_sensor_memory");
+        shot = SaveShot(shotName);
+        const bool cpuShown = compare(cpu, shot);
+        const bool memoryShown = compare(memory, shot);
+        const bool unitsShown = unitOnScreen(0, shot, &units[0]) && unitOnScreen(1, shot, &units[1]);
+        // A sensor's memory is never wholly free: 0 is the figure before the first report.
+        painted = memory.figure.toDouble() > 0 && cpuShown && memoryShown && unitsShown;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - shown).count();
+    EXPECT_TRUE(painted) << "processor " << cpu.figure.toStdString() << " %: " << cpu.matched << " of "
+                         << cpu.drawn << " coloured pixels on the screen, " << cpu.stray
+                         << " elsewhere; memory " << memory.figure.toStdString() << " %: " << memory.matched
+                         << " of " << memory.drawn << ", " << memory.stray << " elsewhere; the units' glyphs "
+                         << units[0].shown << "/" << units[0].glyph << " and " << units[1].shown << "/"
+                         << units[1].glyph << " with " << units[0].stray << " and " << units[1].stray
+                         << " coloured pixels, within 5 s in " << shot.path.toStdString() << Context();
+    std::printf("load displays on the screen %.1f s after the main window: processor %s %%, memory %s %%\n",
+                seconds, cpu.figure.toLocal8Bit().constData(), memory.figure.toLocal8Bit().constData());
+}
+
 // The title takes a project's "custom_info"; the backend's project image
 // carries none (the program's own start-up test shows the text reaching the
 // title), so against the real backend the frame keeps the program's title.
@@ -751,48 +948,49 @@ std::optional<double> BackendFramesPerSecond(const std::string& log, std::size_t
     return lines > 0 ? std::optional<double>(sum / lines) : std::nullopt;
 }
 
-// The program's own processor load, measured from outside over 20 s: the
-// sensor stopped with the Measure page shown, then measuring at the job's
-// 100 frames a second. The page gets one profile a display batch, and the
+// The program's own processor load, measured from outside over 20 s after
+// 5 s to settle (the page and the last batches drawn), printed beside the
+// frames a second the backend measured and the profiles a second the page
+// received and drew.
+void PrintLoad(const char* state, qint64 pid, ProgramDriver& driver, testing::DesktopVek& vek) {
+    constexpr double kSeconds = 20;
+    const auto plot = [&] { return driver.Invoke("ProfilerVisualView", "PlotFrame"); };
+    std::this_thread::sleep_for(5s);
+    const QJsonObject before = plot();
+    const std::size_t logFrom = vek.Log().size();
+    const ProcessTimes from = ReadTimes(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    const ProcessTimes to = ReadTimes(pid);
+    const QJsonObject after = plot();
+    const auto perSecond = [&](const char* key) {
+        return (after[key].toInt() - before[key].toInt()) / kSeconds;
+    };
+    const std::optional<double> backend = BackendFramesPerSecond(vek.Log(), logFrom);
+    std::printf("%s: %s; backend %s frames/s, page %.1f profiles received and %.1f frames drawn a second\n",
+                state, LoadBetween(pid, from, to, kSeconds).c_str(),
+                backend ? std::to_string(*backend).c_str() : "(no status line)", perSecond("profile_frames"),
+                perSecond("frames_drawn"));
+    std::fflush(stdout);
+}
+
+// Stopped with the Measure page shown, then measuring at the job's 100
+// frames a second. The page gets one profile a display batch, and the
 // backend sends a batch at most every 300 ms while measuring, so about three
-// profiles a second reach it however fast the head runs. It prints the
-// figures beside the frames a second the backend measured and the profiles a
-// second the page received and drew;
-// it checks only that the program ran and was connected throughout, never
-// how fast it is (the machine may be busy).
+// profiles a second reach it however fast the head runs. It checks only that
+// the program ran and was connected throughout, never how fast it is (the
+// machine may be busy).
 TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringOnTheMeasurePage) {
     using testing::ClickAway;
-    constexpr double kSeconds = 20;
     ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
     ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s)) << Context();
     ASSERT_TRUE(ShowDock("TOOL_CONTROL", "action_panelctrl_tool")) << Context();
-    const auto measure = [&](const char* state) {
-        // Settled first: the page and the last batches drawn.
-        std::this_thread::sleep_for(5s);
-        const QJsonObject before = PlotFrame();
-        const std::size_t logFrom = vek_.Log().size();
-        const ProcessTimes from = ReadTimes(program_.processId());
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-        const ProcessTimes to = ReadTimes(program_.processId());
-        const QJsonObject after = PlotFrame();
-        const auto perSecond = [&](const char* key) {
-            return (after[key].toInt() - before[key].toInt()) / kSeconds;
-        };
-        const std::optional<double> backend = BackendFramesPerSecond(vek_.Log(), logFrom);
-        std::printf(
-            "%s: %s; backend %s frames/s, page %.1f profiles received and %.1f frames drawn a second\n",
-            state, LoadBetween(program_.processId(), from, to, kSeconds).c_str(),
-            backend ? std::to_string(*backend).c_str() : "(no status line)", perSecond("profile_frames"),
-            perSecond("frames_drawn"));
-        std::fflush(stdout);
-    };
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
     ASSERT_TRUE(driver_.Shown("TOOL_CONTROL"));
-    measure("stopped");
+    PrintLoad("stopped", program_.processId(), driver_, vek_);
     ASSERT_EQ(program_.state(), QProcess::Running) << Context();
     ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Play", 120s)) << Context();
-    measure("measuring");
+    PrintLoad("measuring", program_.processId(), driver_, vek_);
     ASSERT_EQ(program_.state(), QProcess::Running) << Context();
     ASSERT_TRUE(driver_.Shown("SCAN_3D_PANEL")) << "the main window is gone" << Context();
 }
@@ -909,6 +1107,25 @@ TEST_F(ProgramAcceptance, ItsOutputRepeatsNoLineWhileMeasuringAMinuteWithAPositi
     SaveShot("quiet_output_no_tool_on_show");
     EXPECT_EQ(Listed(LinesRepeatedMoreThan(none, kMostRepeats)), "") << "with no tool on show";
     std::printf("output in the minute with no tool on show:\n%s", none.c_str());
+// The same with a position tool just added to the job and selected: its
+// region, result and value labels are drawn over the profile, its row and
+// figures in the tool dock follow each batch.
+TEST_F(ProgramAcceptance, PrintsItsProcessorLoadStoppedAndMeasuringWithAPositionTool) {
+    using testing::ClickAway;
+    ASSERT_TRUE(ConnectThroughStartPage(false)) << Context();
+    ASSERT_TRUE(ChooseScanMode("Profile")) << driver_.Last()["error"].toString().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return PlotShows(1, "profile_frames", 3); }, 120s)) << Context();
+    ASSERT_TRUE(AddPositionTool());
+    ASSERT_TRUE(WaitUntil([&] { return PlotFrame()["tool_primitives"].toInt() > 0; }, 120s))
+        << "the tool draws nothing over the profile" << Context();
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Stop", 120s)) << Context();
+    PrintLoad("stopped with a position tool", program_.processId(), driver_, vek_);
+    ASSERT_EQ(program_.state(), QProcess::Running) << Context();
+    ASSERT_TRUE(ClickAway(driver_, "action_recordctrl_play", "Play", 120s)) << Context();
+    PrintLoad("measuring with a position tool", program_.processId(), driver_, vek_);
+    ASSERT_EQ(program_.state(), QProcess::Running) << Context();
+    SaveShot("load_with_a_position_tool");
+    ASSERT_GT(PlotFrame()["tool_primitives"].toInt(), 0) << Context();
 }
 
 }  // namespace

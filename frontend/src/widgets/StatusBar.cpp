@@ -74,10 +74,17 @@ StatusBar::StatusBar(QWidget* hostWindow) : host_window_(hostWindow) {
         "background:red;color:white;border-top:1px solid gray;border-bottom:1px solid white;border-right:1px "
         "solid white;border-left:1px solid gray;");
     badge_->setAlignment(Qt::AlignCenter);
-    // It reaches above the bar into the view's corner; the 2-D views draw into
+    // It reaches above the bar into the view's corner; the views draw into
     // native windows of their own, which would cover a plain child widget.
+    // Qt makes the siblings of a widget turned native native too, and through
+    // them the whole window down to rows added later (a translucent row then
+    // gets a 32-bit window the window's backing store cannot be put into):
+    // held off here, only the badge has a window of its own.
+    const bool siblings = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
     badge_->setAttribute(Qt::WA_DontCreateNativeAncestors);
     badge_->setAttribute(Qt::WA_NativeWindow);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, siblings);
     QFont badgeFont("Microsoft YaHei", 9, 65, false);
     badge_->setFont(badgeFont);
     badge_->adjustSize();

@@ -56,6 +56,14 @@ TEST(StatusBarBadgeOverViews, TheBadgeShowsWholeOverAViewInANativeWindow) {
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
 
+        // Only the badge has a window of its own: the bar beside it, and a
+        // widget the host shows later, draw into the host's.
+        EXPECT_EQ(bar->internalWinId(), WId(0));
+        auto* later = new QLabel("later", host.get());
+        later->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(later->internalWinId(), WId(0));
+
         emit UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(4, "error"));
         QLabel* badge = bar->GetBadge();
         ASSERT_TRUE(testing::WaitFor([&] { return badge->isVisible(); }, 30s));

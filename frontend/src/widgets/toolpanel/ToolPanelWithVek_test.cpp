@@ -7,9 +7,11 @@
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/VekLogicTesting.h"
+#include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ProgramLook.h"
 #include "common/scan/ScanCommonGuid.h"
 #include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
@@ -31,10 +33,17 @@
 
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +54,49 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
 
+int Grey(QRgb c) {
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// The pixels of a row's name, as the list draws the row, that stand out of
+// the row's background (the commonest colour there) as text does.
+int NameInk(QListWidget* list, MeasureToolsListItem* row) {
+    QLabel* name = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        name = label->text() == row->ShownName() && label->isVisible() ? label : name;
+    }
+    if (name == nullptr) {
+        return 0;
+    }
+    const QRect area(name->mapTo(list->viewport(), QPoint(0, 0)), name->size());
+    const QImage image = list->viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++colours[image.pixel(x, y)];
+        }
+    }
+    if (colours.empty()) {
+        return 0;
+    }
+    const QRgb background =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    int ink = 0;
+    for (const auto& [colour, count] : colours) {
+        ink += std::abs(Grey(colour) - Grey(background)) >= 96 ? count : 0;
+    }
+    return ink;
+}
+
+// Where a row's button shows its icon, in the list's viewport.
+QRect IconArea(QListWidget* list, QToolButton* button) {
+    QRect icon(QPoint(0, 0), button->iconSize());
+    icon.moveCenter(button->rect().center());
+    return QRect(button->mapTo(list->viewport(), icon.topLeft()), icon.size());
+}
+
 class ToolDocksWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +105,8 @@ protected:
             &UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateAllToolList,
             [this](const QVector<command::CommandObjectType::ToolInfo>& list) { catalogue_ = list; });
         ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
+        // The look the program's main gives it: the rows are drawn for it.
+        look_.emplace();
         testing::ShowMainWindow(1400, 1000);
         tools_ = QuorvaMeterApp::Instance().findChild<ToolPanel*>("TOOL_CONTROL");
         templates_ = QuorvaMeterApp::Instance().findChild<TemplatePanel*>("TEMPLATE_CONTROL");
@@ -61,6 +115,7 @@ protected:
     }
     void TearDown() override {
         testing::StopDesktopWithVek();
+        look_.reset();
     }
     static bool Idle() { return command::IsExclusiveChannelIdle(); }
     static bool Until(const std::function<bool()>& condition) {
@@ -120,6 +175,7 @@ protected:
     QDockWidget* Dock(const char* key) const { return QuorvaMeterApp::Instance().GetDocks().at(key); }
 
     testing::DesktopVek vek_;
+    std::optional<testing::ProgramLook> look_;
     std::string log_;
     // The sensor's catalogue as last sent: the box lists it in this order.
     QVector<command::CommandObjectType::ToolInfo> catalogue_;
@@ -196,6 +252,29 @@ TEST_F(ToolDocksWithVek, ToolEditsAndPartMatchingRoundTripThroughTheSensor) {
         [&] { return tools_->ParameterTabs()->height() >= tools_->ParameterTabs()->sizeHint().height(); },
         30s));
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "tool_dock").isEmpty());
+
+    // Each row, selected or not, shows its name as readable text, and every
+    // button of it whole inside the list at the dock's own width.
+    QListWidget* list = tools_->ToolList();
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < list->count(); ++i) {
+        MeasureToolsListItem* row = tools_->Row(i);
+        ASSERT_NE(row, nullptr);
+        const bool selected = i == list->currentRow();
+        EXPECT_GE(NameInk(list, row), 20) << "the " << (selected ? "selected" : "unselected") << " row \""
+                                          << row->ShownName().toStdString() << "\" does not stand out";
+        const QRect rowArea(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        for (QToolButton* button :
+             {static_cast<QToolButton*>(row->up_button), static_cast<QToolButton*>(row->down_button),
+              static_cast<QToolButton*>(row->delete_button), static_cast<QToolButton*>(row->copy_button)}) {
+            const QRect icon = IconArea(list, button);
+            EXPECT_TRUE(list->viewport()->rect().contains(icon) && rowArea.contains(icon))
+                << button->toolTip().toStdString() << " of row " << i << " at x " << icon.left() << ".."
+                << icon.right() << ", y " << icon.top() << ".." << icon.bottom() << ": the list shows x 0.."
+                << list->viewport()->width() - 1 << ", the row y " << rowArea.top() << ".."
+                << rowArea.bottom();
+        }
+    }
 
     // Part matching switched on through the template dock.
     Dock("TOOL_PANEL")->hide();
