@@ -1107,6 +1107,8 @@ TEST_F(ProgramAcceptance, ItsOutputRepeatsNoLineWhileMeasuringAMinuteWithAPositi
     SaveShot("quiet_output_no_tool_on_show");
     EXPECT_EQ(Listed(LinesRepeatedMoreThan(none, kMostRepeats)), "") << "with no tool on show";
     std::printf("output in the minute with no tool on show:\n%s", none.c_str());
+}
+
 // The same with a position tool just added to the job and selected: its
 // region, result and value labels are drawn over the profile, its row and
 // figures in the tool dock follow each batch.
