@@ -100,28 +100,29 @@ std::int32_t WatchdogTimer::AbnormalExitRecord() {
 void WatchdogTimer::OnStartUp() {
     const std::int32_t count = AbnormalExitRecord();
     if (count > kMaxArmedRuns) {
-        spdlog::warn("{} short runs in a row: the watchdog stays unarmed during this run", count - 1);
         return;
     }
     const std::string devicePath = platform::DevicePlatform::GetWatchdogDevicePath();
-    int handle = -1;
-    if (!devicePath.empty()) {
-        handle = ::open(devicePath.c_str(), O_RDWR | O_CLOEXEC);
-        if (handle < 0) {
-            // Printed once: every later request would only fail on the same
-            // missing device, so none is made during this run.
-            std::perror("Quorvane::WatchdogTimer::OnStartUp() open");
-            handle = -1;
-        }
-    } else {
+    if (devicePath.empty()) {
+        // A PC has no watchdog: the thread runs for the record only.
         spdlog::info("no watchdog device on this platform");
+        platform_has_device_ = false;
+        device_handle_ = -1;
+        running_ = true;
+        keep_alive_thread_ = std::thread([this] { run(); });
+        return;
+    }
+    // A device that cannot be opened leaves the failed handle: every request
+    // on it fails and is printed, so the log shows the watchdog is not fed.
+    platform_has_device_ = true;
+    const int handle = ::open(devicePath.c_str(), O_RDWR | O_CLOEXEC);
+    if (handle < 0) {
+        std::perror("Quorvane::WatchdogTimer::OnStartUp() open");
     }
     device_handle_ = handle;
-    if (handle != -1) {
-        int timeout = timeout_;
-        if (::ioctl(handle, WDIOC_SETTIMEOUT, &timeout) != 0) {
-            std::perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
-        }
+    int timeout = timeout_;
+    if (::ioctl(handle, WDIOC_SETTIMEOUT, &timeout) != 0) {
+        std::perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
     }
     running_ = true;
     keep_alive_thread_ = std::thread([this] { run(); });
@@ -143,11 +144,11 @@ void WatchdogTimer::StopThread() {
 }
 
 void WatchdogTimer::run() {
-    // Without a device the thread still runs: it deletes the record after a
-    // healthy run.
+    // Without a device on this platform the thread still runs: it deletes the
+    // record after a healthy run.
     const int handle = device_handle_;
     while (running_) {
-        if (auto_keep_alive_ && handle != -1) {
+        if (auto_keep_alive_ && platform_has_device_) {
             if (::ioctl(handle, WDIOC_KEEPALIVE, 0) != 0) {
                 std::perror("Quorvane::WatchdogTimer::run");
             }
