@@ -96,7 +96,7 @@ void ExpectTree(const Json::Value& expected, const Json::Value& actual, const st
             EXPECT_EQ(actual["list"][i]["index"], items[i][0]);
             EXPECT_EQ(actual["list"][i]["name"], items[i][1]);
             // The models' list items carry no show-name identifier.
-            EXPECT_EQ(actual["list"][i]["show_name_identify"].asString(), "") << items[i][1];
+            EXPECT_EQ(actual["list"][i]["show_name_identify"].asString(), "") << items[i][1].asString();
         }
     }
     if (type == Parameter::Group) {
