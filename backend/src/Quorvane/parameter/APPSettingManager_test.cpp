@@ -295,9 +295,12 @@ TEST_F(AppSettings, UpdateInfoFromTheFirstLine) {
     filesystem::RemoveFile(folder_ / "Data/Vek/description");
     Quorvane::testing::SpdlogCapture log;
     EXPECT_TRUE(Settings().LoadAppSetting()) << "a missing description never stops the load";
-    EXPECT_EQ(log.Text().find("error"), std::string::npos) << "nothing ships it: no error\n" << log.Text();
-    EXPECT_NE(log.Text().find("info APPSettingManager: no update description at"), std::string::npos)
+    const std::size_t missing = log.Text().find("error LoadUpdateInfo: updateInfo file not found at ");
+    ASSERT_NE(missing, std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().substr(missing, log.Text().find('\n', missing) - missing).rfind("/Data/Vek/description"),
+              log.Text().find('\n', missing) - missing - std::string("/Data/Vek/description").size())
         << log.Text();
+    EXPECT_NE(log.Text().find("error LoadUpdateInfo\n"), std::string::npos) << log.Text();
 }
 
 TEST_F(AppSettings, MalformedDescriptionIsAnError) {
