@@ -315,13 +315,18 @@ TEST_F(AppSettings, LayoutGroupReading) {
     auto& settings = Settings();
     auto& layout = settings.sensor_layout_;
 
-    // A group with an unknown GUID is skipped; the layout after it applies.
+    // A group with an unknown GUID ends the list: the layout after it is not
+    // read, and the load still succeeds.
     Json::Value document = SettingsWithLayout(R"({"main_sensor":true,"main_sensor_id":"A"})");
+    WriteAll(Text(document));
+    ASSERT_TRUE(settings.LoadAppSetting());
+    ASSERT_EQ(layout.main_sensor_id, "A");
     Json::Value unknown;
     unknown["guid"] = "00000000-0000-0000-0000-000000000001";
     unknown["sensor_layout"]["main_sensor_id"] = "wrong";
-    document["global_setting"]["list"].insert(0, unknown);
-    WriteAll(Text(document));
+    Json::Value later = SettingsWithLayout(R"({"main_sensor":true,"main_sensor_id":"B"})");
+    later["global_setting"]["list"].insert(0, unknown);
+    WriteAll(Text(later));
     ASSERT_TRUE(settings.LoadAppSetting());
     EXPECT_EQ(layout.main_sensor_id, "A");
 
