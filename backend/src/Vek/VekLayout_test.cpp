@@ -355,24 +355,6 @@ TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
 // X -40..110: it begins at -40 and holds floor(150 / step) + 1 points. Each
 // head's plate (X -20..20 of its own, 10 mm high) lies at its place: the
 // main's around 0, the assist's around 70.
-TEST(VekLayoutMainAndAssistTest, TheMergedGridSpansTheUnionOfBothAreas) {
-    VekLayout layout(kLayoutScene, true, {{"00000001", 1, 70.0, 10161}});
-    layout.StartAll();
-    ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
-    SdkProfileClient client(layout.Main(), kMainSdkDataPort);
-    ASSERT_TRUE(client.Connected()) << layout.Main().Log();
-    const std::vector<SdkProfile> profiles = client.Read(10);
-    ASSERT_GE(profiles.size(), 10u) << layout.Logs();
-    for (const SdkProfile& profile : profiles) {
-        EXPECT_TRUE(profile.uniform);
-        EXPECT_NEAR(profile.x_begin, -40.0, 1e-3);
-        ASSERT_GT(profile.x_step, 0.0);
-        EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(150.0 / profile.x_step)) + 1);
-        EXPECT_GT(PointsAt(profile, 0.0, 15.0, 10.0), 100u) << "the main sensor's plate";
-        EXPECT_GT(PointsAt(profile, 70.0, 15.0, 10.0), 100u) << "the assist's plate";
-    }
-}
-
 // The camera's own effect in the merged profile: a window of X -20..20 leaves
 // assist 00000001's part (X -140..-60) empty outside -120..-80, and its plate
 // stays at its height, as the camera's window and the reconstruction agree.
@@ -505,6 +487,40 @@ TEST_F(VekLayoutAtRunTimeTest, AMatrixEditReachesBothAssists) {
     request["parameter_serialize_string"] = Quorvane::utility::JsonToStdString(matrix);
     Carry(request);
     ExpectOneAnswerEachAndNoAssistLeftOut();
+}
+
+// A main sensor and one assist 70 mm along X (its job transform), both with
+// the whole area X -40..40 of their own: the merged grid spans exactly the
+// union of the two areas placed by their offsets, X -40..40 and 30..110, so
+// X -40..110: it begins at -40 and holds floor(150 / step) + 1 points. Each
+// head's plate (X -20..20 of its own, 10 mm high) lies at its place: the
+// main's around 0, the assist's around 70. A new job, whose windows are no
+// more applied than the first one's, keeps the grid.
+TEST(VekLayoutMainAndAssistTest, TheMergedGridSpansTheUnionOfBothAreas) {
+    VekLayout layout(kLayoutScene, true, {{"00000001", 1, 70.0, 10161}});
+    layout.StartAll();
+    ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
+    SdkProfileClient client(layout.Main(), kMainSdkDataPort);
+    ASSERT_TRUE(client.Connected()) << layout.Main().Log();
+    const auto spansTheUnion = [](const SdkProfile& profile) {
+        return profile.uniform && std::abs(profile.x_begin + 40.0) < 1e-3 && profile.x_step > 0.0 &&
+               profile.count == static_cast<std::size_t>(std::floor(150.0 / profile.x_step)) + 1 &&
+               PointsAt(profile, 0.0, 15.0, 10.0) > 100 && PointsAt(profile, 70.0, 15.0, 10.0) > 100;
+    };
+    const std::vector<SdkProfile> profiles = client.Read(10);
+    ASSERT_GE(profiles.size(), 10u) << layout.Logs();
+    for (const SdkProfile& profile : profiles) {
+        EXPECT_NEAR(profile.x_begin, -40.0, 1e-3);
+        ASSERT_GT(profile.x_step, 0.0);
+        EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(150.0 / profile.x_step)) + 1);
+        EXPECT_TRUE(spansTheUnion(profile)) << "the heads' plates at 0 and 70";
+    }
+
+    DesktopPeer desktop{VekLayout::kMainId};
+    const auto created = desktop.Ask(JobRequest(0, "Line A", "job-create"));
+    ASSERT_TRUE(created) << layout.Logs();
+    EXPECT_EQ((*created)["error"]["error_code"].asInt(), 0) << (*created)["error"]["error_msg"].asString();
+    EXPECT_TRUE(SeenInARow(client, 5, spansTheUnion)) << layout.Logs();
 }
 
 }  // namespace
