@@ -173,7 +173,8 @@ TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndExitsWithStatusZero) {
             std::atexit([] {
                 const bool stopped = Head().Fpga().Peek(kTriggerBlock, 1) == 0;
                 const bool closed = !Head().VideoDevice().IsOpen() && !Head().StripDevice().IsOpen();
-                fputs(stopped && closed ? "host exit handler: stopped and closed\n" : "host exit handler: open\n",
+                fputs(stopped && closed ? "host exit handler: stopped and closed\n"
+                                        : "host exit handler: open\n",
                       stderr);
             });
             raise(SIGINT);

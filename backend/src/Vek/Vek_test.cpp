@@ -115,7 +115,8 @@ using RefusedGroup = std::vector<std::string>;
 
 // What the log shows once the backend has met the refused file at `path`.
 std::string RefusalTrace(const std::filesystem::path& root, const std::string& path) {
-    for (const char* settings : {"Data/Vek/Settings.json", "Data/Vek/DeviceInfo.json", "Data/Vek/AdditionalInfo.json"}) {
+    for (const char* settings :
+         {"Data/Vek/Settings.json", "Data/Vek/DeviceInfo.json", "Data/Vek/AdditionalInfo.json"}) {
         if (path == settings) {
             return "logic: the settings could not be loaded";
         }

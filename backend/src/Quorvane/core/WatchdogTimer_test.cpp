@@ -171,10 +171,12 @@ TEST_F(WatchdogTimerTest, MissingDevicePrintsEveryFailedRequest) {
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(roundPassed);
     // The open, the time-out on the failed handle, then each round's keep-alive.
-    const std::string opening = "Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory\n"
-                                "Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout: Bad file descriptor\n";
+    const std::string opening =
+        "Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory\n"
+        "Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout: Bad file descriptor\n";
     EXPECT_EQ(printed.substr(0, opening.size()), opening) << printed;
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor\n", opening.size()), std::string::npos)
+    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor\n", opening.size()),
+              std::string::npos)
         << printed;
 }
 

@@ -25,7 +25,8 @@ void AnnounceOnStandardOutput(const std::string& line) {
 // must).
 bool ReadObject(const std::string& path, Json::Value& document) {
     std::string error;
-    return setting::ReadSettingsFile(path, document, error) == SettingsFileStatus::Loaded && document.isObject();
+    return setting::ReadSettingsFile(path, document, error) == SettingsFileStatus::Loaded &&
+           document.isObject();
 }
 
 // The upgrade's description is one short line.

@@ -297,8 +297,9 @@ TEST_F(AppSettings, UpdateInfoFromTheFirstLine) {
     EXPECT_TRUE(Settings().LoadAppSetting()) << "a missing description never stops the load";
     const std::size_t missing = log.Text().find("error LoadUpdateInfo: updateInfo file not found at ");
     ASSERT_NE(missing, std::string::npos) << log.Text();
-    EXPECT_EQ(log.Text().substr(missing, log.Text().find('\n', missing) - missing).rfind("/Data/Vek/description"),
-              log.Text().find('\n', missing) - missing - std::string("/Data/Vek/description").size())
+    EXPECT_EQ(
+        log.Text().substr(missing, log.Text().find('\n', missing) - missing).rfind("/Data/Vek/description"),
+        log.Text().find('\n', missing) - missing - std::string("/Data/Vek/description").size())
         << log.Text();
     EXPECT_NE(log.Text().find("error LoadUpdateInfo\n"), std::string::npos) << log.Text();
 }

@@ -94,7 +94,8 @@ void NodeSharedPrivate::AccessControlHandler(std::promise<void> ready) {
         std::string user;
         std::string pass;
         if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
-            std::cerr << "Username and password not set. " << "Authentication is disabled\n";
+            std::cerr << "Username and password not set. "
+                      << "Authentication is disabled\n";
             return;
         }
         while (!stop_requested) {
