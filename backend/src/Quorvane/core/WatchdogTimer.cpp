@@ -87,12 +87,10 @@ std::int32_t WatchdogTimer::AbnormalExitRecord() {
     }
     if (count != 0) {
         const std::int64_t written = count > kMaxArmedRuns ? 1 : count;
-        std::string error;
         // Written atomically and synced, so a power cut leaves the old count
-        // or the new one, never a torn file.
-        if (!utility::filesystem::WriteFileAtomically(record_path_, std::to_string(written) + "\n", &error)) {
-            spdlog::warn("abnormal-exit record not updated: {}", error);
-        }
+        // or the new one, never a torn file. A record that cannot be written
+        // still gives its count.
+        utility::filesystem::WriteFileAtomically(record_path_, std::to_string(written) + "\n");
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
@@ -159,9 +157,7 @@ void WatchdogTimer::run() {
             // The current gap applies to every round counted so far.
             if (std::uint32_t{gap} * ticks > kHealthyRunSeconds) {
                 uptime_ticks_ = 0;
-                if (std::remove(record_path_.c_str()) != 0 && fileExists(record_path_)) {
-                    std::perror("Quorvane::WatchdogTimer::run remove");
-                }
+                std::remove(record_path_.c_str());
             }
         }
         // Shut-down ends the pause at once instead of after a whole gap.
