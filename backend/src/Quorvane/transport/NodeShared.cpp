@@ -312,9 +312,8 @@ NodeShared::NodeShared(const std::string& bindAddress) : impl(std::make_unique<N
         std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false, bindAddress);
     impl->service_discovery =
         std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false, bindAddress);
+    // Without its sockets the node stays inert: nothing is sent or received.
     if (!InitializeSockets()) {
-        std::cerr << "The transport could not set up its sockets on [" << host_address
-                  << "]; no message will be sent or received." << std::endl;
         return;
     }
     impl->running = true;

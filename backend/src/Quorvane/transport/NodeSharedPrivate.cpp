@@ -59,9 +59,6 @@ bool NodeSharedPrivate::SecurityInit(zmq::socket_t& dataOut) {
     if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
         return true;
     }
-    credentials = true;
-    username = user;
-    password = pass;
     std::promise<void> ready;
     std::future<void> bound = ready.get_future();
     auth_thread = std::thread(&NodeSharedPrivate::AccessControlHandler, this, std::move(ready));
@@ -74,11 +71,14 @@ bool NodeSharedPrivate::SecurityInit(zmq::socket_t& dataOut) {
 }
 
 void NodeSharedPrivate::SecurityOnNewConnection(zmq::socket_t& socket) {
-    if (!credentials) {
+    // Read again for every connection, as the access handler does.
+    std::string user;
+    std::string pass;
+    if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
         return;
     }
-    socket.set(zmq::sockopt::plain_username, username);
-    socket.set(zmq::sockopt::plain_password, password);
+    socket.set(zmq::sockopt::plain_username, user);
+    socket.set(zmq::sockopt::plain_password, pass);
 }
 
 void NodeSharedPrivate::AccessControlHandler(std::promise<void> ready) {
@@ -131,7 +131,7 @@ void NodeSharedPrivate::AccessControlHandler(std::promise<void> ready) {
                 refusal = "Invalid mechanism";
             } else if (frames[2] != kZapDomain) {
                 refusal = "Invalid domain";
-            } else if (!SameCredentials(frames[6], frames[7], username, password)) {
+            } else if (!SameCredentials(frames[6], frames[7], user, pass)) {
                 refusal = "Invalid username or password";
             }
             if (refusal == nullptr) {

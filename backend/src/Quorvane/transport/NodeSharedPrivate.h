@@ -75,9 +75,6 @@ public:
     std::condition_variable delivery_signal;
 
     // Set once before any thread starts; never written to any log.
-    bool credentials = false;
-    std::string username;
-    std::string password;
 
     std::mutex command_lock;
     // Guarded by command_lock.
