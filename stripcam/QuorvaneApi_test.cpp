@@ -161,7 +161,7 @@ TEST(QuorvaneApi, UnknownModelPrintsBothErrorLinesAndStillAnswersTheVersion) {
     });
 }
 
-TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndLeavesTheEndToTheHost) {
+TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndExitsWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -169,12 +169,19 @@ TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndLeavesTheEndToTheHost)
             if (RegisterHardwareInit() != 0) {
                 _exit(10);
             }
-            std::atexit([] { _exit(11); });  // the library never exits the process itself
+            // The host's exit handlers run, after the shutdown sequence.
+            std::atexit([] {
+                const bool stopped = Head().Fpga().Peek(kTriggerBlock, 1) == 0;
+                const bool closed = !Head().VideoDevice().IsOpen() && !Head().StripDevice().IsOpen();
+                fputs(stopped && closed ? "host exit handler: stopped and closed\n"
+                                        : "host exit handler: open\n",
+                      stderr);
+            });
             raise(SIGINT);
             std::this_thread::sleep_for(std::chrono::seconds(10));
             _exit(12);  // the shutdown never came
         },
-        ::testing::KilledBySignal(SIGINT), "SIGINT: triggering stopped, capture streams closed");
+        ::testing::ExitedWithCode(0), "host exit handler: stopped and closed");
 }
 
 TEST(QuorvaneApi, TheSigintShutdownStopsTriggeringAndClosesTheStreams) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -42,15 +43,9 @@ void ShutdownThreadMain() {
     } while (got < 0 && errno == EINTR);
     if (got == 1 && byte == kSigintByte) {
         QuorvaneSDK::RunShutdownSequence();
-        fputs("SIGINT: triggering stopped, capture streams closed\n", stderr);
-        // The library never ends the process itself: SIGINT goes back to the
-        // disposition the host had (the library only takes it over from the
-        // default) and is raised again, so the host's own handling decides.
-        struct sigaction host {};
-        host.sa_handler = SIG_DFL;
-        sigemptyset(&host.sa_mask);
-        sigaction(SIGINT, &host, nullptr);
-        raise(SIGINT);
+        // A normal exit from this thread, not from the handler, so the
+        // host's exit handlers run.
+        std::exit(0);
     }
 }
 

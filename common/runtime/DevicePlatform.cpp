@@ -38,7 +38,7 @@ PlatformState& State() {
 
 int DefaultSystemCommand(bool sensor, const std::string& command, const std::string& reason) {
     if (sensor) {
-        spdlog::warn("running system command \"{}\": {}", command, reason);
+        // Nothing is logged first: the device restarts or syncs as asked.
         return std::system(command.c_str());
     }
     spdlog::warn("system command \"{}\" not run on this platform: {}", command, reason);

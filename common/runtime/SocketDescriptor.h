@@ -6,12 +6,12 @@
 
 struct addrinfo;
 
-// Small pieces the discovery and announcement sockets (UdpListen,
-// UdpBroadcast) share; not for use outside them. These two stay on the
-// operating system's sockets while every TCP channel uses SFML's network
-// module: they share their port with other listeners on the host, which
-// takes SO_REUSEADDR, and SFML's sockets offer no way to set it before they
-// bind.
+// Small pieces the operating-system sockets (UdpListen, UdpBroadcast,
+// Socket, ListenSocket) share; not for use outside them. The system's own
+// TCP channels use SFML's network module; the two UDP classes stay on the
+// system's sockets because they share their port with other listeners on
+// the host, which takes SO_REUSEADDR, and SFML's sockets offer no way to set
+// it before they bind.
 namespace Quorvane::socket_detail {
 
 enum class WaitResult { Ready, TimedOut, Failed };

@@ -138,19 +138,16 @@ void* V4l2Base::AwaitFilledBuffer(bool device_ready, int timeout_ms) {
 
 void* V4l2Base::AwaitFilledBuffer(bool device_ready, int timeout_ms, std::unique_lock<std::mutex>& hold) {
     constexpr useconds_t kFailureBackoffUs = 10000;
+    // Only a wait that timed out skips the dequeue: after a failed set-up
+    // every dequeue is still tried, and fails with its log line.
     const int ready = device_ready ? WaitReadable(timeout_ms) : -1;
     if (ready == 0) {
         return nullptr;
     }
-    void* buffer = nullptr;
-    if (ready > 0) {
-        hold.lock();
-        buffer = DqBuf();
-        if (buffer == nullptr) {
-            hold.unlock();
-        }
-    }
+    hold.lock();
+    void* buffer = DqBuf();
     if (buffer == nullptr) {
+        hold.unlock();
         usleep(kFailureBackoffUs);
     }
     return buffer;

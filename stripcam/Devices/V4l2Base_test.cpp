@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <string>
 
 #include "stripcam/Devices/SpiDev.h"
 #include "stripcam/Devices/UdmaBuf.h"
@@ -71,6 +72,23 @@ TEST(V4l2Fd, RefusesADeviceThatCannotCapture) {
     device.Close();
     V4l2Fd missing;
     EXPECT_FALSE(missing.Open("/dev/video9"));
+}
+
+// A capture stream whose set-up failed goes on trying: each wait tries the
+// dequeue, and each failure is logged by the device.
+TEST(V4l2Fd, AfterAFailedSetUpEveryWaitTriesTheDequeue) {
+    V4l2Fd device;
+    ASSERT_FALSE(device.Open("/dev/video9"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.AwaitFilledBuffer(false, 10), nullptr);
+    EXPECT_EQ(device.AwaitFilledBuffer(false, 10), nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    std::size_t failures = 0;
+    for (std::size_t at = printed.find("v4l2 VIDIOC_DQBUF failed"); at != std::string::npos;
+         at = printed.find("v4l2 VIDIOC_DQBUF failed", at + 1)) {
+        ++failures;
+    }
+    EXPECT_EQ(failures, 2u) << printed;
 }
 
 TEST(V4l2FdUserPtr, CarvesTheBuffersOutOfOneDmaBuffer) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "stripcam/Devices/SystemInterface.h"
 
@@ -45,10 +46,9 @@ bool Transfer(i2c_msg* messages, unsigned count, const char* failure) {
     return result >= 0;
 }
 
-// A page of at most 16 bytes, the size of the transfer buffers, at a 7-bit
-// address; the offset goes out as its one low byte.
-bool PageFits(unsigned int length, unsigned int device_address, const void* data) {
-    return data != nullptr && length > 0 && length <= kPageBytes && device_address <= 0x7F;
+// A transfer needs the caller's buffer; a length must fit one I2C message.
+bool PageFits(unsigned int length, const void* data) {
+    return data != nullptr && length < 0xFFFFu;
 }
 
 // Runs page(block address, offset in the block, position in data, bytes) over
@@ -94,31 +94,32 @@ extern "C" {
 
 int eeprom_page_read(unsigned int offset, void* destination, unsigned int length,
                      unsigned int device_address) {
-    if (!PageFits(length, device_address, destination)) {
+    if (!PageFits(length, destination)) {
         puts("page_read error");
         return -1;
     }
     uint8_t address = static_cast<uint8_t>(offset);
-    uint8_t buffer[kPageBytes] = {};
+    std::vector<uint8_t> buffer(length);
     i2c_msg messages[2] = {
         {static_cast<__u16>(device_address), 0, 1, &address},
-        {static_cast<__u16>(device_address), I2C_M_RD, static_cast<__u16>(length), buffer}};
+        {static_cast<__u16>(device_address), I2C_M_RD, static_cast<__u16>(length), buffer.data()}};
     if (!Transfer(messages, 2, "page_read error")) {
         return -1;
     }
-    std::memcpy(destination, buffer, length);
+    std::memcpy(destination, buffer.data(), length);
     return static_cast<int>(length);
 }
 
 int eeprom_page_write(unsigned int offset, const void* source, unsigned int length,
                       unsigned int device_address) {
-    if (!PageFits(length, device_address, source)) {
+    if (!PageFits(length, source)) {
         puts("page_write error");
         return -1;
     }
-    uint8_t buffer[kPageBytes + 1] = {static_cast<uint8_t>(offset)};
-    std::memcpy(buffer + 1, source, length);
-    i2c_msg message{static_cast<__u16>(device_address), 0, static_cast<__u16>(length + 1), buffer};
+    std::vector<uint8_t> buffer(length + 1);
+    buffer[0] = static_cast<uint8_t>(offset);
+    std::memcpy(buffer.data() + 1, source, length);
+    i2c_msg message{static_cast<__u16>(device_address), 0, static_cast<__u16>(length + 1), buffer.data()};
     return Transfer(&message, 1, "page_write error") ? 0 : -1;
 }
 

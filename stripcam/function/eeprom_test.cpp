@@ -66,14 +66,17 @@ TEST_F(EepromTest, TheStoreIsSplitIntoPagesOfBothBlocks) {
     EXPECT_EQ(static_cast<char>(Block(0x50)->Register(255)), static_cast<char>(255));
 }
 
-TEST_F(EepromTest, SizesOutsideTheStoreAndOversizedPagesAreRefused) {
+TEST_F(EepromTest, SizesOutsideTheStoreAreRefusedAndAPageGoesOutAsGiven) {
     char data[600] = {};
     EXPECT_EQ(ConfigSave(data, 0), -1);
     EXPECT_EQ(ConfigSave(data, 513), -1);
     EXPECT_EQ(ConfigRead(data, -4), -1);
     EXPECT_EQ(ConfigSave(nullptr, 10), -1);
     EXPECT_TRUE(Block(0x50)->Writes().empty());
-    EXPECT_EQ(eeprom_page_write(0, data, 17, 0x50), -1);
+    // A page function sends what it is given in one transfer; the chip's
+    // page size is the caller's concern.
+    EXPECT_EQ(eeprom_page_write(0, data, 17, 0x50), 0);
+    EXPECT_EQ(PageSizes(0x50), (std::vector<size_t>{17}));
     EXPECT_EQ(eeprom_page_read(250, data, 16, 0x50), 16);  // the chip's own addressing past its end
     EXPECT_EQ(eeprom_page_read(0, data, 8, 0x50), 8);
 }

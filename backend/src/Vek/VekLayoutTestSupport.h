@@ -270,8 +270,8 @@ inline std::string LogTime(const std::string& line) {
 }
 
 // The main sensor "00000000" with the assists "00000001" and "00000002" in
-// one row, each assist 100 mm to one side of the main sensor, all on the
-// same scene.
+// one row, each assist 100 mm to one side of the main sensor (or the assists
+// given), all on the same scene.
 class VekLayout {
 public:
     static constexpr const char* kMainId = "00000000";
@@ -284,13 +284,20 @@ public:
     // A lower frame rate than the shipped job's 100 Hz: three backends share two cores.
     static constexpr double kFrameRate = 25.0;
 
+    // The assists of the usual test layout, 100 mm to either side.
+    static std::vector<LayoutPlace> TwoAssists() {
+        return {{"00000001", 1, -100.0, 10161}, {"00000002", 2, 100.0, 10261}};
+    }
+
     // `sceneJson` is what every simulated head looks at.
-    explicit VekLayout(const std::string& sceneJson, bool assistsInMatrix = true) {
+    explicit VekLayout(const std::string& sceneJson, bool assistsInMatrix = true,
+                       const std::vector<LayoutPlace>& assists = TwoAssists()) {
         const LayoutPlace main{kMainId, 0, 0.0, 10061};
-        const std::vector<LayoutPlace> assists{{"00000001", 1, -100.0, 10161}, {"00000002", 2, 100.0, 10261}};
         const std::string scene = folder_ / "scene.json";
         std::ofstream(scene) << sceneJson;
-        for (const LayoutPlace& place : {main, assists[0], assists[1]}) {
+        std::vector<LayoutPlace> places{main};
+        places.insert(places.end(), assists.begin(), assists.end());
+        for (const LayoutPlace& place : places) {
             const std::string root = folder_ / place.device_id;
             LayoutFolders::Prepare(root, place, main, assists, kFrameRate, assistsInMatrix);
             sensors_.push_back(std::make_unique<LayoutSensor>(

@@ -267,15 +267,16 @@ protected:
 // in turn, each assist takes a new exposure and a narrower camera window
 // (X -20..20, Z -10..30 of its own), and the main sensor answers each request
 // once, after both assists answered. The layout's measurement area, which
-// spans every sensor's window placed by its transform (the assists 100 mm to
-// either side), narrows with each window.
+// spans what every sensor measures placed by its transform (each head's whole
+// area X -40..40 until its window narrows it, the assists 100 mm to either
+// side), narrows with each window.
 TEST_F(VekLayoutAtRunTimeTest, AnExposureAndARegionChangeReachBothAssists) {
     struct Case {
         std::size_t assist;
         double area_x_min;
         double area_x_max;
     };
-    const Case cases[] = {{0, -120.0, 150.0}, {1, -120.0, 120.0}};
+    const Case cases[] = {{0, -120.0, 140.0}, {1, -120.0, 120.0}};
     for (const Case& c : cases) {
         const std::string device = layout.Assist(c.assist).DeviceId();
         SCOPED_TRACE(device);
@@ -326,10 +327,11 @@ bool SeenInARow(SdkProfileClient& client, std::size_t wanted,
 }
 
 // The merged profile spans the layout's measurement area: every head's
-// window (X -50..50 of its own) placed by its transform, the assists 100 mm
-// to either side, on a grid of the profile's X step (the merge's count:
-// floor(extent / step) + 1), and each head's line fills its part. The main
-// sensor's plate (X -20..20, 10 mm high) lies where it is.
+// whole area (X -40..40 of its own, no window applied) placed by its
+// transform, the assists 100 mm to either side, so X -140..140, on a grid of
+// the profile's X step (the merge's count: floor(extent / step) + 1), and each
+// head's line fills its part. The main sensor's plate (X -20..20, 10 mm high)
+// lies where it is.
 TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
@@ -337,9 +339,9 @@ TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
     ASSERT_GE(profiles.size(), 10u) << layout.Logs();
     for (const SdkProfile& profile : profiles) {
         EXPECT_TRUE(profile.uniform);
-        EXPECT_NEAR(profile.x_begin, -150.0, 1e-3);
+        EXPECT_NEAR(profile.x_begin, -140.0, 1e-3);
         ASSERT_GT(profile.x_step, 0.0);
-        EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(300.0 / profile.x_step)) + 1);
+        EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(280.0 / profile.x_step)) + 1);
         for (double part : {-100.0, 0.0, 100.0}) {
             EXPECT_GT(PointsAt(profile, part, 45.0, std::nullopt), 1000u) << "the part around X " << part;
         }
@@ -347,8 +349,14 @@ TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
     }
 }
 
+// A main sensor and one assist 70 mm along X (its job transform), both with
+// the whole area X -40..40 of their own: the merged grid spans exactly the
+// union of the two areas placed by their offsets, X -40..40 and 30..110, so
+// X -40..110: it begins at -40 and holds floor(150 / step) + 1 points. Each
+// head's plate (X -20..20 of its own, 10 mm high) lies at its place: the
+// main's around 0, the assist's around 70.
 // The camera's own effect in the merged profile: a window of X -20..20 leaves
-// assist 00000001's part (X -150..-50) empty outside -120..-80, and its plate
+// assist 00000001's part (X -140..-60) empty outside -120..-80, and its plate
 // stays at its height, as the camera's window and the reconstruction agree.
 TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsRegion) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
@@ -378,7 +386,7 @@ TEST_F(VekLayoutAtRunTimeTest, AnSdkRegionOnTheMainSensorKeepsTheSystemsMeasurem
     EXPECT_EQ(client.wait_cmd_vek_result(Client::ScanRoi, 60'000'000), Client::ECmdResult::Succeeded)
         << layout.Logs();
     EXPECT_TRUE(SeenInARow(profiles, 5, [](const SdkProfile& profile) {
-        return std::abs(profile.x_begin + 150.0) < 1e-3 && PointsAt(profile, 0.0, 15.0, 10.0) > 100 &&
+        return std::abs(profile.x_begin + 140.0) < 1e-3 && PointsAt(profile, 0.0, 15.0, 10.0) > 100 &&
                PointsAt(profile, -35.0, 10.0, 0.0) == 0 && PointsAt(profile, 35.0, 10.0, 0.0) == 0 &&
                PointsAt(profile, -100.0, 45.0, std::nullopt) > 1000 &&
                PointsAt(profile, 100.0, 45.0, std::nullopt) > 1000;
@@ -388,7 +396,7 @@ TEST_F(VekLayoutAtRunTimeTest, AnSdkRegionOnTheMainSensorKeepsTheSystemsMeasurem
 }
 
 // An exposure too short for its line to reach the head's threshold empties
-// assist 00000002's part (X 50..150), while the main sensor's part stays.
+// assist 00000002's part (X 60..140), while the main sensor's part stays.
 TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsExposure) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
@@ -479,6 +487,40 @@ TEST_F(VekLayoutAtRunTimeTest, AMatrixEditReachesBothAssists) {
     request["parameter_serialize_string"] = Quorvane::utility::JsonToStdString(matrix);
     Carry(request);
     ExpectOneAnswerEachAndNoAssistLeftOut();
+}
+
+// A main sensor and one assist 70 mm along X (its job transform), both with
+// the whole area X -40..40 of their own: the merged grid spans exactly the
+// union of the two areas placed by their offsets, X -40..40 and 30..110, so
+// X -40..110: it begins at -40 and holds floor(150 / step) + 1 points. Each
+// head's plate (X -20..20 of its own, 10 mm high) lies at its place: the
+// main's around 0, the assist's around 70. A new job, whose windows are no
+// more applied than the first one's, keeps the grid.
+TEST(VekLayoutMainAndAssistTest, TheMergedGridSpansTheUnionOfBothAreas) {
+    VekLayout layout(kLayoutScene, true, {{"00000001", 1, 70.0, 10161}});
+    layout.StartAll();
+    ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
+    SdkProfileClient client(layout.Main(), kMainSdkDataPort);
+    ASSERT_TRUE(client.Connected()) << layout.Main().Log();
+    const auto spansTheUnion = [](const SdkProfile& profile) {
+        return profile.uniform && std::abs(profile.x_begin + 40.0) < 1e-3 && profile.x_step > 0.0 &&
+               profile.count == static_cast<std::size_t>(std::floor(150.0 / profile.x_step)) + 1 &&
+               PointsAt(profile, 0.0, 15.0, 10.0) > 100 && PointsAt(profile, 70.0, 15.0, 10.0) > 100;
+    };
+    const std::vector<SdkProfile> profiles = client.Read(10);
+    ASSERT_GE(profiles.size(), 10u) << layout.Logs();
+    for (const SdkProfile& profile : profiles) {
+        EXPECT_NEAR(profile.x_begin, -40.0, 1e-3);
+        ASSERT_GT(profile.x_step, 0.0);
+        EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(150.0 / profile.x_step)) + 1);
+        EXPECT_TRUE(spansTheUnion(profile)) << "the heads' plates at 0 and 70";
+    }
+
+    DesktopPeer desktop{VekLayout::kMainId};
+    const auto created = desktop.Ask(JobRequest(0, "Line A", "job-create"));
+    ASSERT_TRUE(created) << layout.Logs();
+    EXPECT_EQ((*created)["error"]["error_code"].asInt(), 0) << (*created)["error"]["error_msg"].asString();
+    EXPECT_TRUE(SeenInARow(client, 5, spansTheUnion)) << layout.Logs();
 }
 
 }  // namespace

@@ -102,14 +102,27 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
 }
 
 // Something other than a readable settings file at the settings and
-// localisation paths: the backend names each path it refused, runs with the
-// defaults as for a missing file (without its layout it waits as an assist
-// sensor in the handshake, without its device record it stays unreachable)
-// and still stops on SIGINT. The settings are read
-// one after another and a refused file ends that chain, and the localisation
-// is read once a main sensor starts measuring, so each group holds paths
-// that are all reached.
+// localisation paths: the backend runs with the defaults as for a missing
+// file (without its layout it waits as an assist sensor in the handshake,
+// without its device record it stays unreachable) and still stops on SIGINT.
+// The three settings files are read silently, so their refusal shows as the
+// logic module's fall-back to the defaults; the update description and the
+// localisation name the path they could not read. The settings are read one
+// after another and a refused file ends that chain, and the localisation is
+// read once a main sensor starts measuring, so each group holds paths that
+// are all reached.
 using RefusedGroup = std::vector<std::string>;
+
+// What the log shows once the backend has met the refused file at `path`.
+std::string RefusalTrace(const std::filesystem::path& root, const std::string& path) {
+    for (const char* settings :
+         {"Data/Vek/Settings.json", "Data/Vek/DeviceInfo.json", "Data/Vek/AdditionalInfo.json"}) {
+        if (path == settings) {
+            return "logic: the settings could not be loaded";
+        }
+    }
+    return (root / path).string();
+}
 
 class VekRefusedSettings : public ::testing::TestWithParam<std::tuple<RefusedFile, RefusedGroup>> {};
 
@@ -129,11 +142,11 @@ TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
         [&] {
             const std::string text = ReadAll(log);
             return std::all_of(group.begin(), group.end(), [&](const std::string& path) {
-                return text.find(root / path) != std::string::npos;
+                return text.find(RefusalTrace(root.Path(), path)) != std::string::npos;
             });
         },
         std::chrono::seconds(90)))
-        << "every refused path is named in the log\n"
+        << "every refused file is met\n"
         << ReadAll(out) << ReadAll(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(vek.Running()) << ReadAll(log);

@@ -37,11 +37,11 @@ void FPSTimer::Signal() {
         return;
     }
     const double seconds = elapsed / 1000000.0;
-    const double rate = seconds > 0.0 ? (fragment_events_ + 1) / seconds : 0.0;
+    const double rate = (fragment_events_ + 1) / seconds;
     if (expectation_ == -1) {
         LogInfo("{} at {:.2f} fps.", name_, rate);
     } else {
-        const double progress = expectation_ != 0 ? total_events_ * 100.0 / expectation_ : 0.0;
+        const double progress = total_events_ * 100.0 / expectation_;
         LogInfo("{} at {:.2f} fps (progress {:.2f}%).", name_, rate, progress);
     }
     Start();

@@ -45,6 +45,13 @@ TEST_F(TimerTest, FpsTimerReportsEveryTenthEvent) {
     open.Signal();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], MatchesRegex(R"(\[Quorvane INFO\] free at .* fps\.)"));
+
+    // An expectation of 0: one event of 0 expected is an infinite progress.
+    lines.clear();
+    FPSTimer none("none", 0, 1e12, 1);
+    none.Signal();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], MatchesRegex(R"(\[Quorvane INFO\] none at .* fps \(progress inf%\)\.)"));
 }
 
 }  // namespace

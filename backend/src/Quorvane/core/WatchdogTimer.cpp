@@ -87,12 +87,10 @@ std::int32_t WatchdogTimer::AbnormalExitRecord() {
     }
     if (count != 0) {
         const std::int64_t written = count > kMaxArmedRuns ? 1 : count;
-        std::string error;
         // Written atomically and synced, so a power cut leaves the old count
-        // or the new one, never a torn file.
-        if (!utility::filesystem::WriteFileAtomically(record_path_, std::to_string(written) + "\n", &error)) {
-            spdlog::warn("abnormal-exit record not updated: {}", error);
-        }
+        // or the new one, never a torn file. A record that cannot be written
+        // still gives its count.
+        utility::filesystem::WriteFileAtomically(record_path_, std::to_string(written) + "\n");
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
@@ -100,28 +98,29 @@ std::int32_t WatchdogTimer::AbnormalExitRecord() {
 void WatchdogTimer::OnStartUp() {
     const std::int32_t count = AbnormalExitRecord();
     if (count > kMaxArmedRuns) {
-        spdlog::warn("{} short runs in a row: the watchdog stays unarmed during this run", count - 1);
         return;
     }
     const std::string devicePath = platform::DevicePlatform::GetWatchdogDevicePath();
-    int handle = -1;
-    if (!devicePath.empty()) {
-        handle = ::open(devicePath.c_str(), O_RDWR | O_CLOEXEC);
-        if (handle < 0) {
-            // Printed once: every later request would only fail on the same
-            // missing device, so none is made during this run.
-            std::perror("Quorvane::WatchdogTimer::OnStartUp() open");
-            handle = -1;
-        }
-    } else {
+    if (devicePath.empty()) {
+        // A PC has no watchdog: the thread runs for the record only.
         spdlog::info("no watchdog device on this platform");
+        platform_has_device_ = false;
+        device_handle_ = -1;
+        running_ = true;
+        keep_alive_thread_ = std::thread([this] { run(); });
+        return;
+    }
+    // A device that cannot be opened leaves the failed handle: every request
+    // on it fails and is printed, so the log shows the watchdog is not fed.
+    platform_has_device_ = true;
+    const int handle = ::open(devicePath.c_str(), O_RDWR | O_CLOEXEC);
+    if (handle < 0) {
+        std::perror("Quorvane::WatchdogTimer::OnStartUp() open");
     }
     device_handle_ = handle;
-    if (handle != -1) {
-        int timeout = timeout_;
-        if (::ioctl(handle, WDIOC_SETTIMEOUT, &timeout) != 0) {
-            std::perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
-        }
+    int timeout = timeout_;
+    if (::ioctl(handle, WDIOC_SETTIMEOUT, &timeout) != 0) {
+        std::perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
     }
     running_ = true;
     keep_alive_thread_ = std::thread([this] { run(); });
@@ -143,11 +142,11 @@ void WatchdogTimer::StopThread() {
 }
 
 void WatchdogTimer::run() {
-    // Without a device the thread still runs: it deletes the record after a
-    // healthy run.
+    // Without a device on this platform the thread still runs: it deletes the
+    // record after a healthy run.
     const int handle = device_handle_;
     while (running_) {
-        if (auto_keep_alive_ && handle != -1) {
+        if (auto_keep_alive_ && platform_has_device_) {
             if (::ioctl(handle, WDIOC_KEEPALIVE, 0) != 0) {
                 std::perror("Quorvane::WatchdogTimer::run");
             }
@@ -158,9 +157,7 @@ void WatchdogTimer::run() {
             // The current gap applies to every round counted so far.
             if (std::uint32_t{gap} * ticks > kHealthyRunSeconds) {
                 uptime_ticks_ = 0;
-                if (std::remove(record_path_.c_str()) != 0 && fileExists(record_path_)) {
-                    std::perror("Quorvane::WatchdogTimer::run remove");
-                }
+                std::remove(record_path_.c_str());
             }
         }
         // Shut-down ends the pause at once instead of after a whole gap.

@@ -62,6 +62,9 @@ private:
     std::atomic<bool> running_{false};
     std::thread keep_alive_thread_;
     std::atomic<std::int32_t> device_handle_{-1};
+    // Written before the keep-alive thread starts: false on a platform
+    // without a watchdog, where no request is made at all.
+    bool platform_has_device_ = false;
     // Guards the pause of the keep-alive thread so shut-down can end it.
     std::mutex pause_mutex_;
     std::condition_variable pause_changed_;

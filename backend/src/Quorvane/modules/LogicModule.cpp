@@ -57,9 +57,7 @@ void LogicModule::OnShutDown() {
 void LogicModule::BeginMainLoop() {
     utility::Module<CamearManager>::StartUp();
     // The notification centre lives until the process ends.
-    if (!utility::Module<utility::NotificationCenter>::IsStartedUp()) {
-        utility::Module<utility::NotificationCenter>::StartUp();
-    }
+    utility::Module<utility::NotificationCenter>::StartUp();
     utility::Module<command::CommandFactory>::StartUp();
     utility::Module<command::CommandManager>::StartUp();
     command::CmdUtility::RegisterAllCmd();
@@ -185,17 +183,13 @@ bool LogicModule::InitSettingDependents() {
 
     // The series strategy stays for the life of the process; the frame memory
     // sizes its queues from it.
-    if (!utility::Module<SeriesStrategyManager>::IsStartedUp()) {
-        utility::Module<SeriesStrategyManager>::StartUp();
-    }
+    utility::Module<SeriesStrategyManager>::StartUp();
     utility::Module<FrameMemoryManager>::StartUp();
     CameraUtility::InitCameraUtilityImpl();
 
     // The accelerator link's manager lives for the rest of the process.
     WireAcceleratorLink();
-    if (!utility::Module<RpcHandleManager>::IsStartedUp()) {
-        utility::Module<RpcHandleManager>::StartUp(std::uint16_t{18990}, std::uint32_t{10000});
-    }
+    utility::Module<RpcHandleManager>::StartUp(std::uint16_t{18990}, std::uint32_t{10000});
     if (!isAccelerator) {
         auto& rpc = utility::Module<RpcHandleManager>::Instance();
         rpc.AddRpcServerHandle(std::make_shared<SystemInfoCollectServerHandle>());

@@ -20,26 +20,13 @@ void AnnounceOnStandardOutput(const std::string& line) {
     WriteConsoleLine(line);
 }
 
-// Reads one settings file and reports every failure with its path. A missing
-// or unreadable file means the defaults stay; a malformed one is an error.
-bool ReadOrReport(const std::string& path, Json::Value& document) {
+// Reads one settings file: false, without a word, when it is missing,
+// unreadable, malformed or not a JSON object (the callers report as they
+// must).
+bool ReadObject(const std::string& path, Json::Value& document) {
     std::string error;
-    switch (setting::ReadSettingsFile(path, document, error)) {
-        case SettingsFileStatus::Loaded:
-            if (document.isObject()) {
-                return true;
-            }
-            spdlog::error("APPSettingManager: {} does not hold a JSON object", path);
-            return false;
-        case SettingsFileStatus::Missing:
-        case SettingsFileStatus::Unreadable:
-            spdlog::warn("APPSettingManager: cannot read {} ({}), keeping the defaults", path, error);
-            return false;
-        case SettingsFileStatus::Malformed:
-            spdlog::error("APPSettingManager: {} is not valid JSON: {}", path, error);
-            return false;
-    }
-    return false;
+    return setting::ReadSettingsFile(path, document, error) == SettingsFileStatus::Loaded &&
+           document.isObject();
 }
 
 // The upgrade's description is one short line.
@@ -94,8 +81,9 @@ bool APPSettingManager::LoadAppSetting() {
         spdlog::error("LoadDeviceInfo");
         return false;
     }
-    // Optional: each outcome is reported where it is found.
-    LoadUpdateInfo();
+    if (!LoadUpdateInfo()) {
+        spdlog::error("LoadUpdateInfo");
+    }
     if (!LoadAdditionalInfo()) {
         spdlog::error("LoadAdditionalInfo");
         return false;
@@ -103,21 +91,16 @@ bool APPSettingManager::LoadAppSetting() {
     const std::string path = DataPath(setting_file_path_);
     if (!utility::filesystem::FileExists(path)) {
         spdlog::error("setting_file_path_");
-        spdlog::warn("APPSettingManager: {} not found, keeping the default sensor layout", path);
         return false;
     }
     Json::Value document;
-    if (!ReadOrReport(path, document)) {
+    if (!ReadObject(path, document)) {
         return false;
     }
     const NetworkInterfaceInfo network = QueryReportedInterface(
         platform::DevicePlatform::GetNetworkInterfaceName(),
         platform::DevicePlatform::SystemFilePath(platform::DevicePlatform::GetRouteTablePath()),
         platform::ListNetworkInterfaces());
-    spdlog::info(
-        "APPSettingManager: network interface \"{}\": address \"{}\", mask \"{}\", gateway \"{}\", "
-        "MAC \"{}\"",
-        network.name, network.address, network.mask, network.gateway, network.mac);
     interface_address_ = network.address;
     interface_mask_ = network.mask;
     interface_gateway_ = network.gateway;
@@ -136,12 +119,11 @@ bool APPSettingManager::LoadDeviceInfo() {
     auto lock = Lock();
     const std::string path = DataPath(device_info_file_path_);
     Json::Value document;
-    if (!ReadOrReport(path, document)) {
+    if (!ReadObject(path, document)) {
         return false;
     }
     try {
         if (!document.isMember("device_id") || !document.isMember("device_ser_num")) {
-            spdlog::error("APPSettingManager: {} lacks \"device_id\" or \"device_ser_num\"", path);
             return false;
         }
         device_id_ = document["device_id"].asString();
@@ -160,7 +142,6 @@ bool APPSettingManager::LoadDeviceInfo() {
             }
         }
         if (!document.isMember("point_space")) {
-            spdlog::error("APPSettingManager: {} lacks \"point_space\"", path);
             return false;
         }
         const Json::Value& pointSpace = document["point_space"];
@@ -179,11 +160,10 @@ bool APPSettingManager::LoadAdditionalInfo() {
     const std::string path = DataPath(additional_info_file_path_);
     if (!utility::filesystem::FileExists(path)) {
         AnnounceOnStandardOutput("APPSettingManager::LoadAdditionalInfo() AdditionalInfo.json not existed");
-        spdlog::warn("APPSettingManager: {} not found, keeping the default hardware values and ports", path);
         return false;
     }
     Json::Value document;
-    if (!ReadOrReport(path, document)) {
+    if (!ReadObject(path, document)) {
         return false;
     }
     try {
@@ -232,14 +212,13 @@ bool APPSettingManager::LoadUpdateInfo() {
     auto lock = Lock();
     const std::string path = DataPath(description_file_path_);
     if (!utility::filesystem::FileExists(path)) {
-        // Only an upgrade writes it; a fresh data folder has none.
-        spdlog::info("APPSettingManager: no update description at {}", path);
-        return true;
+        spdlog::error("LoadUpdateInfo: updateInfo file not found at {}", path);
+        return false;
     }
     std::string text;
     std::string error;
     if (!utility::filesystem::ReadTextFile(path, text, &error, kMaxUpdateDescriptionBytes)) {
-        spdlog::error("LoadUpdateInfo: cannot read {}: {}", path, error);
+        spdlog::error("LoadUpdateInfo: Failed to open file {}", path);
         return false;
     }
     const std::string line = text.substr(0, text.find('\n'));

@@ -295,9 +295,13 @@ TEST_F(AppSettings, UpdateInfoFromTheFirstLine) {
     filesystem::RemoveFile(folder_ / "Data/Vek/description");
     Quorvane::testing::SpdlogCapture log;
     EXPECT_TRUE(Settings().LoadAppSetting()) << "a missing description never stops the load";
-    EXPECT_EQ(log.Text().find("error"), std::string::npos) << "nothing ships it: no error\n" << log.Text();
-    EXPECT_NE(log.Text().find("info APPSettingManager: no update description at"), std::string::npos)
+    const std::size_t missing = log.Text().find("error LoadUpdateInfo: updateInfo file not found at ");
+    ASSERT_NE(missing, std::string::npos) << log.Text();
+    EXPECT_EQ(
+        log.Text().substr(missing, log.Text().find('\n', missing) - missing).rfind("/Data/Vek/description"),
+        log.Text().find('\n', missing) - missing - std::string("/Data/Vek/description").size())
         << log.Text();
+    EXPECT_NE(log.Text().find("error LoadUpdateInfo\n"), std::string::npos) << log.Text();
 }
 
 TEST_F(AppSettings, MalformedDescriptionIsAnError) {
@@ -312,13 +316,18 @@ TEST_F(AppSettings, LayoutGroupReading) {
     auto& settings = Settings();
     auto& layout = settings.sensor_layout_;
 
-    // A group with an unknown GUID is skipped; the layout after it applies.
+    // A group with an unknown GUID ends the list: the layout after it is not
+    // read, and the load still succeeds.
     Json::Value document = SettingsWithLayout(R"({"main_sensor":true,"main_sensor_id":"A"})");
+    WriteAll(Text(document));
+    ASSERT_TRUE(settings.LoadAppSetting());
+    ASSERT_EQ(layout.main_sensor_id, "A");
     Json::Value unknown;
     unknown["guid"] = "00000000-0000-0000-0000-000000000001";
     unknown["sensor_layout"]["main_sensor_id"] = "wrong";
-    document["global_setting"]["list"].insert(0, unknown);
-    WriteAll(Text(document));
+    Json::Value later = SettingsWithLayout(R"({"main_sensor":true,"main_sensor_id":"B"})");
+    later["global_setting"]["list"].insert(0, unknown);
+    WriteAll(Text(later));
     ASSERT_TRUE(settings.LoadAppSetting());
     EXPECT_EQ(layout.main_sensor_id, "A");
 

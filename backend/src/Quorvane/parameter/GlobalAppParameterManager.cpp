@@ -4,7 +4,6 @@
 #include "Quorvane/parameter/JsonMember.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 namespace Quorvane {
 
@@ -156,12 +155,9 @@ bool GlobalAppParameterManager::ConvertJsonToSetting(const Json::Value& group) {
     for (const Json::Value& element : group["list"]) {
         const std::string guid = parameter::RequireTextMember(element, "guid");
         auto model = GetParameterModelByGuid(guid);
-        if (!model) {
-            spdlog::warn("GlobalAppParameterManager: no settings group {}, skipped", guid);
-            continue;
-        }
-        if (!model->ConvertJsonToSetting(element)) {
-            spdlog::error("GlobalAppParameterManager: settings group {} refused its JSON", guid);
+        // An unknown group or one its model refuses ends the list; the load
+        // goes on all the same.
+        if (!model || !model->ConvertJsonToSetting(element)) {
             break;
         }
     }

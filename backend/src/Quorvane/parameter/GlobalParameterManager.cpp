@@ -5,7 +5,6 @@
 #include "Quorvane/parameter/PlayStateParameterModel.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 namespace Quorvane::project {
 
@@ -40,8 +39,7 @@ bool GlobalParameterManager::ConvertJsonToSettingParameter(const Json::Value& js
         const std::string guid = parameter::RequireTextMember(entry, "guid");
         auto model = GetParameterModelByGuid(guid);
         if (!model) {
-            spdlog::warn("GlobalParameterManager: no global model {}, entry skipped", guid);
-            continue;
+            break;  // an entry naming no model ends the reading; what came before stays
         }
         if (guid == GlobalParameterModelCommonGuid::PlayStateModelGuid_) {
             continue;

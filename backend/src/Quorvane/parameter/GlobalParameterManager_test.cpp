@@ -213,14 +213,25 @@ TEST_F(GlobalModels, ProjectFileReading) {
             }
         }
     }
-    // An entry naming no model is skipped; the entries after it still apply.
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(global));
+    EXPECT_EQ(ChildOf<Int32ValueParameter>(kMotion, 2)->GetInt32Value(), 77);
+    EXPECT_EQ(JsonToStdString(JsonOf(kPlayState)), playStateBefore)
+        << "the play state is never read from a file";
+
+    // An entry naming no model ends the reading: the entries after it are not
+    // applied, and the result is still true.
+    for (auto& entry : global["list"]) {
+        for (auto& element : entry["value"]["group"]) {
+            if (element["value"]["type"].asInt() == Quorvane::parameter::Parameter::Int32) {
+                element["value"]["value"] = 88;
+            }
+        }
+    }
     Json::Value unknown;
     unknown["guid"] = "00000000-0000-0000-0000-00000000000F";
     global["list"].insert(0, unknown);
     ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(global));
     EXPECT_EQ(ChildOf<Int32ValueParameter>(kMotion, 2)->GetInt32Value(), 77);
-    EXPECT_EQ(JsonToStdString(JsonOf(kPlayState)), playStateBefore)
-        << "the play state is never read from a file";
 
     const std::string motionBefore = JsonToStdString(JsonOf(kMotion));
     EXPECT_TRUE(Manager().ConvertJsonToSettingParameter(Json::Value(Json::objectValue)));

@@ -1,12 +1,22 @@
 #include "Quorvane/parameter/ParameterAccess.h"
 
+#include <tuple>
+
 namespace Quorvane::parameter::access {
+
+bool AddItem(Int32ListOneActiveValueParameter& list, int key, const char* name) {
+    if (!list.AddListValue(key, name, "")) {
+        return false;
+    }
+    std::get<2>(list.Value().second.back()).clear();
+    return true;
+}
 
 std::shared_ptr<Int32ListOneActiveValueParameter> MakeList(
     std::initializer_list<std::pair<int, const char*>> items, int activeKey) {
     auto list = Make<Int32ListOneActiveValueParameter>();
     for (const auto& [key, name] : items) {
-        list->AddListValue(key, name, "");
+        AddItem(*list, key, name);
     }
     list->ActiveListItemByKey(activeKey);
     return list;

@@ -116,6 +116,10 @@ std::shared_ptr<T> Inactive(std::shared_ptr<T> p) {
     return p;
 }
 
+// Appends the item (key, name) with an empty show-name identifier; false,
+// and nothing changed, when the key is already there.
+bool AddItem(Int32ListOneActiveValueParameter& list, int key, const char* name);
+
 // A list with the items (key, name), each with an empty show-name
 // identifier, and the given key active.
 std::shared_ptr<Int32ListOneActiveValueParameter> MakeList(

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Quorvane::scan {
 
-// round(value x scale) clamped to [-limit, limit]; a value that is not
-// finite becomes 0. The FPGA takes these as signed fixed-point numbers.
+// round(value x scale), held at limit above it; there is no lower bound.
+// The FPGA takes these as signed fixed-point numbers. A value that is not a
+// number becomes 0 and one below the 32-bit range its minimum.
 inline std::int32_t FixedPoint(double value, double scale, std::int32_t limit) {
     const double scaled = std::round(value * scale);
     if (std::isnan(scaled)) {
@@ -15,8 +17,8 @@ inline std::int32_t FixedPoint(double value, double scale, std::int32_t limit) {
     if (scaled > limit) {
         return limit;
     }
-    if (scaled < -static_cast<double>(limit)) {
-        return -limit;
+    if (scaled < static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+        return std::numeric_limits<std::int32_t>::min();
     }
     return static_cast<std::int32_t>(scaled);
 }

@@ -78,15 +78,17 @@ TEST(ReConstructionLightLineManager, ShortLinesKeepTheirDefaults) {
     EXPECT_NE(manager->GetReconstruction(), nullptr);
 }
 
-TEST(ReConstructionLightLineManager, FixedPointCameraValuesClampOnBothSides) {
-    // A focal length of 100 px: entries of 0.01 x 2^32 and -10.24 x 2^21.
+TEST(ReConstructionLightLineManager, FixedPointCameraValuesAreHeldAtTheirLimitsAboveOnly) {
+    // A focal length of 100 px: entries of 0.01 x 2^32 (above 2^23: held) and,
+    // in column 2, -10.24 x 2^21 = -21474836.48 and -7.68 x 2^21 = -16106127.36
+    // (no lower bound; the float inverse may move them by a unit).
     StartedLineManager manager("0 -110 95 -150 0 0\n100 0 0 0 100 0 1024 768 0.5 -2\n-40 -10 40 -10 -40 90 40 90\n");
     const auto& fixed = manager->GetCameraFixedPoint();
     EXPECT_EQ(fixed[0], 8388608);
-    EXPECT_EQ(fixed[2], -4194304);
-    EXPECT_EQ(fixed[5], -4194304);
+    EXPECT_NEAR(fixed[2], -21474836, 2);
+    EXPECT_NEAR(fixed[5], -16106127, 2);
     EXPECT_EQ(fixed[10], 131072);  // k1 0.5 x 2^18
-    EXPECT_EQ(fixed[11], -262144);
+    EXPECT_EQ(fixed[11], -524288);  // k2 -2 x 2^18, no lower bound
 }
 
 TEST(ReConstructionLightLineManager, SettingsAndAlignmentOrder) {

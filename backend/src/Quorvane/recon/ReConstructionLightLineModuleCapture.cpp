@@ -282,7 +282,7 @@ void ReConstructionLightLineModule::UpdateFpgaAccProfileDataTemplate() {
     if (auto* sampled = SampledImgLightLineParseThread::GetIns()) {
         sampled->sampling_template_ = active ? sampling : nullptr;
     }
-    spdlog::debug("fpga_suport_sample_: {}", active ? 1 : 0);
+    std::printf("fpga_suport_sample_: %d\n", active ? 1 : 0);
 }
 
 void ReConstructionLightLineModule::SetScanAdvanceMaterial(const AdvanceMaterial& material) {

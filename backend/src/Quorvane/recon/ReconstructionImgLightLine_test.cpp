@@ -291,9 +291,11 @@ TEST(Strategy, FpgaSamplingGridAndItsRefusals) {
     EXPECT_FALSE(r->AccFPGAParam(&profile, xBegin, resolution, zUp, zDown, count, 2048, 0.05, 0, 0, true));
 }
 
-TEST(FixedPoint, ClampsOnBothSides) {
+TEST(FixedPoint, HeldAtTheLimitAboveOnly) {
     EXPECT_EQ(FixedPoint(40.0, 16777216.0, 536870912), 536870912);
-    EXPECT_EQ(FixedPoint(-40.0, 16777216.0, 536870912), -536870912);
+    // No lower bound: 40 x 2^24 = 671088640.
+    EXPECT_EQ(FixedPoint(-40.0, 16777216.0, 536870912), -671088640);
+    EXPECT_EQ(FixedPoint(-1000.0, 16777216.0, 536870912), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(FixedPoint(-1.5, 16777216.0, 536870912), -25165824);
     EXPECT_EQ(FixedPoint(std::nan(""), 16777216.0, 536870912), 0);
     EXPECT_EQ(CodeOf(30000.0), 30000);

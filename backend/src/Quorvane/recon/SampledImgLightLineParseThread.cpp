@@ -100,11 +100,11 @@ void SampledImgLightLineParseThread::ParseSampledBuffer(const RawLineBufferPtr& 
             if (frame > last) {
                 statistics.camera_profile_transport_drop.fetch_add(frame - last - 1);
             }
-            // The record that shows the gap starts the new cycle.
-            if (k != 0) {
-                std::swap(current_packet_->second.second[0], slot);
-                k = 0;
-            }
+            // The record that shows the gap is dropped; the next one may
+            // begin the new cycle.
+            camera.last_frame_id_ = frame;
+            slot_index_ = 0;
+            continue;
         }
         camera.last_frame_id_ = frame;
         if (group_size_ >= 2 && k == 0) {

@@ -47,12 +47,12 @@ AdvanceMaterialModel::AdvanceMaterialModel(const std::string& guid, const std::s
                            "Spot Selection");
     const auto& screen = event::EventManager::Instance().func_screen_query;
     if (!screen(kFastContinuityScreen)) {
-        selection->AddListValue(9, "Fast Continuity", "");
+        AddItem(*selection, 9, "Fast Continuity");
     }
     if (!screen(kFastSpotScreen)) {
-        selection->AddListValue(5, "Fast And Best", "");
-        selection->AddListValue(6, "Fast Bottom", "");
-        selection->AddListValue(7, "Fast Top", "");
+        AddItem(*selection, 5, "Fast And Best");
+        AddItem(*selection, 6, "Fast Bottom");
+        AddItem(*selection, 7, "Fast Top");
     }
     selection->ActiveListItemByKey(m.spotSelection);
     root->AddParameter(selection, kSpotSelection);

@@ -139,13 +139,13 @@ void AlignmentParameterModel::UpdateSettingToParameter() {
     auto target = Child<Int32ListOneActiveValueParameter>({kTarget});
     target->RemoveAllItems();
     if (s.alignmentType == kStationary) {
-        target->AddListValue(0, "Flat Surface", "");
-        target->AddListValue(1, "Bar", "");
-        target->AddListValue(2, "Ploygon", "");
+        AddItem(*target, 0, "Flat Surface");
+        AddItem(*target, 1, "Bar");
+        AddItem(*target, 2, "Ploygon");
         target->ActiveListItemByKey(s.stationaryTargetKey);
     } else if (s.alignmentType == kMoving) {
         // The moving type offers only "Hump".
-        target->AddListValue(0, "Hump", "");
+        AddItem(*target, 0, "Hump");
         s.movingTargetKey = 0;
         Alignment_.movingTargetKey = 0;
         target->ActiveListItemByKey(0);
@@ -158,9 +158,9 @@ void AlignmentParameterModel::UpdateSettingToParameter() {
     auto dof = Child<Int32ListOneActiveValueParameter>({kValues, kDegreesOfFreedom});
     dof->RemoveAllItems();
     if (s.alignmentType == kStationary || s.alignmentType == kMoving) {
-        dof->AddListValue(0, "X,Z,Y Angle", "");
+        AddItem(*dof, 0, "X,Z,Y Angle");
         if (s.alignmentType == kMoving) {
-            dof->AddListValue(1, "X,Y,Z,Y Angle", "");
+            AddItem(*dof, 1, "X,Y,Z,Y Angle");
         }
         dof->ActiveListItemByKey(block->dofKey);
     }

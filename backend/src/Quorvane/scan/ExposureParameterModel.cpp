@@ -35,7 +35,7 @@ ExposureParameterModel::ExposureParameterModel(const std::string& guid, const st
 
     auto mode = Named(MakeList({{0, "Single"}}, Exposure_.mode), "Exposure mode");
     if (!event::EventManager::Instance().func_screen_query(kMultipleExposureScreen)) {
-        mode->AddListValue(kMultiple, "Multiple", "");
+        AddItem(*mode, kMultiple, "Multiple");
     }
     const auto& [single, singleMin, singleMax] = Exposure_.single;
     const auto& [multiMin, multiMax, activeIndex] = Exposure_.multi;

@@ -3,10 +3,7 @@
 #include "Quorvane/scan/ScanParameterAccess.h"
 #include "common/scan/ScanCommonGuid.h"
 
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 namespace Quorvane::scan {
 namespace {
@@ -15,36 +12,30 @@ using namespace access;
 
 constexpr std::int32_t kRatioMin = 1;
 constexpr std::int32_t kRatioMax = 99;
-constexpr std::int32_t kRatioSum = 100;
+constexpr std::int64_t kRatioSum = 100;
 
-bool Usable(const HDRParameterModel::Ratios& ratios) {
-    const bool inRange = std::all_of(ratios.begin(), ratios.end(),
-                                     [](std::int32_t r) { return r >= kRatioMin && r <= kRatioMax; });
-    // Summed in 64 bits: stored values can be anything.
-    return inRange && std::accumulate(ratios.begin(), ratios.end(), std::int64_t{0}) == kRatioSum;
+// Stored values can be anything: the differences are taken in 64 bits.
+std::int32_t Rest(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(kRatioSum - a - b);
 }
 
 }  // namespace
 
 HDRParameterModel::Ratios HDRParameterModel::BalanceRatios(const Ratios& previous, const Ratios& requested) {
-    if (Usable(requested)) {
-        return requested;
+    Ratios ratios = previous;
+    if (requested[0] != ratios[0]) {
+        ratios[0] = requested[0];
+        ratios[1] = Rest(ratios[2], requested[0]);
     }
-    Ratios balanced = Usable(previous) ? previous : Ratios{30, 40, 30};
-    for (std::size_t changed = 0; changed < 3; ++changed) {
-        if (requested[changed] == previous[changed]) {
-            continue;
-        }
-        const std::size_t neighbour = (changed + 1) % 3;
-        const std::size_t third = (changed + 2) % 3;
-        // Room for the other two, each at least the minimum.
-        balanced[changed] = std::clamp(requested[changed], kRatioMin, kRatioSum - 2 * kRatioMin);
-        const std::int32_t rest = kRatioSum - balanced[changed];
-        balanced[neighbour] = std::clamp(rest - balanced[third], kRatioMin, rest - kRatioMin);
-        balanced[third] = rest - balanced[neighbour];
-        break;
+    if (requested[1] != ratios[1]) {
+        ratios[1] = requested[1];
+        ratios[2] = Rest(requested[0], requested[1]);
     }
-    return balanced;
+    if (requested[2] != ratios[2]) {
+        ratios[2] = requested[2];
+        ratios[0] = Rest(ratios[1], requested[2]);
+    }
+    return ratios;
 }
 
 HDRParameterModel::HDRParameterModel(const std::string& guid, const std::string& deviceId)
@@ -72,10 +63,6 @@ void HDRParameterModel::UpdateParameterToSetting() {
                            ValueOf(*Child<Int32ValueParameter>({4})),
                            ValueOf(*Child<Int32ValueParameter>({5}))};
     const Ratios balanced = BalanceRatios({record.t1, record.t2, record.t3}, requested);
-    if (balanced != requested) {
-        spdlog::warn("HDR of {}: ratios {}/{}/{} stored as {}/{}/{}", DeviceId_, requested[0], requested[1],
-                     requested[2], balanced[0], balanced[1], balanced[2]);
-    }
     record.t1 = balanced[0];
     record.t2 = balanced[1];
     record.t3 = balanced[2];

@@ -25,10 +25,10 @@ public:
     bool NeedReRunFrameVek() const override { return true; }
 
     // The ratios to store when the tree asks for requested and the record
-    // holds previous: each 1 to 98 and together 100. A usable request is
-    // taken whole; otherwise the first ratio that changed is taken (within
-    // bounds) and its neighbour T1 -> T2 -> T3 -> T1 makes up the sum,
-    // the third one moving only when the neighbour would leave its bounds.
+    // holds previous, taken in the order T1, T2, T3: a changed T1 is taken
+    // and T2 makes up the sum with the old T3; then a changed T2 is taken
+    // and T3 makes up the sum; then a changed T3 is taken and T1 makes up
+    // the sum. An unchanged triple keeps the record's ratios.
     static Ratios BalanceRatios(const Ratios& previous, const Ratios& requested);
 
 private:

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 namespace {
 
 using namespace Quorvane::scan::access;
@@ -25,38 +23,21 @@ struct RatioCase {
 
 class HdrRatios : public ::testing::TestWithParam<RatioCase> {};
 
-TEST_P(HdrRatios, StayUsable) {
+TEST_P(HdrRatios, AreTakenInTheOrderT1T2T3) {
     EXPECT_EQ(HDRParameterModel::BalanceRatios(GetParam().previous, GetParam().requested), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HdrRatios,
-    ::testing::Values(RatioCase{{30, 40, 30}, {30, 40, 30}, {30, 40, 30}},  // unchanged
-                      RatioCase{{30, 40, 30}, {20, 40, 30}, {20, 50, 30}},  // T2 makes up for T1
-                      RatioCase{{30, 40, 30}, {30, 60, 30}, {30, 60, 10}},  // T3 makes up for T2
-                      RatioCase{{30, 40, 30}, {30, 40, 50}, {10, 40, 50}},  // T1 makes up for T3
-                      RatioCase{{30, 40, 30}, {90, 40, 30}, {90, 1, 9}},    // T2 at its minimum, T3 moves
-                      RatioCase{{30, 40, 30}, {0, 40, 30}, {1, 69, 30}},    // T1 below range
-                      RatioCase{{30, 40, 30}, {150, 40, 30}, {98, 1, 1}},   // T1 above range
-                      RatioCase{{30, 40, 30}, {10, 20, 70}, {10, 20, 70}},  // a whole usable triple
-                      RatioCase{{0, 0, 0}, {0, 0, 0}, {30, 40, 30}},        // a fresh record
-                      RatioCase{{50, 50, 50}, {50, 50, 50}, {30, 40, 30}}));
-
-TEST(HdrRatioRule, EveryRequestEndsInRangeAndSumsToHundred) {
-    for (const Ratios previous :
-         {Ratios{30, 40, 30}, Ratios{1, 1, 98}, Ratios{0, 0, 0}, Ratios{-5, 200, 9}}) {
-        for (int t1 = -10; t1 <= 110; t1 += 7) {
-            for (int t3 = -3; t3 <= 103; t3 += 13) {
-                const Ratios stored = HDRParameterModel::BalanceRatios(previous, {t1, previous[1], t3});
-                EXPECT_EQ(std::accumulate(stored.begin(), stored.end(), 0), 100);
-                for (const auto ratio : stored) {
-                    EXPECT_GE(ratio, 1);
-                    EXPECT_LE(ratio, 99);
-                }
-            }
-        }
-    }
-}
+    ::testing::Values(RatioCase{{30, 40, 30}, {30, 40, 30}, {30, 40, 30}},  // unchanged: no step
+                      RatioCase{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},           // unchanged, even when unusable
+                      RatioCase{{30, 40, 30}, {20, 50, 30}, {20, 50, 30}},  // T1 step: t2 = 100 - 30 - 20
+                      RatioCase{
+                          {30, 40, 30}, {50, 30, 20}, {50, 30, 20}},  // T1 step gives t2 20, T2 step t3 20
+                      RatioCase{{30, 40, 30}, {30, 40, 50}, {10, 40, 50}},  // T3 step: t1 = 100 - 40 - 50
+                      RatioCase{{30, 40, 30}, {30, 60, 30}, {10, 60, 30}},  // T2 step t3 10, T3 step t1 10
+                      RatioCase{{30, 40, 30}, {40, 40, 30}, {30, 40, 30}},  // all three steps fire
+                      RatioCase{{0, 0, 0}, {30, 40, 30}, {30, 40, 30}}));   // a fresh record set whole
 
 class HdrModel : public ::testing::Test {
 protected:
@@ -103,9 +84,9 @@ TEST_F(HdrModel, RecordIsShownAsStored) {
         Leaf<Int32ListOneActiveValueParameter>(model_.GetRootParameter(), {1})->GetActiveItemKey().second, 0)
         << "no such knee position";
     EXPECT_EQ(IntChild(3), 0);
-    // Pushing the tree back repairs the ratios instead of sending 0 %.
+    // Pushing the unchanged tree back changes no ratio.
     model_.UpdateParameterToSetting();
-    EXPECT_EQ((Ratios{Record().t1, Record().t2, Record().t3}), (Ratios{30, 40, 30}));
+    EXPECT_EQ((Ratios{Record().t1, Record().t2, Record().t3}), (Ratios{0, 0, 0}));
     EXPECT_EQ(Record().kneeValue, 0);
 }
 

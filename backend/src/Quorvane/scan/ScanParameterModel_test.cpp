@@ -43,7 +43,8 @@ Json::Value ParseJson(const std::string& text) {
 // must build: "type", "name" (also the show-name identifier; empty when not
 // given), "active" (true when not given), "value", "range" as [use, min,
 // max, slider] (the factory's range when not given for a number), "valid",
-// "qualified", "active_index" and "items" [[key, name], ...] of a list, and
+// "qualified", "active_index" and "items" [[key, name], ...] of a list (each
+// item with an empty show-name identifier), and
 // "children" {"index": description} of a group, which must be complete.
 void ExpectTree(const Json::Value& expected, const Json::Value& actual, const std::string& where) {
     SCOPED_TRACE(where);
@@ -94,6 +95,8 @@ void ExpectTree(const Json::Value& expected, const Json::Value& actual, const st
         for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
             EXPECT_EQ(actual["list"][i]["index"], items[i][0]);
             EXPECT_EQ(actual["list"][i]["name"], items[i][1]);
+            // The models' list items carry no show-name identifier.
+            EXPECT_EQ(actual["list"][i]["show_name_identify"].asString(), "") << items[i][1].asString();
         }
     }
     if (type == Parameter::Group) {

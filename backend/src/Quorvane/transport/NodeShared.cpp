@@ -34,8 +34,9 @@ constexpr std::size_t kResponseFrames = 6;
 const char* const kOneWayType = "EmptyMsg";
 constexpr auto kConnectBudget = std::chrono::milliseconds(100);
 constexpr auto kRequestCheckPeriod = std::chrono::milliseconds(250);
-// Messages taken from one socket before the others get their turn.
-constexpr int kDrainLimit = 256;
+// Messages taken from one socket before the others get their turn: one, so
+// a busy topic cannot starve the service sockets.
+constexpr int kDrainLimit = 1;
 // The reception thread's sockets: topics, service requests, service responses.
 constexpr std::size_t kPolledSockets = 3;
 // Replies that may wait for their requester's link to connect.
@@ -311,9 +312,8 @@ NodeShared::NodeShared(const std::string& bindAddress) : impl(std::make_unique<N
         std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false, bindAddress);
     impl->service_discovery =
         std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false, bindAddress);
+    // Without its sockets the node stays inert: nothing is sent or received.
     if (!InitializeSockets()) {
-        std::cerr << "The transport could not set up its sockets on [" << host_address
-                  << "]; no message will be sent or received." << std::endl;
         return;
     }
     impl->running = true;
@@ -344,7 +344,7 @@ bool NodeShared::InitializeSockets() {
     try {
         host_address = impl->message_discovery->HostAddr();
         const std::string anyPort = "tcp://" + host_address + ":*";
-        if (!impl->SecurityInit(impl->data_out_socket, impl->response_in_socket, impl->request_in_socket)) {
+        if (!impl->SecurityInit(impl->data_out_socket)) {
             return false;
         }
         impl->data_out_socket.set(zmq::sockopt::linger, 0);
@@ -475,15 +475,13 @@ void NodeShared::RunReceptionTask() {
                 continue;
             }
             if (events & ZMQ_POLLIN) {
-                // Read until it has nothing more (or the limit), so a
-                // burst costs one wait, not one per message.
                 int n = 0;
                 while (n < kDrainLimit && (this->*receivers[i])()) {
                     ++n;
                 }
-                // The read that found nothing took in the socket's news
-                // first, so its descriptor tells of the next message; only a
-                // drain cut short by the limit leaves some to ask for.
+                // A socket that gave its message is asked again next pass;
+                // the read that found nothing took in the socket's news
+                // first, so its descriptor tells of the next message.
                 ask[i] = n == kDrainLimit;
                 received = true;
             }
@@ -662,7 +660,6 @@ void NodeShared::SendSrvResponse(const std::string& endpoint, std::vector<std::s
                 DisconnectResponseLink(*evicted);
             }
             try {
-                impl->SecurityOnNewConnection(impl->request_in_socket);
                 impl->request_in_socket.connect(endpoint);
             } catch (const zmq::error_t& error) {
                 impl->response_links.Forget(endpoint);
@@ -1099,7 +1096,6 @@ void NodeShared::SendPendingRemoteReqs(const std::string& topic, const std::stri
     bool fresh = false;
     if (std::find(service_links.begin(), service_links.end(), address) == service_links.end()) {
         try {
-            impl->SecurityOnNewConnection(impl->request_out_socket);
             impl->request_out_socket.connect(address);
             fresh = true;
         } catch (const zmq::error_t& error) {

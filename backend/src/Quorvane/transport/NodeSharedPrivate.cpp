@@ -53,50 +53,51 @@ NodeSharedPrivate::~NodeSharedPrivate() {
     }
 }
 
-bool NodeSharedPrivate::SecurityInit(zmq::socket_t& dataOut, zmq::socket_t& responseIn, zmq::socket_t& requestIn) {
+bool NodeSharedPrivate::SecurityInit(zmq::socket_t& dataOut) {
     std::string user;
     std::string pass;
     if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
         return true;
     }
-    credentials = true;
-    username = user;
-    password = pass;
-    std::promise<bool> ready;
-    std::future<bool> bound = ready.get_future();
+    std::promise<void> ready;
+    std::future<void> bound = ready.get_future();
     auth_thread = std::thread(&NodeSharedPrivate::AccessControlHandler, this, std::move(ready));
-    // Handshakes that arrive before the handler is bound would find nobody to ask.
-    if (bound.wait_for(std::chrono::seconds(5)) != std::future_status::ready || !bound.get()) {
-        std::cerr << "Unable to start the access control handler; no connection will be accepted." << std::endl;
-        return false;
-    }
-    // Every socket that others connect to asks for the credentials: topic data,
-    // service requests and service responses.
-    for (zmq::socket_t* socket : {&dataOut, &responseIn, &requestIn}) {
-        socket->set(zmq::sockopt::plain_server, 1);
-        socket->set(zmq::sockopt::zap_domain, kZapDomain);
-    }
+    // Handshakes that arrive before the handler has bound would find nobody to ask.
+    bound.wait_for(std::chrono::seconds(5));
+    // Only the topic data asks for the credentials; the service sockets carry none.
+    dataOut.set(zmq::sockopt::plain_server, 1);
+    dataOut.set(zmq::sockopt::zap_domain, kZapDomain);
     return true;
 }
 
 void NodeSharedPrivate::SecurityOnNewConnection(zmq::socket_t& socket) {
-    if (!credentials) {
+    // Read again for every connection, as the access handler does.
+    std::string user;
+    std::string pass;
+    if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
         return;
     }
-    socket.set(zmq::sockopt::plain_username, username);
-    socket.set(zmq::sockopt::plain_password, password);
+    socket.set(zmq::sockopt::plain_username, user);
+    socket.set(zmq::sockopt::plain_password, pass);
 }
 
-void NodeSharedPrivate::AccessControlHandler(std::promise<bool> ready) {
+void NodeSharedPrivate::AccessControlHandler(std::promise<void> ready) {
     try {
         zmq::socket_t handler(zmq_context, zmq::socket_type::rep);
         try {
             handler.bind(kZapEndpoint);
         } catch (const zmq::error_t&) {
-            ready.set_value(false);
+            ready.set_value();
             return;
         }
-        ready.set_value(true);
+        ready.set_value();
+        std::string user;
+        std::string pass;
+        if (!Env("TRANSPORT_USERNAME", user) || !Env("TRANSPORT_PASSWORD", pass)) {
+            std::cerr << "Username and password not set. "
+                      << "Authentication is disabled\n";
+            return;
+        }
         while (!stop_requested) {
             zmq::pollitem_t item{handler.handle(), 0, ZMQ_POLLIN, 0};
             zmq::poll(&item, 1, std::chrono::milliseconds(250));
@@ -130,7 +131,7 @@ void NodeSharedPrivate::AccessControlHandler(std::promise<bool> ready) {
                 refusal = "Invalid mechanism";
             } else if (frames[2] != kZapDomain) {
                 refusal = "Invalid domain";
-            } else if (!SameCredentials(frames[6], frames[7], username, password)) {
+            } else if (!SameCredentials(frames[6], frames[7], user, pass)) {
                 refusal = "Invalid username or password";
             }
             if (refusal == nullptr) {

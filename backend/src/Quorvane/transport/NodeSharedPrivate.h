@@ -42,11 +42,11 @@ public:
     virtual ~NodeSharedPrivate();
 
     // Starts the access-control thread when both credentials are set and makes
-    // the bound sockets PLAIN servers. False when the check cannot be set up.
-    bool SecurityInit(zmq::socket_t& dataOut, zmq::socket_t& responseIn, zmq::socket_t& requestIn);
+    // the topic data socket a PLAIN server.
+    bool SecurityInit(zmq::socket_t& dataOut);
     // Client credentials for the next connect of the socket.
     void SecurityOnNewConnection(zmq::socket_t& socket);
-    void AccessControlHandler(std::promise<bool> ready);
+    void AccessControlHandler(std::promise<void> ready);
     void PublishThread();
 
     void QueueCommand(SocketCommand::Kind kind, const std::string& text);
@@ -75,9 +75,6 @@ public:
     std::condition_variable delivery_signal;
 
     // Set once before any thread starts; never written to any log.
-    bool credentials = false;
-    std::string username;
-    std::string password;
 
     std::mutex command_lock;
     // Guarded by command_lock.

@@ -30,14 +30,16 @@ void ReadRange(Fields& fields, const Range& range) {
     fields.slider = std::get<3>(range);
 }
 
-// Entries with the show name the sensor sent, the entry's name otherwise.
+// Entries with the show name the sensor sent, the entry's name otherwise
+// (also when the sensor sent an empty one).
 template <class P, class Key>
 void ReadEntries(const P& list, std::map<Key, std::string>& entries) {
     entries.clear();
     for (const auto& item : list.Value().second) {
         const Key key = static_cast<Key>(std::get<0>(item));
         const auto shown = list.GetReadShowNames().find(key);
-        entries[key] = shown != list.GetReadShowNames().end() ? shown->second : std::get<1>(item);
+        const bool hasShown = shown != list.GetReadShowNames().end() && !shown->second.empty();
+        entries[key] = hasShown ? shown->second : std::get<1>(item);
     }
 }
 

@@ -93,6 +93,16 @@ TEST_F(ScanLightModelsTest, AFreshExposureHoldsTheSingleModeOneActiveExposureAnd
     EXPECT_EQ(JsonAt(text, {4})["value"].asInt(), 7);
 }
 
+// The sensor's own models give their list items no show-name identifier, so
+// it sends an empty shown text: the box shows the item's name.
+TEST_F(ScanLightModelsTest, AnExposureModeSentWithoutShownTextsShowsItsNames) {
+    auto sensor = Make<ExposureParameterModel>(G::ScanExposeSettingGuid_);
+    auto exposure = Make<ExposureParameterModel>(G::ScanExposeSettingGuid_);
+    ReadFrom(*exposure, *sensor);
+    ASSERT_EQ(exposure->mode_show_names.count(0), 1u);
+    EXPECT_EQ(exposure->mode_show_names.at(0), "Single");
+}
+
 TEST_F(ScanLightModelsTest, TheExposureReadsTheSensorsModesAndRangesAndSendsTheGainAsASlider) {
     auto sensor = Make<ExposureParameterModel>(G::ScanExposeSettingGuid_);
     const auto& root = sensor->GetRootParameter();

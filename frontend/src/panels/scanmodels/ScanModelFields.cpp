@@ -48,6 +48,14 @@ ListChoices ReadShownChoices(const parameter::Int32ListOneActiveValueParameter& 
     for (const auto& [index, shown] : list.GetReadShowNames()) {
         choices.names.emplace(static_cast<int>(static_cast<std::int64_t>(index)), shown);
     }
+    // An item the sensor sends without a shown text (its models' lists carry
+    // no show-name identifier) shows its name.
+    for (const auto& item : list.Value().second) {
+        const auto found = choices.names.find(std::get<0>(item));
+        if (found != choices.names.end() && found->second.empty()) {
+            found->second = std::get<1>(item);
+        }
+    }
     NumberPositions(choices);
     return choices;
 }

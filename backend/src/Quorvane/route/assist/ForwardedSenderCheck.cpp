@@ -24,6 +24,11 @@ ForwardedSenderCheck::ForwardedSenderCheck(bool mainSensor, const std::string& o
 }
 
 bool ForwardedSenderCheck::Accept(const Json::Value& forwarded) {
+    // A main sensor that names no sender (one that does not stamp its
+    // commands) is still listened to; only another named sender is not.
+    if (forwarded.isObject() && !forwarded.isMember(command::kMainSensorIdKey)) {
+        return true;
+    }
     const std::string sender = command::MainSensorIdOf(forwarded);
     if (!main_sensor_id_.empty() && sender == main_sensor_id_) {
         return true;

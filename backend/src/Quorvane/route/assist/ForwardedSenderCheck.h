@@ -13,8 +13,9 @@ namespace Quorvane::route {
 
 // Which main sensor this sensor takes forwarded commands from: the one its
 // layout names. A main sensor, or a sensor whose layout names no other
-// sensor as its main sensor, takes none. A command that another backend
-// sent, or that names no sender, is counted and logged and goes no further.
+// sensor as its main sensor, takes none. A command that names another
+// sender is counted and logged and goes no further; one that names no
+// sender at all is taken.
 class ForwardedSenderCheck {
 public:
     explicit ForwardedSenderCheck(const SensorLayoutInfoType& layout);

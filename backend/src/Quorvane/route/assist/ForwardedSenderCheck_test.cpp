@@ -89,8 +89,9 @@ protected:
 };
 
 // An assist sensor carries out a forwarded setting, a layout and a reboot
-// only when its own main sensor sent them; anything else is dropped before a
-// control is made, counted and not answered.
+// when its own main sensor sent them, or when they name no sender at all (a
+// main sensor that does not stamp its commands); a command naming anything
+// else is dropped before a control is made, counted and not answered.
 TEST_F(ForwardedSenderTest, OnlyTheMainSensorTheLayoutNamesIsListenedTo) {
     const SenderLayout assist{"assist of MAIN", false, "A", "MAIN"};
     const struct {
@@ -100,13 +101,14 @@ TEST_F(ForwardedSenderTest, OnlyTheMainSensorTheLayoutNamesIsListenedTo) {
     } cases[] = {
         {assist, "MAIN", true},
         {assist, "OTHER", false},
-        {assist, Json::Value(), false},
+        {assist, Json::Value(), true},
         {assist, "", false},
         {assist, "main", false},
         {assist, "MAIN ", false},
         {assist, 7, false},
         {assist, SenderList("MAIN"), false},
         {{"assist naming no main sensor", false, "A", ""}, "", false},
+        {{"assist naming no main sensor", false, "A", ""}, Json::Value(), true},
         {{"assist naming itself", false, "A", "A"}, "A", false},
         {{"main sensor", true, "A", "MAIN"}, "MAIN", false},
         {{"fresh sensor", true, "A", "00000000"}, "00000000", false},
@@ -153,14 +155,15 @@ TEST_F(ForwardedSenderTest, EachCommandOfATextIsLookedAtAndTheMastersAreNotCount
 // sensor.
 TEST_F(ForwardedSenderTest, DuringTheHandshakeALayoutIsTakenOnlyFromTheOwnMainSensor) {
     HandShakeState state(LayoutOf({"assist of MAIN", false, "A", "MAIN"}));
-    for (const Json::Value& sender : {Json::Value("OTHER"), Json::Value(), Json::Value("")}) {
+    for (const Json::Value& sender : {Json::Value("OTHER"), Json::Value("")}) {
         state.ProcessStateNotify(RawPublished(SenderCommandText(kSenderLayoutGuid, sender)));
     }
-    EXPECT_EQ(state.DroppedForwardedCommands(), 3u);
+    EXPECT_EQ(state.DroppedForwardedCommands(), 2u);
     EXPECT_EQ(state.CurrentControl(), nullptr);
     EXPECT_FALSE(SomethingWasSent());
     state.ProcessStateNotify(RawPublished(SenderCommandText(kSenderLayoutGuid, "MAIN")));
-    EXPECT_EQ(state.DroppedForwardedCommands(), 3u);
+    state.ProcessStateNotify(RawPublished(SenderCommandText(kSenderLayoutGuid, Json::Value())));
+    EXPECT_EQ(state.DroppedForwardedCommands(), 2u);
     EXPECT_TRUE(device_.Steps().empty());
 }
 
@@ -174,7 +177,7 @@ TEST(ForwardedSenderJobSync, TheFrameRateIsTakenOnlyFromTheOwnMainSensor) {
     const struct {
         Json::Value sender;
         bool taken;
-    } cases[] = {{"OTHER", false}, {Json::Value(), false}, {"", false}, {testing::kTestMainSensorId, true}};
+    } cases[] = {{"OTHER", false}, {Json::Value(), true}, {"", false}, {testing::kTestMainSensorId, true}};
     std::uint64_t dropped = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sender.toStyledString());

@@ -147,6 +147,12 @@ void SyncAllAssistInitInfoVekVisitor::StoreInCoreSettings() {
     const auto lock = settings.Lock();
     settings.MeasurementAreaTable[info.base_area->first] = info.base_area->second;
     settings.FullAreaTable[info.base_area->first] = info.base_area->second;
+    // As for this sensor's own record: the assist measures its whole area
+    // until a window is applied, and the layout's area spans what it measures.
+    if (const auto record = settings.ActiveAreaTable.find(info.base_area->first);
+        record != settings.ActiveAreaTable.end()) {
+        FollowFullAreaUnlessApplied(record->second, info.base_area->second);
+    }
     if (!info.image_size) {
         spdlog::warn("job sync: initial information of assist sensor {} holds no image size", sender_id);
         return;
