@@ -661,13 +661,32 @@ protected:
     }
 };
 
-TEST_F(ManagerStart, InvalidPortsStartNoServer) {
-    APPSettingManager::Instance().sdk_control_server_port_ = 10059;  // the data port's publisher port
-    SDKServerManager::StartUp(AllOn());
-    const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
-    EXPECT_EQ(listening.control + listening.data + listening.notify, 0u);
-    EXPECT_FALSE(SDKServerManager::Instance().EnqueData(KeyedProfileFrame{}));
-    SDKServerManager::ShutDown();
+// A shared or out-of-range port fails only the server that gets it; the
+// others run.
+TEST_F(ManagerStart, ASharedOrOutOfRangePortFailsOnlyItsServer) {
+    const SdkServerPorts ports = FreePorts();
+    struct Case {
+        SdkServerPorts configured;
+        SdkServerPorts listening;
+    };
+    const Case cases[] = {
+        // the notify server comes last and finds the control port taken
+        {{ports.control, ports.data, ports.control}, {ports.control, ports.data, 0}},
+        {{70000, ports.data, ports.notify}, {0, ports.data, ports.notify}},
+        {{ports.control, ports.data, 0}, {ports.control, ports.data, 0}},
+    };
+    for (const Case& c : cases) {
+        auto& settings = APPSettingManager::Instance();
+        settings.sdk_control_server_port_ = c.configured.control;
+        settings.sdk_data_server_port_ = c.configured.data;
+        settings.sdk_notify_server_port_ = c.configured.notify;
+        SDKServerManager::StartUp(AllOn());
+        const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
+        EXPECT_EQ(listening.control, c.listening.control) << c.configured.control << " " << c.configured.notify;
+        EXPECT_EQ(listening.data, c.listening.data) << c.configured.control << " " << c.configured.notify;
+        EXPECT_EQ(listening.notify, c.listening.notify) << c.configured.control << " " << c.configured.notify;
+        SDKServerManager::ShutDown();
+    }
 }
 
 TEST_F(ManagerStart, ATakenDataPortLeavesTheDataServerUnavailable) {

@@ -105,29 +105,24 @@ void SDKServerManager::OnShutDown() {
 void SDKServerManager::ApplyServerOptions() {
     const bool dataWanted = options_.data_server_enable_1 || options_.data_server_enable_2;
     SdkServerPorts ports;
+    bool joined = false;
     std::string host;
     {
         auto& settings = utility::Module<APPSettingManager>::Instance();
         const auto lock = settings.Lock();
         ports = {settings.sdk_control_server_port_, settings.sdk_data_server_port_,
                  settings.sdk_notify_server_port_};
-        if (settings.sensor_layout_.accelerator_joined) {
-            host = settings.sensor_layout_.accelerator_ip;
-        }
+        joined = settings.sensor_layout_.accelerator_joined;
+        host = settings.sensor_layout_.accelerator_ip;
     }
-    if (host.empty()) {
+    if (!joined) {
         host = Transport::v1::DetermineHost();
     }
     if (!dataWanted) {
         StopServer(data_server_);
     }
-    if (!ValidPorts(ports)) {
-        spdlog::error(
-            "SDK servers not started: ports control {}, data {} (and {}), notify {} must be 1-65535 and "
-            "all different",
-            ports.control, ports.data, ports.data - kPublishPortOffset, ports.notify);
-        return;
-    }
+    // A port that is taken or out of range fails only its own server, which
+    // the manager keeps in its failed state.
     if (dataWanted && !data_server_) {
         StartServer(data_server_, ports.data, host);
     }

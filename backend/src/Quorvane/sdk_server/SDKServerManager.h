@@ -48,8 +48,8 @@ public:
                                DataServer::ServerDataType type);
 
     // Creates and starts the servers the options ask for and that do not
-    // exist yet, on the ports of the application settings. With invalid
-    // ports no server is created (logged).
+    // exist yet, on the ports of the application settings. A server whose
+    // port is taken or out of range is kept in its failed state.
     void ApplyServerOptions();
     void SetDataType(DataServer::ServerDataType type);
 
