@@ -417,7 +417,8 @@ TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
 TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     Manager().SetDataType(DataServer::Image);
     auto client = ConnectClient(16 * 1024);
-    auto big = std::make_shared<cv::Mat>(256, 256, CV_8UC1, cv::Scalar(3));
+    // One image a pass is sent: few, but large ones fill the buffers.
+    auto big = std::make_shared<cv::Mat>(1024, 1024, CV_8UC1, cv::Scalar(3));
     const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(big, nullptr);
     WaitUntilSubscribed([&] { Manager().EnqueData(body); });
 
@@ -426,7 +427,7 @@ TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     const DataServer& server = *Manager().GetDataServer();
     const std::uint64_t sentBefore = server.GetSentCount();
     const std::uint64_t droppedBefore = server.GetDroppedCount();
-    constexpr int kOffered = 200;  // far more than the socket buffers hold
+    constexpr int kOffered = 40;  // far more than the socket buffers hold
     for (int offered = 0; offered < kOffered; ++offered) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
