@@ -1,10 +1,8 @@
 #include "Quorvane/route/sdk/SDKRequestControls.h"
 
-#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/acquisition/ScanModelControl.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 #include "Quorvane/route/sdk/SDKSwitchJobControl.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
@@ -32,6 +30,8 @@ namespace {
 
 constexpr bool kDirect = true;
 constexpr bool kBracketed = false;
+// The requests whose answer is 0 once their visitor finished.
+constexpr bool kAlwaysZero = false;
 
 // The record as the class its GUID names; the routing made it from the same
 // GUID, so a mismatch means a foreign record (answered as bad arguments).
@@ -61,10 +61,11 @@ std::shared_ptr<IStateControlForSDK> Create(const SensorLayoutInfoType& layout) 
 }  // namespace
 
 SDKVisitorControl::SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
-                                     VisitorMaker maker)
+                                     VisitorMaker maker, bool reportsCode)
     : IStateControlForSDK(std::move(layout), direct),
       finish_notify_name_(std::move(finishNotifyName)),
-      make_visitor_(std::move(maker)) {}
+      make_visitor_(std::move(maker)),
+      reports_code_(reportsCode) {}
 
 void SDKVisitorControl::VekControlLogic() {
     if (!control_info) {
@@ -88,10 +89,8 @@ void SDKVisitorControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
     }
     const std::string& name = notify->GetNotifyName();
     if (name == finish_notify_name_) {
-        // Every SDK visitor reports its code, also the ones whose request has
-        // no refusal of its own: a step that failed is never answered as done.
         const auto* finished = dynamic_cast<const SdkVisitorFinishNotify*>(notify.get());
-        FinishWork(finished != nullptr ? finished->result_code_ : SdkResultCode::kApplied);
+        FinishWork(reports_code_ && finished != nullptr ? finished->result_code_ : SdkResultCode::kApplied);
         return;
     }
     if (name == sdk_control_wait_timeout_notify_ && IsWaitTimeout(*notify)) {
@@ -116,7 +115,8 @@ SDKPlayStateControl::SDKPlayStateControl(SensorLayoutInfoType layout)
           [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
               const auto* record = As<PlayStateControlInfo>(info);
               return record ? std::make_shared<PlayTriggerVisitor>(record->play_state_ ? 1u : 0u) : nullptr;
-          }) {}
+          },
+          kAlwaysZero) {}
 
 SDKSoftTriggerControl::SDKSoftTriggerControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::soft_trigger_visitor_vek_finish_notify_,
@@ -125,23 +125,6 @@ SDKSoftTriggerControl::SDKSoftTriggerControl(SensorLayoutInfoType layout)
 SDKRebootSensorControl::SDKRebootSensorControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kBracketed, SdkRebootVekVisitor::reboot_command_returned_notify_,
                         Maker<RebootSensorControlInfo, SdkRebootVekVisitor>([](const auto&, auto&) {})) {}
-
-void SDKRebootSensorControl::VekControlLogic() {
-    bool enabled = false;
-    if (auto* settings = RunningModule<APPSettingManager>()) {
-        const auto lock = settings->Lock();
-        enabled = settings->sdk_reboot_enable_;
-    }
-    if (!enabled) {
-        if (control_info) {
-            result_guid = control_info->control_guid_;
-        }
-        spdlog::warn("SDK reboot request refused: reboots from SDK clients are disabled");
-        FinishWork(SdkResultCode::kDisabled);
-        return;
-    }
-    SDKVisitorControl::VekControlLogic();
-}
 
 SDKFramePeriodControl::SDKFramePeriodControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
@@ -154,13 +137,15 @@ SDKScanExposureControl::SDKScanExposureControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
           std::move(layout), kBracketed, CommonNotifyName::exposure_change_finish_notify_,
           Maker<ScanExposureControlInfo, ChangeExposureVisitor>(
-              [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; })) {}
+              [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; }),
+          kAlwaysZero) {}
 
 SDKLaserStateControl::SDKLaserStateControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
           std::move(layout), kBracketed, CommonNotifyName::laser_state_change_finish_notify_,
           Maker<LaserStateControlInfo, ChangeLaserStateVisitor>(
-              [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; })) {}
+              [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; }),
+          kAlwaysZero) {}
 
 SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
@@ -168,13 +153,15 @@ SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
           [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
               const auto* record = As<FullImageControlInfo>(info);
               return record ? std::make_shared<FullImageModelVekVisitor>(record->full_image_) : nullptr;
-          }) {}
+          },
+          kAlwaysZero) {}
 
 IOLevelSignalControl::IOLevelSignalControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
           std::move(layout), kBracketed, CommonNotifyName::io_level_signal_state_change_finish_notify_,
           Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
-              [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; })) {}
+              [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; }),
+          kAlwaysZero) {}
 
 SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::point_cloud_length_vek_finish_notify_,

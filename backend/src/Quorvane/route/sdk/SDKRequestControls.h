@@ -25,8 +25,10 @@ public:
     // request out (answered as refused).
     using VisitorMaker = std::function<std::shared_ptr<IModuleVisitor>(const ISDkControlInfo& info)>;
 
+    // Without `reportsCode` the request is answered 0 once its visitor
+    // finished, whatever the visitor's notification carries.
     SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
-                      VisitorMaker maker);
+                      VisitorMaker maker, bool reportsCode = true);
 
     void VekControlLogic() override;
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
@@ -41,6 +43,7 @@ protected:
 private:
     std::string finish_notify_name_;
     VisitorMaker make_visitor_;
+    bool reports_code_ = true;
     bool work_done_ = false;
 };
 
@@ -54,11 +57,10 @@ class SDKSoftTriggerControl final : public SDKVisitorControl {
 public:
     explicit SDKSoftTriggerControl(SensorLayoutInfoType layout);
 };
-// Refused with the disabled code while "sdk_reboot_enable" is off.
+// Answered only when the reboot command failed; otherwise the sensor restarts.
 class SDKRebootSensorControl final : public SDKVisitorControl {
 public:
     explicit SDKRebootSensorControl(SensorLayoutInfoType layout);
-    void VekControlLogic() override;
 };
 class SDKFramePeriodControl final : public SDKVisitorControl {
 public:

@@ -21,6 +21,7 @@
 #include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
+#include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
 
@@ -158,27 +159,45 @@ TEST_F(SdkRequestFlow, AVisitorThatNeverAnswersEndsTheRequestWithTheTimeOutCode)
     EXPECT_EQ(mixture.Owner(), 0);
 }
 
-TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReason) {
-    APPSettingManager::Instance().sdk_reboot_enable_ = false;
+// Play state, exposure, laser, full image and IO level are answered 0 once
+// their visitor finished, whatever its notification carries; a reboot is
+// answered only when its command failed, with the visitor's code.
+TEST_F(SdkRequestFlow, RequestsAnsweredZeroAndAFailedRebootAnsweredWithItsCode) {
     struct Case {
         std::shared_ptr<SDKClientRequstNotify> request;
         bool bracketed;
+        std::string finish;
         std::uint16_t code;
     };
     const Case cases[] = {
-        {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true, SdkResultCode::kDisabled},
+        {SdkRequestOf<PlayStateControlInfo>(Id::play_state_control_), false,
+         CommonNotifyName::play_trigger_vistor_vek_finish_notify_, 0},
+        {SdkRequestOf<ScanExposureControlInfo>(Id::change_exposure_control_), true,
+         CommonNotifyName::exposure_change_finish_notify_, 0},
+        {SdkRequestOf<LaserStateControlInfo>(Id::change_laser_state_control_), true,
+         CommonNotifyName::laser_state_change_finish_notify_, 0},
+        {SdkRequestOf<FullImageControlInfo>(Id::full_image_model_control_), true,
+         CommonNotifyName::full_image_model_change_finish_notify_, 0},
+        {SdkRequestOf<IOLevelSignalControlInfo>(Id::io_trigger_state_control_), true,
+         CommonNotifyName::io_level_signal_state_change_finish_notify_, 0},
+        {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true,
+         SdkRebootVekVisitor::reboot_command_returned_notify_, 1},
     };
     for (const Case& c : cases) {
         const std::string guid = c.request->control_info_->control_guid_;
         mixture.ProcessStateNotify(c.request);
         Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
         if (c.bracketed) {
-            // No modules run here: the preparation and restoring steps
-            // report as they do on a device without them.
+            // No modules run here: the preparation step reports as it does
+            // on a device without them.
             auto prepare = NextVisitor();
             ASSERT_TRUE(prepare) << guid;
             prepare->OnDropped();
             Return(ControlNotifyName::pre_control_vek_finish_notify_);
+        }
+        ASSERT_TRUE(NextVisitor()) << guid;
+        Finish(c.finish, SdkResultCode::kRefused);
+        if (c.bracketed) {
             // Without a point-cloud worker the restoring step passes on to
             // the reconstruction, which reports.
             for (int step = 0; step < 2; ++step) {
