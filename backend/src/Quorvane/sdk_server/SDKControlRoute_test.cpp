@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -107,6 +108,15 @@ TEST(SdkControlRoute, EachControlDecodesIntoItsRecord) {
          [](const auto& r) { return RecordOf<ScanFpsControlInfo>(r)->fps_ == 200.0f; }},
         {"fps float32", ControlBodyWriter().Request(Id::scan_fps_control_).Raw(std::string("\xca\x42\xc8\0\0", 5)),
          [](const auto& r) { return RecordOf<ScanFpsControlInfo>(r)->fps_ == 100.0f; }},
+        // Numbers are taken as they come; the visitors judge them.
+        {"cloud length NaN",
+         ControlBodyWriter().Request(Id::point_cloud_length_control_).Double(std::numeric_limits<double>::quiet_NaN()),
+         [](const auto& r) { return std::isnan(RecordOf<PointCloudLengthControlInfo>(r)->length_); }},
+        {"fps beyond a float", ControlBodyWriter().Request(Id::scan_fps_control_).Double(1e300),
+         [](const auto& r) { return std::isinf(RecordOf<ScanFpsControlInfo>(r)->fps_); }},
+        {"roi value infinite",
+         ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x91").Double(std::numeric_limits<double>::infinity()),
+         [](const auto& r) { return std::isinf(RecordOf<ScanRoiControlInfo>(r)->roi_[0]); }},
         {"trigger source 3", ControlBodyWriter().Request(Id::trigger_source_control_).Unsigned(3),
          [](const auto& r) { return RecordOf<TriggerSourceControlInfo>(r)->trigger_source_ == 3; }},
         {"roi of two", ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(1).Raw("\x92").Double(1.5).Unsigned(2),
@@ -145,20 +155,12 @@ TEST(SdkControlRoute, WhatDoesNotDecodeIsRefusedWithItsReason) {
          Status::BadArguments},
         {"scan mode beyond int32", packet(ControlBodyWriter().Request(Id::scan_model_control_).Unsigned(1ull << 31)),
          Status::BadArguments},
-        {"fps beyond a float", packet(ControlBodyWriter().Request(Id::scan_fps_control_).Double(1e300)),
-         Status::BadArguments},
         {"roi of five", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x95\x01\x02\x03\x04\x05")),
          Status::BadArguments},
         {"roi array cut short", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x92\x01")),
          Status::BadArguments},
         {"roi array32 claiming billions", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0)
                                                      .Raw(std::string("\xdd\xff\xff\xff\xff", 5))),
-         Status::BadArguments},
-        {"cloud length NaN", packet(ControlBodyWriter().Request(Id::point_cloud_length_control_)
-                                        .Double(std::numeric_limits<double>::quiet_NaN())),
-         Status::BadArguments},
-        {"roi value infinite", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x91")
-                                          .Double(std::numeric_limits<double>::infinity())),
          Status::BadArguments},
         {"float cut short", packet(ControlBodyWriter().Request(Id::scan_fps_control_).Raw("\xcb\x40")),
          Status::BadArguments},
