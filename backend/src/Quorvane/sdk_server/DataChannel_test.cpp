@@ -369,7 +369,12 @@ TEST_F(DataChannel, ProfilesOfferedWhileThePublisherIsRecreatedAreEachSentOrCoun
     WaitUntilSubscribed([&] { Manager().EnqueData(CameraProfileFrame(0)); });
     constexpr std::uint64_t kLast = std::uint64_t{1} << 40;
     ASSERT_TRUE(Manager().EnqueData(CameraProfileFrame(kLast)));
-    EXPECT_EQ(FrameKeyOf(Receive()), kLast);
+    // On a busy machine a late probe may still be on its way.
+    std::uint64_t key = 0;
+    for (std::string message = Receive(); !message.empty() && key == 0; message = Receive()) {
+        key = FrameKeyOf(message);
+    }
+    EXPECT_EQ(key, kLast);
 }
 
 TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
