@@ -90,7 +90,6 @@ public:
         hooks.request_in_progress = [] { return false; };
         hooks.request_play = [this](bool play) { Post(play ? "play" : "stop"); };
         hooks.request_switch_job = [this](std::uint32_t job) { Post("job " + std::to_string(job)); };
-        hooks.job_exists = [](std::uint32_t job) { return job != 9; };  // the project has no job 9
         return hooks;
     }
     std::vector<std::string> Posted() {
