@@ -57,6 +57,10 @@ public:
     std::uint64_t GetSentCount() const { return sent_count_; }
     std::uint64_t GetDroppedCount() const { return dropped_count_; }
 
+protected:
+    // The data server's socket wait: 0.1 s, where the other servers wait 0.3 s.
+    std::chrono::milliseconds SelectorWait() const override { return std::chrono::milliseconds(100); }
+
 private:
     struct Queues;
     struct Publisher;
