@@ -159,9 +159,8 @@ private:
             }
             zmq::message_t message(size);
             typed_->fill_(message.data(), size);
-            if (!socket_->send(message, zmq::send_flags::none)) {
-                spdlog::warn("realtime transport {}: peer not reachable, message dropped", endpoint_);
-            }
+            // A send that runs out of time loses the message, as a try-again does.
+            static_cast<void>(socket_->send(message, zmq::send_flags::none));
         } catch (const std::exception& e) {
             spdlog::error("realtime transport {}: message not sent: {}", endpoint_, e.what());
         }
