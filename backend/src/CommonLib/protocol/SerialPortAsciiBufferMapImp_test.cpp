@@ -175,10 +175,10 @@ TEST_F(PseudoLine, WorkerWritesLinesAndAnswersCommands) {
     WriteMaster("switch");
     WriteMaster("job,2\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,2 OK \r\n");
-    // A job no job has: answered as any switch, and nothing is asked.
+    // A job no job has: answered and asked for as any switch.
     WriteMaster("switchjob,9\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,9 OK \r\n");
-    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2"}));
+    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2", "job 9"}));
 }
 
 // A device that echoes every byte sends our answers back: they are neither
