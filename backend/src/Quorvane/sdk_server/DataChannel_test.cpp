@@ -671,15 +671,17 @@ TEST_F(DataChannel, AClientAnnouncingAnOversizedPacketIsDropped) {
     EXPECT_TRUE(Manager().GetControlServerConnectClients().empty());
 }
 
-TEST(SdkServerPorts, EveryPortInRangeAndAllFourDifferent) {
+// Shared ports are no reason to refuse: the server that finds its port taken fails alone.
+TEST(SdkServerPorts, EveryPortAndThePublisherPortInRange) {
     struct Case {
         SdkServerPorts ports;
         bool valid;
     };
     const Case cases[] = {
-        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},     {{10061, 70000, 10063}, false},
-        {{10061, 10062, 10061}, false}, {{10059, 10062, 10063}, false},  // control on the publisher port
-        {{10061, 3, 10063}, false},     {{10061, 10062, 10059}, false}, {{1, 5, 3}, true},
+        {{10061, 10062, 10063}, true}, {{0, 10062, 10063}, false},    {{10061, 70000, 10063}, false},
+        {{10061, 10062, 10061}, true}, {{10059, 10062, 10063}, true},  // control on the publisher port
+        {{10061, 3, 10063}, false},    {{10061, 4, 10063}, true},      {{1, 5, 3}, true},
+        {{10061, 10062, 65536}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SDKServerManager::ValidPorts(c.ports), c.valid)
@@ -803,12 +805,22 @@ TEST_F(ManagerStart, NewPortsAreListenedOnAtOnceAndReportedAsInEffect) {
     HeartbeatClient client(SDKServerManager::Instance().GetDataServer()->GetHostAddress(), second.data);
     EXPECT_TRUE(client.Connected());
 
-    SdkServerPorts clash = second;
-    clash.notify = second.data - 3;  // the data port's publisher port
-    SettingVisitor refused(Request(true, clash));
+    SdkServerPorts outOfRange = second;
+    outOfRange.data = 3;  // its publisher port would be 0
+    SettingVisitor refused(Request(true, outOfRange));
     refused.Walk();
     ASSERT_EQ(refused.reported.size(), 1u);
-    EXPECT_EQ(refused.reported[0].notify_port, second.notify);  // unchanged, still in effect
+    EXPECT_EQ(refused.reported[0].data_port, second.data);  // unchanged, still in effect
+
+    // A shared port: the notify server finds it taken and fails alone.
+    SdkServerPorts shared = second;
+    shared.notify = second.control;
+    SettingVisitor sharing(Request(true, shared));
+    sharing.Walk();
+    ASSERT_EQ(sharing.reported.size(), 1u);
+    EXPECT_EQ(sharing.reported[0].control_port, second.control);
+    EXPECT_EQ(sharing.reported[0].data_port, second.data);
+    EXPECT_EQ(sharing.reported[0].notify_port, 0u) << "no notify server listens";
 
     SettingVisitor off(Request(false, second));
     off.Walk();

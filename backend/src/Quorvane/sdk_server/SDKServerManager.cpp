@@ -60,12 +60,8 @@ bool SDKServerManager::ValidPorts(const SdkServerPorts& ports) {
             return false;
         }
     }
-    if (ports.data <= kPublishPortOffset) {
-        return false;
-    }
-    const std::uint32_t publish = ports.data - kPublishPortOffset;
-    return ports.control != ports.data && ports.control != ports.notify && ports.data != ports.notify &&
-           publish != ports.control && publish != ports.notify;
+    // The data port's publisher port (data - 3) must be a port as well.
+    return ports.data > kPublishPortOffset;
 }
 
 void SDKServerManager::SetServerState(bool enable, bool scanDataEnable, bool measureDataEnable,

@@ -36,8 +36,8 @@ public:
     explicit SDKServerManager(const ServerOptions& options);
     ~SDKServerManager() override;
 
-    // Every port 1-65535, the data port's publisher port (data - 3) too, and
-    // all four different.
+    // Every port 1-65535, the data port's publisher port (data - 3) too. A
+    // port that two servers share fails the second one only.
     static bool ValidPorts(const SdkServerPorts& ports);
 
     // Switches the SDK servers as the core module does: with enable, a
