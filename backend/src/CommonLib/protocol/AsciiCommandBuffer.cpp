@@ -58,10 +58,23 @@ bool AsciiCommandBuffer::IsEchoedAnswer(const std::string& command) {
 
 std::string AsciiCommandBuffer::Answer(const std::string& command, const AsciiOutputProtocol& protocol,
                                        const AsciiCommandHooks& hooks) {
-    if (echo_ == Echo::Ignored && IsEchoedAnswer(command)) {
+    if (echo_ == Echo::Answered) {
+        return HandleCommand(command, protocol, hooks);
+    }
+    if (IsEchoedAnswer(command)) {
         return {};
     }
-    return HandleCommand(command, protocol, hooks);
+    // A serial line knows start, stop and job switches only, in that order
+    // of precedence; the command is read from its keyword on.
+    std::string text = command;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* keyword : {"start", "stop", "switchjob"}) {
+        if (const auto at = text.find(keyword); at != std::string::npos) {
+            return HandleCommand(text.substr(at), protocol, hooks);
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size_t size,

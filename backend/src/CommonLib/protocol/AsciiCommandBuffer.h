@@ -33,6 +33,8 @@ public:
     // A serial line may echo what it is sent: there a command holding " ok"
     // (any case) is one of our own answers coming back and gets neither a
     // reply nor a request, or "switchjob,3 OK" would switch again and again.
+    // A serial line answers start, stop and job switches only, each read
+    // from its keyword on.
     enum class Echo { Answered, Ignored };
 
     explicit AsciiCommandBuffer(Echo echo = Echo::Answered) : echo_(echo) {}

@@ -123,6 +123,10 @@ TEST(AsciiCommandBufferTest, ASerialLineIgnoresItsEchoedAnswers) {
         {"Start OK\r\nstop\r\n", {"Error,Invalid command.", "Stop OK\r\n"}, {"Stop OK\r\n"}, {"stop"}},
         {"switchjob,3\r\n", {"switchjob,3 OK \r\n"}, {"switchjob,3 OK \r\n"}, {"job 3"}},
         {"start,okay\r\n", {"Start OK\r\n"}, {"Start OK\r\n"}, {"play"}},
+        // A serial line knows start, stop and switchjob only, read from the keyword on.
+        {"result,1\r\n", {"ERROR,Invalid command.\r\n"}, {}, {}},
+        {"xstart\r\n", {"Error,Invalid command."}, {"Start OK\r\n"}, {"play"}},
+        {"go stop\r\n", {"Error,Invalid command."}, {"Stop OK\r\n"}, {"stop"}},
     };
     for (const auto& c : cases) {
         BufferRequests network;
