@@ -495,7 +495,8 @@ void BuildMeshOf(FramePointCloud& cloud) {
         }
         bool valid = false;
         if (cloud.is_grid) {
-            const double height = static_cast<std::size_t>(i) < cloud.heights.size() ? cloud.heights[i] : kInvalid;
+            const double height =
+                static_cast<std::size_t>(i) < cloud.heights.size() ? cloud.heights[i] : kInvalid;
             valid = height < kValidBelow;
             if (valid) {
                 cloud.mesh_vertices[i] = CloudPoint{column * cloud.x_scale + cloud.x_offset,

@@ -122,7 +122,8 @@ public:
     std::string NextBody(std::chrono::milliseconds limit = 30000ms) {
         for (;;) {
             std::string body = notify_.NextBody(limit);
-            if (body.empty() || body != ResultBody(kProbeGuid, 5)) return body;
+            if (body.empty() || body != ResultBody(kProbeGuid, 5))
+                return body;
             if (!ready_) return body;
         }
     }

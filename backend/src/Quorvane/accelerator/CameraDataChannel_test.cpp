@@ -253,7 +253,8 @@ TEST(CameraDataChannel, PortListsQueuesAndFailedBinds) {
             EXPECT_FALSE(noProfiles.EnqueueCameraProfile(std::make_shared<std::vector<char>>(8, '\0')));
         }
         EXPECT_EQ(noProfiles.Dropped(Channel::Profile), 5u) << "a capacity of 0 takes no profile";
-        EXPECT_TRUE(noProfiles.EnqueueCameraPulse(std::make_shared<bool>(true))) << "the pulse queue has room";
+        EXPECT_TRUE(noProfiles.EnqueueCameraPulse(std::make_shared<bool>(true)))
+            << "the pulse queue has room";
         noProfiles.ClearAllQueue();
     }
     Channel first("127.0.0.1", kPorts);

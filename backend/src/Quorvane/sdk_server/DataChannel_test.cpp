@@ -678,9 +678,9 @@ TEST(SdkServerPorts, EveryPortAndThePublisherPortInRange) {
         bool valid;
     };
     const Case cases[] = {
-        {{10061, 10062, 10063}, true}, {{0, 10062, 10063}, false},    {{10061, 70000, 10063}, false},
-        {{10061, 10062, 10061}, true}, {{10059, 10062, 10063}, true},  // control on the publisher port
-        {{10061, 3, 10063}, false},    {{10061, 4, 10063}, true},      {{1, 5, 3}, true},
+        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},    {{10061, 70000, 10063}, false},
+        {{10061, 10062, 10061}, true},  {{10059, 10062, 10063}, true},  // control on the publisher port
+        {{10061, 3, 10063}, false},     {{10061, 4, 10063}, true},     {{1, 5, 3}, true},
         {{10061, 10062, 65536}, false},
     };
     for (const Case& c : cases) {
@@ -722,7 +722,8 @@ TEST_F(ManagerStart, ASharedOrOutOfRangePortFailsOnlyItsServer) {
         settings.sdk_notify_server_port_ = c.configured.notify;
         SDKServerManager::StartUp(AllOn());
         const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
-        EXPECT_EQ(listening.control, c.listening.control) << c.configured.control << " " << c.configured.notify;
+        EXPECT_EQ(listening.control, c.listening.control)
+            << c.configured.control << " " << c.configured.notify;
         EXPECT_EQ(listening.data, c.listening.data) << c.configured.control << " " << c.configured.notify;
         EXPECT_EQ(listening.notify, c.listening.notify) << c.configured.control << " " << c.configured.notify;
         SDKServerManager::ShutDown();

@@ -192,8 +192,8 @@ void DataServer::SendQueued() {
     switch (data_type_.load()) {
         case Profile: {
             std::array<std::shared_ptr<KeyedProfileFrame>, kProfileBulk> frames;
-            const std::size_t count =
-                queues_->profiles.wait_dequeue_bulk_timed(frames.begin(), frames.size(), kProfileWaitMicroseconds);
+            const std::size_t count = queues_->profiles.wait_dequeue_bulk_timed(frames.begin(), frames.size(),
+                                                                                kProfileWaitMicroseconds);
             // Cleared for each frame; it keeps its room.
             rawc::com::Packet message;
             for (std::size_t i = 0; i < count; ++i) {

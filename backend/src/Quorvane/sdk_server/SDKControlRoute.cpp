@@ -395,7 +395,8 @@ void SDKControlRoute::RouteControl(const std::string& packet, const std::string&
         // Ignored without a word: the client learns nothing.
         case Status::NoBody:
         case Status::WrongVersion:
-        case Status::UnknownControl: return;
+        case Status::UnknownControl:
+            return;
         case Status::BadArguments:
             LogDropped("arguments that do not decode");
             SDKControlVekResultPack::QueueResult(result.guid, SdkResultCode::kBadArguments, false);

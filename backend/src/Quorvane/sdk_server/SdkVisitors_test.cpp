@@ -493,10 +493,12 @@ TEST(SdkVisitorFrameRate, TheLimitIsTheRateRoundedUpPlusTwoAndAtLeast30) {
         std::uint32_t limit;
     };
     // 0 + 2 is below 30; 27.2 rounds up to 28, + 2 is 30; 28.01 to 29, 31.
-    for (const Case c : {Case{0.0, 30u}, Case{27.2, 30u}, Case{28.01, 31u}, Case{123.4, 126u}, Case{500.0, 502u}}) {
+    for (const Case c :
+         {Case{0.0, 30u}, Case{27.2, 30u}, Case{28.01, 31u}, Case{123.4, 126u}, Case{500.0, 502u}}) {
         Captured<FrameRatePoster> poster;
         EXPECT_TRUE(poster.Send(c.rate)) << c.rate;
-        EXPECT_EQ(SentFrameRates(poster), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{31u, c.limit}}))
+        EXPECT_EQ(SentFrameRates(poster),
+                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{31u, c.limit}}))
             << c.rate;
     }
     for (const double none : {std::numeric_limits<double>::quiet_NaN(), -5.0, 1e12}) {

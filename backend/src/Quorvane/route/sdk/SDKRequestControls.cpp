@@ -157,11 +157,11 @@ SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
           kAlwaysZero) {}
 
 IOLevelSignalControl::IOLevelSignalControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(
-          std::move(layout), kBracketed, CommonNotifyName::io_level_signal_state_change_finish_notify_,
-          Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
-              [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; }),
-          kAlwaysZero) {}
+    : SDKVisitorControl(std::move(layout), kBracketed,
+                        CommonNotifyName::io_level_signal_state_change_finish_notify_,
+                        Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
+                            [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; }),
+                        kAlwaysZero) {}
 
 SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::point_cloud_length_vek_finish_notify_,
