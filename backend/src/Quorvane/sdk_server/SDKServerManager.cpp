@@ -9,7 +9,6 @@
 #include "Quorvane/sdk_server/NotifyServer.h"
 #include "Quorvane/transport/NetUtils.h"
 
-#include <spdlog/spdlog.h>
 
 #include <array>
 
@@ -24,9 +23,8 @@ template <class Server>
 void StartServer(std::unique_ptr<Server>& server, std::uint32_t port, const std::string& host) {
     server = std::make_unique<Server>(static_cast<int>(port));
     server->SetHostAddress(host);
-    if (!server->InitServer()) {
-        spdlog::error("SDK server on {}:{} did not start", host, port);
-    }
+    // A failed server stays in its failed state; its own start writes why.
+    server->InitServer();
 }
 
 template <class Server>
