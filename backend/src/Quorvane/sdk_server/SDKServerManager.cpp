@@ -9,7 +9,6 @@
 #include "Quorvane/sdk_server/NotifyServer.h"
 #include "Quorvane/transport/NetUtils.h"
 
-
 #include <array>
 
 template class Quorvane::utility::Module<Quorvane::SDKServerManager>;

@@ -30,8 +30,6 @@ namespace {
 
 constexpr bool kDirect = true;
 constexpr bool kBracketed = false;
-// The requests whose answer is 0 once their visitor finished.
-constexpr bool kAlwaysZero = false;
 
 // The record as the class its GUID names; the routing made it from the same
 // GUID, so a mismatch means a foreign record (answered as bad arguments).
@@ -61,11 +59,10 @@ std::shared_ptr<IStateControlForSDK> Create(const SensorLayoutInfoType& layout) 
 }  // namespace
 
 SDKVisitorControl::SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
-                                     VisitorMaker maker, bool reportsCode)
+                                     VisitorMaker maker)
     : IStateControlForSDK(std::move(layout), direct),
       finish_notify_name_(std::move(finishNotifyName)),
-      make_visitor_(std::move(maker)),
-      reports_code_(reportsCode) {}
+      make_visitor_(std::move(maker)) {}
 
 void SDKVisitorControl::VekControlLogic() {
     if (!control_info) {
@@ -90,7 +87,7 @@ void SDKVisitorControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
     const std::string& name = notify->GetNotifyName();
     if (name == finish_notify_name_) {
         const auto* finished = dynamic_cast<const SdkVisitorFinishNotify*>(notify.get());
-        FinishWork(reports_code_ && finished != nullptr ? finished->result_code_ : SdkResultCode::kApplied);
+        FinishWork(finished != nullptr ? finished->result_code_ : SdkResultCode::kApplied);
         return;
     }
     if (name == sdk_control_wait_timeout_notify_ && IsWaitTimeout(*notify)) {
@@ -115,8 +112,7 @@ SDKPlayStateControl::SDKPlayStateControl(SensorLayoutInfoType layout)
           [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
               const auto* record = As<PlayStateControlInfo>(info);
               return record ? std::make_shared<PlayTriggerVisitor>(record->play_state_ ? 1u : 0u) : nullptr;
-          },
-          kAlwaysZero) {}
+          }) {}
 
 SDKSoftTriggerControl::SDKSoftTriggerControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::soft_trigger_visitor_vek_finish_notify_,
@@ -137,15 +133,13 @@ SDKScanExposureControl::SDKScanExposureControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
           std::move(layout), kBracketed, CommonNotifyName::exposure_change_finish_notify_,
           Maker<ScanExposureControlInfo, ChangeExposureVisitor>(
-              [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; }),
-          kAlwaysZero) {}
+              [](const auto& record, auto& visitor) { visitor.exposure_time_ = record.exposure_; })) {}
 
 SDKLaserStateControl::SDKLaserStateControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
           std::move(layout), kBracketed, CommonNotifyName::laser_state_change_finish_notify_,
           Maker<LaserStateControlInfo, ChangeLaserStateVisitor>(
-              [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; }),
-          kAlwaysZero) {}
+              [](const auto& record, auto& visitor) { visitor.laser_state_ = record.laser_state_; })) {}
 
 SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(
@@ -153,15 +147,13 @@ SDKFullImageModelControl::SDKFullImageModelControl(SensorLayoutInfoType layout)
           [](const ISDkControlInfo& info) -> std::shared_ptr<IModuleVisitor> {
               const auto* record = As<FullImageControlInfo>(info);
               return record ? std::make_shared<FullImageModelVekVisitor>(record->full_image_) : nullptr;
-          },
-          kAlwaysZero) {}
+          }) {}
 
 IOLevelSignalControl::IOLevelSignalControl(SensorLayoutInfoType layout)
-    : SDKVisitorControl(std::move(layout), kBracketed,
-                        CommonNotifyName::io_level_signal_state_change_finish_notify_,
-                        Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; }),
-                        kAlwaysZero) {}
+    : SDKVisitorControl(
+          std::move(layout), kBracketed, CommonNotifyName::io_level_signal_state_change_finish_notify_,
+          Maker<IOLevelSignalControlInfo, IOLevelSignalTriggerVisitor>(
+              [](const auto& record, auto& visitor) { visitor.io_level_ = record.io_level_; })) {}
 
 SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::point_cloud_length_vek_finish_notify_,

@@ -25,10 +25,11 @@ public:
     // request out (answered as refused).
     using VisitorMaker = std::function<std::shared_ptr<IModuleVisitor>(const ISDkControlInfo& info)>;
 
-    // Without `reportsCode` the request is answered 0 once its visitor
-    // finished, whatever the visitor's notification carries.
+    // The request is answered with its visitor's code: 0 once it finished,
+    // unless it was refused or failed (a request that answers no code of its
+    // own hears only of a failure).
     SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
-                      VisitorMaker maker, bool reportsCode = true);
+                      VisitorMaker maker);
 
     void VekControlLogic() override;
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
@@ -43,7 +44,6 @@ protected:
 private:
     std::string finish_notify_name_;
     VisitorMaker make_visitor_;
-    bool reports_code_ = true;
     bool work_done_ = false;
 };
 
