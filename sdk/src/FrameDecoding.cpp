@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "common/utility/MsgPackSequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -67,35 +68,43 @@ VELNOR_NO_COVERAGE void ConvertPaired(const ProfileLine& line, const std::uint8_
     }
 }
 
-bool ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
+// How far a profile record or group was read: whole; the packet ended at a
+// field, so the values not read stay 0, false or empty and the frame is still
+// given; or a count the remaining bytes cannot hold, which drops the message.
+enum class Read { Whole, Ended, Malformed };
+
+Read ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
     double* const values[] = {&line.x_scale, &line.z_scale, &line.x_start,  &line.value_3,
                               &line.value_4, &line.value_5, &line.x_offset, &line.z_offset};
     if (!packet.ReadBool(line.profile_flag) || !packet.ReadBool(line.uniform_x)) {
-        return false;
+        return Read::Ended;
     }
     for (double* value : values) {
         if (!packet.ReadDouble(*value)) {
-            return false;
+            return Read::Ended;
         }
     }
     std::uint32_t count = 0;
-    if (!packet.ReadU32(count) || count > packet.Remaining() / 2) {
-        return false;
+    if (!packet.ReadU32(count)) {
+        return Read::Ended;
+    }
+    if (count > packet.Remaining() / 2) {
+        return Read::Malformed;
     }
     // The raw runs are taken whole and converted in one pass: a read call per
     // value cost more than a client has per profile at the camera's rate.
     const std::uint8_t* heights = packet.Take(std::size_t{count} * 2);
     const std::uint8_t* rawX = nullptr;
     if (!line.uniform_x) {
-        // One raw x per height, or the profile cannot be paired up.
         std::uint32_t xCount = 0;
-        if (!packet.ReadU32(xCount) || xCount != count || xCount > packet.Remaining() / 2) {
-            return false;
+        if (!packet.ReadU32(xCount)) {
+            return Read::Ended;
+        }
+        // One raw x per height, or the profile cannot be paired up.
+        if (xCount != count || xCount > packet.Remaining() / 2) {
+            return Read::Malformed;
         }
         rawX = packet.Take(std::size_t{xCount} * 2);
-    }
-    if (heights == nullptr || (!line.uniform_x && rawX == nullptr)) {
-        return false;
     }
     line.points.resize(count);
     if (line.uniform_x) {
@@ -104,32 +113,35 @@ bool ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
         ConvertPaired(line, heights, rawX, count, line.points.data());
     }
     if (!packet.ReadBool(line.has_intensity)) {
-        return false;
+        return Read::Ended;
     }
     if (line.has_intensity) {
         const std::uint8_t* bytes = packet.Take(count);
         if (bytes == nullptr) {
-            return false;
+            return Read::Malformed;
         }
         line.intensity.assign(bytes, bytes + count);
     }
-    return packet.Ok();
+    return Read::Whole;
 }
 
-bool ReadProfileGroup(com::ByteReader& packet, std::vector<ProfileLine>& lines) {
+Read ReadProfileGroup(com::ByteReader& packet, std::vector<ProfileLine>& lines) {
     std::uint32_t count = 0;
     // A profile record takes at least 76 bytes.
     constexpr std::size_t kSmallestRecord = 2 + 8 * 8 + 4 + 1 + 4 + 1;
-    if (!packet.ReadU32(count) || count > packet.Remaining() / kSmallestRecord + 1) {
-        return false;
+    if (!packet.ReadU32(count)) {
+        return Read::Ended;
+    }
+    if (count > packet.Remaining() / kSmallestRecord + 1) {
+        return Read::Malformed;
     }
     lines.resize(count);
     for (auto& line : lines) {
-        if (!ReadProfileLine(packet, line)) {
-            return false;
+        if (const Read read = ReadProfileLine(packet, line); read != Read::Whole) {
+            return read;
         }
     }
-    return true;
+    return Read::Whole;
 }
 
 bool ReadBody(com::ByteReader& packet, std::string& body) {
@@ -156,8 +168,8 @@ bool IsText(const msgpack::object& object) {
 
 // Rows and columns travel as signed 32-bit numbers; the client keeps 16 bits.
 void ReadGridSize(Objects& objects, FramePointCloud& cloud) {
-    cloud.rows = objects.Read<std::uint16_t>();
-    cloud.columns = objects.Read<std::uint16_t>();
+    cloud.rows = static_cast<std::uint16_t>(objects.Read<std::int32_t>());
+    cloud.columns = static_cast<std::uint16_t>(objects.Read<std::int32_t>());
 }
 
 void ReadIntensity(Objects& objects, FramePointCloud& cloud) {
@@ -166,7 +178,7 @@ void ReadIntensity(Objects& objects, FramePointCloud& cloud) {
     cloud.intensity.assign(bytes.begin(), bytes.end());
 }
 
-bool ReadGridBody(Objects& objects, FramePointCloud& cloud) {
+void ReadGridBody(Objects& objects, FramePointCloud& cloud) {
     double* const values[] = {&cloud.x_scale,  &cloud.y_scale,  &cloud.z_scale,      &cloud.x_offset,
                               &cloud.value_5,  &cloud.y_offset, &cloud.value_7,      &cloud.value_8,
                               &cloud.z_offset, &cloud.value_10, &cloud.grid_z_offset};
@@ -176,16 +188,10 @@ bool ReadGridBody(Objects& objects, FramePointCloud& cloud) {
     }
     ReadIntensity(objects, cloud);
     const msgpack::object_array& heights = Objects::Elements(objects.Next());
-    // One height per cell, and one intensity byte per cell when flagged.
-    const std::size_t cells = static_cast<std::size_t>(cloud.rows) * cloud.columns;
-    if (heights.size != cells || (cloud.has_intensity && cloud.intensity.size() != cells)) {
-        return false;
-    }
     cloud.raw_heights.resize(heights.size);
     for (std::uint32_t i = 0; i < heights.size; ++i) {
         cloud.raw_heights[i] = heights.ptr[i].as<std::int16_t>();
     }
-    return true;
 }
 
 void ReadRawPoint(Objects& objects, RawPoint& point) {
@@ -196,7 +202,7 @@ void ReadRawPoint(Objects& objects, RawPoint& point) {
     }
 }
 
-bool ReadPointListBody(Objects& objects, FramePointCloud& cloud) {
+void ReadPointListBody(Objects& objects, FramePointCloud& cloud) {
     double* const values[] = {&cloud.x_scale,  &cloud.y_scale,      &cloud.z_scale, &cloud.x_offset,
                               &cloud.value_5,  &cloud.y_offset,     &cloud.value_7, &cloud.z_offset,
                               &cloud.value_10, &cloud.grid_z_offset};
@@ -206,23 +212,20 @@ bool ReadPointListBody(Objects& objects, FramePointCloud& cloud) {
     }
     ReadIntensity(objects, cloud);
     const std::uint64_t count = ReadCount(objects);
-    if (cloud.has_intensity && cloud.intensity.size() != count) {
-        return false;
-    }
     cloud.raw_points.resize(count);
     for (auto& point : cloud.raw_points) {
         ReadRawPoint(objects, point);
     }
-    return true;
 }
 
-bool ReadCloud(Objects& objects, const FramePointCloud& header, FrameMultiPointCloud& clouds) {
+void ReadCloud(Objects& objects, const FramePointCloud& header, FrameMultiPointCloud& clouds) {
     auto cloud = std::make_shared<FramePointCloud>(header);
-    if (!(header.is_grid ? ReadGridBody(objects, *cloud) : ReadPointListBody(objects, *cloud))) {
-        return false;
+    if (header.is_grid) {
+        ReadGridBody(objects, *cloud);
+    } else {
+        ReadPointListBody(objects, *cloud);
     }
     clouds.push_back(std::move(cloud));
-    return true;
 }
 
 void ReadBlock(Objects& objects, std::vector<std::shared_ptr<BlockData>>& blocks) {
@@ -254,13 +257,13 @@ std::shared_ptr<FrameProfile> DecodeProfile(com::ByteReader& packet) {
     bool bottom = false;
     if (!packet.ReadU64(frame->frame_number) || !packet.ReadU64(frame->time_stamp) ||
         !packet.ReadI64(frame->encoder) || !packet.ReadBool(top) || !packet.ReadBool(bottom)) {
-        return nullptr;
+        return frame;
     }
-    if ((top && !ReadProfileGroup(packet, frame->top_profiles)) ||
-        (bottom && !ReadProfileGroup(packet, frame->bottom_profiles))) {
-        return nullptr;
+    Read read = top ? ReadProfileGroup(packet, frame->top_profiles) : Read::Whole;
+    if (read == Read::Whole && bottom) {
+        read = ReadProfileGroup(packet, frame->bottom_profiles);
     }
-    return frame;
+    return read == Read::Malformed ? nullptr : frame;
 }
 
 // msgpack-c throws for malformed bytes, a limit exceeded, a body cut short
@@ -317,7 +320,7 @@ std::shared_ptr<ToolsBlockDataList> DecodeToolsBlockData(com::ByteReader& packet
 namespace {
 
 // The clouds after the point-cloud message's header.
-bool ReadClouds(Objects& objects, FrameMultiPointCloud& clouds) {
+void ReadClouds(Objects& objects, FrameMultiPointCloud& clouds) {
     for (int i = 0; i < 4; ++i) {
         objects.Read<std::string>();
     }
@@ -330,8 +333,11 @@ bool ReadClouds(Objects& objects, FrameMultiPointCloud& clouds) {
     const bool top = objects.Read<bool>();
     const bool bottom = objects.Read<bool>();
     const std::uint64_t extras = ReadCount(objects);
-    if ((top && !ReadCloud(objects, header, clouds)) || (bottom && !ReadCloud(objects, header, clouds))) {
-        return false;
+    if (top) {
+        ReadCloud(objects, header, clouds);
+    }
+    if (bottom) {
+        ReadCloud(objects, header, clouds);
     }
     for (std::uint64_t extra = 0; extra < extras; ++extra) {
         objects.Read<std::string>();
@@ -340,11 +346,8 @@ bool ReadClouds(Objects& objects, FrameMultiPointCloud& clouds) {
         if (objects.AtEnd() || IsText(objects.Peek())) {
             continue;
         }
-        if (!ReadCloud(objects, header, clouds)) {
-            return false;
-        }
+        ReadCloud(objects, header, clouds);
     }
-    return true;
 }
 
 }  // namespace
@@ -360,9 +363,7 @@ std::shared_ptr<FrameMultiPointCloud> DecodePointCloud(com::ByteReader& packet) 
     }
     try {
         Objects objects(body.data(), body.size(), kMaxDepth);
-        if (!ReadClouds(objects, *clouds)) {
-            return nullptr;
-        }
+        ReadClouds(objects, *clouds);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -457,8 +458,14 @@ void BuildMeshOf(FramePointCloud& cloud) {
     cloud.triangles.clear();
     cloud.vertex_intensity = cloud.intensity;
     const std::int32_t columns = cloud.columns;
-    if (cloud.is_grid) {
-        cloud.mesh_vertices.assign(cloud.heights.size(), CloudPoint{});
+    if (cloud.is_grid && columns > 0) {
+        // Cells beyond the heights the sensor sent are missing: the walk ends
+        // with the row of the last height, as no triangle reaches further.
+        const std::size_t cells = static_cast<std::size_t>(cloud.rows) * cloud.columns;
+        const std::size_t sentRows = (cloud.heights.size() + columns - 1) / columns;
+        cloud.mesh_vertices.assign(std::min(cells, sentRows * columns), CloudPoint{});
+    } else if (cloud.is_grid) {
+        cloud.mesh_vertices.clear();
     } else {
         cloud.mesh_vertices = cloud.points;
     }
@@ -488,7 +495,8 @@ void BuildMeshOf(FramePointCloud& cloud) {
         }
         bool valid = false;
         if (cloud.is_grid) {
-            const double height = cloud.heights[i];
+            const double height =
+                static_cast<std::size_t>(i) < cloud.heights.size() ? cloud.heights[i] : kInvalid;
             valid = height < kValidBelow;
             if (valid) {
                 cloud.mesh_vertices[i] = CloudPoint{column * cloud.x_scale + cloud.x_offset,
@@ -515,9 +523,11 @@ void BuildGridPointsOf(FramePointCloud& cloud, bool keepMesh) {
     cloud.grid_points.clear();
     std::vector<std::uint8_t> intensity;
     const std::size_t columns = cloud.columns;
-    const std::size_t cells = cloud.is_grid ? cloud.heights.size() : cloud.points.size();
+    const std::size_t cells = cloud.is_grid ? columns * cloud.rows : cloud.points.size();
     const bool withIntensity = cloud.has_intensity && cloud.intensity.size() == cells;
-    for (std::size_t i = 0; columns > 0 && i < cells; ++i) {
+    // Cells beyond the heights the sensor sent are missing.
+    const std::size_t walked = cloud.is_grid ? std::min(cells, cloud.heights.size()) : cells;
+    for (std::size_t i = 0; columns > 0 && i < walked; ++i) {
         const auto row = static_cast<std::int16_t>(i / columns);
         const auto column = static_cast<std::int16_t>(i % columns);
         GridPoint point;

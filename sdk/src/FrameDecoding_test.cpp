@@ -138,7 +138,8 @@ TEST(FrameDecodingTest, FrameWithoutGroupsKeepsItsKey) {
     EXPECT_TRUE(frame->bottom_profiles.empty());
 }
 
-TEST(FrameDecodingTest, MalformedProfilesMakeNoFrame) {
+// A count that the bytes left cannot hold makes the message malformed: no frame.
+TEST(FrameDecodingTest, ProfilesWithCountsBeyondTheirBytesMakeNoFrame) {
     PacketBuilder whole = ProfileHeader(true, false);
     whole.U32(1);
     test::UniformProfile(whole, {1, 2, 3}, 1.0, 0.0);
@@ -164,12 +165,54 @@ TEST(FrameDecodingTest, MalformedProfilesMakeNoFrame) {
         missingIntensity.Double(0);
     missingIntensity.U32(2).I16(1).I16(2).Bool(true).U8(1);
 
-    const std::string truncated = whole.bytes.substr(0, whole.bytes.size() - 3);
+    // Cut inside the heights: three announced, two bytes of them left.
+    const std::string cutInHeights = whole.bytes.substr(0, whole.bytes.size() - 3);
     for (const std::string& bytes :
-         {truncated, hugeCount.bytes, hugeHeights.bytes, unpairedX.bytes, missingIntensity.bytes}) {
+         {cutInHeights, hugeCount.bytes, hugeHeights.bytes, unpairedX.bytes, missingIntensity.bytes}) {
         EXPECT_FALSE(Profile(bytes));
     }
     EXPECT_TRUE(Profile(whole.bytes));
+}
+
+// A packet that ends at a field still yields its frame: what was not read
+// stays 0, false or empty.
+TEST(FrameDecodingTest, AProfilePacketEndingAtAFieldStillYieldsAFrame) {
+    PacketBuilder whole = ProfileHeader(true, false);
+    whole.U32(1);
+    test::UniformProfile(whole, {1, 2, 3}, 0.05, -10.0);
+    const std::string& bytes = whole.bytes;
+    // The header is 26 bytes, the group count 4, the record's two flags 2,
+    // then 8 bytes a double.
+    const auto keysOnly = Profile(bytes.substr(0, 8));
+    ASSERT_TRUE(keysOnly);
+    EXPECT_EQ(keysOnly->frame_number, 7u);
+    EXPECT_EQ(keysOnly->time_stamp, 0u);
+    EXPECT_EQ(keysOnly->encoder, 0);
+    EXPECT_TRUE(keysOnly->top_profiles.empty());
+
+    const auto countOnly = Profile(bytes.substr(0, 30));
+    ASSERT_TRUE(countOnly);
+    ASSERT_EQ(countOnly->top_profiles.size(), 1u);
+    EXPECT_FALSE(countOnly->top_profiles[0].uniform_x);
+    EXPECT_TRUE(countOnly->top_profiles[0].points.empty());
+
+    const auto threeDoubles = Profile(bytes.substr(0, 56));
+    ASSERT_TRUE(threeDoubles);
+    ASSERT_EQ(threeDoubles->top_profiles.size(), 1u);
+    const ProfileLine& line = threeDoubles->top_profiles[0];
+    EXPECT_TRUE(line.uniform_x);
+    EXPECT_EQ(line.x_scale, 0.05);
+    EXPECT_EQ(line.x_start, -10.0);
+    EXPECT_EQ(line.x_offset, 0.0);
+    EXPECT_TRUE(line.points.empty());
+
+    // Without its intensity flag: the points are there, the flag false.
+    const auto noFlag = Profile(bytes.substr(0, bytes.size() - 1));
+    ASSERT_TRUE(noFlag);
+    ASSERT_EQ(noFlag->top_profiles.size(), 1u);
+    ASSERT_EQ(noFlag->top_profiles[0].points.size(), 3u);
+    EXPECT_DOUBLE_EQ(noFlag->top_profiles[0].points[2].x, -9.9);
+    EXPECT_FALSE(noFlag->top_profiles[0].has_intensity);
 }
 
 std::shared_ptr<FrameImage> Image(const std::string& body) {
@@ -330,17 +373,45 @@ TEST(FrameDecodingTest, PointCloudMessageYieldsTopBottomAndExtraClouds) {
     EXPECT_TRUE((*clouds)[0]->heights.empty());
 }
 
-TEST(FrameDecodingTest, GridWhoseHeightsDoNotFillItIsMalformed) {
+// Heights and intensity are taken as sent; cells beyond the heights count as
+// missing in the mesh and the grid points. A body cut short is malformed.
+TEST(FrameDecodingTest, GridHeightsAndIntensityAreTakenAsSent) {
     CloudBody shortGrid(true, true, false, 0);
     shortGrid.Grid(2, 2, {1, 2, 3});
-    EXPECT_FALSE(shortGrid.Decode());
+    auto clouds = shortGrid.Decode();
+    ASSERT_TRUE(clouds);
+    ASSERT_EQ(clouds->size(), 1u);
+    EXPECT_EQ((*clouds)[0]->raw_heights, (std::vector<std::int16_t>{1, 2, 3}));
+    FramePointCloud meshed = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(meshed, ConvertToPhysical | BuildMesh);
+    // Cell 3 missing: the one triangle (2, 0, 1), renumbered (2, 1, 0).
+    ASSERT_EQ(meshed.triangles.size(), 1u);
+    EXPECT_EQ(meshed.mesh_vertices.size(), 3u);
+    FramePointCloud gridded = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(gridded, ConvertToPhysical | BuildGridPoints);
+    EXPECT_EQ(gridded.grid_points.size(), 3u);
+
     CloudBody shortIntensity(true, true, false, 0);
     shortIntensity.Grid(1, 2, {1, 2}, "x");
-    EXPECT_FALSE(shortIntensity.Decode());
+    clouds = shortIntensity.Decode();
+    ASSERT_TRUE(clouds);
+    EXPECT_EQ((*clouds)[0]->intensity, (std::vector<std::uint8_t>{'x'}));
+    FrameDecoding::ApplyPointCloudOptions(*(*clouds)[0], ConvertToPhysical | BuildMesh | BuildGridPoints);
+
     CloudBody cut(true, true, false, 0);
     cut.Grid(1, 2, {1, 2});
     cut.body.resize(cut.body.size() - 1);
     EXPECT_FALSE(cut.Decode());
+}
+
+// Rows and columns are read as signed 32-bit numbers and kept in 16 bits.
+TEST(FrameDecodingTest, RowsAndColumnsAreSigned32BitsKeptIn16) {
+    CloudBody body(true, true, false, 0);
+    body.Grid(65537, -1, {7});
+    const auto clouds = body.Decode();
+    ASSERT_TRUE(clouds);
+    EXPECT_EQ((*clouds)[0]->rows, 1);
+    EXPECT_EQ((*clouds)[0]->columns, 65535);
 }
 
 TEST(FrameDecodingTest, ConvertToPhysicalMarksMissingValues) {

@@ -88,7 +88,6 @@ TEST_F(SdkFacadeTest, ArgumentsOutOfRangeAreRefusedAndNothingIsSent) {
     EXPECT_FALSE(client.SetScanFps(std::nanf("")));
     EXPECT_FALSE(client.SetScanFps(-1.0f));
     EXPECT_FALSE(client.SetScanFps(INFINITY));
-    EXPECT_FALSE(client.switch_job_by_index(1ull << 32));
     EXPECT_TRUE(client.TriggerIOLevelSignal(1));
     const auto packets = sensor.control.WaitForPackets(1);
     std::this_thread::sleep_for(100ms);
@@ -130,8 +129,10 @@ TEST_F(SdkFacadeTest, CommandArgumentsGoOutInTheSensorsWidths) {
     EXPECT_TRUE(client.SetScanFps(99.9f));
     EXPECT_TRUE(client.SetScanFps(0.0f));
     EXPECT_TRUE(client.SetPointCloudLength(NAN));
-    const auto packets = sensor.control.WaitForPackets(4);
-    ASSERT_EQ(packets.size(), 4u);
+    // The index goes out whole; the sensor refuses what does not fit its 32 bits.
+    EXPECT_TRUE(client.switch_job_by_index(1ull << 32));
+    const auto packets = sensor.control.WaitForPackets(5);
+    ASSERT_EQ(packets.size(), 5u);
     EXPECT_EQ(ArgumentsOf(packets[0]), "\x05");
     std::string rate;
     Quorvane::utility::MsgPackBody(rate).PackFloat32(99.0f);
@@ -142,6 +143,7 @@ TEST_F(SdkFacadeTest, CommandArgumentsGoOutInTheSensorsWidths) {
     std::string length;
     Quorvane::utility::MsgPackBody(length).PackFloat64(NAN);
     EXPECT_EQ(ArgumentsOf(packets[3]), length);
+    EXPECT_EQ(ArgumentsOf(packets[4]), std::string("\xcf\x00\x00\x00\x01\x00\x00\x00\x00", 9));
 }
 
 TEST_F(SdkFacadeTest, AllThreeChannelsUpMakeTheStateSeven) {

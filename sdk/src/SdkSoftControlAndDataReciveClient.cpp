@@ -209,11 +209,12 @@ using SdkControlClientImp = ConnectStateClient<SdkControlClient>;
 using SdkDataClientImp = ConnectStateClient<SdkDataClient>;
 using SdkNotifyClientImp = ConnectStateClient<SdkNotifyClient>;
 
-// What each queue holds before a new element is dropped.
+// What each queue holds before a new element is dropped. Clouds come from
+// the decoding threads, up to 1024 from each.
 struct Queues {
     FrameQueue<std::shared_ptr<FrameImage>> image_queue{32};
     FrameQueue<std::shared_ptr<FrameProfile>> profile_queue{1024};
-    FrameQueue<std::shared_ptr<FramePointCloud>> point_cloud_queue{1024};
+    FrameQueue<std::shared_ptr<FramePointCloud>> point_cloud_queue{1024, true};
     FrameQueue<std::shared_ptr<ContorlRetInfo>> cmd_notify_queue{32};
     FrameQueue<std::shared_ptr<ToolsBlockDataList>> tools_block_data_queue{32};
 
@@ -251,8 +252,7 @@ public:
     explicit CmdNotifyCallbackImp(std::shared_ptr<Queues> queues) : queues_(std::move(queues)) {}
     void device_list_notify(const std::vector<std::pair<std::string, std::string>>&) override {}
     void control_ret_notify(std::shared_ptr<ContorlRetInfo> result) override {
-        // Results nobody waits for make room for newer ones.
-        queues_->cmd_notify_queue.PushReplacingOldest(std::move(result));
+        queues_->cmd_notify_queue.Push(std::move(result));
     }
 
 private:
@@ -411,8 +411,9 @@ void SdkSoftControlAndDataReciveClient::unit_client() {
     d_->StopClients();
 }
 
-bool SdkSoftControlAndDataReciveClient::reconnect_to_server() {
-    return init_client();
+void SdkSoftControlAndDataReciveClient::reconnect_to_server() {
+    unit_client();
+    init_client();
 }
 
 std::pair<bool, std::size_t> SdkSoftControlAndDataReciveClient::get_connect_state() const {
@@ -464,10 +465,6 @@ bool SdkSoftControlAndDataReciveClient::frame_period_end() {
 }
 
 bool SdkSoftControlAndDataReciveClient::switch_job_by_index(std::uint64_t index) {
-    // The sensor keeps job indices in 32 bits.
-    if (index > std::numeric_limits<std::uint32_t>::max()) {
-        return false;
-    }
     return d_->commands->Push(Command(5, static_cast<std::int64_t>(index)));
 }
 

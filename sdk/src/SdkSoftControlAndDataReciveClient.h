@@ -68,7 +68,7 @@ public:
     // False when a channel cannot start; nothing is left running then.
     bool init_client();
     void unit_client();
-    bool reconnect_to_server();
+    void reconnect_to_server();
 
     std::pair<bool, std::size_t> get_connect_state() const;
     std::pair<bool, std::size_t> wait_cients_connect_to_server(std::uint8_t seconds) const;

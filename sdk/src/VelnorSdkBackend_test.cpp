@@ -98,9 +98,13 @@ std::string ResultBody(const std::string& guid, std::uint8_t code) {
     return body;
 }
 
-// The output-protocol GUID, which the backend answers as unknown at once:
-// a probe that shows the notify server has taken a client in.
-const std::string kProbeGuid = "5D37B788-2E48-4B82-906F-1CD34384F8DA";
+// A play-state request whose flag is the integer 1, which the backend answers
+// at once as not decoded (5): a probe that shows the notify server has taken
+// a client in.
+const std::string kProbeGuid = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";
+std::string ProbeRequest() {
+    return ControlRequest(kProbeGuid, [](Quorvane::utility::MsgPackBody& w) { w.Packer().pack_uint64(1); });
+}
 
 // A control and a notify connection, usable once a probe was answered; the
 // results of late probes are passed over.
@@ -109,7 +113,7 @@ public:
     BackendSession() : notify_(kBackendNotifyPort), control_(kBackendControlPort) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!ready_ && notify_.Connected() && control_.Connected() && std::chrono::steady_clock::now() < deadline) {
-            control_.Send(ControlRequest(kProbeGuid, {}));
+            control_.Send(ProbeRequest());
             ready_ = !NextBody(1000ms).empty() || !NextBody(100ms).empty();
         }
     }
@@ -118,7 +122,8 @@ public:
     std::string NextBody(std::chrono::milliseconds limit = 30000ms) {
         for (;;) {
             std::string body = notify_.NextBody(limit);
-            if (body.empty() || body != ResultBody(kProbeGuid, 3)) return body;
+            if (body.empty() || body != ResultBody(kProbeGuid, 5))
+                return body;
             if (!ready_) return body;
         }
     }
@@ -139,10 +144,6 @@ protected:
         if (std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()) != 0) {
             return;
         }
-        // A reboot request must not close the servers under the other tests.
-        const std::string info = *root_ + "/Data/Vek/AdditionalInfo.json";
-        const std::string shipped = ReadAll(info);
-        std::ofstream(info) << "{\"sdk_reboot_enable\":false," << shipped.substr(shipped.find('{') + 1);
         vek_ = new VekProcess({"--root_dir", *root_}, *root_ + "/stdout.txt");
         const std::string log = *root_ + "/data/logs/rotating.txt";
         ready_ = Quorvane::testing::WaitFor(
@@ -198,7 +199,6 @@ TEST_F(SdkAgainstBackend, EachRawControlPacketIsAnsweredOnTheNotifyChannel) {
     const Case cases[] = {
         {"8D28F952-B56D-41D1-8940-EAFB8973E2A4", [](Writer& w) { w.Packer().pack(true); }, 0},
         {"C69C166B-82DD-41E5-A260-CED99C4394C9", {}, kEither},
-        {"4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6", {}, 8},  // reboots are disabled in this folder
         {"576C14F9-40E7-485D-9183-CFF1646F29D2", [](Writer& w) { w.Packer().pack(false); }, kEither},
         {"E9E329F1-E49A-4570-B002-5530215184FA", [](Writer& w) { w.Packer().pack(true); }, kEither},
         {"C3B80598-D401-43CD-8623-E94D8FD324DF", [](Writer& w) { w.Packer().pack_uint64(0); }, kEither},
@@ -242,19 +242,18 @@ TEST_F(SdkAgainstBackend, RefusalsAndMalformedPeersLeaveTheServersServing) {
     const std::string scanMode = "75589271-C2EA-4C55-A3C9-08789A0A1080";
     const std::string ioLevel = "25D9BF2D-AE16-4605-8E6E-C0C569E719E7";
     const std::string unknown = "0A1B2C3D-0000-4000-8000-00000000000E";
-    const std::string reboot = "4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6";
     struct Case {
         std::string request;
         std::string result;
     };
     std::string otherVersion = ControlRequest(scanMode, [](auto& w) { w.Packer().pack_int64(1); });
     otherVersion[15] = '2';
+    // An unknown control and another version are ignored without an answer.
+    session.Send(ControlRequest(unknown, {}));
+    session.Send(otherVersion);
     const Case cases[] = {
         {ControlRequest(scanMode, [](auto& w) { w.Packer().pack_int64(3); }), ResultBody(scanMode, 1)},
         {ControlRequest(ioLevel, [](auto& w) { w.Packer().pack_uint64(256); }), ResultBody(ioLevel, 5)},
-        {ControlRequest(unknown, {}), ResultBody(unknown, 3)},
-        {otherVersion, ResultBody(scanMode, 2)},
-        {ControlRequest(reboot, {}), ResultBody(reboot, 8)},
     };
     for (const Case& c : cases) {
         session.Send(c.request);

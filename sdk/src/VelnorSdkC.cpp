@@ -311,7 +311,10 @@ int get_connect_state(bool* connected, size_t* bits) {
 }
 
 int reconnect_to_server(void) {
-    return OnSingle([](Facade& f) { return Status(f.reconnect_to_server()); });
+    return OnSingle([](Facade& f) {
+        f.reconnect_to_server();
+        return 0;
+    });
 }
 int frame_period_start(void) {
     return OnSingle([](Facade& f) { return Status(f.frame_period_start()); });
@@ -426,7 +429,10 @@ int get_connect_state_by_id(int id, bool* connected, size_t* bits) {
 }
 
 int reconnect_to_server_by_id(int id) {
-    return OnClient(id, [](Facade& f) { return Status(f.reconnect_to_server()); });
+    return OnClient(id, [](Facade& f) {
+        f.reconnect_to_server();
+        return 0;
+    });
 }
 int vek_soft_trigger_by_id(int id) {
     return OnClient(id, [](Facade& f) { return Status(f.vek_soft_trigger()); });

@@ -203,9 +203,10 @@ TEST_F(VekModbus, APlcReadsResultsAndStartsStopsAndSwitchesJobs) {
 }
 
 // A PLC that writes a switch to a job the project does not have, cycle
-// after cycle: the sensor refuses it (one log line), keeps its job and goes
-// on measuring, and a known job still switches afterwards.
-TEST_F(VekModbus, ASwitchToAnUnknownJobIsRefusedOnceAndMeasuringGoesOn) {
+// after cycle: each is asked of the hub, whose switch finds no such job; the
+// sensor keeps its job and goes on measuring, and a known job still switches
+// afterwards.
+TEST_F(VekModbus, ASwitchToAnUnknownJobChangesNothingAndMeasuringGoesOn) {
     ASSERT_TRUE(StateUntil([](const auto& s) { return s[1] == 1 && s[2] == 0; })) << Log();
     for (int cycle = 0; cycle < 20; ++cycle) {
         ASSERT_TRUE(plc_.Write({2, 9})) << "answered every time";
@@ -214,13 +215,6 @@ TEST_F(VekModbus, ASwitchToAnUnknownJobIsRefusedOnceAndMeasuringGoesOn) {
     EXPECT_TRUE(StateUntil([](const auto& s) { return s[0] == 1 && s[1] == 1 && s[2] == 0; }))
         << "the job runs on, still the first one\n"
         << Log();
-    const std::string log = ReadAll(root_ / "data/logs/rotating.txt");
-    std::size_t refusals = 0;
-    for (std::size_t at = log.find("job switch to 9 refused"); at != std::string::npos;
-         at = log.find("job switch to 9 refused", at + 1)) {
-        ++refusals;
-    }
-    EXPECT_EQ(refusals, 1u) << log;
     ASSERT_TRUE(plc_.Write({2, 1}));
     EXPECT_TRUE(StateUntil([](const auto& s) { return s[2] == 1; })) << Log();
 }

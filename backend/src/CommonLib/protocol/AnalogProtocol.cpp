@@ -9,22 +9,6 @@
 #include <limits>
 
 namespace Quorvane::outpro {
-namespace {
-
-// A stored current: a value a float cannot hold, or one not finite, reads
-// and writes as 0, so a saved project always opens again.
-double StoredCurrent(float current) {
-    return std::isfinite(current) ? static_cast<double>(current) : 0.0;
-}
-
-float ReadCurrent(const Json::Value& value, const char* key) {
-    const double read = json::ReadDouble(value, key);
-    return std::isfinite(read) && std::fabs(read) <= std::numeric_limits<float>::max()
-               ? static_cast<float>(read)
-               : 0.0F;
-}
-
-}  // namespace
 
 AnalogProtocol::AnalogProtocol() : IoOutputProtocol(EProtocolType_Analog, EThernetSubType_Analog) {}
 
@@ -36,10 +20,10 @@ bool AnalogProtocol::ConvertToJsonValue(Json::Value& value) const {
     value["trigger_event"] = settings.trigger_event;
     value["data_scale_min"] = settings.data_scale_min;
     value["data_scale_max"] = settings.data_scale_max;
-    value["current_range_min"] = StoredCurrent(settings.current_range_min);
-    value["current_range_max"] = StoredCurrent(settings.current_range_max);
+    value["current_range_min"] = static_cast<double>(settings.current_range_min);
+    value["current_range_max"] = static_cast<double>(settings.current_range_max);
     value["invalid"] = settings.invalid;
-    value["invalid_value"] = StoredCurrent(settings.invalid_value);
+    value["invalid_value"] = static_cast<double>(settings.invalid_value);
     value["scheduled_enable"] = settings.scheduled_enable;
     value["scheduled_type"] = settings.scheduled_type;
     value["scheduled_time_value"] = settings.scheduled_time_value;
@@ -59,24 +43,24 @@ bool AnalogProtocol::ConvertFromJsonValue(const Json::Value& value) {
     if (!IProtocol::ConvertFromJsonValue(value)) {
         return false;
     }
-    settings.enable = json::ReadBool(value, "enable");
-    settings.trigger_event = static_cast<std::uint32_t>(json::ReadUInt(value, "trigger_event"));
-    settings.data_scale_min = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_min"));
-    settings.data_scale_max = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_max"));
-    settings.current_range_min = ReadCurrent(value, "current_range_min");
-    settings.current_range_max = ReadCurrent(value, "current_range_max");
-    settings.invalid = json::ReadBool(value, "invalid");
-    settings.invalid_value = ReadCurrent(value, "invalid_value");
-    settings.scheduled_enable = json::ReadBool(value, "scheduled_enable");
-    settings.scheduled_type = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_type"));
-    settings.scheduled_time_value = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_time_value"));
-    settings.scheduled_encoder_value =
-        static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_encoder_value"));
-    settings.is_none = json::ReadBool(value, "is_none");
-    settings.ad_min = static_cast<std::int16_t>(json::ReadInt(value, "ad_min"));
-    settings.ad_max = static_cast<std::int16_t>(json::ReadInt(value, "ad_max"));
-    settings.enable_da = json::ReadBool(value, "enable_da");
-    settings.da_val = static_cast<std::uint16_t>(json::ReadUInt(value, "da_val"));
+    // Missing keys read as 0 or false; a value of another JSON kind throws.
+    settings.enable = value["enable"].asBool();
+    settings.trigger_event = value["trigger_event"].asUInt();
+    settings.data_scale_min = value["data_scale_min"].asInt();
+    settings.data_scale_max = value["data_scale_max"].asInt();
+    settings.current_range_min = value["current_range_min"].asFloat();
+    settings.current_range_max = value["current_range_max"].asFloat();
+    settings.invalid = value["invalid"].asBool();
+    settings.invalid_value = value["invalid_value"].asFloat();
+    settings.scheduled_enable = value["scheduled_enable"].asBool();
+    settings.scheduled_type = value["scheduled_type"].asUInt();
+    settings.scheduled_time_value = value["scheduled_time_value"].asUInt();
+    settings.scheduled_encoder_value = value["scheduled_encoder_value"].asUInt();
+    settings.is_none = value["is_none"].asBool();
+    settings.ad_min = static_cast<std::int16_t>(value["ad_min"].asInt());
+    settings.ad_max = static_cast<std::int16_t>(value["ad_max"].asInt());
+    settings.enable_da = value["enable_da"].asBool();
+    settings.da_val = static_cast<std::uint16_t>(value["da_val"].asUInt());
     ReadSelectionAndGroups(value);
     return true;
 }
@@ -92,7 +76,8 @@ std::optional<std::uint32_t> AnalogProtocol::ClampedCode(float code) {
 }
 
 std::optional<std::uint32_t> AnalogProtocol::ValueCode(double value) const {
-    if (settings.data_scale_max <= settings.data_scale_min || std::isnan(value)) {
+    // An empty data range has no slope.
+    if (settings.data_scale_max == settings.data_scale_min || std::isnan(value)) {
         return std::nullopt;
     }
     const float lo = static_cast<float>(settings.data_scale_min);
@@ -100,7 +85,8 @@ std::optional<std::uint32_t> AnalogProtocol::ValueCode(double value) const {
     const float slope = (settings.current_range_max - settings.current_range_min) / (hi - lo);
     const float codesPerMilliamp =
         static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
-    const float v = std::clamp(static_cast<float>(value), lo, hi);
+    // A reversed range maps its minimum to the range's lower current all the same.
+    const float v = std::clamp(static_cast<float>(value), std::min(lo, hi), std::max(lo, hi));
     const float offset = (settings.current_range_min - kSpanBottom) + slope * (v - lo);
     return ClampedCode(static_cast<float>(settings.ad_min) + offset * codesPerMilliamp);
 }

@@ -55,7 +55,9 @@ TEST(AnalogCodes, ValuesScaleFromTheDataRangeToTheDaCodesAndAreClamped) {
     }
 }
 
-TEST(AnalogCodes, UnusableRangesGiveNoCode) {
+// Zero lies at 0 + 100 in a reversed data range 100..-100: slope 16 / -200,
+// 4 mA + 8 mA, 100 + 8 x 243.75 = 2050.
+TEST(AnalogCodes, RangesAndTheCodeOfZero) {
     struct Case {
         const char* what;
         std::int32_t data_min;
@@ -67,7 +69,7 @@ TEST(AnalogCodes, UnusableRangesGiveNoCode) {
     };
     const Case cases[] = {
         {"equal data-scale ends", 5, 5, 100, 4000, 4.0F, std::nullopt},
-        {"minimum above its maximum", 100, -100, 100, 4000, 4.0F, std::nullopt},
+        {"minimum above its maximum", 100, -100, 100, 4000, 4.0F, 2050},
         {"codes below zero are clamped to 0", -100, 100, -8000, 4000, 4.0F, 0},
         {"code range reversed", -100, 100, 4000, 100, 4.0F, 2050},
         {"current range starting below the span", -100, 100, 100, 4000, -1e30F, 0},
@@ -218,31 +220,23 @@ TEST_F(AnalogOutput, StoredSettingsReadBackAndIsNoneFollowsTheSelection) {
     EXPECT_EQ(read.send_selection, protocol.send_selection);
     EXPECT_EQ(read.GetMapGroups().at(EMapGroupType_MeasureResult).second.size(), 2u);
 
-    // Wrongly typed keys read as missing; a repeated id keeps its last flag.
+    // A repeated id keeps its last flag; a key missing reads as 0.
     Json::Value odd = value;
-    odd["ad_max"] = "4000";
-    odd["invalid_value"] = Json::Value(Json::arrayValue);
     odd["param_enable_send"][2]["id"] = 3;
     odd["param_enable_send"][2]["enable_send"] = true;
+    odd.removeMember("ad_max");
     AnalogProtocol oddRead;
     ASSERT_TRUE(oddRead.ConvertFromJsonValue(odd));
     EXPECT_EQ(oddRead.settings.ad_max, 0);
-    EXPECT_FLOAT_EQ(oddRead.settings.invalid_value, 0.0F);
     EXPECT_TRUE(oddRead.send_selection.at(3));
 
-    // Currents a float cannot hold read as missing, and one that is not
-    // finite is never written: what is saved opens again.
-    odd["invalid_value"] = -1e300;
-    odd["current_range_min"] = 1e39;
-    ASSERT_TRUE(oddRead.ConvertFromJsonValue(odd));
-    EXPECT_FLOAT_EQ(oddRead.settings.invalid_value, 0.0F);
-    EXPECT_FLOAT_EQ(oddRead.settings.current_range_min, 0.0F);
-    oddRead.settings.current_range_max = std::numeric_limits<float>::infinity();
-    Json::Value written;
-    ASSERT_TRUE(oddRead.ConvertToJsonValue(written));
-    EXPECT_EQ(written["current_range_max"].asDouble(), 0.0);
-    Json::Value reread;
-    EXPECT_TRUE(Json::Reader().parse(Json::FastWriter().write(written), reread));
+    // A value of another JSON kind is the JSON library's error.
+    for (const char* key : {"ad_max", "invalid_value", "scheduled_type"}) {
+        Json::Value wrong = value;
+        wrong[key] = key == std::string("scheduled_type") ? Json::Value(-1) : Json::Value("4000");
+        AnalogProtocol wrongRead;
+        EXPECT_THROW(wrongRead.ConvertFromJsonValue(wrong), Json::LogicError) << key;
+    }
 }
 
 TEST_F(AnalogOutput, ARebuildKeepsChoicesAndListsNewOutputsUnselected) {

@@ -10,8 +10,7 @@
 namespace Quorvane::outpro {
 
 std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const AsciiOutputProtocol& protocol,
-                                              const AsciiCommandHooks& hooks,
-                                              std::optional<std::uint32_t>* refusedJob) {
+                                              const AsciiCommandHooks& hooks) {
     std::string text = command;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -28,21 +27,6 @@ std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const 
     const auto request = CollectResultString::ReadReply(reply, protocol.GetSettings().delimiter);
     if (request.action == CollectResultString::ReplyAction::None) {
         return reply;
-    }
-    if (request.action == CollectResultString::ReplyAction::SwitchJob && hooks.job_exists &&
-        !hooks.job_exists(request.job)) {
-        // Answered as any switch, but not posted: carried out, it would
-        // change no job and only stop and restart the camera.
-        if (refusedJob == nullptr || *refusedJob != request.job) {
-            spdlog::warn("ASCII command: job switch to {} not posted, no job has that index", request.job);
-        }
-        if (refusedJob != nullptr) {
-            *refusedJob = request.job;
-        }
-        return reply;
-    }
-    if (refusedJob != nullptr && request.action == CollectResultString::ReplyAction::SwitchJob) {
-        refusedJob->reset();
     }
     if (hooks.request_in_progress && hooks.request_in_progress()) {
         return reply;
@@ -74,10 +58,23 @@ bool AsciiCommandBuffer::IsEchoedAnswer(const std::string& command) {
 
 std::string AsciiCommandBuffer::Answer(const std::string& command, const AsciiOutputProtocol& protocol,
                                        const AsciiCommandHooks& hooks) {
-    if (echo_ == Echo::Ignored && IsEchoedAnswer(command)) {
+    if (echo_ == Echo::Answered) {
+        return HandleCommand(command, protocol, hooks);
+    }
+    if (IsEchoedAnswer(command)) {
         return {};
     }
-    return HandleCommand(command, protocol, hooks, &refused_job_);
+    // A serial line knows start, stop and job switches only, in that order
+    // of precedence; the command is read from its keyword on.
+    std::string text = command;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* keyword : {"start", "stop", "switchjob"}) {
+        if (const auto at = text.find(keyword); at != std::string::npos) {
+            return HandleCommand(text.substr(at), protocol, hooks);
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size_t size,

@@ -20,8 +20,6 @@ struct AsciiCommandHooks {
     std::function<bool()> request_in_progress;
     std::function<void(bool play)> request_play;
     std::function<void(std::uint32_t jobIndex)> request_switch_job;
-    // False for an index no job of the project has (empty: every index may).
-    std::function<bool(std::uint32_t jobIndex)> job_exists;
 };
 
 // The received text of one client (or one serial line): bytes are buffered
@@ -35,6 +33,8 @@ public:
     // A serial line may echo what it is sent: there a command holding " ok"
     // (any case) is one of our own answers coming back and gets neither a
     // reply nor a request, or "switchjob,3 OK" would switch again and again.
+    // A serial line answers start, stop and job switches only, each read
+    // from its keyword on.
     enum class Echo { Answered, Ignored };
 
     explicit AsciiCommandBuffer(Echo echo = Echo::Answered) : echo_(echo) {}
@@ -44,12 +44,9 @@ public:
 
     // Answers one terminated command: lower-cased first, answered only when
     // it holds one of the four keywords, and a start, stop or job switch the
-    // reply confirms is requested unless another request is in progress. A
-    // switch to an index no job has gets the usual reply but is not requested
-    // (logged once while the same index keeps coming, when refusedJob is given).
+    // reply confirms is requested unless another request is in progress.
     static std::string HandleCommand(const std::string& command, const AsciiOutputProtocol& protocol,
-                                     const AsciiCommandHooks& hooks,
-                                     std::optional<std::uint32_t>* refusedJob = nullptr);
+                                     const AsciiCommandHooks& hooks);
 
     // True while the text of an unfinished command is held (or being dropped).
     bool HasUnfinishedCommand() const { return !pending_.empty() || discarding_; }
@@ -65,7 +62,6 @@ private:
     Echo echo_;
     std::string pending_;
     bool discarding_ = false;
-    std::optional<std::uint32_t> refused_job_;
 };
 
 }  // namespace Quorvane::outpro

@@ -26,7 +26,6 @@ struct BufferRequests {
         hooks.request_switch_job = [this](std::uint32_t job) {
             posted.push_back("job " + std::to_string(job));
         };
-        hooks.job_exists = [](std::uint32_t job) { return job != 9; };  // the project has no job 9
         return hooks;
     }
 };
@@ -46,10 +45,11 @@ TEST(AsciiCommandBufferTest, EveryTerminatedCommandIsAnsweredInOrder) {
          {"switchjob,3 OK \r\n", "switchjob,12abc OK \r\n"},
          {"job 3", "job 12"}},
         {"non-numeric job", {"switchjob,abc\r\n"}, {"switchjob,abc OK \r\n"}, {}},
+        // Whether a job has that index is the hub's to find out.
         {"a job no job has, twice, then one there is",
          {"switchjob,9\r\n", "switchjob,9\r\n", "switchjob,3\r\n"},
          {"switchjob,9 OK \r\n", "switchjob,9 OK \r\n", "switchjob,3 OK \r\n"},
-         {"job 3"}},
+         {"job 9", "job 9", "job 3"}},
         {"grammar errors",
          {"restart\r\nxresultx\r\n"},
          {"Error,Invalid command.", "Error,Invalid command."},
@@ -123,6 +123,10 @@ TEST(AsciiCommandBufferTest, ASerialLineIgnoresItsEchoedAnswers) {
         {"Start OK\r\nstop\r\n", {"Error,Invalid command.", "Stop OK\r\n"}, {"Stop OK\r\n"}, {"stop"}},
         {"switchjob,3\r\n", {"switchjob,3 OK \r\n"}, {"switchjob,3 OK \r\n"}, {"job 3"}},
         {"start,okay\r\n", {"Start OK\r\n"}, {"Start OK\r\n"}, {"play"}},
+        // A serial line knows start, stop and switchjob only, read from the keyword on.
+        {"result,1\r\n", {"ERROR,Invalid command.\r\n"}, {}, {}},
+        {"xstart\r\n", {"Error,Invalid command."}, {"Start OK\r\n"}, {"play"}},
+        {"go stop\r\n", {"Error,Invalid command."}, {"Stop OK\r\n"}, {"stop"}},
     };
     for (const auto& c : cases) {
         BufferRequests network;

@@ -31,7 +31,8 @@ const CompiledDelimiter& Compile(const std::string& delimiter) {
     cached.pattern = delimiter;
     cached.regex.reset();
     // Plain text matches itself: split it literally, far cheaper per frame.
-    if (delimiter.find_first_of("\\^$.|?*+()[]{}") == std::string::npos) {
+    // The empty pattern matches before every character.
+    if (!delimiter.empty() && delimiter.find_first_of("\\^$.|?*+()[]{}") == std::string::npos) {
         cached.valid = true;
         return cached;
     }
@@ -216,16 +217,12 @@ std::vector<std::string> CollectResultString::Split(const std::string& text, con
     std::size_t pos = 0;
     bool matched = false;
     const CompiledDelimiter& compiled = Compile(delimiter);
-    if (delimiter.empty()) {
-        // Never splits.
-    } else if (compiled.regex) {
+    if (compiled.regex) {
+        // An empty match counts as a match: "" cuts "abc" into "", a, b, c.
         auto begin = std::sregex_iterator(text.begin(), text.end(), *compiled.regex);
         for (auto it = begin; it != std::sregex_iterator(); ++it) {
             const auto start = static_cast<std::size_t>(it->position(0));
             const auto length = static_cast<std::size_t>(it->length(0));
-            if (length == 0 || start < pos) {
-                continue;
-            }
             pieces.push_back(text.substr(pos, start - pos));
             pos = start + length;
             matched = true;

@@ -55,9 +55,10 @@ TEST(CollectResultStringSplit, PiecesBetweenMatches) {
         {"ab", ".", {"", ""}},
         // Does not compile: taken literally.
         {"a[b[c", "[", {"a", "b", "c"}},
-        // Empty or empty-matching delimiters never split.
-        {"a,b", "", {"a,b"}},
-        {"a,b", "x*", {"a,b"}},
+        // Empty or empty-matching delimiters match before every character.
+        {"abc", "", {"", "a", "b", "c"}},
+        {"a,b", "x*", {"", "a", ",", "b"}},
+        {"", "", {""}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CollectResultString::Split(c.text, c.delimiter), c.pieces)
@@ -197,6 +198,11 @@ TEST(CollectResultStringCommands, Replies) {
     dotted.delimiter = ".";
     EXPECT_EQ(CollectResultString::CollectResultCmdString("start\r\n", dotted, refs),
               "Error.Invalid command.");
+    // An empty delimiter cuts before every character: the keyword is empty.
+    AsciiOutputSettings undelimited = StringSettings(0);
+    undelimited.delimiter = "";
+    EXPECT_EQ(CollectResultString::CollectResultCmdString("start\r\n", undelimited, refs),
+              "ErrorInvalid command.");
     AsciiOutputSettings unterminated = StringSettings(0);
     unterminated.termination = "";
     EXPECT_EQ(CollectResultString::CollectResultCmdString("start", unterminated, refs), bad);

@@ -37,19 +37,20 @@ bool DigitalProtocol::ConvertFromJsonValue(const Json::Value& value) {
     if (!IProtocol::ConvertFromJsonValue(value)) {
         return false;
     }
-    channel = static_cast<std::uint8_t>(json::ReadUInt(value, "channel") & 0xFF);
-    settings.enable = json::ReadBool(value, "enable");
-    settings.trigger_event = static_cast<std::uint32_t>(json::ReadUInt(value, "trigger_event"));
-    settings.assert_on = static_cast<std::uint32_t>(json::ReadUInt(value, "assert_on"));
-    settings.signal = static_cast<std::uint32_t>(json::ReadUInt(value, "signal"));
-    settings.pulsed_width = static_cast<std::uint32_t>(json::ReadUInt(value, "pulsed_width"));
-    settings.pulsed_width_min = static_cast<std::uint32_t>(json::ReadUInt(value, "pulsed_width_min"));
-    settings.pulsed_width_max = static_cast<std::uint32_t>(json::ReadUInt(value, "pulsed_width_max"));
-    settings.scheduled_enable = json::ReadBool(value, "scheduled_enable");
-    settings.scheduled_type = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_type"));
-    settings.scheduled_time_value = json::ReadUInt(value, "scheduled_time_value");
-    settings.scheduled_encoder_value = json::ReadUInt(value, "scheduled_encoder_value");
-    settings.invert_output_signal = json::ReadBool(value, "invert_output_signal");
+    // Missing keys read as 0 or false; a value of another JSON kind throws.
+    channel = static_cast<std::uint8_t>(value["channel"].asUInt());
+    settings.enable = value["enable"].asBool();
+    settings.trigger_event = value["trigger_event"].asUInt();
+    settings.assert_on = value["assert_on"].asUInt();
+    settings.signal = value["signal"].asUInt();
+    settings.pulsed_width = value["pulsed_width"].asUInt();
+    settings.pulsed_width_min = value["pulsed_width_min"].asUInt();
+    settings.pulsed_width_max = value["pulsed_width_max"].asUInt();
+    settings.scheduled_enable = value["scheduled_enable"].asBool();
+    settings.scheduled_type = value["scheduled_type"].asUInt();
+    settings.scheduled_time_value = value["scheduled_time_value"].asUInt64();
+    settings.scheduled_encoder_value = value["scheduled_encoder_value"].asUInt64();
+    settings.invert_output_signal = value["invert_output_signal"].asBool();
     ReadSelectionAndGroups(value);
     return true;
 }
@@ -57,7 +58,7 @@ bool DigitalProtocol::ConvertFromJsonValue(const Json::Value& value) {
 bool DigitalProtocol::Combine(std::uint32_t rule, const std::vector<Reading>& readings) {
     bool out = false;
     for (const Reading& reading : readings) {
-        const bool isInvalid = reading.validity == 1 || reading.validity == 2 || std::isnan(reading.value);
+        const bool isInvalid = reading.validity == 1 || reading.validity == 2;
         const bool pass = !isInvalid && reading.decision;
         const bool fail = !isInvalid && !reading.decision;
         switch (rule) {

@@ -20,6 +20,8 @@ const DigitalReading kPass{0, true, 1.0};
 const DigitalReading kFail{0, false, 1.0};
 const DigitalReading kNoValue{1, true, std::nan("")};
 const DigitalReading kOverflow{2, true, 9.0};
+// Only the validity code makes a value invalid here.
+const DigitalReading kNaNPassing{0, true, std::nan("")};
 
 TEST(DigitalRules, TheRuleCombinesTheSelectedOutputsInOrder) {
     struct Case {
@@ -40,6 +42,7 @@ TEST(DigitalRules, TheRuleCombinesTheSelectedOutputsInOrder) {
         {"any valid: every output invalid", 3, {kNoValue, kOverflow}, false},
         {"any valid: a failing valid one", 3, {kNoValue, kFail}, true},
         {"unknown rule 4", 4, {kPass, kFail}, false},
+        {"all pass: a NaN whose state is valid passes by its decision", 0, {kNaNPassing, kPass}, true},
         {"no selected output, all pass", 0, {}, false},
         {"no selected output, any fail", 2, {}, false},
     };
@@ -130,11 +133,14 @@ TEST_F(DigitalOutput, StoredSettingsReadBack) {
     EXPECT_EQ(read.settings.trigger_event, 3u);
     EXPECT_EQ(read.settings.pulsed_width_max, 2097151u);
     EXPECT_EQ(read.send_selection, (std::map<std::uint64_t, bool>{{6, true}}));
+    // The JSON library's conversions: a flag reads as 1, a negative count
+    // throws.
     Json::Value odd = value;
     odd["pulsed_width"] = true;
-    odd["signal"] = -1;
     ASSERT_TRUE(read.ConvertFromJsonValue(odd));
-    EXPECT_EQ(read.settings.pulsed_width, 0u) << "a flag is no width";
+    EXPECT_EQ(read.settings.pulsed_width, 1u);
+    odd["signal"] = -1;
+    EXPECT_THROW(read.ConvertFromJsonValue(odd), Json::LogicError);
 }
 
 }  // namespace

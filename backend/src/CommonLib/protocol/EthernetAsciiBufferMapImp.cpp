@@ -110,7 +110,6 @@ EthernetAsciiBufferMapImp::Hooks EthernetAsciiBufferMapImp::Hooks::Backend() {
     hooks.commands.request_switch_job = [](std::uint32_t index) {
         ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
     };
-    hooks.commands.job_exists = &ProtocolUtility::JobIndexKnown;
     hooks.take_string = []() -> std::shared_ptr<std::string> {
         auto* memory = RunningModule<FrameMemoryManager>();
         std::shared_ptr<std::string> text;

@@ -198,12 +198,11 @@ TEST(EthernetAsciiServer, AnUnfinishedCommandClosesItsConnectionAfterTheTimeOut)
     EXPECT_TRUE(side.Posted() == std::vector<std::string>{"stop"});
 }
 
-// A switch to an index no job has is answered as any switch, each time it
-// comes, and never reaches the hub; a known one goes on as before.
-TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsAnsweredOnceAndChangesNothing) {
+// A switch to an index no job has is answered and posted as any switch: the
+// hub's job switch finds no such job and changes nothing.
+TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsAnsweredAndPostedAsAnyOther) {
     ServerSide side;
     auto hooks = side.Hooks();
-    hooks.commands.job_exists = [](std::uint32_t job) { return job != 9; };
     EthernetAsciiBufferMapImp server(0, hooks);
     ASSERT_TRUE(server.WaitListening());
     TextClient client(server.Port());
@@ -214,7 +213,7 @@ TEST(EthernetAsciiServer, ASwitchToAnUnknownJobIsAnsweredOnceAndChangesNothing) 
     client.Send("switchjob,9\r\nswitchjob,3\r\n");
     EXPECT_EQ(client.Read(unknown.size() + 17), unknown + "switchjob,3 OK \r\n");
     EXPECT_EQ(client.Read(1, 200ms), "") << "one answer per command";
-    EXPECT_EQ(side.Posted(), (std::vector<std::string>{"job 3"}));
+    EXPECT_EQ(side.Posted(), (std::vector<std::string>{"job 9", "job 9", "job 3"}));
 }
 
 TEST(EthernetAsciiServer, TakenPortIsReported) {

@@ -30,11 +30,22 @@ void IoOutputProtocol::WriteSelectionAndGroups(Json::Value& value) const {
     });
 }
 
+// As the settings: missing keys read as 0, false or empty; a value of
+// another JSON kind throws.
 void IoOutputProtocol::ReadSelectionAndGroups(const Json::Value& value) {
-    send_selection = json::ReadSendSelection(value);
-    json::ReadGroups(value, "map_groups", map_groups_, [](const Json::Value& entry) {
-        return MapEntity{json::ReadString(entry, "show_name"), json::ReadUInt(entry, "param_id")};
-    });
+    send_selection.clear();
+    for (const Json::Value& element : value["param_enable_send"]) {
+        send_selection[element["id"].asUInt64()] = element["enable_send"].asBool();
+    }
+    map_groups_.clear();
+    for (const Json::Value& element : value["map_groups"]) {
+        auto& group = map_groups_[static_cast<EMapGroupType>(element["group_type"].asUInt())];
+        group.first = element["show_name"].asString();
+        group.second.clear();
+        for (const Json::Value& entry : element["group_values"]) {
+            group.second.push_back(MapEntity{entry["show_name"].asString(), entry["param_id"].asUInt64()});
+        }
+    }
 }
 
 IoOutputProtocol::Reading IoOutputProtocol::Read(const ResultRef& ref) {

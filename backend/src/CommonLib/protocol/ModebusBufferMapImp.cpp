@@ -69,7 +69,6 @@ ModebusBufferMapImp::Hooks ModebusBufferMapImp::Hooks::Backend() {
     hooks.request_switch_job = [](std::uint32_t index) {
         ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
     };
-    hooks.job_exists = &ProtocolUtility::JobIndexKnown;
     return hooks;
 }
 
@@ -108,15 +107,6 @@ void ModebusBufferMapImp::RefreshState(std::uint16_t* inputRegisters, bool ackno
 }
 
 void ModebusBufferMapImp::RequestSwitchJob(std::uint32_t jobIndex) {
-    // An index no job has would only stop and restart the camera for nothing.
-    if (hooks_.job_exists && !hooks_.job_exists(jobIndex)) {
-        if (refused_job_ != jobIndex) {
-            spdlog::warn("Modbus server: job switch to {} refused, no job has that index", jobIndex);
-        }
-        refused_job_ = jobIndex;
-        return;
-    }
-    refused_job_.reset();
     if (hooks_.request_switch_job) {
         hooks_.request_switch_job(jobIndex);
     }

@@ -39,8 +39,6 @@ public:
         std::function<std::uint64_t()> job_run_count;
         std::function<void(bool play)> request_play;
         std::function<void(std::uint32_t jobIndex)> request_switch_job;
-        // False for an index no job of the project has (empty: every index may).
-        std::function<bool(std::uint32_t jobIndex)> job_exists;
         static Hooks Backend();
     };
 
@@ -107,9 +105,6 @@ private:
     std::atomic<bool> client_flag_{false};
     std::uint64_t acknowledged_runs_ = 0;  // the thread's own
     std::shared_ptr<Entry> current_;       // the thread's own
-    // The job index last refused, so a controller that writes it again and
-    // again is told of it in the log once; the thread's own.
-    std::optional<std::uint32_t> refused_job_;
     std::thread thread_;
 };
 

@@ -326,13 +326,12 @@ TEST(ModbusServerClients, RequestsAreJoinedSplitAndTimedOutPerConnection) {
     EXPECT_TRUE(WaitFor([&] { return !server.HasClient(); }));
 }
 
-// A switch to an index no job has never reaches the hub, however often the
-// controller writes it; a known index still does.
-TEST(ModbusServerClients, ASwitchToAnUnknownJobIsRefused) {
+// A switch to an index no job has reaches the hub as any other: the hub's
+// job switch finds no such job and changes nothing.
+TEST(ModbusServerClients, ASwitchToAnUnknownJobIsPostedAsAnyOther) {
     constexpr std::uint16_t port = kServerPort + 7;
     FakeSensor sensor;
     auto hooks = sensor.Hooks();
-    hooks.job_exists = [](std::uint32_t index) { return index != 9; };
     ModebusBufferMapImp server("127.0.0.1", port, hooks);
     ASSERT_TRUE(WaitFor([&] { return server.Listening(); }));
     Plc plc(port);
@@ -342,7 +341,7 @@ TEST(ModbusServerClients, ASwitchToAnUnknownJobIsRefused) {
     EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, unknown), 2);
     EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, unknown), 2) << "answered each time";
     EXPECT_EQ(modbus_write_registers(plc.context, 0, 2, known), 2);
-    EXPECT_EQ(sensor.Switches(), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(sensor.Switches(), (std::vector<std::uint32_t>{9, 9, 4}));
 }
 
 // The hub not taking a request (its module gone, say) leaves the controller

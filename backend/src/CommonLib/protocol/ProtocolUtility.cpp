@@ -39,11 +39,6 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::st
     return Route(std::move(info));
 }
 
-bool JobIndexKnown(std::uint32_t jobIndex) {
-    using State = utility::Module<InteractiveStateManager>;
-    return !State::IsStartedUp() || State::IsDestroyed() || State::Instance().HasJobIndex(jobIndex);
-}
-
 void NotifyVisitorDone(bool configFinished, bool& allStopped) {
     using Hub = utility::Module<ActorManagerModule>;
     const bool hub = Hub::IsStartedUp() && !Hub::IsDestroyed();

@@ -21,10 +21,6 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPlayStateControlInfo(bool play
 std::shared_ptr<IProtocolControlInfo> MakeProtocolSwitchJobControlInfo(unsigned int jobIndex);
 std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::string stationName);
 
-// Whether a job of the project has the index, as the core module last
-// published it; true while nothing was published. Callable from any thread.
-bool JobIndexKnown(std::uint32_t jobIndex);
-
 // The end of a protocol control visitor's work: posts the configuration-
 // finished and all-stopped notifications it was asked for (clearing the
 // latter); nothing while the hub is not running.

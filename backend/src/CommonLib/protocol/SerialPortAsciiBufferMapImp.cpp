@@ -52,7 +52,6 @@ outpro::AsciiCommandHooks SerialPortAsciiBufferMapImp::BackendHooks() {
     hooks.request_switch_job = [](std::uint32_t index) {
         ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
     };
-    hooks.job_exists = &ProtocolUtility::JobIndexKnown;
     return hooks;
 }
 

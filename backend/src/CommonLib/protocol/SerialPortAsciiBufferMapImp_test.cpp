@@ -90,7 +90,6 @@ public:
         hooks.request_in_progress = [] { return false; };
         hooks.request_play = [this](bool play) { Post(play ? "play" : "stop"); };
         hooks.request_switch_job = [this](std::uint32_t job) { Post("job " + std::to_string(job)); };
-        hooks.job_exists = [](std::uint32_t job) { return job != 9; };  // the project has no job 9
         return hooks;
     }
     std::vector<std::string> Posted() {
@@ -176,10 +175,10 @@ TEST_F(PseudoLine, WorkerWritesLinesAndAnswersCommands) {
     WriteMaster("switch");
     WriteMaster("job,2\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,2 OK \r\n");
-    // A job no job has: answered as any switch, and nothing is asked.
+    // A job no job has: answered and asked for as any switch.
     WriteMaster("switchjob,9\r\n");
     EXPECT_EQ(ReadMaster(17), "switchjob,9 OK \r\n");
-    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2"}));
+    EXPECT_EQ(requests.Posted(), (std::vector<std::string>{"stop", "play", "job 2", "job 9"}));
 }
 
 // A device that echoes every byte sends our answers back: they are neither

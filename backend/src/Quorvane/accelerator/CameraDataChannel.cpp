@@ -47,19 +47,37 @@ std::string NormalisedAddress(const std::string& text) {
 }
 
 // The bytes that leave the head for one item.
-std::string Pack(const Item& item) {
+using HeldProfile = std::shared_ptr<std::vector<char>>;
+
+void ReleaseProfile(void*, void* hint) {
+    std::unique_ptr<HeldProfile> released(static_cast<HeldProfile*>(hint));
+}
+
+zmq::message_t Copied(const std::string& bytes) {
+    return zmq::message_t(bytes.data(), bytes.size());
+}
+
+// The message one item goes out as: a profile message is sent as it was
+// queued, its bytes held by the message until the transport is done with them.
+zmq::message_t MessageOf(const Item& item) {
     struct Packer {
-        std::string operator()(const std::shared_ptr<ICameraDataChannel::ImagePacket>& image) const {
-            return *CameraSDKImagePack::FastSerialization(image);
+        zmq::message_t operator()(const std::shared_ptr<ICameraDataChannel::ImagePacket>& image) const {
+            return Copied(*CameraSDKImagePack::FastSerialization(image));
         }
-        std::string operator()(const std::shared_ptr<std::vector<char>>& profile) const {
-            return std::string(profile->begin(), profile->end());
+        zmq::message_t operator()(const HeldProfile& profile) const {
+            if (profile->empty()) {
+                return zmq::message_t();
+            }
+            auto held = std::make_unique<HeldProfile>(profile);
+            zmq::message_t message(profile->data(), profile->size(), &ReleaseProfile, held.get());
+            static_cast<void>(held.release());
+            return message;
         }
-        std::string operator()(const std::shared_ptr<std::uint8_t>& value) const {
-            return *CameraSDKDaPack::FastSerialization(value);
+        zmq::message_t operator()(const std::shared_ptr<std::uint8_t>& value) const {
+            return Copied(*CameraSDKDaPack::FastSerialization(value));
         }
-        std::string operator()(const std::shared_ptr<bool>& level) const {
-            return *CameraSDKPulsePack::FastSerialization(level);
+        zmq::message_t operator()(const std::shared_ptr<bool>& level) const {
+            return Copied(*CameraSDKPulsePack::FastSerialization(level));
         }
     };
     return std::visit(Packer{}, item);
@@ -295,8 +313,7 @@ void CameraDataChannel::Sender(Kind kind) {
             continue;
         }
         try {
-            const std::string bytes = Pack(item);
-            zmq::message_t message(bytes.data(), bytes.size());
+            zmq::message_t message = MessageOf(item);
             if (pipe.socket->send(message, zmq::send_flags::dontwait)) {
                 pipe.passed.fetch_add(1);
             } else {
@@ -410,32 +427,40 @@ void Drain(Queue* queue) {
 
 }  // namespace
 
-void CameraDataChannel::EnqueueCameraImage(std::shared_ptr<ImagePacket> image) {
+bool CameraDataChannel::EnqueueCameraImage(std::shared_ptr<ImagePacket> image) {
     Pipe& pipe = *pipes_[Image];
     if (!pipe.queue || !image || !pipe.queue->try_enqueue(Item(std::move(image)))) {
         pipe.dropped.fetch_add(1);
+        return false;
     }
+    return true;
 }
 
-void CameraDataChannel::EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) {
+bool CameraDataChannel::EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) {
     Pipe& pipe = *pipes_[Profile];
     if (!pipe.queue || !message || !pipe.queue->try_enqueue(Item(std::move(message)))) {
         pipe.dropped.fetch_add(1);
+        return false;
     }
+    return true;
 }
 
-void CameraDataChannel::EnqueueCameraDa(std::shared_ptr<std::uint8_t> value) {
+bool CameraDataChannel::EnqueueCameraDa(std::shared_ptr<std::uint8_t> value) {
     Pipe& pipe = *pipes_[Da];
     if (!pipe.queue || !value || !pipe.queue->try_enqueue(Item(std::move(value)))) {
         pipe.dropped.fetch_add(1);
+        return false;
     }
+    return true;
 }
 
-void CameraDataChannel::EnqueueCameraPulse(std::shared_ptr<bool> level) {
+bool CameraDataChannel::EnqueueCameraPulse(std::shared_ptr<bool> level) {
     Pipe& pipe = *pipes_[Pulse];
     if (!pipe.queue || !level || !pipe.queue->try_enqueue(Item(std::move(level)))) {
         pipe.dropped.fetch_add(1);
+        return false;
     }
+    return true;
 }
 
 void CameraDataChannel::ClearCameraImageQueue() {

@@ -66,11 +66,11 @@ public:
     bool InitNetClient();
     bool InitNetServer();
 
-    // A full queue drops the item (counted).
-    void EnqueueCameraImage(std::shared_ptr<ImagePacket> image) override;
-    void EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) override;
-    void EnqueueCameraDa(std::shared_ptr<std::uint8_t> value) override;
-    void EnqueueCameraPulse(std::shared_ptr<bool> level) override;
+    // False when the queue has no room: the item is dropped (counted).
+    bool EnqueueCameraImage(std::shared_ptr<ImagePacket> image) override;
+    bool EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) override;
+    bool EnqueueCameraDa(std::shared_ptr<std::uint8_t> value) override;
+    bool EnqueueCameraPulse(std::shared_ptr<bool> level) override;
     void ClearCameraImageQueue();
     void ClearCameraProfileQueue();
     void ClearCameraDaQueue();

@@ -250,9 +250,11 @@ TEST(CameraDataChannel, PortListsQueuesAndFailedBinds) {
         Channel noProfiles("127.0.0.1", kPorts, ChannelHeadOptions(0));
         ASSERT_TRUE(noProfiles.InitCameraDataClientChannel());
         for (int i = 0; i < 5; ++i) {
-            noProfiles.EnqueueCameraProfile(std::make_shared<std::vector<char>>(8, '\0'));
+            EXPECT_FALSE(noProfiles.EnqueueCameraProfile(std::make_shared<std::vector<char>>(8, '\0')));
         }
         EXPECT_EQ(noProfiles.Dropped(Channel::Profile), 5u) << "a capacity of 0 takes no profile";
+        EXPECT_TRUE(noProfiles.EnqueueCameraPulse(std::make_shared<bool>(true)))
+            << "the pulse queue has room";
         noProfiles.ClearAllQueue();
     }
     Channel first("127.0.0.1", kPorts);

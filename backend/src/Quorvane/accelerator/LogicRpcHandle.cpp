@@ -71,10 +71,8 @@ std::string ReadWholeFile(const fs::path& path) {
 
 // An empty path, or one of "." components only, names the data folder.
 bool NamesDataFolder(const std::string& relativePath) {
-    const fs::path path(relativePath);
-    if (path.has_root_path()) {
-        return false;
-    }
+    // Appended to the data folder's path, a leading "/" adds nothing.
+    const fs::path path = fs::path(relativePath).relative_path();
     for (const auto& part : path) {
         if (part != "." && !part.empty()) {
             return false;
@@ -118,8 +116,10 @@ std::string LogicRpcHandle::DataFolder() const {
 }
 
 std::optional<std::string> LogicRpcHandle::ResolveDataPath(const std::string& relativePath) const {
-    const fs::path requested = fs::path(relativePath).lexically_normal();
-    if (relativePath.empty() || requested.empty() || requested.is_absolute() || requested.has_root_name()) {
+    // The path is appended to the data folder's: a leading "/" names the
+    // folder itself, as in ".../Data//a".
+    const fs::path requested = fs::path(relativePath).relative_path().lexically_normal();
+    if (relativePath.empty() || requested.empty()) {
         return std::nullopt;
     }
     for (const auto& part : fs::path(relativePath)) {

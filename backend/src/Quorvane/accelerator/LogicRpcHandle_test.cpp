@@ -88,13 +88,18 @@ TEST_F(LogicProcedures, UploadDownloadAndRemoveRoundTripInTheDataFolder) {
     EXPECT_FALSE(fs::exists(folder / "Data/a"));
     EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("never/was")))
         << "a missing path is no error";
+
+    // The path is appended to the data folder's: a leading "/" stays inside.
+    ASSERT_TRUE(Upload("/etc/passwd", "in the data folder"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Data/etc/passwd"));
+    EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("/etc")));
+    EXPECT_FALSE(fs::exists(folder / "Data/etc"));
 }
 
 TEST_F(LogicProcedures, HostilePathsAreRefusedAndTouchNothing) {
     std::ofstream(folder / "outside.txt") << "keep";
     fs::create_directory_symlink(folder.Path(), folder / "Data/escape");
-    const char* hostile[] = {"..",          "../outside.txt",     "a/../../outside.txt",
-                             "/etc/passwd", "escape/outside.txt", "a/.."};
+    const char* hostile[] = {"..", "../outside.txt", "a/../../outside.txt", "escape/outside.txt", "a/.."};
     for (const char* path : hostile) {
         EXPECT_FALSE(Upload(path, "x")) << '"' << path << '"';
         EXPECT_FALSE(client.Call<bool>("RemovePath", 20s, std::string(path))) << '"' << path << '"';

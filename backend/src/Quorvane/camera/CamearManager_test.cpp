@@ -83,14 +83,22 @@ public:
     std::vector<bool> pulses;
     int clears = 0;
 
-    void EnqueueCameraImage(std::shared_ptr<ImagePacket> image) override {
+    bool EnqueueCameraImage(std::shared_ptr<ImagePacket> image) override {
         images.push_back(std::move(image));
+        return true;
     }
-    void EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) override {
+    bool EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) override {
         profiles.push_back(std::move(message));
+        return true;
     }
-    void EnqueueCameraDa(std::shared_ptr<std::uint8_t>) override { ++notices; }
-    void EnqueueCameraPulse(std::shared_ptr<bool> level) override { pulses.push_back(*level); }
+    bool EnqueueCameraDa(std::shared_ptr<std::uint8_t>) override {
+        ++notices;
+        return true;
+    }
+    bool EnqueueCameraPulse(std::shared_ptr<bool> level) override {
+        pulses.push_back(*level);
+        return true;
+    }
     void ClearAllQueue() override { ++clears; }
 };
 
@@ -376,10 +384,13 @@ TEST_F(CamearManagerTest, SensorHeadForwardsEverythingToTheAccelerator) {
 class CountingChannel : public ICameraDataChannel {
 public:
     std::atomic<int> pulses{0};
-    void EnqueueCameraImage(std::shared_ptr<ImagePacket>) override {}
-    void EnqueueCameraProfile(std::shared_ptr<std::vector<char>>) override {}
-    void EnqueueCameraDa(std::shared_ptr<std::uint8_t>) override {}
-    void EnqueueCameraPulse(std::shared_ptr<bool>) override { ++pulses; }
+    bool EnqueueCameraImage(std::shared_ptr<ImagePacket>) override { return true; }
+    bool EnqueueCameraProfile(std::shared_ptr<std::vector<char>>) override { return true; }
+    bool EnqueueCameraDa(std::shared_ptr<std::uint8_t>) override { return true; }
+    bool EnqueueCameraPulse(std::shared_ptr<bool>) override {
+        ++pulses;
+        return true;
+    }
     void ClearAllQueue() override {}
 };
 

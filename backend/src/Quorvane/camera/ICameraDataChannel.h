@@ -19,10 +19,11 @@ public:
 
     virtual ~ICameraDataChannel() = default;
 
-    virtual void EnqueueCameraImage(std::shared_ptr<ImagePacket> image) = 0;
-    virtual void EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) = 0;
-    virtual void EnqueueCameraDa(std::shared_ptr<std::uint8_t> notice) = 0;
-    virtual void EnqueueCameraPulse(std::shared_ptr<bool> level) = 0;
+    // False when the item found no room and was dropped.
+    virtual bool EnqueueCameraImage(std::shared_ptr<ImagePacket> image) = 0;
+    virtual bool EnqueueCameraProfile(std::shared_ptr<std::vector<char>> message) = 0;
+    virtual bool EnqueueCameraDa(std::shared_ptr<std::uint8_t> notice) = 0;
+    virtual bool EnqueueCameraPulse(std::shared_ptr<bool> level) = 0;
     virtual void ClearAllQueue() = 0;
 };
 

@@ -194,9 +194,6 @@ bool APPSettingManager::LoadAdditionalInfo() {
                 *field = document[key].asUInt();
             }
         }
-        if (document.isMember("sdk_reboot_enable")) {
-            sdk_reboot_enable_ = document["sdk_reboot_enable"].asBool();
-        }
         if (document.isMember("scan_data_upload_max_bytes")) {
             scan_data_upload_max_bytes_ =
                 ScanDataUploadMaxBytes(document["scan_data_upload_max_bytes"], path);

@@ -148,8 +148,6 @@ public:
     std::uint32_t sdk_notify_server_port_ = 10063;
     std::uint32_t sdk_data_server_port_ = 10062;
     std::uint32_t sdk_control_server_port_ = 10061;
-    // An SDK client may reboot the sensor ("sdk_reboot_enable" in the additional info).
-    bool sdk_reboot_enable_ = true;
 };
 
 }  // namespace Quorvane

@@ -140,18 +140,19 @@ TEST_F(ControlChannel, EachControlPacketReachesTheHubAndItsResultEveryNotifyClie
     }
 }
 
-TEST_F(ControlChannel, RefusedRequestsAreAnsweredWithTheirCode) {
+// Another version and an unknown control are ignored without an answer; a
+// body that does not decode is answered with its code.
+TEST_F(ControlChannel, OnlyABodyThatDoesNotDecodeIsAnswered) {
     auto notify = ConnectNotifyClient();
     HeartbeatClient control(host_, ports_.control);
     ASSERT_TRUE(control.Connected());
     control.Send(ControlFrame(Id::pnet_set_name_control_, ""));
-    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::pnet_set_name_control_, SdkResultCode::kUnknownControl));
-    control.Send(ControlFrame(Id::io_trigger_state_control_, "\xcd\x01\x00"));
-    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::io_trigger_state_control_, SdkResultCode::kBadArguments));
     std::string otherVersion = ControlFrame(Id::play_state_control_, "\xc3");
     otherVersion[15] = '2';  // "2.6.0.2"
     control.Send(otherVersion);
-    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::play_state_control_, SdkResultCode::kWrongVersion));
+    control.Send(ControlFrame(Id::io_trigger_state_control_, "\xcd\x01\x00"));
+    // The notify channel keeps order: the first answer is that of the third request.
+    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::io_trigger_state_control_, SdkResultCode::kBadArguments));
     EXPECT_EQ(hub_.Next(200ms), nullptr);
 }
 

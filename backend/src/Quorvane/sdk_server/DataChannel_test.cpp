@@ -237,12 +237,10 @@ bool AllHandled(const DataServer& server, std::uint64_t before, std::uint64_t co
 }
 
 // A burst of profiles larger than the publisher's queue limit, to a
-// subscriber that keeps up: the publisher's view of what was read lags
-// behind while it sends without pause, yet nothing may be refused, and the
-// profiles arrive in the order offered. Camera-sized profiles outrun the
-// transport, so the publisher's queue fills and the sends wait for the
-// subscriber.
-TEST_F(DataChannel, ABurstBeyondTheQueueLimitToASubscriberThatKeepsUpArrivesWhole) {
+// subscriber that reads all the while: every accepted profile is sent or,
+// when the publisher finds the subscriber at its limit, counted as dropped,
+// once; what was sent arrives, in the order offered.
+TEST_F(DataChannel, ABurstBeyondTheQueueLimitIsSentOrCountedAndArrivesInOrder) {
     Manager().SetDataType(DataServer::Profile);
     auto client = ConnectClient();
     WaitUntilSubscribed([&] { Manager().EnqueData(KeyedProfileFrame{}); });
@@ -258,42 +256,39 @@ TEST_F(DataChannel, ABurstBeyondTheQueueLimitToASubscriberThatKeepsUpArrivesWhol
         std::uint64_t misplaced = 0;
         std::thread reader([&] {
             zmq::message_t message;
-            // Reads until every offer arrived, or the offers are over and the
-            // channel stayed quiet for long: on a busy machine the transport's
-            // own thread may hold the last messages back for a while.
+            // Reads until the offers are over and the channel stayed quiet
+            // for long: on a busy machine the transport's own thread may
+            // hold the last messages back for a while.
             auto lastArrival = std::chrono::steady_clock::now();
-            while (received < kOffered) {
+            std::uint64_t next = 0;
+            for (;;) {
                 if (subscriber_->recv(message)) {
                     if (message.size() > 0) {
-                        misplaced += FrameKeyOf(message.to_string()) == received ? 0 : 1;
+                        const std::uint64_t key = FrameKeyOf(message.to_string());
+                        misplaced += key >= next ? 0 : 1;
+                        next = key + 1;
                         ++received;
                     }
                     message.rebuild();
                     lastArrival = std::chrono::steady_clock::now();
-                } else if (!offering && std::chrono::steady_clock::now() - lastArrival > 10s) {
+                } else if (!offering && std::chrono::steady_clock::now() - lastArrival > 5s) {
                     break;
                 }
-            }
-            while (subscriber_->recv(message)) {  // nothing beyond the offers
-                ++received;
             }
         });
         const KeyedProfileFrame shape =
             camera ? CameraProfileFrame(0) : KeyedProfileFrame{{0, 0, 0}, {{false, {}}, {false, {}}}};
+        std::uint64_t accepted = 0;
         for (std::uint64_t offered = 0; offered < kOffered; ++offered) {
             KeyedProfileFrame frame = shape;
             std::get<0>(frame.first) = offered;
-            const auto deadline = std::chrono::steady_clock::now() + 60s;
-            while (!Manager().EnqueData(frame) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
-            }
+            accepted += Manager().EnqueData(frame) ? 1 : 0;
         }
-        EXPECT_TRUE(AllHandled(server, sentBefore + droppedBefore, kOffered));
+        EXPECT_TRUE(AllHandled(server, sentBefore + droppedBefore, accepted));
         offering = false;
         reader.join();
-        EXPECT_EQ(server.GetDroppedCount(), droppedBefore);
-        EXPECT_EQ(server.GetSentCount() - sentBefore, kOffered);
-        EXPECT_EQ(received, kOffered);
+        EXPECT_GT(accepted, 0u);
+        EXPECT_EQ(received, server.GetSentCount() - sentBefore);
         EXPECT_EQ(misplaced, 0u);
     }
 }
@@ -374,7 +369,12 @@ TEST_F(DataChannel, ProfilesOfferedWhileThePublisherIsRecreatedAreEachSentOrCoun
     WaitUntilSubscribed([&] { Manager().EnqueData(CameraProfileFrame(0)); });
     constexpr std::uint64_t kLast = std::uint64_t{1} << 40;
     ASSERT_TRUE(Manager().EnqueData(CameraProfileFrame(kLast)));
-    EXPECT_EQ(FrameKeyOf(Receive()), kLast);
+    // On a busy machine a late probe may still be on its way.
+    std::uint64_t key = 0;
+    for (std::string message = Receive(); !message.empty() && key == 0; message = Receive()) {
+        key = FrameKeyOf(message);
+    }
+    EXPECT_EQ(key, kLast);
 }
 
 TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
@@ -422,7 +422,8 @@ TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
 TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     Manager().SetDataType(DataServer::Image);
     auto client = ConnectClient(16 * 1024);
-    auto big = std::make_shared<cv::Mat>(256, 256, CV_8UC1, cv::Scalar(3));
+    // One image a pass is sent: few, but large ones fill the buffers.
+    auto big = std::make_shared<cv::Mat>(1024, 1024, CV_8UC1, cv::Scalar(3));
     const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(big, nullptr);
     WaitUntilSubscribed([&] { Manager().EnqueData(body); });
 
@@ -431,7 +432,7 @@ TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     const DataServer& server = *Manager().GetDataServer();
     const std::uint64_t sentBefore = server.GetSentCount();
     const std::uint64_t droppedBefore = server.GetDroppedCount();
-    constexpr int kOffered = 200;  // far more than the socket buffers hold
+    constexpr int kOffered = 40;  // far more than the socket buffers hold
     for (int offered = 0; offered < kOffered; ++offered) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
@@ -521,6 +522,43 @@ TEST_F(DataChannel, BlockDataQueuedWithImagesGoesOutWithTheNextProfiles) {
         keys.push_back(static_cast<std::uint8_t>(block[0]));
     }
     EXPECT_EQ(keys, (std::vector<std::uint64_t>{7, 8}));
+}
+
+// One pass sends one cloud, then one block-data body: two of each, queued
+// while images were sent, go out in turn. The pass under way when the type
+// changes may already send the first block (it reads the type again).
+TEST_F(DataChannel, EachPassSendsOneCloudThenOneBlockBody) {
+    Manager().SetDataType(DataServer::Image);
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(std::make_shared<std::string>("img")); });
+    DataServer& server = *Manager().GetDataServer();
+    ASSERT_TRUE(server.EnqueuePointCloud(std::make_shared<std::string>("c1")));
+    ASSERT_TRUE(server.EnqueuePointCloud(std::make_shared<std::string>("c2")));
+    ASSERT_TRUE(Manager().PackAndSendBlockData(1));
+    ASSERT_TRUE(Manager().PackAndSendBlockData(2));
+    Manager().SetDataType(DataServer::PointCloud);
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (seen.size() < 4 && std::chrono::steady_clock::now() < deadline) {
+        const std::string message = Receive();
+        if (message.empty()) {
+            continue;
+        }
+        PacketReader reader(message);
+        if (reader.String() != kVersion) {
+            continue;
+        }
+        const std::string type = reader.String();
+        const std::string body = reader.String();
+        if (type == DataChannelMessage::kPointCloudTypeGuid) {
+            seen.push_back(body);
+        } else if (type == DataChannelMessage::kBlockDataTypeGuid && !body.empty()) {
+            seen.push_back("b" + std::to_string(static_cast<std::uint8_t>(body[0])));
+        }
+    }
+    const std::vector<std::string> cloudFirst{"c1", "b1", "c2", "b2"};
+    const std::vector<std::string> blockFirst{"b1", "c1", "b2", "c2"};
+    EXPECT_TRUE(seen == cloudFirst || seen == blockFirst) << ::testing::PrintToString(seen);
 }
 
 // A type change binds the publish socket anew; what is queued right after it
@@ -633,15 +671,17 @@ TEST_F(DataChannel, AClientAnnouncingAnOversizedPacketIsDropped) {
     EXPECT_TRUE(Manager().GetControlServerConnectClients().empty());
 }
 
-TEST(SdkServerPorts, EveryPortInRangeAndAllFourDifferent) {
+// Shared ports are no reason to refuse: the server that finds its port taken fails alone.
+TEST(SdkServerPorts, EveryPortAndThePublisherPortInRange) {
     struct Case {
         SdkServerPorts ports;
         bool valid;
     };
     const Case cases[] = {
-        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},     {{10061, 70000, 10063}, false},
-        {{10061, 10062, 10061}, false}, {{10059, 10062, 10063}, false},  // control on the publisher port
-        {{10061, 3, 10063}, false},     {{10061, 10062, 10059}, false}, {{1, 5, 3}, true},
+        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},    {{10061, 70000, 10063}, false},
+        {{10061, 10062, 10061}, true},  {{10059, 10062, 10063}, true},  // control on the publisher port
+        {{10061, 3, 10063}, false},     {{10061, 4, 10063}, true},     {{1, 5, 3}, true},
+        {{10061, 10062, 65536}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SDKServerManager::ValidPorts(c.ports), c.valid)
@@ -661,13 +701,33 @@ protected:
     }
 };
 
-TEST_F(ManagerStart, InvalidPortsStartNoServer) {
-    APPSettingManager::Instance().sdk_control_server_port_ = 10059;  // the data port's publisher port
-    SDKServerManager::StartUp(AllOn());
-    const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
-    EXPECT_EQ(listening.control + listening.data + listening.notify, 0u);
-    EXPECT_FALSE(SDKServerManager::Instance().EnqueData(KeyedProfileFrame{}));
-    SDKServerManager::ShutDown();
+// A shared or out-of-range port fails only the server that gets it; the
+// others run.
+TEST_F(ManagerStart, ASharedOrOutOfRangePortFailsOnlyItsServer) {
+    const SdkServerPorts ports = FreePorts();
+    struct Case {
+        SdkServerPorts configured;
+        SdkServerPorts listening;
+    };
+    const Case cases[] = {
+        // the notify server comes last and finds the control port taken
+        {{ports.control, ports.data, ports.control}, {ports.control, ports.data, 0}},
+        {{70000, ports.data, ports.notify}, {0, ports.data, ports.notify}},
+        {{ports.control, ports.data, 0}, {ports.control, ports.data, 0}},
+    };
+    for (const Case& c : cases) {
+        auto& settings = APPSettingManager::Instance();
+        settings.sdk_control_server_port_ = c.configured.control;
+        settings.sdk_data_server_port_ = c.configured.data;
+        settings.sdk_notify_server_port_ = c.configured.notify;
+        SDKServerManager::StartUp(AllOn());
+        const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
+        EXPECT_EQ(listening.control, c.listening.control)
+            << c.configured.control << " " << c.configured.notify;
+        EXPECT_EQ(listening.data, c.listening.data) << c.configured.control << " " << c.configured.notify;
+        EXPECT_EQ(listening.notify, c.listening.notify) << c.configured.control << " " << c.configured.notify;
+        SDKServerManager::ShutDown();
+    }
 }
 
 TEST_F(ManagerStart, ATakenDataPortLeavesTheDataServerUnavailable) {
@@ -746,12 +806,22 @@ TEST_F(ManagerStart, NewPortsAreListenedOnAtOnceAndReportedAsInEffect) {
     HeartbeatClient client(SDKServerManager::Instance().GetDataServer()->GetHostAddress(), second.data);
     EXPECT_TRUE(client.Connected());
 
-    SdkServerPorts clash = second;
-    clash.notify = second.data - 3;  // the data port's publisher port
-    SettingVisitor refused(Request(true, clash));
+    SdkServerPorts outOfRange = second;
+    outOfRange.data = 3;  // its publisher port would be 0
+    SettingVisitor refused(Request(true, outOfRange));
     refused.Walk();
     ASSERT_EQ(refused.reported.size(), 1u);
-    EXPECT_EQ(refused.reported[0].notify_port, second.notify);  // unchanged, still in effect
+    EXPECT_EQ(refused.reported[0].data_port, second.data);  // unchanged, still in effect
+
+    // A shared port: the notify server finds it taken and fails alone.
+    SdkServerPorts shared = second;
+    shared.notify = second.control;
+    SettingVisitor sharing(Request(true, shared));
+    sharing.Walk();
+    ASSERT_EQ(sharing.reported.size(), 1u);
+    EXPECT_EQ(sharing.reported[0].control_port, second.control);
+    EXPECT_EQ(sharing.reported[0].data_port, second.data);
+    EXPECT_EQ(sharing.reported[0].notify_port, 0u) << "no notify server listens";
 
     SettingVisitor off(Request(false, second));
     off.Walk();

@@ -25,27 +25,15 @@ struct CacheImageTraits : DataQueueTraits<2> {};
 struct BlockDataTraits : DataQueueTraits<2> {};
 
 template <class T, class Traits>
-using DataQueue = moodycamel::ConcurrentQueue<std::shared_ptr<T>, Traits>;
+using DataQueue = moodycamel::BlockingConcurrentQueue<std::shared_ptr<T>, Traits>;
 
 constexpr std::size_t kProfileBulk = 1024;
 constexpr std::size_t kBodyQueueCapacity = 2;
 constexpr int kProfileHighWaterMark = 2048;
 constexpr int kOtherHighWaterMark = 2;
 constexpr auto kHeartbeatPeriod = std::chrono::microseconds(500000);
-constexpr std::chrono::milliseconds kIdleSelectorWait{100};
-// How long a send may wait for a subscriber that is catching up: a burst
-// beyond the queue limit would otherwise be lost although the subscriber
-// takes it a moment later. A subscriber that lets the wait run out is
-// treated as stalled: messages are then refused at once (and counted)
-// until one goes through again, so a stalled reader costs one wait, and
-// the heartbeat keeps its pace.
-constexpr int kSendWaitMilliseconds = 100;
-// How long one pass keeps sending before the TCP side's turn (its socket
-// wait, new and lost clients) and the heartbeat come again. Within the pass
-// data waits only on its queue: the socket wait, however short it is asked
-// to be, sleeps for the kernel's timer slack and, on a busy machine, for as
-// long as the scheduler takes to bring the thread back.
-constexpr auto kSendPass = std::chrono::microseconds(20000);
+constexpr std::int64_t kProfileWaitMicroseconds = 10000;
+constexpr std::int64_t kBodyWaitMicroseconds = 100000;
 // How long, after a re-bind, queued data waits for a subscriber of the old
 // socket to come back (the transport reconnects every 100 ms).
 constexpr auto kResubscribeWait = std::chrono::milliseconds(3000);
@@ -62,8 +50,6 @@ struct DataServer::Queues {
     DataQueue<std::string, CachePointCloudTraits> point_clouds;
     DataQueue<std::string, CacheImageTraits> images;
     DataQueue<std::string, BlockDataTraits> block_data;
-    // One signal per queued item wakes the service thread.
-    moodycamel::LightweightSemaphore data_ready;
 };
 
 // An XPUB socket is a publisher that also reports subscriptions: the server
@@ -73,8 +59,6 @@ struct DataServer::Publisher {
     zmq::context_t context{kPublishIoThreads};
     zmq::socket_t socket{context, zmq::socket_type::xpub};
     std::multiset<std::string> topics;
-    // The last send ran out of time (see kSendWaitMilliseconds).
-    bool stalled = false;
 
     void ReadSubscriptions() {
         zmq::message_t message;
@@ -134,7 +118,6 @@ void DataServer::PreRunService() {
         publisher->socket.set(zmq::sockopt::sndhwm, send_high_water_mark_.load());
         publisher->socket.set(zmq::sockopt::xpub_nodrop, 1);
         publisher->socket.set(zmq::sockopt::linger, 0);
-        publisher->socket.set(zmq::sockopt::sndtimeo, kSendWaitMilliseconds);
         publisher->socket.bind("tcp://" + GetHostAddress() + ":" + std::to_string(GetPublishPort()));
         publisher_ = std::move(publisher);
     } catch (const zmq::error_t& e) {
@@ -158,11 +141,6 @@ void DataServer::NetConfigChanged() {
                                   : std::chrono::steady_clock::time_point{};
 }
 
-std::chrono::milliseconds DataServer::SelectorWait() const {
-    // While clients are connected the pass waits on the data instead.
-    return HasClients() ? std::chrono::milliseconds(0) : kIdleSelectorWait;
-}
-
 void DataServer::SetDataType(ServerDataType type) {
     data_type_ = type;
     send_high_water_mark_ = type == Profile ? kProfileHighWaterMark : kOtherHighWaterMark;
@@ -170,96 +148,67 @@ void DataServer::SetDataType(ServerDataType type) {
 }
 
 bool DataServer::EnaueProfile(const KeyedProfileFrame& frame) {
-    if (!queues_ || !IsServiceAvailable()) {
-        return false;
-    }
-    if (!queues_->profiles.try_enqueue(std::make_shared<KeyedProfileFrame>(frame))) {
-        return false;
-    }
-    queues_->data_ready.signal();
-    return true;
+    return queues_ && queues_->profiles.try_enqueue(std::make_shared<KeyedProfileFrame>(frame));
 }
 
 namespace {
 
 template <class Queue>
-bool OfferBody(Queue& queue, moodycamel::LightweightSemaphore& ready,
-               const std::shared_ptr<std::string>& body) {
-    if (!body || body->size() > std::numeric_limits<std::uint32_t>::max() || !queue.try_enqueue(body)) {
-        return false;
-    }
-    ready.signal();
-    return true;
+bool OfferBody(Queue& queue, const std::shared_ptr<std::string>& body) {
+    // A body longer than the packet's 32-bit length could not be framed.
+    return body && body->size() <= std::numeric_limits<std::uint32_t>::max() && queue.try_enqueue(body);
 }
 
 }  // namespace
 
 bool DataServer::EnqueuePointCloud(const std::shared_ptr<std::string>& body) {
-    return queues_ && IsServiceAvailable() && OfferBody(queues_->point_clouds, queues_->data_ready, body);
+    return queues_ && OfferBody(queues_->point_clouds, body);
 }
 
 bool DataServer::EnqueueImageData(const std::shared_ptr<std::string>& body) {
-    return queues_ && IsServiceAvailable() && OfferBody(queues_->images, queues_->data_ready, body);
+    return queues_ && OfferBody(queues_->images, body);
 }
 
 bool DataServer::EnqueueBlockData(const std::shared_ptr<std::string>& body) {
-    return queues_ && IsServiceAvailable() && OfferBody(queues_->block_data, queues_->data_ready, body);
+    return queues_ && OfferBody(queues_->block_data, body);
 }
 
 void DataServer::BoardMessage() {
-    if (queues_) {
-        const auto end = std::chrono::steady_clock::now() + kSendPass;
-        for (;;) {
-            // Every queue is drained below, so earlier wake-ups are spent.
-            queues_->data_ready.tryWaitMany(std::numeric_limits<std::ptrdiff_t>::max());
-            SendQueued();
-            if (stop_request_ || config_changed_) {
-                break;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !queues_->data_ready.wait(left.count())) {
-                break;
-            }
-        }
+    if (queues_ && !WaitingForResubscription()) {
+        SendQueued();
     }
     Heartbeat();
 }
 
-bool DataServer::SendQueued() {
-    if (publisher_) {
-        publisher_->ReadSubscriptions();
-        if (publisher_->topics.empty() && std::chrono::steady_clock::now() < resubscribe_until_) {
-            return false;
-        }
+bool DataServer::WaitingForResubscription() {
+    if (!publisher_) {
+        return false;
     }
-    bool taken = false;
+    publisher_->ReadSubscriptions();
+    return publisher_->topics.empty() && std::chrono::steady_clock::now() < resubscribe_until_;
+}
+
+void DataServer::SendQueued() {
     switch (data_type_.load()) {
         case Profile: {
             std::array<std::shared_ptr<KeyedProfileFrame>, kProfileBulk> frames;
+            const std::size_t count = queues_->profiles.wait_dequeue_bulk_timed(frames.begin(), frames.size(),
+                                                                                kProfileWaitMicroseconds);
             // Cleared for each frame; it keeps its room.
             rawc::com::Packet message;
-            for (;;) {
-                const std::size_t count = queues_->profiles.try_dequeue_bulk(frames.begin(), frames.size());
-                if (count == 0) {
-                    break;
-                }
-                taken = true;
-                for (std::size_t i = 0; i < count; ++i) {
-                    message.clear();
-                    DataChannelMessage::WriteProfileMessage(*frames[i], message);
-                    const std::uint64_t frameTime = std::get<1>(frames[i]->first);
-                    frames[i].reset();
-                    Publish({static_cast<const char*>(message.getData()), message.getDataSize()}, nullptr);
-                    RecordLatency(frameTime);
-                }
+            for (std::size_t i = 0; i < count; ++i) {
+                message.clear();
+                DataChannelMessage::WriteProfileMessage(*frames[i], message);
+                const std::uint64_t frameTime = std::get<1>(frames[i]->first);
+                frames[i].reset();
+                Publish({static_cast<const char*>(message.getData()), message.getDataSize()}, nullptr);
+                RecordLatency(frameTime);
             }
             break;
         }
         case Image: {
             std::shared_ptr<std::string> body;
-            while (queues_->images.try_dequeue(body)) {
-                taken = true;
+            if (queues_->images.wait_dequeue_timed(body, kBodyWaitMicroseconds)) {
                 Publish(
                     DataChannelMessage::BodyMessageHeader(DataChannelMessage::kImageTypeGuid, body->size()),
                     body.get());
@@ -268,8 +217,7 @@ bool DataServer::SendQueued() {
         }
         case PointCloud: {
             std::shared_ptr<std::string> body;
-            while (queues_->point_clouds.try_dequeue(body)) {
-                taken = true;
+            if (queues_->point_clouds.wait_dequeue_timed(body, kBodyWaitMicroseconds)) {
                 Publish(DataChannelMessage::BodyMessageHeader(DataChannelMessage::kPointCloudTypeGuid,
                                                               body->size()),
                         body.get());
@@ -282,14 +230,12 @@ bool DataServer::SendQueued() {
     const ServerDataType now = data_type_;
     if (now == Profile || now == PointCloud) {
         std::shared_ptr<std::string> body;
-        while (queues_->block_data.try_dequeue(body)) {
-            taken = true;
+        if (queues_->block_data.try_dequeue(body)) {
             Publish(
                 DataChannelMessage::BodyMessageHeader(DataChannelMessage::kBlockDataTypeGuid, body->size()),
                 body.get());
         }
     }
-    return taken;
 }
 
 void DataServer::Publish(std::string_view header, const std::string* body) {
@@ -305,17 +251,7 @@ void DataServer::Publish(std::string_view header, const std::string* body) {
         if (body && !body->empty()) {
             std::memcpy(bytes + header.size(), body->data(), body->size());
         }
-        zmq::socket_t& socket = publisher_->socket;
-        auto result =
-            socket.send(message, publisher_->stalled ? zmq::send_flags::dontwait : zmq::send_flags::none);
-        if (!result.has_value() && publisher_->stalled) {
-            // The publisher learns what its subscribers have read only when
-            // it processes its commands, which reading its events does: a
-            // subscriber that has caught up is not taken for a full one.
-            static_cast<void>(socket.get(zmq::sockopt::events));
-            result = socket.send(message, zmq::send_flags::dontwait);
-        }
-        publisher_->stalled = !result.has_value();
+        const auto result = publisher_->socket.send(message, zmq::send_flags::dontwait);
         CountSent(result.has_value() && *result == size);
     } catch (const zmq::error_t&) {
         CountSent(false);

@@ -15,8 +15,8 @@ namespace Quorvane {
 // Publishes the scan output to SDK clients: TCP clients on the data port get
 // a heartbeat, and every profile frame, image, point cloud and block-data
 // body goes out on a ZeroMQ publisher at the data port minus 3. The capture
-// loop queues the data; the service thread sends it, waiting a short moment
-// for a subscriber that is catching up before it counts a message dropped.
+// loop queues the data; the service thread sends it without waiting, and a
+// message no subscriber takes is counted as dropped.
 class DataServer : public TCPServiceBase {
 public:
     enum ServerDataType : std::uint8_t { None = 0, Profile = 1, Image = 2, PointCloud = 3 };
@@ -40,8 +40,7 @@ public:
     ServerDataType GetDataType() const { return data_type_; }
 
     // Producer side (the capture loop). False when the item is refused: a
-    // full queue, no queues, a body too long for the packet, or data of a
-    // type that is not being sent.
+    // full queue, no queues, or a body too long for the packet.
     bool EnaueProfile(const KeyedProfileFrame& frame);
     bool EnqueuePointCloud(const std::shared_ptr<std::string>& body);
     bool EnqueueImageData(const std::shared_ptr<std::string>& body);
@@ -59,15 +58,19 @@ public:
     std::uint64_t GetDroppedCount() const { return dropped_count_; }
 
 protected:
-    std::chrono::milliseconds SelectorWait() const override;
+    // The data server's socket wait: 0.1 s, where the other servers wait 0.3 s.
+    std::chrono::milliseconds SelectorWait() const override { return std::chrono::milliseconds(100); }
 
 private:
     struct Queues;
     struct Publisher;
 
-    // Sends whatever waits in the queues of the current type; true when
-    // something was taken.
-    bool SendQueued();
+    // After a re-bind, queued data waits until a subscriber of the old
+    // socket is back, rather than going out to nobody.
+    bool WaitingForResubscription();
+    // One pass: the profiles of one wait, or one image or cloud, then one
+    // block-data body.
+    void SendQueued();
     void Publish(std::string_view header, const std::string* body);
     void CountSent(bool sent);
     // The frame's camera time against now, for the status line's end to end latency.

@@ -30,8 +30,8 @@ public:
     virtual ~RealtimeHightSpeedTransportImp() = default;
 
     // Started once the derived end is complete. The socket is made here, so
-    // the caller learns whether a server end could bind; the loop thread
-    // takes it over (thread start orders the hand-over).
+    // a server end's port is known when Init returns; the loop thread takes
+    // it over (thread start orders the hand-over).
     bool Start() {
         if (!InitSocket()) {
             return false;
@@ -159,9 +159,8 @@ private:
             }
             zmq::message_t message(size);
             typed_->fill_(message.data(), size);
-            if (!socket_->send(message, zmq::send_flags::none)) {
-                spdlog::warn("realtime transport {}: peer not reachable, message dropped", endpoint_);
-            }
+            // A send that runs out of time loses the message, as a try-again does.
+            static_cast<void>(socket_->send(message, zmq::send_flags::none));
         } catch (const std::exception& e) {
             spdlog::error("realtime transport {}: message not sent: {}", endpoint_, e.what());
         }
@@ -182,30 +181,25 @@ public:
         } else {
             end_ = std::make_unique<ClientImp>(context_, std::move(callback), address, port);
         }
-        started_ = end_->Start();
+        end_->Start();
     }
     ~ContextImp() {
         end_.reset();
         context_.close();
     }
 
-    bool Started() const { return started_; }
     std::uint16_t BoundPort() const { return end_->BoundPort(); }
 
 private:
     zmq::context_t context_;
     std::unique_ptr<RealtimeHightSpeedTransportImp> end_;
-    bool started_ = false;
 };
 
 RealtimeHightSpeedTransport::~RealtimeHightSpeedTransport() { Uninit(); }
 
-bool RealtimeHightSpeedTransport::Init(bool server, const std::string& address, const std::uint16_t& port,
+void RealtimeHightSpeedTransport::Init(bool server, const std::string& address, const std::uint16_t& port,
                                        std::unique_ptr<RealtimeTransportCB> callback) {
-    auto next = std::make_shared<ContextImp>(server, std::move(callback), address, port);
-    const bool started = next->Started();
-    context_ = std::move(next);
-    return started;
+    context_ = std::make_shared<ContextImp>(server, std::move(callback), address, port);
 }
 
 std::uint16_t RealtimeHightSpeedTransport::BoundPort() const {

@@ -45,9 +45,10 @@ public:
     RealtimeHightSpeedTransport(const RealtimeHightSpeedTransport&) = delete;
     RealtimeHightSpeedTransport& operator=(const RealtimeHightSpeedTransport&) = delete;
 
-    // False when the end cannot run: a server end whose port is taken or
-    // which has no receive callback, a client end without its callbacks.
-    bool Init(bool server, const std::string& address, const std::uint16_t& port,
+    // Reports nothing: an end that cannot run (a server end whose port is
+    // taken, which writes one line on standard error, or an end without its
+    // callbacks) exchanges nothing.
+    void Init(bool server, const std::string& address, const std::uint16_t& port,
               std::unique_ptr<RealtimeTransportCB> callback);
     void Uninit();
     // The port a started server end listens on, the one the system chose

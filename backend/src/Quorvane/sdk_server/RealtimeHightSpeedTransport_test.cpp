@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -114,17 +116,20 @@ TEST(RealtimeHightSpeedTransport, ASecondServerOnABoundPortReceivesNothing) {
     Pipe first, second;
     RealtimeHightSpeedTransport server;
     // Port 0: the system picks a free one and the server keeps it.
-    ASSERT_TRUE(server.Init(true, "127.0.0.1", 0, first.Server()));
+    server.Init(true, "127.0.0.1", 0, first.Server());
     const std::uint16_t port = server.BoundPort();
     ASSERT_NE(port, 0);
     RealtimeHightSpeedTransport clash;
-    EXPECT_FALSE(clash.Init(true, "127.0.0.1", port, second.Server()));  // one line on standard error
+    ::testing::internal::CaptureStderr();
+    clash.Init(true, "127.0.0.1", port, second.Server());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(clash.BoundPort(), 0);
 
     Pipe sender;  // outlives the client end, whose thread reads it
     RealtimeHightSpeedTransport client;
     sender.Push("hello");
-    ASSERT_TRUE(client.Init(false, "127.0.0.1", port, sender.Client()));
+    client.Init(false, "127.0.0.1", port, sender.Client());
     ASSERT_TRUE(first.WaitForReceived(1, 60s));
     EXPECT_EQ(first.Received(), std::vector<std::string>{"hello"});
     EXPECT_TRUE(second.Received().empty());

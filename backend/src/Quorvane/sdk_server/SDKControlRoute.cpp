@@ -250,8 +250,7 @@ std::shared_ptr<ISDkControlInfo> DecodeRecord(const std::string& guid, ControlBo
     }
     if (guid == Id::point_cloud_length_control_) {
         auto info = Make<PointCloudLengthControlInfo>(guid);
-        // Lengths and positions are measures: a NaN or infinity is none.
-        return reader.ReadNumber(info->length_) && std::isfinite(info->length_) ? info : nullptr;
+        return reader.ReadNumber(info->length_) ? info : nullptr;
     }
     if (guid == Id::scan_model_control_) {
         auto info = Make<ScanModelControlInfo>(guid);
@@ -263,11 +262,14 @@ std::shared_ptr<ISDkControlInfo> DecodeRecord(const std::string& guid, ControlBo
     }
     if (guid == Id::scan_fps_control_) {
         auto info = Make<ScanFpsControlInfo>(guid);
-        // A rate that a float cannot hold is no rate.
-        if (!reader.ReadNumber(number) || !(std::abs(number) <= std::numeric_limits<float>::max())) {
+        if (!reader.ReadNumber(number)) {
             return nullptr;
         }
-        info->fps_ = static_cast<float>(number);
+        // A rate beyond a float's range becomes an infinity (a plain
+        // conversion is undefined), which the rate visitor refuses.
+        info->fps_ = std::abs(number) <= std::numeric_limits<float>::max()
+                         ? static_cast<float>(number)
+                         : static_cast<float>(std::copysign(std::numeric_limits<double>::infinity(), number));
         return info;
     }
     if (guid == Id::trigger_source_control_) {
@@ -327,7 +329,7 @@ std::shared_ptr<ScanRoiControlInfo> MakeScanRoiControlInfo(const char* data, con
         return nullptr;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!reader.ReadNumber(info->roi_[i]) || !std::isfinite(info->roi_[i])) {
+        if (!reader.ReadNumber(info->roi_[i])) {
             return nullptr;
         }
     }
@@ -390,14 +392,10 @@ void SDKControlRoute::RouteControl(const std::string& packet, const std::string&
     SdkControlDecodeResult result = DecodeControl(packet, version);
     switch (result.status) {
         case Status::Accepted: PostToHub(std::move(result.request)); return;
-        case Status::NoBody: LogDropped("no version and control GUID"); return;
+        // Ignored without a word: the client learns nothing.
+        case Status::NoBody:
         case Status::WrongVersion:
-            LogDropped("another version");
-            SDKControlVekResultPack::QueueResult(result.guid, SdkResultCode::kWrongVersion, false);
-            return;
         case Status::UnknownControl:
-            LogDropped("unknown control");
-            SDKControlVekResultPack::QueueResult(result.guid, SdkResultCode::kUnknownControl, false);
             return;
         case Status::BadArguments:
             LogDropped("arguments that do not decode");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -79,7 +80,8 @@ TEST(SdkControlRoute, EachControlDecodesIntoItsRecord) {
     const Case cases[] = {
         {"play true", ControlBodyWriter().Request(Id::play_state_control_).Raw("\xc3"),
          [](const auto& r) { return RecordOf<PlayStateControlInfo>(r)->play_state_; }},
-        {"soft trigger, extra objects ignored", ControlBodyWriter().Request(Id::soft_trigger_control_).Unsigned(7),
+        {"soft trigger, extra objects ignored",
+         ControlBodyWriter().Request(Id::soft_trigger_control_).Unsigned(7),
          [](const auto& r) { return RecordOf<SoftTriggerControlInfo>(r) && !r.request->interaction_; }},
         {"reboot", ControlBodyWriter().Request(Id::reboot_sensor_control_),
          [](const auto& r) { return RecordOf<RebootSensorControlInfo>(r) && r.request->interaction_; }},
@@ -89,7 +91,8 @@ TEST(SdkControlRoute, EachControlDecodesIntoItsRecord) {
          [](const auto& r) { return RecordOf<FramePeriodControlInfo>(r)->period_flag_; }},
         {"job 4294967295", ControlBodyWriter().Request(Id::switch_job_control_).Unsigned(4294967295u),
          [](const auto& r) { return RecordOf<SwitchJobControlInfo>(r)->job_index_ == 4294967295u; }},
-        {"exposure 4294967295", ControlBodyWriter().Request(Id::change_exposure_control_).Unsigned(4294967295u),
+        {"exposure 4294967295",
+         ControlBodyWriter().Request(Id::change_exposure_control_).Unsigned(4294967295u),
          [](const auto& r) { return RecordOf<ScanExposureControlInfo>(r)->exposure_ == 4294967295u; }},
         {"laser 2", ControlBodyWriter().Request(Id::change_laser_state_control_).Unsigned(2),
          [](const auto& r) { return RecordOf<LaserStateControlInfo>(r)->laser_state_ == 2; }},
@@ -99,17 +102,35 @@ TEST(SdkControlRoute, EachControlDecodesIntoItsRecord) {
          [](const auto& r) { return RecordOf<PointCloudLengthControlInfo>(r)->length_ == 12.5; }},
         {"scan mode -1", ControlBodyWriter().Request(Id::scan_model_control_).Raw("\xff"),
          [](const auto& r) { return RecordOf<ScanModelControlInfo>(r)->scan_model_ == -1; }},
-        {"scan mode int32 min", ControlBodyWriter().Request(Id::scan_model_control_).Raw(std::string("\xd2\x80\0\0\0", 5)),
+        {"scan mode int32 min",
+         ControlBodyWriter().Request(Id::scan_model_control_).Raw(std::string("\xd2\x80\0\0\0", 5)),
          [](const auto& r) { return RecordOf<ScanModelControlInfo>(r)->scan_model_ == INT32_MIN; }},
         {"ext trigger", ControlBodyWriter().Request(Id::ext_trigger_control_).Raw("\xc3"),
          [](const auto& r) { return RecordOf<ExtTriggerControlInfo>(r)->ext_trigger_; }},
         {"fps integer 200", ControlBodyWriter().Request(Id::scan_fps_control_).Unsigned(200),
          [](const auto& r) { return RecordOf<ScanFpsControlInfo>(r)->fps_ == 200.0f; }},
-        {"fps float32", ControlBodyWriter().Request(Id::scan_fps_control_).Raw(std::string("\xca\x42\xc8\0\0", 5)),
+        {"fps float32",
+         ControlBodyWriter().Request(Id::scan_fps_control_).Raw(std::string("\xca\x42\xc8\0\0", 5)),
          [](const auto& r) { return RecordOf<ScanFpsControlInfo>(r)->fps_ == 100.0f; }},
+        // Numbers are taken as they come; the visitors judge them.
+        {"cloud length NaN",
+         ControlBodyWriter()
+             .Request(Id::point_cloud_length_control_)
+             .Double(std::numeric_limits<double>::quiet_NaN()),
+         [](const auto& r) { return std::isnan(RecordOf<PointCloudLengthControlInfo>(r)->length_); }},
+        {"fps beyond a float", ControlBodyWriter().Request(Id::scan_fps_control_).Double(1e300),
+         [](const auto& r) { return std::isinf(RecordOf<ScanFpsControlInfo>(r)->fps_); }},
+        {"roi value infinite",
+         ControlBodyWriter()
+             .Request(Id::scan_roi_control_)
+             .Unsigned(0)
+             .Raw("\x91")
+             .Double(std::numeric_limits<double>::infinity()),
+         [](const auto& r) { return std::isinf(RecordOf<ScanRoiControlInfo>(r)->roi_[0]); }},
         {"trigger source 3", ControlBodyWriter().Request(Id::trigger_source_control_).Unsigned(3),
          [](const auto& r) { return RecordOf<TriggerSourceControlInfo>(r)->trigger_source_ == 3; }},
-        {"roi of two", ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(1).Raw("\x92").Double(1.5).Unsigned(2),
+        {"roi of two",
+         ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(1).Raw("\x92").Double(1.5).Unsigned(2),
          [](const auto& r) {
              const auto* roi = RecordOf<ScanRoiControlInfo>(r);
              return roi->roi_selector_ == 1 && roi->roi_ == std::array<double, 4>{1.5, 2.0, 0.0, 0.0};
@@ -134,44 +155,49 @@ TEST(SdkControlRoute, WhatDoesNotDecodeIsRefusedWithItsReason) {
     const Case cases[] = {
         {"play as integer 1", packet(ControlBodyWriter().Request(Id::play_state_control_).Unsigned(1)),
          Status::BadArguments},
-        {"play without its flag", packet(ControlBodyWriter().Request(Id::play_state_control_)), Status::BadArguments},
+        {"play without its flag", packet(ControlBodyWriter().Request(Id::play_state_control_)),
+         Status::BadArguments},
         {"io level 256", packet(ControlBodyWriter().Request(Id::io_trigger_state_control_).Unsigned(256)),
          Status::BadArguments},
-        {"exposure 4294967296", packet(ControlBodyWriter().Request(Id::change_exposure_control_).Unsigned(4294967296u)),
+        {"exposure 4294967296",
+         packet(ControlBodyWriter().Request(Id::change_exposure_control_).Unsigned(4294967296u)),
          Status::BadArguments},
-        {"job index beyond 32 bits", packet(ControlBodyWriter().Request(Id::switch_job_control_).Unsigned(1ull << 40)),
+        {"job index beyond 32 bits",
+         packet(ControlBodyWriter().Request(Id::switch_job_control_).Unsigned(1ull << 40)),
          Status::BadArguments},
         {"negative exposure", packet(ControlBodyWriter().Request(Id::change_exposure_control_).Raw("\xff")),
          Status::BadArguments},
-        {"scan mode beyond int32", packet(ControlBodyWriter().Request(Id::scan_model_control_).Unsigned(1ull << 31)),
+        {"scan mode beyond int32",
+         packet(ControlBodyWriter().Request(Id::scan_model_control_).Unsigned(1ull << 31)),
          Status::BadArguments},
-        {"fps beyond a float", packet(ControlBodyWriter().Request(Id::scan_fps_control_).Double(1e300)),
+        {"roi of five",
+         packet(
+             ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x95\x01\x02\x03\x04\x05")),
          Status::BadArguments},
-        {"roi of five", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x95\x01\x02\x03\x04\x05")),
+        {"roi array cut short",
+         packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x92\x01")),
          Status::BadArguments},
-        {"roi array cut short", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x92\x01")),
-         Status::BadArguments},
-        {"roi array32 claiming billions", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0)
-                                                     .Raw(std::string("\xdd\xff\xff\xff\xff", 5))),
-         Status::BadArguments},
-        {"cloud length NaN", packet(ControlBodyWriter().Request(Id::point_cloud_length_control_)
-                                        .Double(std::numeric_limits<double>::quiet_NaN())),
-         Status::BadArguments},
-        {"roi value infinite", packet(ControlBodyWriter().Request(Id::scan_roi_control_).Unsigned(0).Raw("\x91")
-                                          .Double(std::numeric_limits<double>::infinity())),
+        {"roi array32 claiming billions",
+         packet(ControlBodyWriter()
+                    .Request(Id::scan_roi_control_)
+                    .Unsigned(0)
+                    .Raw(std::string("\xdd\xff\xff\xff\xff", 5))),
          Status::BadArguments},
         {"float cut short", packet(ControlBodyWriter().Request(Id::scan_fps_control_).Raw("\xcb\x40")),
          Status::BadArguments},
-        {"version with a blank", packet(ControlBodyWriter().Text("2.6.0.1 ").Text(Id::play_state_control_).Raw("\xc3")),
+        {"version with a blank",
+         packet(ControlBodyWriter().Text("2.6.0.1 ").Text(Id::play_state_control_).Raw("\xc3")),
          Status::WrongVersion},
-        {"lower-case GUID", packet(ControlBodyWriter().Request("8d28f952-b56d-41d1-8940-eafb8973e2a4").Raw("\xc3")),
+        {"lower-case GUID",
+         packet(ControlBodyWriter().Request("8d28f952-b56d-41d1-8940-eafb8973e2a4").Raw("\xc3")),
          Status::UnknownControl},
-        {"output-protocol GUID", packet(ControlBodyWriter().Request(Id::pnet_set_name_control_)), Status::UnknownControl},
+        {"output-protocol GUID", packet(ControlBodyWriter().Request(Id::pnet_set_name_control_)),
+         Status::UnknownControl},
         {"GUID that is no GUID", packet(ControlBodyWriter().Request("not a guid")), Status::NoBody},
         {"no GUID", packet(ControlBodyWriter().Text(kRouteVersion)), Status::NoBody},
         {"string length beyond the packet", std::string("\0\0\0\x10\xa7", 5), Status::NoBody},
-        {"text length beyond the body", packet(ControlBodyWriter().Raw(std::string("\xdb\xff\xff\xff\xff", 5))),
-         Status::NoBody},
+        {"text length beyond the body",
+         packet(ControlBodyWriter().Raw(std::string("\xdb\xff\xff\xff\xff", 5))), Status::NoBody},
         {"empty packet", std::string(), Status::NoBody},
     };
     for (const Case& c : cases) {

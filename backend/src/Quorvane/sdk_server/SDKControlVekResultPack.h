@@ -8,17 +8,15 @@ namespace Quorvane {
 
 // Result codes of SDK control requests on the notify channel. 0 and 1 are
 // the controls' own (applied, refused); the others say why a request was
-// not carried out, so a client never waits on silence.
+// not carried out. 2 and 3 are not used: another version and an unknown
+// control are not answered.
 struct SdkResultCode {
     static constexpr std::uint16_t kApplied = 0;
     static constexpr std::uint16_t kRefused = 1;
-    static constexpr std::uint16_t kWrongVersion = 2;
-    static constexpr std::uint16_t kUnknownControl = 3;
     static constexpr std::uint16_t kBusy = 4;
     static constexpr std::uint16_t kBadArguments = 5;
     static constexpr std::uint16_t kTimedOut = 6;
     static constexpr std::uint16_t kFailed = 7;
-    static constexpr std::uint16_t kDisabled = 8;
 };
 
 // The result body that answers an SDK control request on the notify channel:

@@ -9,8 +9,6 @@
 #include "Quorvane/sdk_server/NotifyServer.h"
 #include "Quorvane/transport/NetUtils.h"
 
-#include <spdlog/spdlog.h>
-
 #include <array>
 
 template class Quorvane::utility::Module<Quorvane::SDKServerManager>;
@@ -24,9 +22,8 @@ template <class Server>
 void StartServer(std::unique_ptr<Server>& server, std::uint32_t port, const std::string& host) {
     server = std::make_unique<Server>(static_cast<int>(port));
     server->SetHostAddress(host);
-    if (!server->InitServer()) {
-        spdlog::error("SDK server on {}:{} did not start", host, port);
-    }
+    // A failed server stays in its failed state; its own start writes why.
+    server->InitServer();
 }
 
 template <class Server>
@@ -60,12 +57,8 @@ bool SDKServerManager::ValidPorts(const SdkServerPorts& ports) {
             return false;
         }
     }
-    if (ports.data <= kPublishPortOffset) {
-        return false;
-    }
-    const std::uint32_t publish = ports.data - kPublishPortOffset;
-    return ports.control != ports.data && ports.control != ports.notify && ports.data != ports.notify &&
-           publish != ports.control && publish != ports.notify;
+    // The data port's publisher port (data - 3) must be a port as well.
+    return ports.data > kPublishPortOffset;
 }
 
 void SDKServerManager::SetServerState(bool enable, bool scanDataEnable, bool measureDataEnable,
@@ -105,29 +98,24 @@ void SDKServerManager::OnShutDown() {
 void SDKServerManager::ApplyServerOptions() {
     const bool dataWanted = options_.data_server_enable_1 || options_.data_server_enable_2;
     SdkServerPorts ports;
+    bool joined = false;
     std::string host;
     {
         auto& settings = utility::Module<APPSettingManager>::Instance();
         const auto lock = settings.Lock();
         ports = {settings.sdk_control_server_port_, settings.sdk_data_server_port_,
                  settings.sdk_notify_server_port_};
-        if (settings.sensor_layout_.accelerator_joined) {
-            host = settings.sensor_layout_.accelerator_ip;
-        }
+        joined = settings.sensor_layout_.accelerator_joined;
+        host = settings.sensor_layout_.accelerator_ip;
     }
-    if (host.empty()) {
+    if (!joined) {
         host = Transport::v1::DetermineHost();
     }
     if (!dataWanted) {
         StopServer(data_server_);
     }
-    if (!ValidPorts(ports)) {
-        spdlog::error(
-            "SDK servers not started: ports control {}, data {} (and {}), notify {} must be 1-65535 and "
-            "all different",
-            ports.control, ports.data, ports.data - kPublishPortOffset, ports.notify);
-        return;
-    }
+    // A port that is taken or out of range fails only its own server, which
+    // the manager keeps in its failed state.
     if (dataWanted && !data_server_) {
         StartServer(data_server_, ports.data, host);
     }

@@ -36,8 +36,8 @@ public:
     explicit SDKServerManager(const ServerOptions& options);
     ~SDKServerManager() override;
 
-    // Every port 1-65535, the data port's publisher port (data - 3) too, and
-    // all four different.
+    // Every port 1-65535, the data port's publisher port (data - 3) too. A
+    // port that two servers share fails the second one only.
     static bool ValidPorts(const SdkServerPorts& ports);
 
     // Switches the SDK servers as the core module does: with enable, a
@@ -48,8 +48,8 @@ public:
                                DataServer::ServerDataType type);
 
     // Creates and starts the servers the options ask for and that do not
-    // exist yet, on the ports of the application settings. With invalid
-    // ports no server is created (logged).
+    // exist yet, on the ports of the application settings. A server whose
+    // port is taken or out of range is kept in its failed state.
     void ApplyServerOptions();
     void SetDataType(DataServer::ServerDataType type);
 

@@ -113,8 +113,8 @@ void SdkServerSettingGlobalVekVisitor::ApplyInCore() {
         spdlog::error("SDK server settings refused: ports control {}, data {}, notify {}", ports.control,
                       ports.data, ports.notify);
         failure_ = fmt::format(
-            "SDK server ports control {}, data {}, notify {} refused: each must be 1-65535 and all "
-            "different, the data port minus 3 as well; nothing changed",
+            "SDK server ports control {}, data {}, notify {} refused: each must be 1-65535, the data port "
+            "minus 3 as well; nothing changed",
             ports.control, ports.data, ports.notify);
         return;
     }

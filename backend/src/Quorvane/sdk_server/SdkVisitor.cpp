@@ -80,12 +80,13 @@ void SdkVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& n
 }
 
 bool SdkVisitor::NotifyModulesFrameRate(double frameRateInUse) {
-    if (!std::isfinite(frameRateInUse) || frameRateInUse <= 0.0 ||
-        frameRateInUse > std::numeric_limits<std::uint32_t>::max() - 2.0) {
+    const double ceiling = std::ceil(frameRateInUse);
+    // Converting a NaN, a negative or too large a rate would be undefined.
+    if (!(ceiling >= 0.0 && ceiling <= std::numeric_limits<std::uint32_t>::max())) {
         return false;
     }
-    const auto rate = static_cast<std::uint32_t>(std::ceil(frameRateInUse));
-    Post(kAllRunModules, std::make_shared<FrameRateNotify>(std::max(rate + 2, 30u)));
+    const std::uint32_t limit = static_cast<std::uint32_t>(ceiling) + 2u;
+    Post(kAllRunModules, std::make_shared<FrameRateNotify>(std::max(limit, 30u)));
     return true;
 }
 

@@ -67,7 +67,8 @@ protected:
     virtual void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify);
     // The frame-rate limit of the core, logic, reconstruction, synchronisation
     // and point-cloud modules for a frame rate in use: its ceiling plus 2, at
-    // least 30. False (nothing sent) for a rate that is not a positive number.
+    // least 30. False (nothing sent) for a NaN, a negative rate or one beyond
+    // 32 bits.
     bool NotifyModulesFrameRate(double frameRateInUse);
 
 private:

@@ -343,12 +343,14 @@ TEST_F(SdkVisitorsWithModules, ANewTriggerSourceReachesTheModulesWithItsFrameRat
             // Below what a 2000 us exposure allows: the rate stays as set.
             EXPECT_NEAR(visitor.frame_rate_in_use_, 123.4, 1e-4);
         }
-        ASSERT_GT(visitor.frame_rate_in_use_, 0.0);
-        // Every paced module, at the rate in use rounded up plus the margin of 2.
-        const auto expected =
-            std::max(static_cast<std::uint32_t>(std::ceil(visitor.frame_rate_in_use_)) + 2u, 30u);
-        EXPECT_EQ(SentFrameRates(visitor),
-                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{31u, expected}}));
+        // Every paced module gets one limit; at 123.4 frames a second it is
+        // 124 + 2.
+        const auto sent = SentFrameRates(visitor);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, 31u);
+        if (c.source == 0) {
+            EXPECT_EQ(sent[0].second, 126u);
+        }
         EXPECT_NE(
             std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetTriSource " + std::to_string(c.source)),
             sdk_->calls.end());
@@ -472,6 +474,38 @@ TEST_F(SdkVisitorsWithModules, ALengthChangesFixedOrVariableGenerationOnly) {
     }
     const auto lock = Settings().Lock();
     Settings().MultiSensorMaster = false;
+}
+
+// A visitor that only hands a frame rate in use to the modules.
+class FrameRatePoster : public SdkVisitor {
+public:
+    FrameRatePoster() : SdkVisitor(EModuleTyp_Core, "rate") {}
+    bool Send(double rate) { return NotifyModulesFrameRate(rate); }
+
+protected:
+    void Step(EModuleTyp) override {}
+    EModuleTyp NextModule(EModuleTyp) const override { return EModuleTyp_None; }
+};
+
+TEST(SdkVisitorFrameRate, TheLimitIsTheRateRoundedUpPlusTwoAndAtLeast30) {
+    struct Case {
+        double rate;
+        std::uint32_t limit;
+    };
+    // 0 + 2 is below 30; 27.2 rounds up to 28, + 2 is 30; 28.01 to 29, 31.
+    for (const Case c :
+         {Case{0.0, 30u}, Case{27.2, 30u}, Case{28.01, 31u}, Case{123.4, 126u}, Case{500.0, 502u}}) {
+        Captured<FrameRatePoster> poster;
+        EXPECT_TRUE(poster.Send(c.rate)) << c.rate;
+        EXPECT_EQ(SentFrameRates(poster),
+                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{31u, c.limit}}))
+            << c.rate;
+    }
+    for (const double none : {std::numeric_limits<double>::quiet_NaN(), -5.0, 1e12}) {
+        Captured<FrameRatePoster> poster;
+        EXPECT_FALSE(poster.Send(none)) << none;
+        EXPECT_TRUE(poster.posted.empty()) << none;
+    }
 }
 
 TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChanged) {

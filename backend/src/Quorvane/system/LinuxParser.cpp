@@ -179,10 +179,13 @@ float MemoryUtilization() {
     const std::string text = ReadSystemFile(kProcDirectory + kMeminfoFilename);
     const auto total = KiloValue(text, "MemTotal:");
     const auto free = KiloValue(text, "MemFree:");
+    // A total of 0 has no share to give.
     if (!total || !free || *total <= 0.0) {
         return 0.0f;
     }
-    return static_cast<float>(std::clamp((*total - *free) / *total, 0.0, 1.0));
+    const auto totalMb = static_cast<float>(*total);
+    const auto freeMb = static_cast<float>(*free);
+    return (totalMb - freeMb) / totalMb;
 }
 
 long UpTime() {

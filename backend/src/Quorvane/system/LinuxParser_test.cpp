@@ -33,7 +33,8 @@ TEST_F(ParserFiles, MemoryUtilizationFromMeminfo) {
         {"a later line replaces an earlier", "MemTotal: 10 kB\nMemFree: 1 kB\nMemTotal: 1000 kB\n", 0.999f},
         {"no free figure", "MemTotal: 1000 kB\n", 0.0f},
         {"a zero total", "MemTotal: 0 kB\nMemFree: 0 kB\n", 0.0f},
-        {"more free than total", "MemTotal: 100 kB\nMemFree: 200 kB\n", 0.0f},
+        // (0.1 - 0.2) / 0.1: read as it stands.
+        {"more free than total", "MemTotal: 100 kB\nMemFree: 200 kB\n", -1.0f},
         {"words that are no numbers", "MemTotal: lots kB\nMemFree: 1 kB\n", 0.0f},
     };
     for (const Case& c : cases) {

@@ -37,18 +37,20 @@ void Statistics::reset() {
 }
 
 void Statistics::calculateAverage(const DataFrame& first, const DataFrame& last, DataFrame& out) {
-    const double seconds =
+    const auto seconds = static_cast<float>(
         (static_cast<double>(last.timeStampSeconds) - static_cast<double>(first.timeStampSeconds)) +
         static_cast<double>(last.timeStampMicroseconds) * 1e-6 -
-        static_cast<double>(first.timeStampMicroseconds) * 1e-6;
-    if (!(seconds > 0.0)) {
+        static_cast<double>(first.timeStampMicroseconds) * 1e-6);
+    if (!(seconds > 0.0F)) {
         return;
     }
+    const float perSecond = 1.0F / seconds;
     for (const auto counter : kFrameCounters) {
-        // The device keeps each history's counters from falling.
-        const std::uint64_t grown = last.*counter >= first.*counter ? last.*counter - first.*counter : 0;
-        const double rate = static_cast<double>(grown) / seconds;
-        out.*counter = rate < 1.8e19 ? static_cast<std::uint64_t>(rate) : UINT64_MAX;
+        // The device keeps each history's counters from falling, so the
+        // difference does not wrap.
+        const float rate = static_cast<float>(last.*counter - first.*counter) * perSecond;
+        // A rate beyond 64 bits (a time step of microseconds) would not convert.
+        out.*counter = rate < 1.8e19F ? static_cast<std::uint64_t>(rate) : UINT64_MAX;
     }
 }
 

@@ -177,8 +177,9 @@ TEST_F(SDKServerSettingControlTest,
     }
 }
 
-// Ports out of range, shared or no whole numbers change nothing and are
-// answered with an error, once, under the request's run-time GUID.
+// Ports out of range or no whole numbers change nothing and are answered
+// with an error, once, under the request's run-time GUID. (A shared port is
+// taken: the server that finds it in use fails alone.)
 TEST_F(SDKServerSettingControlTest, UnusablePortsAreRefusedWithAnErrorReplyAndChangeNothing) {
     const SdkServerPorts ports = testing::FreePorts();
     ASSERT_FALSE(testing::ReplyFailed(OnlyReplyTo(Request(Valid(true, ports), "SDK-GOOD"))));
@@ -201,8 +202,6 @@ TEST_F(SDKServerSettingControlTest, UnusablePortsAreRefusedWithAnErrorReplyAndCh
         {"notify port 70000", with("notify", 70000)},
         {"notify port beyond 32 bits", with("notify", Json::UInt64(4294967296ULL))},
         {"control port -1", with("control", -1)},
-        {"data port shared with notify", with("data", ports.notify)},
-        {"control port on the data port's publisher port", with("control", ports.data - 3)},
         {"data port 3", with("data", 3)},
         {"control port as text", with("control", std::to_string(ports.control))},
         {"control port as a flag", with("control", true)},

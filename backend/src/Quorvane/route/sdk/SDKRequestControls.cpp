@@ -1,10 +1,8 @@
 #include "Quorvane/route/sdk/SDKRequestControls.h"
 
-#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/acquisition/ScanModelControl.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 #include "Quorvane/route/sdk/SDKSwitchJobControl.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
@@ -88,8 +86,6 @@ void SDKVisitorControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
     }
     const std::string& name = notify->GetNotifyName();
     if (name == finish_notify_name_) {
-        // Every SDK visitor reports its code, also the ones whose request has
-        // no refusal of its own: a step that failed is never answered as done.
         const auto* finished = dynamic_cast<const SdkVisitorFinishNotify*>(notify.get());
         FinishWork(finished != nullptr ? finished->result_code_ : SdkResultCode::kApplied);
         return;
@@ -125,23 +121,6 @@ SDKSoftTriggerControl::SDKSoftTriggerControl(SensorLayoutInfoType layout)
 SDKRebootSensorControl::SDKRebootSensorControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kBracketed, SdkRebootVekVisitor::reboot_command_returned_notify_,
                         Maker<RebootSensorControlInfo, SdkRebootVekVisitor>([](const auto&, auto&) {})) {}
-
-void SDKRebootSensorControl::VekControlLogic() {
-    bool enabled = false;
-    if (auto* settings = RunningModule<APPSettingManager>()) {
-        const auto lock = settings->Lock();
-        enabled = settings->sdk_reboot_enable_;
-    }
-    if (!enabled) {
-        if (control_info) {
-            result_guid = control_info->control_guid_;
-        }
-        spdlog::warn("SDK reboot request refused: reboots from SDK clients are disabled");
-        FinishWork(SdkResultCode::kDisabled);
-        return;
-    }
-    SDKVisitorControl::VekControlLogic();
-}
 
 SDKFramePeriodControl::SDKFramePeriodControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(

@@ -25,6 +25,9 @@ public:
     // request out (answered as refused).
     using VisitorMaker = std::function<std::shared_ptr<IModuleVisitor>(const ISDkControlInfo& info)>;
 
+    // The request is answered with its visitor's code: 0 once it finished,
+    // unless it was refused or failed (a request that answers no code of its
+    // own hears only of a failure).
     SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName,
                       VisitorMaker maker);
 
@@ -54,11 +57,10 @@ class SDKSoftTriggerControl final : public SDKVisitorControl {
 public:
     explicit SDKSoftTriggerControl(SensorLayoutInfoType layout);
 };
-// Refused with the disabled code while "sdk_reboot_enable" is off.
+// Answered only when the reboot command failed; otherwise the sensor restarts.
 class SDKRebootSensorControl final : public SDKVisitorControl {
 public:
     explicit SDKRebootSensorControl(SensorLayoutInfoType layout);
-    void VekControlLogic() override;
 };
 class SDKFramePeriodControl final : public SDKVisitorControl {
 public:

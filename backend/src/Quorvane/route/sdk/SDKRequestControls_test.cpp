@@ -21,11 +21,13 @@
 #include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
+#include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -158,27 +160,64 @@ TEST_F(SdkRequestFlow, AVisitorThatNeverAnswersEndsTheRequestWithTheTimeOutCode)
     EXPECT_EQ(mixture.Owner(), 0);
 }
 
-TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReason) {
-    APPSettingManager::Instance().sdk_reboot_enable_ = false;
+// Play state, exposure, laser, full image and IO level are answered 0 once
+// their visitor finished, and 1 when it failed (a module threw, the camera
+// did not start); a reboot is answered only when its command failed.
+TEST_F(SdkRequestFlow, RequestsAnsweredZeroUnlessTheirVisitorFailedAndAFailedRebootAnsweredOne) {
     struct Case {
-        std::shared_ptr<SDKClientRequstNotify> request;
+        std::function<std::shared_ptr<SDKClientRequstNotify>()> request;
         bool bracketed;
+        std::string finish;
         std::uint16_t code;
     };
+    const std::string play = CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
+    const std::string exposure = CommonNotifyName::exposure_change_finish_notify_;
+    const std::string laser = CommonNotifyName::laser_state_change_finish_notify_;
+    const std::string fullImage = CommonNotifyName::full_image_model_change_finish_notify_;
+    const std::string io = CommonNotifyName::io_level_signal_state_change_finish_notify_;
+    const auto playRequest = [] { return SdkRequestOf<PlayStateControlInfo>(Id::play_state_control_); };
+    const auto exposureRequest = [] {
+        return SdkRequestOf<ScanExposureControlInfo>(Id::change_exposure_control_);
+    };
+    const auto laserRequest = [] {
+        return SdkRequestOf<LaserStateControlInfo>(Id::change_laser_state_control_);
+    };
+    const auto fullImageRequest = [] {
+        return SdkRequestOf<FullImageControlInfo>(Id::full_image_model_control_);
+    };
+    const auto ioRequest = [] {
+        return SdkRequestOf<IOLevelSignalControlInfo>(Id::io_trigger_state_control_);
+    };
     const Case cases[] = {
-        {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true, SdkResultCode::kDisabled},
+        {playRequest, false, play, 0},
+        {playRequest, false, play, 1},
+        {exposureRequest, true, exposure, 0},
+        {exposureRequest, true, exposure, 1},
+        {laserRequest, true, laser, 0},
+        {laserRequest, true, laser, 1},
+        {fullImageRequest, true, fullImage, 0},
+        {fullImageRequest, true, fullImage, 1},
+        {ioRequest, true, io, 0},
+        {ioRequest, true, io, 1},
+        {[] { return SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_); }, true,
+         SdkRebootVekVisitor::reboot_command_returned_notify_, 1},
     };
     for (const Case& c : cases) {
-        const std::string guid = c.request->control_info_->control_guid_;
-        mixture.ProcessStateNotify(c.request);
+        const auto request = c.request();
+        const std::string guid = request->control_info_->control_guid_;
+        mixture.ProcessStateNotify(request);
         Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
         if (c.bracketed) {
-            // No modules run here: the preparation and restoring steps
-            // report as they do on a device without them.
+            // No modules run here: the preparation step reports as it does
+            // on a device without them.
             auto prepare = NextVisitor();
             ASSERT_TRUE(prepare) << guid;
             prepare->OnDropped();
             Return(ControlNotifyName::pre_control_vek_finish_notify_);
+        }
+        ASSERT_TRUE(NextVisitor()) << guid;
+        Finish(c.finish, c.code);
+        if (c.bracketed) {
             // Without a point-cloud worker the restoring step passes on to
             // the reconstruction, which reports.
             for (int step = 0; step < 2; ++step) {
