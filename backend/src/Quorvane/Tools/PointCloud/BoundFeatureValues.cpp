@@ -93,6 +93,7 @@ std::optional<BoundPlane::Reading> BoundPlane::Read() const {
         !std::isfinite(reading.distance)) {
         return std::nullopt;
     }
+    reading.length = PlaneGeometry::Length(reading.normal);
     return reading;
 }
 
@@ -234,6 +235,18 @@ void ResultValues::Invalidate(DoubleValueRecord& record) {
 void ResultValues::Invalidate(parameter::DoubleValueParameter* parameter) {
     if (parameter != nullptr) {
         Invalidate(DoubleRecordOf(*parameter));
+    }
+}
+
+void ResultValues::NotValid(parameter::DoubleValueParameter* parameter) {
+    if (parameter != nullptr) {
+        parameter->SetValid(1);
+    }
+}
+
+void ResultValues::NotValid(const DoubleValueHandle& handle) {
+    if (auto* record = handle.Get()) {
+        *std::get<0>(*record) = 1;
     }
 }
 

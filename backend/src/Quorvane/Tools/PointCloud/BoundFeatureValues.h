@@ -31,6 +31,8 @@ public:
     struct Reading {
         PlaneGeometry::Vector normal{0.0, 0.0, 1.0};
         double distance = 0.0;
+        // The normal's length (1 up to rounding).
+        double length = 1.0;
         // The three values as the tool used them (single precision).
         std::array<float, 3> values{};
     };
@@ -116,6 +118,9 @@ public:
     static void Invalidate(DoubleValueRecord& record);
     static void Invalidate(parameter::DoubleValueParameter* parameter);
     static void Invalidate(const DoubleValueHandle& handle);
+    // State 1, the value left as it was.
+    static void NotValid(parameter::DoubleValueParameter* parameter);
+    static void NotValid(const DoubleValueHandle& handle);
     // A feature value standing for an output: its value, state and decision.
     static void CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
 };

@@ -91,20 +91,17 @@ void FeatureCreatePlane::CacheParamers() {
 
 std::int32_t FeatureCreatePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    drawn_plane_ = {kNaN, kNaN, kNaN};
-    const bool hasCloud = !GetVekPointCloudData(top, bottom).empty();
-    std::int32_t status = kPointCloudStatusNoInput;
-    if (hasCloud) {
-        status = CommonPointCloudTool::Vek(top, bottom);
-    } else {
-        SetResult(status);
+    if (GetVekPointCloudData(top, bottom).empty()) {
+        // The typed plane stays as it was, outputs, feature and drawing.
+        SetResult(kPointCloudStatusNoInput);
+        return kPointCloudStatusNoInput;
     }
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status != kPointCloudStatusOk) {
+        // The feature is not written: it keeps the typed plane.
+        drawn_plane_ = {kNaN, kNaN, kNaN};
         for (std::uint32_t key = 0; key < OutputCount; ++key) {
             ResultValues::Invalidate(outputs_[key].get());
-            if (key < feature_.size()) {
-                ResultValues::Invalidate(feature_[key]);
-            }
         }
         return status;
     }

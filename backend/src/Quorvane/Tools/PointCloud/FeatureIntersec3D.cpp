@@ -18,6 +18,7 @@ constexpr std::array<const char*, FeatureIntersec3D::OutputCount> kOutputNames{"
 constexpr std::array<std::uint64_t, FeatureIntersec3D::OutputCount> kOutputTags{0x1000, 0x2000, 0x4000, 0};
 // Lines closer to parallel than this (degrees) do not cross.
 constexpr double kSmallestAngle = 0.001;
+constexpr double kDegrees = 0.017453292519943295;
 
 // The line across the measure area: between the y bounds when it is at
 // least as steep as the area's diagonal, else between the x bounds.
@@ -85,6 +86,15 @@ void FeatureIntersec3D::CacheParamers() {
     feature_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
 }
 
+void FeatureIntersec3D::MarkNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+    for (const auto& value : feature_) {
+        ResultValues::NotValid(value);
+    }
+}
+
 void FeatureIntersec3D::InvalidateAll() {
     for (const auto& output : outputs_) {
         ResultValues::Invalidate(output.get());
@@ -95,16 +105,24 @@ void FeatureIntersec3D::InvalidateAll() {
 }
 
 std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    InvalidateAll();
     drawn_ = false;
     if (GetVekPointCloudData(top, bottom).empty()) {
+        // Last frame's point is not this frame's: not valid, values kept.
+        MarkNotValid();
         SetResult(kPointCloudStatusNoInput);
         return GetResult();
     }
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
+        for (const auto& output : outputs_) {
+            ResultValues::Invalidate(output.get());
+        }
+        for (const auto& value : feature_) {
+            ResultValues::NotValid(value);
+        }
         return status;
     }
+    InvalidateAll();
     const auto first = line_.Read();
     const auto second = reference_line_.Read();
     const auto plane = plane_.Read();
@@ -116,13 +134,12 @@ std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& botto
     if (!(angle > kSmallestAngle) || !crossing) {
         return status;
     }
-    PlaneGeometry::Slopes slopes;
-    const PlaneGeometry::Angles angles{plane->values[0], plane->values[1], plane->values[2]};
-    if (!PlaneGeometry::ToSlopes(angles, slopes)) {
-        return status;
-    }
+    // The plane's height at (x, y): (d - nx x - ny y) s, s = 1 / nz's length.
+    const double xTan = std::tan(plane->values[0] * kDegrees);
+    const double u = -std::tan(plane->values[1] * kDegrees) / std::cos(plane->values[0] * kDegrees);
+    const double s = std::sqrt(1.0 + xTan * xTan + u * u);
     const auto [x, y] = *crossing;
-    const double z = slopes.x_slope * x + slopes.y_slope * y + slopes.height;
+    const double z = (plane->values[2] - (u / s) * x - (-xTan / s) * y) * s;
     if (!std::isfinite(z)) {
         return status;
     }

@@ -29,6 +29,8 @@ public:
 
 private:
     void InvalidateAll();
+    // State 1 on the outputs and the feature, their values left.
+    void MarkNotValid();
 
     BoundLine line_;
     BoundLine reference_line_;

@@ -72,6 +72,39 @@ TEST_F(FeatureIntersec3DTest, CrossingLiftedOntoThePlane) {
     }
 }
 
+TEST_F(FeatureIntersec3DTest, NoCloudOrFailedAnchoringMarkThePointNotValid) {
+    // y = x and y = -x + 2 cross at (1, 1); the level plane at 5 lifts it to 5.
+    line_->SetLine(true, 1.0, 0.0);
+    reference_->SetLine(true, -1.0, 2.0);
+    plane_->SetPlane(0.0, 0.0, 5.0);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    ASSERT_EQ(State(*tool_, 2), 0);
+    const auto featureState = [this](std::uint32_t axis) {
+        return tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis)->GetValid();
+    };
+    ASSERT_EQ(featureState(2), 0);
+    // No cloud: not valid, every value left.
+    EXPECT_EQ(Run(*tool_, nullptr), 2);
+    const double kept[] = {1.0, 1.0, 5.0, 90.0};
+    for (std::uint32_t key = 0; key < 4; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1) << key;
+        EXPECT_NEAR(Value(*tool_, key), kept[key], 1e-9) << key;
+    }
+    EXPECT_EQ(featureState(2), 1);
+    EXPECT_DOUBLE_EQ(FeatureValue(2), 5.0);
+    // A failed anchoring: the outputs have no value; the point keeps its
+    // values, not valid.
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, SmallMesh()), 4);
+    for (std::uint32_t key = 0; key < 4; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1) << key;
+        EXPECT_TRUE(std::isnan(Value(*tool_, key))) << key;
+    }
+    EXPECT_EQ(featureState(2), 1);
+    EXPECT_DOUBLE_EQ(FeatureValue(2), 5.0);
+}
+
 TEST_F(FeatureIntersec3DTest, ParallelMissingOrBadLinesGiveNoPoint) {
     plane_->SetPlane(0.0, 0.0, 5.0);
     struct Case {

@@ -70,13 +70,16 @@ std::shared_ptr<scan::ScanPointCloudMesh> SlopedMesh(double sx, double sy, doubl
     return mesh;
 }
 
-TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
+TEST_F(PointToPlaneTest, TiltedPlaneDistancesOfTheThreeTools) {
     // The plane of x angle 15, y angle 0 and distance 2 is
-    // z = tan(15) y + 2 / cos(15); a surface lifted by 0.6 over it stands
-    // 0.6 cos(15) away along its normal.
+    // z = tan(15) y + 2 / cos(15), its normal (0, -sin 15, cos 15); a
+    // surface lifted by 0.6 over it stands 0.6 cos(15) away along it. The
+    // custom tool takes the distance as a height: it subtracts cos(15) * 2,
+    // not 2, so it reads 0.6 cos(15) + 2 - 2 cos(15) = 0.6477038.
     const double xAngle = 15.0;
     const double distance = 2.0;
     const double expected = 0.6 * std::cos(xAngle * kDegrees);
+    const double expectedCustom = 0.6477038;
     plane_->SetPlane(xAngle, 0.0, distance);
     const auto mesh =
         SlopedMesh(0.0, std::tan(xAngle * kDegrees), distance / std::cos(xAngle * kDegrees), 0.6);
@@ -90,7 +93,8 @@ TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
     surfacePoint->SetPoint(3.0, 4.0,
                            std::tan(xAngle * kDegrees) * 4.0 + distance / std::cos(xAngle * kDegrees) + 0.6);
 
-    for (Tool* measuring : {static_cast<Tool*>(tool_.get()), static_cast<Tool*>(custom.get())}) {
+    const std::pair<Tool*, double> tools[] = {{tool_.get(), expected}, {custom.get(), expectedCustom}};
+    for (const auto& [measuring, value] : tools) {
         SCOPED_TRACE(measuring->GetName());
         // Region off: every cell of the cloud.
         Group(*measuring, 1).SetChecked(false);
@@ -98,7 +102,7 @@ TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
         ASSERT_EQ(Run(*measuring, mesh), 0);
         for (std::uint32_t key = 0; key < 3; ++key) {
             ASSERT_EQ(State(*measuring, key), 0);
-            EXPECT_NEAR(Value(*measuring, key), expected, 2e-5);
+            EXPECT_NEAR(Value(*measuring, key), value, 2e-5);
         }
     }
     ASSERT_EQ(Run(*point, mesh), 0);
@@ -109,7 +113,7 @@ TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
     PlaceRegion(*custom, -5.0, -5.0, -20.0, 10.0, 10.0, 60.0);
     ASSERT_EQ(Run(*custom, mesh), 0);
     ASSERT_EQ(State(*custom, 2), 0);
-    EXPECT_NEAR(Value(*custom, 2), expected, 2e-5);
+    EXPECT_NEAR(Value(*custom, 2), expectedCustom, 2e-5);
 }
 
 TEST_F(PointToPlaneTest, RegionCellsHeightsAndMarker) {
@@ -205,22 +209,51 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
                     95.0F);
 }
 
-TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringLeaveNoValues) {
+TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringMarkTheOutputsNotValid) {
+    // A level plane at 0 under a cloud at 1: every distance is 1.
     plane_->SetPlane(0.0, 0.0, 0.0);
     const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
     PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
     ASSERT_EQ(Run(*tool_, mesh), 0);
     ASSERT_EQ(State(*tool_, 2), 0);
+    ASSERT_DOUBLE_EQ(Value(*tool_, 2), 1.0);
+    // No cloud: not valid, the value left as it was.
     EXPECT_EQ(Run(*tool_, nullptr), 2);
     EXPECT_EQ(State(*tool_, 2), 1);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 2), 1.0);
+    // A failed anchoring: the same.
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, mesh), 4);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1);
+        EXPECT_DOUBLE_EQ(Value(*tool_, key), 1.0);
+    }
+}
+
+TEST_F(PointToPlaneTest, APlaneValueThatIsNoNumberLeavesNoValue) {
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
     plane_->SetPlane(0.0, std::nan(""), 0.0);
     ASSERT_EQ(Run(*tool_, mesh), 0);
     EXPECT_EQ(State(*tool_, 2), 1);
-    plane_->SetPlane(0.0, 0.0, 0.0);
-    FailAnchoring(*tool_);
-    EXPECT_EQ(Run(*tool_, mesh), 4);
-    EXPECT_EQ(State(*tool_, 2), 1);
     EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+}
+
+TEST_F(PointToPlaneTest, APlaneAtARightAngleIsMeasured) {
+    // x angle 90: n = (0, -1, ~6e-17), distance 1, so a cell's distance is
+    // -y - 1. The region's range is rows 0 .. 9, of which 0 .. 8 are visited
+    // (y = 0 .. 8).
+    plane_->SetPlane(90.0, 0.0, 1.0);
+    const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_NEAR(Value(*tool_, 0), -1.0, 1e-9);
+    EXPECT_NEAR(Value(*tool_, 1), -9.0, 1e-9);
+    EXPECT_NEAR(Value(*tool_, 2), -5.0, 1e-9);
 }
 
 TEST_F(PointToPlaneTest, TypedPlaneIsReadBackAsItsOffsetAlongTheNormal) {

@@ -61,14 +61,38 @@ TEST_F(PointToPoint3DTest, DistanceMidPointAndThePublishedPoint) {
     // Only "Distance" is active: two markers, the line and its text.
     EXPECT_EQ(DrawnCount(), 4u);
 
+    // A point with a value that is no number: not valid, the values of the
+    // last case ("negative": distance sqrt(20), centre (0, 5, 0)) left as
+    // they were, the feature taking the centre's states and values.
+    const auto featureValue = [this](std::uint32_t axis) {
+        return tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+    };
     second_->SetPoint(1.0, std::nan(""), 0.0);
     ASSERT_EQ(Run(*tool_, nullptr), 0);
+    const double kept[] = {std::sqrt(20.0), 0.0, 5.0, 0.0};
     for (std::uint32_t key = 0; key < 4; ++key) {
         EXPECT_EQ(State(*tool_, key), 1) << key;
-        EXPECT_TRUE(std::isnan(Value(*tool_, key))) << "never the last frame's value";
+        EXPECT_DOUBLE_EQ(Value(*tool_, key), kept[key]) << key;
     }
-    EXPECT_EQ(tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0)->GetValid(), 1);
+    EXPECT_EQ(featureValue(0)->GetValid(), 1);
+    EXPECT_DOUBLE_EQ(testing::RawValueOf(*featureValue(1)), 5.0);
     EXPECT_EQ(DrawnCount(), 1u) << "only the value text";
+
+    // A failed anchoring: every output not valid, the distance keeps its
+    // number and the centre has none; the feature is not valid either.
+    second_->SetPoint(1.0, 5.0, -2.0);
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, nullptr), 4);
+    for (std::uint32_t key = 0; key < 4; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1) << key;
+    }
+    EXPECT_DOUBLE_EQ(Value(*tool_, 0), std::sqrt(20.0));
+    for (std::uint32_t key = 1; key < 4; ++key) {
+        EXPECT_TRUE(std::isnan(Value(*tool_, key))) << key;
+    }
+    EXPECT_EQ(featureValue(1)->GetValid(), 1);
+    EXPECT_DOUBLE_EQ(testing::RawValueOf(*featureValue(1)), 5.0);
 }
 
 }  // namespace
