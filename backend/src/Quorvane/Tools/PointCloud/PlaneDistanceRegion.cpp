@@ -109,10 +109,7 @@ std::shared_ptr<scan::ScanPointCloudMesh> PlaneDistanceRegion::StartRun(CommonPo
         return nullptr;
     }
     plane = *reading;
-    const double offset =
-        height_distance_ ? static_cast<double>(static_cast<float>(plane.normal[2] * plane.distance))
-                         : plane.distance;
-    plane.distance = offset / plane.length;
+    plane.distance /= plane.length;
     if (!region_on_) {
         WriteTally(MeasureWhole(*clouds.front(), plane));
         return nullptr;

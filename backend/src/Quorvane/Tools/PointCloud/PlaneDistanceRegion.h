@@ -89,17 +89,12 @@ public:
     // Every valid cell of the mesh, with no region and no height test.
     static Tally MeasureWhole(const scan::ScanPointCloudMesh& mesh, const BoundPlane::Reading& plane);
 
-    // The custom tool's plane value is a height at x = y = 0: the term is
-    // c * D (single precision) over |n|, not D over |n|.
-    void SetHeightDistance(bool height) { height_distance_ = height; }
-
     parameter::DoubleValueParameter* Output(std::uint32_t key) const { return outputs_[key].get(); }
     const std::array<float, 3>& Marker() const { return marker_; }
 
 private:
     BoundPlane plane_;
     bool region_on_ = false;
-    bool height_distance_ = false;
     CubeDraggerLogic::Area box_{};
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, OutputCount> outputs_{};
     std::array<float, 3> marker_{};

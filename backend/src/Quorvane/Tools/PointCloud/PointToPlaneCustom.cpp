@@ -37,7 +37,6 @@ PointToPlaneCustom::PointToPlaneCustom(const std::string& typeGuid, const std::s
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Point To Plane Custom");
     SetShowNameIdentify("Point To Plane Custom");
-    region_.SetHeightDistance(true);
 }
 
 void PointToPlaneCustom::InitTool() {

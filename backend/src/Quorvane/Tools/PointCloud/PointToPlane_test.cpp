@@ -70,16 +70,13 @@ std::shared_ptr<scan::ScanPointCloudMesh> SlopedMesh(double sx, double sy, doubl
     return mesh;
 }
 
-TEST_F(PointToPlaneTest, TiltedPlaneDistancesOfTheThreeTools) {
+TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
     // The plane of x angle 15, y angle 0 and distance 2 is
-    // z = tan(15) y + 2 / cos(15), its normal (0, -sin 15, cos 15); a
-    // surface lifted by 0.6 over it stands 0.6 cos(15) away along it. The
-    // custom tool takes the distance as a height: it subtracts cos(15) * 2,
-    // not 2, so it reads 0.6 cos(15) + 2 - 2 cos(15) = 0.6477038.
+    // z = tan(15) y + 2 / cos(15); a surface lifted by 0.6 over it stands
+    // 0.6 cos(15) away along its normal.
     const double xAngle = 15.0;
     const double distance = 2.0;
     const double expected = 0.6 * std::cos(xAngle * kDegrees);
-    const double expectedCustom = 0.6477038;
     plane_->SetPlane(xAngle, 0.0, distance);
     const auto mesh =
         SlopedMesh(0.0, std::tan(xAngle * kDegrees), distance / std::cos(xAngle * kDegrees), 0.6);
@@ -93,8 +90,7 @@ TEST_F(PointToPlaneTest, TiltedPlaneDistancesOfTheThreeTools) {
     surfacePoint->SetPoint(3.0, 4.0,
                            std::tan(xAngle * kDegrees) * 4.0 + distance / std::cos(xAngle * kDegrees) + 0.6);
 
-    const std::pair<Tool*, double> tools[] = {{tool_.get(), expected}, {custom.get(), expectedCustom}};
-    for (const auto& [measuring, value] : tools) {
+    for (Tool* measuring : {static_cast<Tool*>(tool_.get()), static_cast<Tool*>(custom.get())}) {
         SCOPED_TRACE(measuring->GetName());
         // Region off: every cell of the cloud.
         Group(*measuring, 1).SetChecked(false);
@@ -102,7 +98,7 @@ TEST_F(PointToPlaneTest, TiltedPlaneDistancesOfTheThreeTools) {
         ASSERT_EQ(Run(*measuring, mesh), 0);
         for (std::uint32_t key = 0; key < 3; ++key) {
             ASSERT_EQ(State(*measuring, key), 0);
-            EXPECT_NEAR(Value(*measuring, key), value, 2e-5);
+            EXPECT_NEAR(Value(*measuring, key), expected, 2e-5);
         }
     }
     ASSERT_EQ(Run(*point, mesh), 0);
@@ -113,7 +109,7 @@ TEST_F(PointToPlaneTest, TiltedPlaneDistancesOfTheThreeTools) {
     PlaceRegion(*custom, -5.0, -5.0, -20.0, 10.0, 10.0, 60.0);
     ASSERT_EQ(Run(*custom, mesh), 0);
     ASSERT_EQ(State(*custom, 2), 0);
-    EXPECT_NEAR(Value(*custom, 2), expectedCustom, 2e-5);
+    EXPECT_NEAR(Value(*custom, 2), expected, 2e-5);
 }
 
 TEST_F(PointToPlaneTest, RegionCellsHeightsAndMarker) {
