@@ -129,16 +129,20 @@ std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& botto
     if (!first || !second || !plane) {
         return status;
     }
-    const double angle = std::fabs(first->AngleDegrees() - second->AngleDegrees());
-    const auto crossing = XYLine::Intersection(*first, *second);
-    if (!(angle > kSmallestAngle) || !crossing) {
+    // Both lines need a slope: a line without one crosses nothing here.
+    if (!first->has_slope || !second->has_slope) {
         return status;
     }
+    const double angle = std::fabs(first->AngleDegrees() - second->AngleDegrees());
+    if (!(angle > kSmallestAngle)) {
+        return status;
+    }
+    const double x = (first->b - second->b) / (second->k - first->k);
+    const double y = (first->b - second->b) * first->k / (second->k - first->k) + first->b;
     // The plane's height at (x, y): (d - nx x - ny y) s, s = 1 / nz's length.
     const double xTan = std::tan(plane->values[0] * kDegrees);
     const double u = -std::tan(plane->values[1] * kDegrees) / std::cos(plane->values[0] * kDegrees);
     const double s = std::sqrt(1.0 + xTan * xTan + u * u);
-    const auto [x, y] = *crossing;
     const double z = (plane->values[2] - (u / s) * x - (-xTan / s) * y) * s;
     if (!std::isfinite(z)) {
         return status;

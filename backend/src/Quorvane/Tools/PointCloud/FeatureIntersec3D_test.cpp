@@ -48,9 +48,8 @@ TEST_F(FeatureIntersec3DTest, CrossingLiftedOntoThePlane) {
     const Case cases[] = {
         {"y = x and y = -x + 2 on a plane at 5", true, 1.0, 0.0, true, -1.0, 2.0, 0.0, 5.0, 1.0, 1.0, 5.0,
          90.0},
-        {"y = 0.5 x + 1 and the line x = 4", true, 0.5, 1.0, false, 0.0, 4.0, 0.0, -2.0, 4.0, 3.0, -2.0,
-         63.434948822922},
-        {"the line x = -3 and y = 2", false, 0.0, -3.0, true, 0.0, 2.0, 0.0, 1.0, -3.0, 2.0, 1.0, 90.0},
+        {"y = 0.5 x + 1 and y = -x + 4", true, 0.5, 1.0, true, -1.0, 4.0, 0.0, -2.0, 2.0, 2.0, -2.0,
+         71.56505117707799},
         // Z = d s + tan(ax) Y with s = 1 / cos(ax): the distance lies along the normal.
         {"tilted plane", true, 1.0, 0.0, true, -1.0, 2.0, 20.0, 3.0, 1.0, 1.0,
          3.0 / std::cos(20.0 * M_PI / 180.0) + tan20 * 1.0, 90.0},
@@ -135,12 +134,17 @@ TEST_F(FeatureIntersec3DTest, ParallelMissingOrBadLinesGiveNoPoint) {
         ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
         EXPECT_TRUE(batch->GetPrimitives().empty());
     }
-    // Two lines without slope never cross; a line without slope whose X
-    // failed is no line.
+    // A line without slope crosses nothing, with or without a sloped one;
+    // a line without slope whose X failed is no line.
     line_->SetLine(false, 0.0, 1.0);
     reference_->SetLine(false, 0.0, 2.0);
     ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
     EXPECT_EQ(State(*tool_, 0), 1);
+    line_->SetLine(true, 0.5, 1.0);
+    reference_->SetLine(false, 0.0, 4.0);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    EXPECT_EQ(State(*tool_, 0), 1);
+    EXPECT_TRUE(std::isnan(Value(*tool_, 0)));
     reference_->SetLine(true, 0.0, 2.0);
     line_->SetLine(false, 0.0, 1.0, 0, 1);
     ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
@@ -148,8 +152,11 @@ TEST_F(FeatureIntersec3DTest, ParallelMissingOrBadLinesGiveNoPoint) {
 }
 
 TEST_F(FeatureIntersec3DTest, DrawsThePointAndBothLinesAcrossTheArea) {
+    // y = 3 x is steeper than the area's diagonal (slope 1): drawn between
+    // the y bounds, from (-20 / 3, -20). y = 0.5 x + 2 runs between the x
+    // bounds, from (-20, -8) to (20, 12).
     line_->SetLine(true, 3.0, 0.0);
-    reference_->SetLine(false, 0.0, 2.0);
+    reference_->SetLine(true, 0.5, 2.0);
     plane_->SetPlane(0.0, 0.0, 1.0);
     ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
     tool_->BeginPrimitiveBatch();
@@ -157,12 +164,13 @@ TEST_F(FeatureIntersec3DTest, DrawsThePointAndBothLinesAcrossTheArea) {
     ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
     ASSERT_EQ(batch->GetPrimitives().size(), 3u);
     const auto steep = std::dynamic_pointer_cast<primitive::Line3DPrimitive>(batch->GetPrimitives()[1]);
-    const auto vertical = std::dynamic_pointer_cast<primitive::Line3DPrimitive>(batch->GetPrimitives()[2]);
-    ASSERT_TRUE(steep && vertical);
+    const auto shallow = std::dynamic_pointer_cast<primitive::Line3DPrimitive>(batch->GetPrimitives()[2]);
+    ASSERT_TRUE(steep && shallow);
     EXPECT_FLOAT_EQ(steep->start_point[1], -20.0F) << "steep lines run between the y bounds";
     EXPECT_FLOAT_EQ(steep->start_point[0], -20.0F / 3.0F);
-    EXPECT_FLOAT_EQ(vertical->start_point[0], 2.0F);
-    EXPECT_FLOAT_EQ(vertical->end_point[1], 20.0F);
+    EXPECT_FLOAT_EQ(shallow->start_point[0], -20.0F);
+    EXPECT_FLOAT_EQ(shallow->start_point[1], -8.0F);
+    EXPECT_FLOAT_EQ(shallow->end_point[1], 12.0F);
 }
 
 }  // namespace
