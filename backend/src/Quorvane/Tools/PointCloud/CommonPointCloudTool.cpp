@@ -146,7 +146,8 @@ void CommonPointCloudTool::ChooseStream(const ReferenceRuleUtility::ParameterCan
     const auto list =
         TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
     ToolReferenceChoice::ChooseOfferedSource(list.get(), Tags().stream, Tags().stream_recorded,
-                                             kStreamDefault, kStreamText, candidates, selected, stream_, false);
+                                             kStreamDefault, kStreamText, candidates, selected, stream_,
+                                             false);
 }
 
 PointCloudStreamResult CommonPointCloudTool::FetchStream() const {

@@ -50,8 +50,8 @@ std::int32_t FeaturePointToPlane::Vek(const MeshGroup& top, const MeshGroup& bot
     if (!point || !plane) {
         return status;
     }
-    ResultValues::Write(output_.get(),
-                        PlaneGeometry::SignedDistance(plane->normal, plane->distance / plane->length, *point));
+    ResultValues::Write(
+        output_.get(), PlaneGeometry::SignedDistance(plane->normal, plane->distance / plane->length, *point));
     drawn_plane_ = plane->values;
     drawn_point_ = {static_cast<float>((*point)[0]), static_cast<float>((*point)[1]),
                     static_cast<float>((*point)[2])};

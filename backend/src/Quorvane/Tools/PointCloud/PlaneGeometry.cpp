@@ -24,7 +24,9 @@ bool PlaneGeometry::Normal(double xAngleDegrees, double yAngleDegrees, Vector& n
     return std::isfinite(q);
 }
 
-double PlaneGeometry::Length(const Vector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double PlaneGeometry::Length(const Vector& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 bool PlaneGeometry::FromSlopes(const Slopes& slopes, Angles& plane) {
     if (!std::isfinite(slopes.x_slope) || !std::isfinite(slopes.y_slope) || !std::isfinite(slopes.height)) {

@@ -73,7 +73,8 @@ public:
                                     std::uint64_t recordedTag, const std::string& defaultText,
                                     const std::string& itemText,
                                     const ReferenceRuleUtility::ParameterCandidates& candidates,
-                                    Selections& selected, OfferedSource& source, bool ownerInDefaultJob = true);
+                                    Selections& selected, OfferedSource& source,
+                                    bool ownerInDefaultJob = true);
 };
 
 }  // namespace Quorvane::tools

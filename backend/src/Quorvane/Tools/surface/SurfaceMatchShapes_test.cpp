@@ -160,7 +160,8 @@ TEST_F(MatchShapesFolderTest, TheTemplateFileRoundTrips) {
     EXPECT_TRUE(DelMatchShapesFile());
     EXPECT_FALSE(utility::filesystem::FileExists(MatchShapesFilePath()));
     // A damaged file is no template: the tool teaches again.
-    for (const char* bad : {R"({"points":[[1,2],[3,4]]})", R"({"points":[[1,2],[3,1e300],[5,6]]})", "{\"poi"}) {
+    for (const char* bad :
+         {R"({"points":[[1,2],[3,4]]})", R"({"points":[[1,2],[3,1e300],[5,6]]})", "{\"poi"}) {
         WriteTemplateText(MatchShapesFilePath(), bad);
         EXPECT_FALSE(AddTool<SurfaceMatchShapes>()->HasTemplate()) << bad;
     }
