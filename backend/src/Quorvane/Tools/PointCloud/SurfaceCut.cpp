@@ -35,8 +35,8 @@ bool SurfaceCut::getPointCloud(const scan::ScanPointCloudMesh& mesh, const Boxes
     // Stored as x min, x max, y min, y max, z min, z max.
     std::vector<Box> spans;
     for (const auto& [x, y, z, width, length, height] : boxes.second) {
-        spans.emplace_back(std::min(x, x + width), std::max(x, x + width), std::min(y, y + length),
-                           std::max(y, y + length), std::min(z, z + height), std::max(z, z + height));
+        // A negative size spans nothing.
+        spans.emplace_back(x, x + width, y, y + length, z, z + height);
     }
     std::sort(spans.begin(), spans.end(), BeginXScend);
     std::vector<regioncutset> windows;

@@ -56,6 +56,9 @@ TEST(SurfaceCutTest, FlagsAndMisses) {
     // Above every point: nothing removed.
     ASSERT_TRUE(SurfaceCut::getPointCloud(mesh, {true, {{0, 0, 5, 5, 5, 5}}}, out));
     EXPECT_EQ(out->heights_, mesh.heights_);
+    // A negative width spans [5, 1]: nothing, not [1, 5].
+    ASSERT_TRUE(SurfaceCut::getPointCloud(mesh, {true, {{5, 0, 0, -4, 5, 5}}}, out));
+    EXPECT_EQ(out->heights_, mesh.heights_);
 }
 
 }  // namespace
