@@ -76,9 +76,9 @@ TEST(CloudHeight, FeaturesAndBandsFlagTheValueTheCellReportsAndCountByTheMeans) 
     // 0.6 (five rows at 0.2, six at 1.0), lies above 0.5, the first's 0.3
     // within the limits, so one cell counts in every case.
     const FeatureCase cases[] = {
-        {1, 1, 0, 100, 1.0, true},  // the largest deviation, flagged
+        {1, 1, 0, 100, 1.0, true},   // the largest deviation, flagged
         {1, 2, 0, 100, 0.2, false},  // the smallest
-        {2, 1, 0, 100, 1.0, true},  // the band's top stays inside the list
+        {2, 1, 0, 100, 1.0, true},   // the band's top stays inside the list
         {2, 2, 0, 100, 0.2, false},
     };
     for (const auto& c : cases) {
