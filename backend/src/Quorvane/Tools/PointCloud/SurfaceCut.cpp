@@ -68,9 +68,25 @@ bool SurfaceCut::getPointCloud(const scan::ScanPointCloudMesh& mesh, const Boxes
     if (windows.empty()) {
         return false;
     }
-    // The whole header travels along, so a 16-bit rebuild keeps every height.
-    auto cut = std::make_shared<scan::ScanPointCloudMesh>(mesh);
-    cut->heights16_.clear();
+    // A fresh cloud with the grid, its extents and the float heights; the 16-bit
+    // heights, the angle and the direction stay at their defaults.
+    auto cut = std::make_shared<scan::ScanPointCloudMesh>();
+    cut->width_ = mesh.width_;
+    cut->height_ = mesh.height_;
+    cut->x_pitch_ = mesh.x_pitch_;
+    cut->y_pitch_ = mesh.y_pitch_;
+    cut->z_pitch_ = mesh.z_pitch_;
+    cut->x_origin_ = mesh.x_origin_;
+    cut->x_end_ = mesh.x_end_;
+    cut->y_origin_ = mesh.y_origin_;
+    cut->y_end_ = mesh.y_end_;
+    cut->z_min_ = mesh.z_min_;
+    cut->z_max_ = mesh.z_max_;
+    cut->has_intensity_ = mesh.has_intensity_;
+    cut->intensity_ = mesh.intensity_;
+    cut->heights_ = mesh.heights_;
+    // Kept, so the 16-bit form of a height far from 0 still decodes to it.
+    cut->z_offset_ = mesh.z_offset_;
     if (any && GridHeightsUsable(*cut)) {
         for (int row = all.firstRow; row <= all.lastRow; ++row) {
             for (int column = all.firstColumn; column <= all.lastColumn; ++column) {
