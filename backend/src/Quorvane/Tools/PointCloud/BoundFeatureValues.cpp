@@ -97,6 +97,18 @@ std::optional<BoundPlane::Reading> BoundPlane::Read() const {
     return reading;
 }
 
+std::optional<PlaneGeometry::Angles> BoundPlane::ReadAngles() const {
+    std::array<double, 3> values{};
+    for (std::size_t index = 0; index < values_.size(); ++index) {
+        const auto* record = values_[index].Get();
+        if (record == nullptr) {
+            return std::nullopt;
+        }
+        values[index] = std::get<1>(*record);
+    }
+    return PlaneGeometry::Angles{values[0], values[1], values[2]};
+}
+
 void BoundPoint3D::Bind(const Feature* feature) {
     values_ = {};
     if (const auto* point = dynamic_cast<const Point3DFeature*>(feature)) {
@@ -270,6 +282,17 @@ void ResultValues::CopyOutput(const DoubleValueHandle& target,
     std::get<1>(*record) = std::get<1>(source);
     *std::get<0>(*record) = *std::get<0>(source);
     *std::get<2>(*record) = *std::get<2>(source);
+}
+
+void ResultValues::CopyValueAndState(const DoubleValueHandle& target,
+                                     const parameter::DoubleValueParameter* output) {
+    auto* record = target.Get();
+    if (record == nullptr || output == nullptr) {
+        return;
+    }
+    const auto& source = std::get<0>(output->Value());
+    std::get<1>(*record) = std::get<1>(source);
+    *std::get<0>(*record) = *std::get<0>(source);
 }
 
 }  // namespace Quorvane::tools

@@ -44,6 +44,9 @@ public:
     // The plane with its angles and distance rounded to single precision;
     // none while unbound or for values the plane helper refuses.
     std::optional<Reading> Read() const;
+    // The angles and distance as stored (double precision); none while one of
+    // the three values is missing.
+    std::optional<PlaneGeometry::Angles> ReadAngles() const;
 
 private:
     std::array<DoubleValueHandle, 3> values_{};
@@ -123,6 +126,8 @@ public:
     static void NotValid(const DoubleValueHandle& handle);
     // A feature value standing for an output: its value, state and decision.
     static void CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
+    // The same without the decision: the feature keeps its own.
+    static void CopyValueAndState(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
 };
 
 }  // namespace Quorvane::tools

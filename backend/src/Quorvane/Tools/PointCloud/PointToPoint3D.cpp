@@ -86,7 +86,7 @@ std::int32_t PointToPoint3D::Vek(const MeshGroup& top, const MeshGroup& bottom) 
             ResultValues::NotValid(output.get());
         }
         for (std::uint32_t axis = 0; axis < 3 && axis < feature_.size(); ++axis) {
-            ResultValues::CopyOutput(feature_[axis], outputs_[CenterXOutput + axis].get());
+            ResultValues::CopyValueAndState(feature_[axis], outputs_[CenterXOutput + axis].get());
         }
         return status;
     }
@@ -101,7 +101,7 @@ std::int32_t PointToPoint3D::Vek(const MeshGroup& top, const MeshGroup& bottom) 
     for (std::uint32_t axis = 0; axis < 3; ++axis) {
         ResultValues::Write(outputs_[CenterXOutput + axis].get(), centre[axis]);
         if (axis < feature_.size()) {
-            ResultValues::CopyOutput(feature_[axis], outputs_[CenterXOutput + axis].get());
+            ResultValues::CopyValueAndState(feature_[axis], outputs_[CenterXOutput + axis].get());
         }
     }
     drawn_first_ = ToFloat(p1);

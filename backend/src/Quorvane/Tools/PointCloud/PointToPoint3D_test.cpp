@@ -95,5 +95,31 @@ TEST_F(PointToPoint3DTest, DistanceMidPointAndThePublishedPoint) {
     EXPECT_DOUBLE_EQ(testing::RawValueOf(*featureValue(1)), 5.0);
 }
 
+TEST_F(PointToPoint3DTest, ThePublishedPointKeepsItsOwnDecisions) {
+    tool_->GetOutputFeatures().at(0)->SetActive(true);
+    Refresh(*tool_);
+    first_->SetPoint(0.0, 0.0, 0.0);
+    second_->SetPoint(2.0, 4.0, 6.0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        Output(*tool_, 1 + axis).SetQualified(false);
+        tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis)->SetQualified(true);
+    }
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        auto& value = *tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+        EXPECT_EQ(value.GetValid(), 0) << axis;
+        EXPECT_DOUBLE_EQ(testing::RawValueOf(value), 1.0 + axis * 1.0) << axis;
+        EXPECT_TRUE(value.IsQualified()) << axis;
+    }
+    // Not measured: the states follow, the decisions stay.
+    second_->SetPoint(std::nan(""), 4.0, 6.0);
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        auto& value = *tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+        EXPECT_EQ(value.GetValid(), 1) << axis;
+        EXPECT_TRUE(value.IsQualified()) << axis;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
