@@ -123,19 +123,28 @@ std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& botto
         return status;
     }
     InvalidateAll();
+    Measure();
+    // The point feature follows the outputs, measured or not.
+    for (std::uint32_t axis = 0; axis < feature_.size(); ++axis) {
+        ResultValues::CopyOutput(feature_[axis], outputs_[axis].get());
+    }
+    return status;
+}
+
+void FeatureIntersec3D::Measure() {
     const auto first = line_.Read();
     const auto second = reference_line_.Read();
     const auto plane = plane_.Read();
     if (!first || !second || !plane) {
-        return status;
+        return;
     }
     // Both lines need a slope: a line without one crosses nothing here.
     if (!first->has_slope || !second->has_slope) {
-        return status;
+        return;
     }
     const double angle = std::fabs(first->AngleDegrees() - second->AngleDegrees());
     if (!(angle > kSmallestAngle)) {
-        return status;
+        return;
     }
     const double x = (first->b - second->b) / (second->k - first->k);
     const double y = (first->b - second->b) * first->k / (second->k - first->k) + first->b;
@@ -145,18 +154,14 @@ std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& botto
     const double s = std::sqrt(1.0 + xTan * xTan + u * u);
     const double z = (plane->values[2] - (u / s) * x - (-xTan / s) * y) * s;
     if (!std::isfinite(z)) {
-        return status;
+        return;
     }
     const std::array<double, OutputCount> values{x, y, z, angle};
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
-    for (std::uint32_t axis = 0; axis < feature_.size(); ++axis) {
-        ResultValues::CopyOutput(feature_[axis], outputs_[axis].get());
-    }
     drawn_lines_ = {*first, *second};
     drawn_ = true;
-    return status;
 }
 
 bool FeatureIntersec3D::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {

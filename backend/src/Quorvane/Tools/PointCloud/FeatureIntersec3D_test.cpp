@@ -123,12 +123,23 @@ TEST_F(FeatureIntersec3DTest, ParallelMissingOrBadLinesGiveNoPoint) {
         SCOPED_TRACE(c.name);
         line_->SetLine(true, 1.0, 0.0);
         reference_->SetLine(c.slope2, c.k2, 2.0, c.kState2, c.bState2);
+        // The point feature takes the decisions "X", "Y" and "Z" hold when
+        // the run measures, even when nothing is measured.
+        for (std::uint32_t key = 0; key < 3; ++key) {
+            Output(*tool_, key).SetQualified(true);
+            tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(key)->SetQualified(false);
+        }
         ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
         for (std::uint32_t key = 0; key < 4; ++key) {
             EXPECT_EQ(State(*tool_, key), 1) << key;
             EXPECT_TRUE(std::isnan(Value(*tool_, key))) << key;
         }
         EXPECT_TRUE(std::isnan(FeatureValue(0)));
+        for (std::uint32_t key = 0; key < 3; ++key) {
+            const auto& value = *tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(key);
+            EXPECT_EQ(value.GetValid(), 1) << key;
+            EXPECT_TRUE(value.IsQualified()) << key;
+        }
         tool_->BeginPrimitiveBatch();
         auto batch = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
         ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
