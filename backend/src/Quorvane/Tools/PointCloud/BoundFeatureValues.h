@@ -127,7 +127,8 @@ public:
     // A feature value standing for an output: its value, state and decision.
     static void CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
     // The same without the decision: the feature keeps its own.
-    static void CopyValueAndState(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
+    static void CopyValueAndState(const DoubleValueHandle& target,
+                                  const parameter::DoubleValueParameter* output);
 };
 
 }  // namespace Quorvane::tools

@@ -54,7 +54,8 @@ std::optional<double> FeaturePointToLine3D::DistanceOnPlane(const std::array<dou
                                                             const CloudToolDrawing::MeasureArea& area) {
     PlaneGeometry::Slopes slopes;
     PlaneGeometry::Vector normal{};
-    if (!PlaneGeometry::ToSlopes(plane, slopes) || !PlaneGeometry::Normal(plane.x_angle, plane.y_angle, normal)) {
+    if (!PlaneGeometry::ToSlopes(plane, slopes) ||
+        !PlaneGeometry::Normal(plane.x_angle, plane.y_angle, normal)) {
         return std::nullopt;
     }
     const auto lift = [&slopes](double x, double y) {
@@ -108,7 +109,8 @@ std::int32_t FeaturePointToLine3D::Vek(const MeshGroup& top, const MeshGroup& bo
     if (!plane_.IsBound()) {
         ResultValues::Write(output_.get(), line->DistanceTo((*point)[0], (*point)[1]));
     } else if (const auto plane = plane_.ReadAngles()) {
-        if (const auto distance = DistanceOnPlane(*point, *line, *plane, CloudToolDrawing::ReadMeasureArea())) {
+        if (const auto distance =
+                DistanceOnPlane(*point, *line, *plane, CloudToolDrawing::ReadMeasureArea())) {
             ResultValues::Write(output_.get(), *distance);
         }
     } else {
