@@ -345,7 +345,6 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
     }
     line_ = line;
     last_point_ = {values[X], values[Y], values[Z]};
-    has_last_point_ = true;
     return true;
 }
 
@@ -400,10 +399,9 @@ bool SurfaceEdge::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primitiv
         return false;
     }
     const std::string& guid = GetRunTimeGuid();
-    if (has_last_point_) {
-        CloudToolDrawing::AddMarker(*batch, EdgePoint(last_point_[0], last_point_[1], last_point_[2]),
-                                    SurfaceOutputDrawing::kToolTarget, guid);
-    }
+    // At the last edge found; at the origin before the first.
+    CloudToolDrawing::AddMarker(*batch, EdgePoint(last_point_[0], last_point_[1], last_point_[2]),
+                                SurfaceOutputDrawing::kToolTarget, guid);
     const auto pointSet = [&](bool rejected, const CloudToolDrawing::Colour& colour) {
         auto set = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0);
         if (!set) {

@@ -115,7 +115,6 @@ private:
     CloudEdge::Arrow search_arrow_{};
     // X, Y, Z of the last run that found an edge (for the marker).
     std::array<double, 3> last_point_{};
-    bool has_last_point_ = false;
     // This run's line, published after output processing.
     std::optional<EdgeLine> line_;
 };

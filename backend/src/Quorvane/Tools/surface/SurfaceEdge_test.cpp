@@ -361,6 +361,11 @@ TEST_F(SurfaceEdgeTest, DrawsItsEdgeShownAndPinned) {
     auto tool = MakeEdgeTool(0);
     Output(*tool, SurfaceEdge::ZAngle).SetPin(true);
     Refresh(*tool);
+    // Before any run the marker stands at the origin.
+    tool->BeginPrimitiveBatch();
+    auto fresh = std::make_shared<primitive::PrimitiveBatch>("fresh");
+    ASSERT_TRUE(tool->UpdatePrimitiveBatch(fresh));
+    EXPECT_EQ(testing::DrawnBatch(*fresh).rfind("0 marker (0,0,0)\n", 0), 0u) << testing::DrawnBatch(*fresh);
     ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>("edge");
