@@ -120,7 +120,8 @@ bool FeatureCreatePlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::P
         return false;
     }
     const PlaneGeometry::Angles plane{drawn_plane_[0], drawn_plane_[1], drawn_plane_[2]};
-    CloudToolDrawing::AddPlane(*batch, plane, CloudToolDrawing::ReadMeasureArea(), GetRunTimeGuid());
+    CloudToolDrawing::AddPlane(*batch, plane, CloudToolDrawing::ReadMeasureArea(), GetRunTimeGuid(),
+                               CloudToolDrawing::PlaneHeights::Typed);
     return true;
 }
 

@@ -71,7 +71,8 @@ bool FeaturePointToPlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::
     if (drawn_ && output_->GetValid() == 0) {
         CloudToolDrawing::AddMarker(*batch, drawn_point_, 2, guid);
         PlaneGeometry::Angles angles{drawn_plane_[0], drawn_plane_[1], drawn_plane_[2]};
-        CloudToolDrawing::AddPlane(*batch, angles, area, GetRunTimeGuid());
+        CloudToolDrawing::AddPlane(*batch, angles, area, GetRunTimeGuid(),
+                                   CloudToolDrawing::PlaneHeights::Feature);
     }
     CloudToolDrawing::AddValueText(*batch, *output_, "Z:", area.Centre(), guid);
     return true;
