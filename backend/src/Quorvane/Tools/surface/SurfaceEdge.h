@@ -117,6 +117,9 @@ private:
     std::array<double, 3> last_point_{};
     // This run's line, published after output processing.
     std::optional<EdgeLine> line_;
+    // The fit's slope and intercept of that line (no number without them).
+    double line_slope_ = 0.0;
+    double line_intercept_ = 0.0;
 };
 
 }  // namespace Quorvane::tools
