@@ -142,6 +142,10 @@ TEST_F(PointToPlaneTest, RegionCellsHeightsAndMarker) {
         ASSERT_EQ(Run(*tool_, mesh), 0);
         EXPECT_EQ(State(*tool_, 0), 1);
         EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+        // The marker stands at the box's centre; its height is the last one found.
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[0], static_cast<float>(c.x + c.w / 2.0));
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[1], static_cast<float>(c.y + c.d / 2.0));
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[2], 5.0F);
     }
     // Past the right edge: clipped, the last column not visited.
     PlaceRegion(*tool_, 6.5, 0.0, 0.0, 20.0, 1.5, 10.0);
