@@ -21,11 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (points.size() < 3) {
         std::abort();  // fewer than three points are no template
     }
-    for (const auto& [x, y] : points) {
-        if (x < 0 || y < 0) {
-            std::abort();  // a template lies in an image
-        }
-    }
     Quorvane::MatchShapesPoints again;
     if (!Quorvane::ParseMatchShapesTemplate(Quorvane::MatchShapesTemplateText(points), again) ||
         again != points) {

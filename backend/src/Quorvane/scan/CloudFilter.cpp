@@ -441,7 +441,7 @@ void MeanOutliers(const Code* src, Code* dst, std::int32_t columns, std::int32_t
             counts[k] = (valid ? 1 : 0) + counts[k - 1] + counts[k - stride] - counts[k - stride - 1];
         }
     }
-    const double limit = 0.5 / std::abs(zUnit);
+    const double limit = 0.5 / zUnit;
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::size_t r0 = static_cast<std::size_t>(std::max(0, r - h));
         const std::size_t r1 = static_cast<std::size_t>(std::min(rows - 1, r + h)) + 1;
@@ -885,9 +885,8 @@ float getmid(std::vector<float> values, std::int32_t& low, std::int32_t& high, s
     if ((high - low + 1) % 2 == 1) {
         return middle;
     }
-    // The next value up is the smallest of the part right of the middle.
-    const float next = *std::min_element(values.begin() + mid + 1, values.begin() + high + 1);
-    return (middle + next) / 2.0F;
+    // What sits right of the middle after the partitions.
+    return (values[static_cast<std::size_t>(mid) + 1] + middle) / 2.0F;
 }
 
 }  // namespace Quorvane::scan

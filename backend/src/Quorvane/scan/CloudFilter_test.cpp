@@ -315,6 +315,27 @@ TEST(CloudFilterMean, YAloneFirstRemovesOutliersElseSmoothsTheColumns) {
     EXPECT_EQ(Column(smoothed, 1), (std::vector<std::int16_t>{130, 120, 130, 115}));
 }
 
+TEST(CloudFilterMean, AFlatSurfaceKeepsItsCountsWhateverTheZUnit) {
+    // {7, 7, 7} at z unit 0.1: the mean is 7. Summed in millimetres and
+    // divided by 3 x 0.1 it would come to 6.999999999999999, cut to 6.
+    for (const double zUnit : {0.1, 0.001, 0.01}) {
+        SCOPED_TRACE(zUnit);
+        const ScanPointCloudMesh in = CodeGrid({{7, 7, 7}}, 1.0, 1.0, zUnit);
+        ScanPointCloudMesh along = in;
+        CloudFilter::MeanFilter(in, along, 3, 0);
+        EXPECT_EQ(Row(along, 0), (std::vector<std::int16_t>{7, 7, 7}));
+        const ScanPointCloudMesh cross = CodeGrid({{7, 7, 7}, {7, 7, 7}, {7, 7, 7}}, 1.0, 1.0, zUnit);
+        ScanPointCloudMesh both = cross;
+        CloudFilter::MeanFilter(cross, both, 3, 3);
+        EXPECT_EQ(both.heights16_, cross.heights16_);
+    }
+    // Unequal values still cut toward zero: (10 + 13) / 2 = 11, (-10 - 13) / 2 = -11.
+    const ScanPointCloudMesh pair = CodeGrid({{10, 13}, {-10, -13}}, 1.0, 1.0, 0.1);
+    ScanPointCloudMesh out = pair;
+    CloudFilter::MeanFilter(pair, out, 2, 0);
+    EXPECT_EQ(out.heights16_, (std::vector<std::int16_t>{11, 11, -11, -11}));
+}
+
 TEST(CloudFilterDecimation, KeepsTheFirstCellOfEachGroupWithShapeAndIntensities) {
     std::vector<std::int16_t> codes;
     for (std::int16_t c = 0; c < 10; ++c) {
@@ -482,6 +503,11 @@ TEST(CloudFilterFloat, FloatMediansAndSorts) {
     EXPECT_EQ(mid, 1);
     high = 4;
     EXPECT_FLOAT_EQ(getmid({9.0F, 4.0F, 1.0F, 3.0F, 2.0F}, low, high, mid), 3.0F);
+    // {1, 2, 4, 3}: the first partition leaves 1 at 0, the second lands 2 on
+    // the middle (1) with 4 beside it, so an even count gives (2 + 4) / 2.
+    high = 3;
+    EXPECT_FLOAT_EQ(getmid({1.0F, 2.0F, 4.0F, 3.0F}, low, high, mid), 3.0F);
+    EXPECT_EQ(mid, 1);
 }
 
 }  // namespace

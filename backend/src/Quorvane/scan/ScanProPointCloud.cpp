@@ -6,10 +6,6 @@
 namespace Quorvane::scan {
 namespace {
 
-bool UsablePitch(double pitch) {
-    return pitch > 0.0 && std::isfinite(pitch);
-}
-
 // q truncated toward zero when it fits a 16-bit index, else nothing.
 bool Index16(double q, std::int16_t& out) {
     if (!(std::fabs(q) <= ScanProPointCloud::kLargestIndex16)) {
@@ -162,8 +158,9 @@ ScanPoint16Type ScanProPointCloud::CentredPoint16(const ScanPoint& p) const {
 
 bool ScanProPointCloud::TransToPoint16() {
     x_centred_ = true;
-    if (is_grid_ || points64_.empty() || !UsablePitch(z_pitch_) || !UsablePitch(x_pitch_) ||
-        !UsablePitch(y_pitch_)) {
+    // An index that is no 16-bit number (a zero x or y pitch among them)
+    // leaves its point empty.
+    if (is_grid_ || points64_.empty() || z_pitch_ == 0.0) {
         return false;
     }
     points16_.assign(points64_.size(), ScanPoint16Type{});

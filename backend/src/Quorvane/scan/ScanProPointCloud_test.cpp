@@ -155,6 +155,14 @@ TEST(ProCloudEncoding, GridConversionsAndTheirRefusals) {
     scattered.points64_ = {{0, 0, 0}};
     scattered.z_pitch_ = 0.0;
     EXPECT_FALSE(scattered.TransToPoint16());
+    // Only the height step refuses; a zero x pitch leaves each point empty.
+    scattered.z_pitch_ = 0.5;
+    scattered.x_pitch_ = 0.0;
+    scattered.points64_ = {{1.0, 0.0, 0.0}, {InvalidValue, 0.0, 0.0}};
+    ASSERT_TRUE(scattered.TransToPoint16());
+    ASSERT_EQ(scattered.points16_.size(), 2u);
+    EXPECT_EQ(scattered.points16_[0].x_, SInvalidValue16);
+    EXPECT_EQ(scattered.points16_[1].z_, SInvalidValue16);
     scattered.points16_.clear();
     EXPECT_FALSE(scattered.TransToPoints64());
 }

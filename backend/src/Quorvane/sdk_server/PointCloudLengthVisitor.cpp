@@ -74,11 +74,14 @@ void PointCloudLengthVisitor::Step(EModuleTyp module) {
                     return;
             }
         }
-        sdk_visitor::RefreshSettings(scan::ScanCommonGuid::PointCloudGenGuid_);
-        std::tie(frame_rate_, trigger_space_) = CameraUtility::FixTriggerSettingsByScanMode();
-        trigger_info_ = CameraUtility::GetTriSourceSettingInfo();
-        const auto lock = settings.Lock();
-        surface_info_ = settings.SurfaceGen;
+        // The trigger follows the new length before the listed models read
+        // the settings back.
+        sdk_visitor::RefreshSettings(scan::ScanCommonGuid::PointCloudGenGuid_, [this, &settings] {
+            std::tie(frame_rate_, trigger_space_) = CameraUtility::FixTriggerSettingsByScanMode();
+            trigger_info_ = CameraUtility::GetTriSourceSettingInfo();
+            const auto lock = settings.Lock();
+            surface_info_ = settings.SurfaceGen;
+        });
     } else if (module == EModuleTyp_ReConstruction) {
         if (!multi_sensor_trigger_) {
             ReConstructionLightLineModule::Instance().SetTriggerSpace(trigger_space_);

@@ -93,6 +93,10 @@ bool SdkVisitor::NotifyModulesFrameRate(double frameRateInUse) {
 namespace sdk_visitor {
 
 void RefreshSettings(const std::string& modelGuid) {
+    RefreshSettings(modelGuid, {});
+}
+
+void RefreshSettings(const std::string& modelGuid, const std::function<void()>& afterCallbacks) {
     std::shared_ptr<scan::ScanParameterModel> model;
     std::string job;
     if (Running<job::JobManager>() && Running<scan::ScanParameterManager>()) {
@@ -105,6 +109,9 @@ void RefreshSettings(const std::string& modelGuid) {
         model->UpdateSettingToParameter();
     }
     utility::Module<setting::CoreSettingManager>::Instance().UpdateSettings(modelGuid);
+    if (afterCallbacks) {
+        afterCallbacks();
+    }
     // The project reads that flag on the core module's thread, where this runs.
     if (Running<project::AppProject>()) {
         project::AppProject::Instance().is_save_job = false;

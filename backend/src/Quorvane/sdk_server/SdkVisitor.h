@@ -4,6 +4,7 @@
 #include "Quorvane/core/IStateNotify.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,9 @@ namespace sdk_visitor {
 // list read back as well. Without a current job or model only the callbacks
 // run and the project is marked. Runs in the core module.
 void RefreshSettings(const std::string& modelGuid);
+// The same with a step of the caller's run right after the callbacks, before
+// the project is marked and the listed models read back.
+void RefreshSettings(const std::string& modelGuid, const std::function<void()>& afterCallbacks);
 
 }  // namespace sdk_visitor
 }  // namespace Quorvane

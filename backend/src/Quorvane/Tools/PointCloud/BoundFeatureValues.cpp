@@ -93,7 +93,20 @@ std::optional<BoundPlane::Reading> BoundPlane::Read() const {
         !std::isfinite(reading.distance)) {
         return std::nullopt;
     }
+    reading.length = PlaneGeometry::Length(reading.normal);
     return reading;
+}
+
+std::optional<PlaneGeometry::Angles> BoundPlane::ReadAngles() const {
+    std::array<double, 3> values{};
+    for (std::size_t index = 0; index < values_.size(); ++index) {
+        const auto* record = values_[index].Get();
+        if (record == nullptr) {
+            return std::nullopt;
+        }
+        values[index] = std::get<1>(*record);
+    }
+    return PlaneGeometry::Angles{values[0], values[1], values[2]};
 }
 
 void BoundPoint3D::Bind(const Feature* feature) {
@@ -237,6 +250,18 @@ void ResultValues::Invalidate(parameter::DoubleValueParameter* parameter) {
     }
 }
 
+void ResultValues::NotValid(parameter::DoubleValueParameter* parameter) {
+    if (parameter != nullptr) {
+        parameter->SetValid(1);
+    }
+}
+
+void ResultValues::NotValid(const DoubleValueHandle& handle) {
+    if (auto* record = handle.Get()) {
+        *std::get<0>(*record) = 1;
+    }
+}
+
 void ResultValues::Invalidate(const DoubleValueHandle& handle) {
     if (auto* record = handle.Get()) {
         Invalidate(*record);
@@ -257,6 +282,17 @@ void ResultValues::CopyOutput(const DoubleValueHandle& target,
     std::get<1>(*record) = std::get<1>(source);
     *std::get<0>(*record) = *std::get<0>(source);
     *std::get<2>(*record) = *std::get<2>(source);
+}
+
+void ResultValues::CopyValueAndState(const DoubleValueHandle& target,
+                                     const parameter::DoubleValueParameter* output) {
+    auto* record = target.Get();
+    if (record == nullptr || output == nullptr) {
+        return;
+    }
+    const auto& source = std::get<0>(output->Value());
+    std::get<1>(*record) = std::get<1>(source);
+    *std::get<0>(*record) = *std::get<0>(source);
 }
 
 }  // namespace Quorvane::tools

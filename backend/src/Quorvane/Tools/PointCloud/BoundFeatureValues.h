@@ -31,6 +31,8 @@ public:
     struct Reading {
         PlaneGeometry::Vector normal{0.0, 0.0, 1.0};
         double distance = 0.0;
+        // The normal's length (1 up to rounding).
+        double length = 1.0;
         // The three values as the tool used them (single precision).
         std::array<float, 3> values{};
     };
@@ -42,6 +44,9 @@ public:
     // The plane with its angles and distance rounded to single precision;
     // none while unbound or for values the plane helper refuses.
     std::optional<Reading> Read() const;
+    // The angles and distance as stored (double precision); none while one of
+    // the three values is missing.
+    std::optional<PlaneGeometry::Angles> ReadAngles() const;
 
 private:
     std::array<DoubleValueHandle, 3> values_{};
@@ -116,8 +121,14 @@ public:
     static void Invalidate(DoubleValueRecord& record);
     static void Invalidate(parameter::DoubleValueParameter* parameter);
     static void Invalidate(const DoubleValueHandle& handle);
+    // State 1, the value left as it was.
+    static void NotValid(parameter::DoubleValueParameter* parameter);
+    static void NotValid(const DoubleValueHandle& handle);
     // A feature value standing for an output: its value, state and decision.
     static void CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
+    // The same without the decision: the feature keeps its own.
+    static void CopyValueAndState(const DoubleValueHandle& target,
+                                  const parameter::DoubleValueParameter* output);
 };
 
 }  // namespace Quorvane::tools

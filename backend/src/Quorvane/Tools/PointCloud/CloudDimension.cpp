@@ -26,7 +26,8 @@ std::int32_t CloudDimension::getDimension(const scan::ScanPointCloudMesh& mesh, 
     result.length = p2.y - p1.y;
     result.height = p2.z - p1.z;
     result.planeDistance = std::sqrt(result.width * result.width + result.length * result.length);
-    result.distance = std::sqrt(result.planeDistance * result.planeDistance + result.height * result.height);
+    result.distance = std::sqrt(result.width * result.width + result.length * result.length +
+                                result.height * result.height);
     result.centre = {(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0, (p1.z + p2.z) / 2.0};
     result.position1 = {p1.x, p1.y, p1.z};
     result.position2 = {p2.x, p2.y, p2.z};

@@ -163,8 +163,8 @@ void MarkOff(std::size_t j, CloudFitPlane::CloudFitPlaneResult& fit,
     fit.regionPoints[j].first = false;
 }
 
-// Grid layout: rows, columns; false for unusable cell sizes or more cells
-// than the cloud has.
+// Grid layout: rows, columns; false for unusable cell sizes, an area of
+// negative size or more cells than the cloud has.
 bool GridSize(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputParm& input, std::int32_t& rows,
               std::int32_t& columns) {
     const auto& area = input.gridArea;
@@ -179,7 +179,8 @@ bool GridSize(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
     };
     const double r = count(area.size_y_, input.cellLength);
     const double c = count(area.size_x_, input.cellWidth);
-    if (!(r >= 1.0) || !(c >= 1.0) || r * c > static_cast<double>(mesh.CellCount())) {
+    // An area shorter than one cell lays no cells (and measures nothing).
+    if (!(r >= 0.0) || !(c >= 0.0) || r * c > static_cast<double>(mesh.CellCount())) {
         return false;
     }
     rows = static_cast<std::int32_t>(r);
@@ -211,7 +212,8 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
         // cloud gives it.
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
             const double x = mesh.x_origin_ + column * mesh.x_pitch_;
-            const float* cell = mesh.heights_.data() + static_cast<std::size_t>(w.firstRow) * mesh.width_ + column;
+            const float* cell =
+                mesh.heights_.data() + static_cast<std::size_t>(w.firstRow) * mesh.width_ + column;
             for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row, cell += mesh.width_) {
                 const double z = *cell;
                 if (z != scan::InvalidValue && std::isfinite(z) && zLow <= z && z <= zHigh) {
@@ -449,7 +451,8 @@ bool CloudFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& 
 
 void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plane,
                                       CloudFlatnessResult& result) {
-    const double a = std::get<0>(plane), b = std::get<1>(plane), c = std::get<2>(plane), d = std::get<3>(plane);
+    const double a = std::get<0>(plane), b = std::get<1>(plane), c = std::get<2>(plane),
+                 d = std::get<3>(plane);
     const double length = std::sqrt(a * a + b * b + c * c);
     // Extremes are the same whichever order they are taken in: blocks of
     // points side by side.
@@ -458,8 +461,8 @@ void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plan
     std::vector<std::pair<double, double>> blocks(BlockCount(list.size(), kPointsPerBlock), {-1e9, 1e9});
     const auto extremes = [&](std::size_t block) {
         auto& [most, least] = blocks[block];
-        for (std::size_t i = block * kPointsPerBlock; i < std::min(list.size(), (block + 1) * kPointsPerBlock);
-             ++i) {
+        for (std::size_t i = block * kPointsPerBlock;
+             i < std::min(list.size(), (block + 1) * kPointsPerBlock); ++i) {
             const auto& [x, y, z] = list[i];
             const double distance = (a * x + b * y + c * z + d) / length;
             most = std::max(most, distance);

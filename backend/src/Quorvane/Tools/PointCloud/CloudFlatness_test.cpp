@@ -188,6 +188,22 @@ TEST(CloudFlatness, GridSizeAndCellGeometry) {
         EXPECT_EQ(flatness.GetFlatness(mesh, input, fit, result), c.measured) << c.cellWidth;
         EXPECT_EQ(result.cellBoxes.size(), c.cells);
     }
+    {
+        // Cells wider than the area: floor(10 / 20) = 0 columns, no cell laid,
+        // the last run's cells gone.
+        CloudFlatness::InputParm input;
+        input.areaMode = 2;
+        input.gridArea = {1.0, 1.0, -10.0, 10.0, 10.0, 20.0, 0.0};
+        input.cellWidth = 20.0;
+        input.cellLength = 3.0;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        result.cellBoxes.resize(2);
+        result.cellCorners.resize(2);
+        EXPECT_FALSE(CloudFlatness().GetFlatness(mesh, input, fit, result));
+        EXPECT_TRUE(result.cellBoxes.empty());
+        EXPECT_TRUE(result.cellCorners.empty());
+    }
     // A quarter turn about the centre of a 20 x 10 area.
     CloudFlatness::InputParm input;
     input.areaMode = 2;
@@ -316,7 +332,8 @@ TEST(CloudFlatness, TheOverallGridPlaneAndExtremesAreTheOldRoadsBitForBit) {
                                         plane.normalZ * plane.normalZ);
         double most = -1e9, least = 1e9;
         for (const auto& [x, y, z] : joined) {
-            const double d = (plane.normalX * x + plane.normalY * y + plane.normalZ * z + plane.offset) / length;
+            const double d =
+                (plane.normalX * x + plane.normalY * y + plane.normalZ * z + plane.offset) / length;
             most = std::max(most, d);
             least = std::min(least, d);
         }

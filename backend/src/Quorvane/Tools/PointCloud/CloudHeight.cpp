@@ -194,7 +194,6 @@ std::int32_t CloudHeight::GetHeght(const scan::ScanPointCloudMesh& mesh, const I
     anyFlagged = false;
     for (std::size_t r = 0; r < regionSlots; ++r) {
         result.cellValues[r].resize(cells, 0.0);
-        std::size_t flagged = 0;
         for (std::size_t k = 0; k < cells; ++k) {
             auto& list = deviations[r][k];
             if (list.empty()) {
@@ -240,11 +239,9 @@ std::int32_t CloudHeight::GetHeght(const scan::ScanPointCloudMesh& mesh, const I
             result.heights[r][k] = v;
             const bool out = OutOfLimits(v, input);
             result.measureCells[r][k].first = out;
-            flagged += out ? 1 : 0;
+            anyFlagged = anyFlagged || out;
         }
-        // The count judges the value the cell reports.
-        result.outOfLimitCounts[r] = static_cast<double>(flagged);
-        anyFlagged = anyFlagged || flagged > 0;
+        // The out-of-limit counts stay those of the cell means.
     }
     result.status = anyFlagged ? 3 : 2;
     return 1;

@@ -56,7 +56,7 @@ TEST(CloudHeight, CellHeightsAreTheStepsAboveTheirBaseJudgedAgainstTheLimits) {
     }
 }
 
-TEST(CloudHeight, FeaturesAndBandsJudgeTheValueTheCellReports) {
+TEST(CloudHeight, FeaturesAndBandsFlagTheValueTheCellReportsAndCountByTheMeans) {
     // In the second cell half the measure square stands 1.0 high, half 0.2.
     const auto mesh = GridCloud(101, 51, 0.2, 0.2, 0.0, 0.0, [](double x, double y) {
         const double cellX = std::fmod(x, 10.0);
@@ -70,13 +70,16 @@ TEST(CloudHeight, FeaturesAndBandsJudgeTheValueTheCellReports) {
         std::int32_t mode, feature;
         double low, high;
         double value;
-        double outside;  // cells out of limits
+        bool flagged;  // the second cell, judged by its value
     };
+    // The counts stay those of the means: the second cell's mean, about
+    // 0.6 (five rows at 0.2, six at 1.0), lies above 0.5, the first's 0.3
+    // within the limits, so one cell counts in every case.
     const FeatureCase cases[] = {
-        {1, 1, 0, 100, 1.0, 1},  // the largest deviation, flagged
-        {1, 2, 0, 100, 0.2, 0},  // the smallest
-        {2, 1, 0, 100, 1.0, 1},  // the band's top stays inside the list
-        {2, 2, 0, 100, 0.2, 0},
+        {1, 1, 0, 100, 1.0, true},   // the largest deviation, flagged
+        {1, 2, 0, 100, 0.2, false},  // the smallest
+        {2, 1, 0, 100, 1.0, true},   // the band's top stays inside the list
+        {2, 2, 0, 100, 0.2, false},
     };
     for (const auto& c : cases) {
         CloudHeight::InputParm input = TwoCells();
@@ -88,7 +91,9 @@ TEST(CloudHeight, FeaturesAndBandsJudgeTheValueTheCellReports) {
         ASSERT_EQ(CloudHeight().GetHeght(mesh, input, result), 1);
         EXPECT_NEAR(result.cellValues[0][1], c.value, 1e-6) << c.mode << "/" << c.feature;
         EXPECT_NEAR(result.heights[0][1], c.value, 1e-6);
-        EXPECT_EQ(result.outOfLimitCounts[0], c.outside);
+        EXPECT_EQ(result.measureCells[0][1].first, c.flagged);
+        EXPECT_EQ(result.status, c.flagged ? 3 : 2);
+        EXPECT_EQ(result.outOfLimitCounts[0], 1.0);
     }
     // The band's mean divides by its own count.
     CloudHeight::InputParm input = TwoCells();

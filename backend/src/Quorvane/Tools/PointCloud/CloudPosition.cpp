@@ -169,15 +169,23 @@ std::int32_t CloudPosition::getAverage(const scan::ScanPointCloudMesh& mesh, con
                                        CloudPositionResult& result) const {
     double sx = 0.0, sy = 0.0, sz = 0.0;
     std::size_t n = 0;
+    // Without a region the mean column and row give the position.
+    const bool byIndex = !input.useRegion;
     const bool visited =
-        DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
-            sx += x, sy += y, sz += z, ++n;
-        });
+        DomainOf(mesh, input)
+            .ForEach([&](std::int32_t column, std::int32_t row, double x, double y, double z) {
+                sx += byIndex ? column : x, sy += byIndex ? row : y, sz += z, ++n;
+            });
     if (!visited || n == 0) {
         return 0;
     }
     const auto count = static_cast<double>(n);
-    Store(result, sx / count, sy / count, sz / count);
+    if (byIndex) {
+        Store(result, mesh.x_origin_ + sx / count * mesh.x_pitch_,
+              mesh.y_origin_ + sy / count * mesh.y_pitch_, sz / count);
+    } else {
+        Store(result, sx / count, sy / count, sz / count);
+    }
     return 1;
 }
 

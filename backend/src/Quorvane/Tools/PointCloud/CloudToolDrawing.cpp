@@ -93,15 +93,26 @@ void CloudToolDrawing::AddValueText(primitive::PrimitiveBatch& batch,
 }
 
 void CloudToolDrawing::AddPlane(primitive::PrimitiveBatch& batch, const PlaneGeometry::Angles& plane,
-                                const MeasureArea& area, const std::string& toolGuid) {
-    PlaneGeometry::Slopes slopes;
-    if (!PlaneGeometry::ToSlopes(plane, slopes)) {
-        return;
+                                const MeasureArea& area, const std::string& toolGuid, PlaneHeights heights) {
+    constexpr double kRadians = 0.017453292519943295;
+    const double d = plane.distance;
+    const double xTan = std::tan(plane.x_angle * kRadians);
+    const double p = -std::tan(plane.y_angle * kRadians) / std::cos(plane.x_angle * kRadians);
+    double a = 0.0, b = 0.0, scale = 1.0;
+    if (heights == PlaneHeights::Typed) {
+        scale = std::sqrt(1.0 + p * p + xTan * xTan);
+        a = p / scale;
+        b = -xTan / scale;
+    } else {
+        const double length = std::sqrt(1.0 + xTan * xTan + p * p);
+        a = p / length;
+        b = -xTan / length;
+        scale = 1.0 / (1.0 / length);
     }
-    const auto corner = [&slopes](double x, double y) {
+    const auto corner = [&](double x, double y) {
         const float fx = static_cast<float>(x);
         const float fy = static_cast<float>(y);
-        return Point{fx, fy, static_cast<float>(slopes.x_slope * fx + slopes.y_slope * fy + slopes.height)};
+        return Point{fx, fy, static_cast<float>((d - a * fx - b * fy) * scale)};
     };
     const std::array<Point, 4> corners{corner(area.x_from, area.y_from), corner(area.x_to, area.y_from),
                                        corner(area.x_to, area.y_to), corner(area.x_from, area.y_to)};

@@ -53,10 +53,14 @@ public:
     static void AddValueText(primitive::PrimitiveBatch& batch, const parameter::DoubleValueParameter& output,
                              const std::string& tag, const Point& position, const std::string& targetGuid,
                              bool pin = false);
+    // How a drawn plane's heights are formed: a typed plane scales by
+    // sqrt(1 + p^2 + q^2) itself, a plane feature by the reciprocal of its
+    // unit normal's z.
+    enum class PlaneHeights { Typed, Feature };
     // The plane as a filled quadrilateral over the area's x and y, bound to
-    // the tool; nothing for a plane the helper refuses.
+    // the tool; nothing for a corner that is no number.
     static void AddPlane(primitive::PrimitiveBatch& batch, const PlaneGeometry::Angles& plane,
-                         const MeasureArea& area, const std::string& toolGuid);
+                         const MeasureArea& area, const std::string& toolGuid, PlaneHeights heights);
 };
 
 }  // namespace Quorvane::tools

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CommonPointCloudTool.h"
 
+#include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -123,7 +124,7 @@ void CommonPointCloudTool::ObserveParameterShares() {
 }
 
 void CommonPointCloudTool::PreToolDestory() {
-    UnregisterParameterShareObserver(*this);
+    ToolParameterShareManager::Instance().UnRegisterObserver(GetRunTimeGuid());
 }
 
 std::vector<ReferenceRuleUtility::Selection> CommonPointCloudTool::ChooseReferences(
@@ -145,14 +146,15 @@ void CommonPointCloudTool::ChooseStream(const ReferenceRuleUtility::ParameterCan
     const auto list =
         TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
     ToolReferenceChoice::ChooseOfferedSource(list.get(), Tags().stream, Tags().stream_recorded,
-                                             kStreamDefault, kStreamText, candidates, selected, stream_);
+                                             kStreamDefault, kStreamText, candidates, selected, stream_,
+                                             false);
 }
 
 PointCloudStreamResult CommonPointCloudTool::FetchStream() const {
     PointCloudStreamResult result;
     const auto parameter = stream_.parameter.lock();
     const auto owner = stream_.owner.lock();
-    if (!stream_.provider || !parameter || !owner) {
+    if (!stream_.provider || !parameter || (stream_.owned && !owner)) {
         return result;
     }
     std::string* text = nullptr;

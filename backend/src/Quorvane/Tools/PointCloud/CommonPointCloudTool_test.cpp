@@ -513,6 +513,44 @@ TEST_F(CommonPointCloudToolTest, AChosenStreamGivesItsCloudOrNone) {
     EXPECT_EQ(tool->GetVekPointCloudData({true, {top}}, {}).front(), top);
 }
 
+TEST_F(CommonPointCloudToolTest, AStreamOfferedFromOutsideTheDefaultJobIsBound) {
+    // The offering tool is shared but not one of the default job's tools.
+    auto source = std::make_shared<StreamSourceTool>();
+    source->InitTool();
+    source->CacheParamers();
+    auto tool = AddCloudTool();
+    auto& shares = ToolParameterShareManager::Instance();
+    source->UpdateToolsConfluence();
+    shares.ApplyInfluence("");
+    ASSERT_TRUE(tool->StreamList()->ActiveListItemByKey(source->stream_->GetRunTimeGuid()));
+    shares.ApplyInfluence("");
+    ASSERT_TRUE(tool->IsReferenceDataSource());
+    source->offered = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    const auto top = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 0.0F);
+    const auto clouds = tool->GetVekPointCloudData({true, {top}}, {});
+    ASSERT_EQ(clouds.size(), 1u);
+    EXPECT_EQ(clouds.front(), source->offered);
+    ASSERT_EQ(tool->GetReferenceToolList().size(), 1u);
+    EXPECT_EQ(tool->GetReferenceToolList().front().flag_value, 0x800u);
+    shares.UnRegisterParameter(source->stream_->GetRunTimeGuid());
+    shares.ApplyInfluence("");
+    EXPECT_FALSE(tool->IsReferenceDataSource());
+}
+
+TEST(CommonPointCloudToolModules, LettingGoWithoutTheShareManagerIsTheModuleError) {
+    RegionCloudTool tool;
+    try {
+        tool.PreToolDestory();
+        ADD_FAILURE() << "no module error";
+    } catch (const std::exception& error) {
+        // Not started, or shut down by an earlier test.
+        const std::string what = error.what();
+        EXPECT_TRUE(what == "Trying to access a module but it hasn't been started up yet." ||
+                    what == "Trying to access a destroyed module.")
+            << what;
+    }
+}
+
 // A non-uniform tool with one region, counting its keyed-map runs.
 class NonUniformTool : public CommonNonUniformPointCloudTool {
 public:

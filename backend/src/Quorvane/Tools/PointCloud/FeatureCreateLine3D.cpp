@@ -121,10 +121,8 @@ std::int32_t FeatureCreateLine3D::Vek(const MeshGroup& top, const MeshGroup& bot
     if (bool* exists = feature_exists_.Get()) {
         *exists = false;
     }
+    // The line is fitted whatever the anchoring gave: it reads no region.
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        return status;
-    }
     std::vector<std::array<double, 2>> usable;
     for (const auto& point : points_) {
         // Only x and y take part: a point whose z is missing still counts.

@@ -70,6 +70,21 @@ TEST_F(FeatureCreateLine3DTest, OrthogonalRegressionLikeTheLineFitOfOpenCV) {
     }
 }
 
+TEST_F(FeatureCreateLine3DTest, AFailedAnchoringStillFitsTheLine) {
+    // Points (0, 1), (1, 3), (2, 5): k = 2, b = 1, Z angle atan 2 = 63.434949 deg.
+    points_[0]->SetPoint(0.0, 1.0, 0.0);
+    points_[1]->SetPoint(1.0, 3.0, 0.0);
+    points_[2]->SetPoint(2.0, 5.0, 0.0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, nullptr), 4);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_NEAR(Value(*tool_, 0), 63.43494882292201, 1e-9);
+    EXPECT_NEAR(Value(*tool_, 1), 1.0, 1e-12);
+    EXPECT_TRUE(HasSlope());
+    EXPECT_NEAR(testing::RawValueOf(LineValue(1)), 2.0, 1e-12);
+    EXPECT_EQ(LineValue(2).GetValid(), 0);
+}
+
 TEST_F(FeatureCreateLine3DTest, LinesWithoutSlopeHorizontalAndNoLine) {
     struct Case {
         const char* name;

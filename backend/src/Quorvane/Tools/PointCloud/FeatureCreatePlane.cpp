@@ -91,20 +91,17 @@ void FeatureCreatePlane::CacheParamers() {
 
 std::int32_t FeatureCreatePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    drawn_plane_ = {kNaN, kNaN, kNaN};
-    const bool hasCloud = !GetVekPointCloudData(top, bottom).empty();
-    std::int32_t status = kPointCloudStatusNoInput;
-    if (hasCloud) {
-        status = CommonPointCloudTool::Vek(top, bottom);
-    } else {
-        SetResult(status);
+    if (GetVekPointCloudData(top, bottom).empty()) {
+        // The typed plane stays as it was, outputs, feature and drawing.
+        SetResult(kPointCloudStatusNoInput);
+        return kPointCloudStatusNoInput;
     }
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status != kPointCloudStatusOk) {
+        // The feature is not written: it keeps the typed plane.
+        drawn_plane_ = {kNaN, kNaN, kNaN};
         for (std::uint32_t key = 0; key < OutputCount; ++key) {
             ResultValues::Invalidate(outputs_[key].get());
-            if (key < feature_.size()) {
-                ResultValues::Invalidate(feature_[key]);
-            }
         }
         return status;
     }
@@ -123,7 +120,8 @@ bool FeatureCreatePlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::P
         return false;
     }
     const PlaneGeometry::Angles plane{drawn_plane_[0], drawn_plane_[1], drawn_plane_[2]};
-    CloudToolDrawing::AddPlane(*batch, plane, CloudToolDrawing::ReadMeasureArea(), GetRunTimeGuid());
+    CloudToolDrawing::AddPlane(*batch, plane, CloudToolDrawing::ReadMeasureArea(), GetRunTimeGuid(),
+                               CloudToolDrawing::PlaneHeights::Typed);
     return true;
 }
 

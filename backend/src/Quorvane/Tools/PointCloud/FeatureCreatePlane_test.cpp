@@ -60,9 +60,21 @@ TEST_F(FeatureCreatePlaneTest, PublishesTheTypedValuesOnlyWhileActive) {
         EXPECT_FLOAT_EQ(corner[2], 7.5F) << "a level plane lies flat at its distance";
     }
 
+    // No cloud: the typed plane stays, outputs, feature and drawing.
     EXPECT_EQ(Run(*tool_, nullptr), 2);
+    EXPECT_EQ(State(*tool_, 2), 0);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 2), 7.5);
+    EXPECT_DOUBLE_EQ(FeatureValue(2), 7.5);
+    ASSERT_TRUE(DrawnPlane());
+
+    // A failed anchoring: the outputs have no value, the feature keeps the
+    // typed plane.
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, SmallMesh()), 4);
     EXPECT_EQ(State(*tool_, 2), 1);
-    EXPECT_TRUE(std::isnan(FeatureValue(2))) << "no cloud: no plane this frame";
+    EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+    EXPECT_DOUBLE_EQ(FeatureValue(2), 7.5);
+    EXPECT_EQ(tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(2)->GetValid(), 0);
     EXPECT_FALSE(DrawnPlane()) << "nothing drawn at heights that are not finite";
 }
 

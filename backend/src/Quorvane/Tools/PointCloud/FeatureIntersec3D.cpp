@@ -18,6 +18,7 @@ constexpr std::array<const char*, FeatureIntersec3D::OutputCount> kOutputNames{"
 constexpr std::array<std::uint64_t, FeatureIntersec3D::OutputCount> kOutputTags{0x1000, 0x2000, 0x4000, 0};
 // Lines closer to parallel than this (degrees) do not cross.
 constexpr double kSmallestAngle = 0.001;
+constexpr double kDegrees = 0.017453292519943295;
 
 // The line across the measure area: between the y bounds when it is at
 // least as steep as the area's diagonal, else between the x bounds.
@@ -85,6 +86,15 @@ void FeatureIntersec3D::CacheParamers() {
     feature_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
 }
 
+void FeatureIntersec3D::MarkNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+    for (const auto& value : feature_) {
+        ResultValues::NotValid(value);
+    }
+}
+
 void FeatureIntersec3D::InvalidateAll() {
     for (const auto& output : outputs_) {
         ResultValues::Invalidate(output.get());
@@ -95,47 +105,63 @@ void FeatureIntersec3D::InvalidateAll() {
 }
 
 std::int32_t FeatureIntersec3D::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    InvalidateAll();
     drawn_ = false;
     if (GetVekPointCloudData(top, bottom).empty()) {
+        // Last frame's point is not this frame's: not valid, values kept.
+        MarkNotValid();
         SetResult(kPointCloudStatusNoInput);
         return GetResult();
     }
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
+        for (const auto& output : outputs_) {
+            ResultValues::Invalidate(output.get());
+        }
+        for (const auto& value : feature_) {
+            ResultValues::NotValid(value);
+        }
         return status;
     }
+    InvalidateAll();
+    Measure();
+    // The point feature follows the outputs, measured or not.
+    for (std::uint32_t axis = 0; axis < feature_.size(); ++axis) {
+        ResultValues::CopyOutput(feature_[axis], outputs_[axis].get());
+    }
+    return status;
+}
+
+void FeatureIntersec3D::Measure() {
     const auto first = line_.Read();
     const auto second = reference_line_.Read();
     const auto plane = plane_.Read();
     if (!first || !second || !plane) {
-        return status;
+        return;
+    }
+    // Both lines need a slope: a line without one crosses nothing here.
+    if (!first->has_slope || !second->has_slope) {
+        return;
     }
     const double angle = std::fabs(first->AngleDegrees() - second->AngleDegrees());
-    const auto crossing = XYLine::Intersection(*first, *second);
-    if (!(angle > kSmallestAngle) || !crossing) {
-        return status;
+    if (!(angle > kSmallestAngle)) {
+        return;
     }
-    PlaneGeometry::Slopes slopes;
-    const PlaneGeometry::Angles angles{plane->values[0], plane->values[1], plane->values[2]};
-    if (!PlaneGeometry::ToSlopes(angles, slopes)) {
-        return status;
-    }
-    const auto [x, y] = *crossing;
-    const double z = slopes.x_slope * x + slopes.y_slope * y + slopes.height;
+    const double x = (first->b - second->b) / (second->k - first->k);
+    const double y = (first->b - second->b) * first->k / (second->k - first->k) + first->b;
+    // The plane's height at (x, y): (d - nx x - ny y) s, s = 1 / nz's length.
+    const double xTan = std::tan(plane->values[0] * kDegrees);
+    const double u = -std::tan(plane->values[1] * kDegrees) / std::cos(plane->values[0] * kDegrees);
+    const double s = std::sqrt(1.0 + xTan * xTan + u * u);
+    const double z = (plane->values[2] - (u / s) * x - (-xTan / s) * y) * s;
     if (!std::isfinite(z)) {
-        return status;
+        return;
     }
     const std::array<double, OutputCount> values{x, y, z, angle};
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
-    for (std::uint32_t axis = 0; axis < feature_.size(); ++axis) {
-        ResultValues::CopyOutput(feature_[axis], outputs_[axis].get());
-    }
     drawn_lines_ = {*first, *second};
     drawn_ = true;
-    return status;
 }
 
 bool FeatureIntersec3D::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {

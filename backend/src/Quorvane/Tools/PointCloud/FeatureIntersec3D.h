@@ -29,6 +29,10 @@ public:
 
 private:
     void InvalidateAll();
+    // The crossing of the two lines lifted onto the plane, when there is one.
+    void Measure();
+    // State 1 on the outputs and the feature, their values left.
+    void MarkNotValid();
 
     BoundLine line_;
     BoundLine reference_line_;

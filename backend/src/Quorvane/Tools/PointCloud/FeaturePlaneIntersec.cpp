@@ -48,11 +48,13 @@ void FeaturePlaneIntersec::CacheParamers() {
 }
 
 std::int32_t FeaturePlaneIntersec::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    ResultValues::Invalidate(angle_.get());
     if (GetVekPointCloudData(top, bottom).empty()) {
+        // Last frame's angle is not this frame's measurement.
+        ResultValues::NotValid(angle_.get());
         SetResult(kPointCloudStatusNoInput);
         return GetResult();
     }
+    ResultValues::Invalidate(angle_.get());
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
         return status;
@@ -62,12 +64,12 @@ std::int32_t FeaturePlaneIntersec::Vek(const MeshGroup& top, const MeshGroup& bo
     if (!first || !second) {
         return status;
     }
-    double cosine = 0.0;
+    double dot = 0.0;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        cosine += first->normal[axis] * second->normal[axis];
+        dot += first->normal[axis] * second->normal[axis];
     }
-    // Both normals are unit vectors; rounding may still step past 1.
-    cosine = std::clamp(cosine, -1.0, 1.0);
+    // Rounding may step past 1 for two equal planes.
+    const double cosine = std::clamp(dot / (first->length * second->length), -1.0, 1.0);
     ResultValues::Write(angle_.get(), std::acos(cosine) * kRadiansToDegrees);
     return status;
 }

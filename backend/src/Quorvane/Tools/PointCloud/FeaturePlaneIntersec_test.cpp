@@ -57,12 +57,20 @@ TEST_F(FeaturePlaneIntersecTest, NoPlaneNoCloudOrFailedAnchoringGiveNoAngle) {
     ASSERT_EQ(State(*tool_, 0), 0);
 
     EXPECT_EQ(Run(*tool_, nullptr), 2);
-    EXPECT_EQ(State(*tool_, 0), 1) << "never the last frame's angle";
-    EXPECT_TRUE(std::isnan(Value(*tool_, 0)));
+    EXPECT_EQ(State(*tool_, 0), 1) << "never the last frame's angle as valid";
+    EXPECT_NEAR(Value(*tool_, 0), 30.0, 1e-4) << "the value is left as it was";
 
+    // A plane at a right angle: its normal lies in the XY plane, 90 degrees
+    // from the level plane's.
     second_->SetPlane(90.0, 0.0, 0.0);
     ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
-    EXPECT_EQ(State(*tool_, 0), 1) << "a plane at a right angle is no plane";
+    EXPECT_EQ(State(*tool_, 0), 0);
+    EXPECT_NEAR(Value(*tool_, 0), 90.0, 1e-9);
+    // A plane value that is no number gives no angle.
+    second_->SetPlane(std::nan(""), 0.0, 0.0);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    EXPECT_EQ(State(*tool_, 0), 1);
+    EXPECT_TRUE(std::isnan(Value(*tool_, 0)));
 
     second_->SetPlane(30.0, 0.0, 0.0);
     job_.RemoveTool(second_);

@@ -1,5 +1,7 @@
 #include "Quorvane/Tools/PointCloud/FeaturePointCloudTool.h"
 
+#include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
+
 namespace Quorvane::tools {
 
 void FeaturePointCloudTool::UpdateParams() {
@@ -9,7 +11,7 @@ void FeaturePointCloudTool::UpdateParams() {
 
 void FeaturePointCloudTool::PreToolDestory() {
     CommonPointCloudTool::PreToolDestory();
-    FeatureReferenceSlots::StopObserving(*this);
+    ToolFeatureShareManager::Instance().UnRegisterObserver(GetRunTimeGuid());
 }
 
 }  // namespace Quorvane::tools

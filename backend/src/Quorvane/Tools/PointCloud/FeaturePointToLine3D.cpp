@@ -7,6 +7,8 @@
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -48,31 +50,46 @@ void FeaturePointToLine3D::CacheParamers() {
 
 std::optional<double> FeaturePointToLine3D::DistanceOnPlane(const std::array<double, 3>& point,
                                                             const XYLine& line,
-                                                            const PlaneGeometry::Angles& plane) {
+                                                            const PlaneGeometry::Angles& plane,
+                                                            const CloudToolDrawing::MeasureArea& area) {
     PlaneGeometry::Slopes slopes;
-    if (!PlaneGeometry::ToSlopes(plane, slopes)) {
+    PlaneGeometry::Vector normal{};
+    if (!PlaneGeometry::ToSlopes(plane, slopes) ||
+        !PlaneGeometry::Normal(plane.x_angle, plane.y_angle, normal)) {
         return std::nullopt;
     }
-    const auto height = [&slopes](double x, double y) {
-        return slopes.x_slope * x + slopes.y_slope * y + slopes.height;
+    const auto lift = [&slopes](double x, double y) {
+        return cv::Vec3d(x, y, slopes.x_slope * x + slopes.y_slope * y + slopes.height);
     };
-    double x0 = 0.0;
-    double y0 = 0.0;
-    double dx = 0.0;
-    double dy = 0.0;
-    line.PointAndDirection(x0, y0, dx, dy);
-    // The line on the plane runs from (x0, y0) along (dx, dy) and climbs
-    // with the plane's slope in that direction.
-    const std::array<double, 3> direction{dx, dy, slopes.x_slope * dx + slopes.y_slope * dy};
-    const std::array<double, 3> offset{point[0] - x0, point[1] - y0,
-                                       height(point[0], point[1]) - height(x0, y0)};
-    const std::array<double, 3> cross{offset[1] * direction[2] - offset[2] * direction[1],
-                                      offset[2] * direction[0] - offset[0] * direction[2],
-                                      offset[0] * direction[1] - offset[1] * direction[0]};
-    const double crossLength = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
-    const double directionLength =
-        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-    return crossLength / directionLength;
+    // The line's ends on the measure area: across X for a flat line, across Y
+    // for a steep one.
+    cv::Vec3d a;
+    cv::Vec3d b;
+    if (!line.has_slope) {
+        a = lift(line.b, area.y_from);
+        b = lift(line.b, area.y_to);
+    } else if (std::abs(line.k) < 1.0) {
+        a = lift(area.x_from, line.b + line.k * area.x_from);
+        b = lift(area.x_to, line.b + line.k * area.x_to);
+    } else {
+        a = lift((area.y_from - line.b) / line.k, area.y_from);
+        b = lift((area.y_to - line.b) / line.k, area.y_to);
+    }
+    const cv::Vec3d n(normal[0], normal[1], normal[2]);
+    const cv::Vec3d e = (b - a) / cv::norm(b - a);
+    const cv::Vec3d w = e.cross(n);
+    const cv::Matx33d m(e[0], w[0], n[0], e[1], w[1], n[1], e[2], w[2], n[2]);
+    const cv::Matx33d inverse = m.inv(cv::DECOMP_LU);
+    const cv::Vec3d r0(inverse(0, 0), inverse(0, 1), inverse(0, 2));
+    const cv::Vec3d r1(inverse(1, 0), inverse(1, 1), inverse(1, 2));
+    const cv::Vec3d p = lift(point[0], point[1]);
+    const double uA = r0.dot(a), uB = r0.dot(b), uP = r0.dot(p);
+    const double wA = r1.dot(a), wB = r1.dot(b), wP = r1.dot(p);
+    if (std::abs(uB - uA) < 0.001) {
+        return std::abs(wP - (wA + wB) * 0.5);
+    }
+    const double q = (wB - wA) / (uB - uA);
+    return std::abs(wA - wP + q * (uP - uA)) / std::sqrt(1.0 + q * q);
 }
 
 std::int32_t FeaturePointToLine3D::Vek(const MeshGroup& top, const MeshGroup& bottom) {
@@ -91,11 +108,13 @@ std::int32_t FeaturePointToLine3D::Vek(const MeshGroup& top, const MeshGroup& bo
                     static_cast<float>((*point)[2])};
     if (!plane_.IsBound()) {
         ResultValues::Write(output_.get(), line->DistanceTo((*point)[0], (*point)[1]));
-    } else if (const auto plane = plane_.Read()) {
-        const PlaneGeometry::Angles angles{plane->values[0], plane->values[1], plane->values[2]};
-        if (const auto distance = DistanceOnPlane(*point, *line, angles)) {
+    } else if (const auto plane = plane_.ReadAngles()) {
+        if (const auto distance =
+                DistanceOnPlane(*point, *line, *plane, CloudToolDrawing::ReadMeasureArea())) {
             ResultValues::Write(output_.get(), *distance);
         }
+    } else {
+        ResultValues::Write(output_.get(), line->DistanceTo((*point)[0], (*point)[1]));
     }
     drawn_ = output_ && output_->GetValid() == 0;
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
+#include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/PointCloud/FeaturePointCloudTool.h"
 
 #include <array>
@@ -27,9 +28,11 @@ public:
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override;
 
     // The distance of (x, y, plane height there) from the line lifted onto
-    // the plane; none for a plane the helper refuses.
+    // the plane, in the plane's own coordinates, the line taken between its
+    // ends on the measure area; none for a plane the helper refuses.
     static std::optional<double> DistanceOnPlane(const std::array<double, 3>& point, const XYLine& line,
-                                                 const PlaneGeometry::Angles& plane);
+                                                 const PlaneGeometry::Angles& plane,
+                                                 const CloudToolDrawing::MeasureArea& area);
 
 private:
     BoundPoint3D point_;

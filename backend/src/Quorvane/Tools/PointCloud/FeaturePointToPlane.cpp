@@ -50,7 +50,8 @@ std::int32_t FeaturePointToPlane::Vek(const MeshGroup& top, const MeshGroup& bot
     if (!point || !plane) {
         return status;
     }
-    ResultValues::Write(output_.get(), PlaneGeometry::SignedDistance(plane->normal, plane->distance, *point));
+    ResultValues::Write(
+        output_.get(), PlaneGeometry::SignedDistance(plane->normal, plane->distance / plane->length, *point));
     drawn_plane_ = plane->values;
     drawn_point_ = {static_cast<float>((*point)[0]), static_cast<float>((*point)[1]),
                     static_cast<float>((*point)[2])};
@@ -70,7 +71,8 @@ bool FeaturePointToPlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::
     if (drawn_ && output_->GetValid() == 0) {
         CloudToolDrawing::AddMarker(*batch, drawn_point_, 2, guid);
         PlaneGeometry::Angles angles{drawn_plane_[0], drawn_plane_[1], drawn_plane_[2]};
-        CloudToolDrawing::AddPlane(*batch, angles, area, GetRunTimeGuid());
+        CloudToolDrawing::AddPlane(*batch, angles, area, GetRunTimeGuid(),
+                                   CloudToolDrawing::PlaneHeights::Feature);
     }
     CloudToolDrawing::AddValueText(*batch, *output_, "Z:", area.Centre(), guid);
     return true;

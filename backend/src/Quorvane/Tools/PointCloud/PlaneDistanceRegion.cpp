@@ -89,28 +89,38 @@ std::shared_ptr<scan::ScanPointCloudMesh> PlaneDistanceRegion::StartRun(CommonPo
                                                                         const Tool::MeshGroup& bottom,
                                                                         std::int32_t& status,
                                                                         BoundPlane::Reading& plane) {
-    InvalidateOutputs();
     const auto clouds = tool.GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // Last frame's values are not this frame's measurement.
+        MarkOutputsNotValid();
         tool.SetResult(kPointCloudStatusNoInput);
         status = kPointCloudStatusNoInput;
         return nullptr;
     }
     status = tool.CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
+        MarkOutputsNotValid();
         return nullptr;
     }
+    InvalidateOutputs();
     Refresh(tool);
     const auto reading = ReadPlane();
     if (!reading) {
         return nullptr;
     }
     plane = *reading;
+    plane.distance /= plane.length;
     if (!region_on_) {
         WriteTally(MeasureWhole(*clouds.front(), plane));
         return nullptr;
     }
     return clouds.front();
+}
+
+void PlaneDistanceRegion::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
 }
 
 void PlaneDistanceRegion::InvalidateOutputs() {

@@ -71,11 +71,15 @@ public:
     // The start of a point to plane run: outputs without values, the input
     // cloud, anchoring, the region's place and the plane; with the region
     // off it measures the whole cloud. The cloud to measure in the region,
-    // or null when the run is over; status is the run's status.
+    // or null when the run is over; status is the run's status. The plane's
+    // distance is then the term a point's distance subtracts from n . p.
     std::shared_ptr<scan::ScanPointCloudMesh> StartRun(CommonPointCloudTool& tool, const Tool::MeshGroup& top,
                                                        const Tool::MeshGroup& bottom, std::int32_t& status,
                                                        BoundPlane::Reading& plane);
+    // No value: NaN with state 1.
     void InvalidateOutputs();
+    // State 1, the values left as they were.
+    void MarkOutputsNotValid();
     // Writes the tally (invalid when empty) and places the marker.
     void WriteTally(const Tally& tally);
     // Max, min and mean of the distances between the two percentiles

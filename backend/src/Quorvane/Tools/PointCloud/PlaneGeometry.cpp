@@ -8,25 +8,24 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kRightAngle = 90.0;
-
-bool IsUsableAngle(double degrees) {
-    return std::isfinite(degrees) && std::fabs(degrees) < kRightAngle;
-}
 
 }  // namespace
 
 bool PlaneGeometry::Normal(double xAngleDegrees, double yAngleDegrees, Vector& normal) {
-    if (!IsUsableAngle(xAngleDegrees) || !IsUsableAngle(yAngleDegrees)) {
+    if (!std::isfinite(xAngleDegrees) || !std::isfinite(yAngleDegrees)) {
         return false;
     }
     const double xAngle = xAngleDegrees * kDegreesToRadians;
     const double yAngle = yAngleDegrees * kDegreesToRadians;
-    const double nx = -std::tan(yAngle) / std::cos(xAngle);
-    const double ny = -std::tan(xAngle);
-    const double length = std::sqrt(nx * nx + ny * ny + 1.0);
-    normal = {nx / length, ny / length, 1.0 / length};
-    return std::isfinite(length);
+    const double xTan = std::tan(xAngle);
+    const double t = -std::tan(yAngle) / std::cos(xAngle);
+    const double q = std::sqrt(1.0 + xTan * xTan + t * t);
+    normal = {t / q, -xTan / q, 1.0 / q};
+    return std::isfinite(q);
+}
+
+double PlaneGeometry::Length(const Vector& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
 bool PlaneGeometry::FromSlopes(const Slopes& slopes, Angles& plane) {

@@ -26,9 +26,10 @@ public:
         double height = 0.0;
     };
 
-    // The unit normal; false for an angle of 90 degrees or more in size, or
-    // one that is not finite.
+    // The unit normal (t, -tan x, 1) / sqrt(1 + tan^2 x + t^2) with
+    // t = -tan y / cos x; false for an angle that is not finite.
     static bool Normal(double xAngleDegrees, double yAngleDegrees, Vector& normal);
+    static double Length(const Vector& v);
     // The plane feature of a fitted z = sx x + sy y + z0; false for values
     // that are not finite.
     static bool FromSlopes(const Slopes& slopes, Angles& plane);

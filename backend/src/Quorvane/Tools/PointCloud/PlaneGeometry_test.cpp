@@ -51,17 +51,30 @@ TEST(PlaneGeometry, FittedPlanesAndTheirFeaturesAreInverse) {
     }
 }
 
-TEST(PlaneGeometry, RefusesRightAnglesAndValuesThatAreNotFinite) {
+TEST(PlaneGeometry, RightAnglesGiveAPlaneAndValuesThatAreNotFiniteAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
+    // n = (t, -tan x, 1) / sqrt(1 + tan^2 x + t^2), t = -tan y / cos x.
+    struct Case {
+        double x, y;
+        PlaneGeometry::Vector normal;
+    };
+    const Case cases[] = {{90.0, 0.0, {0.0, -1.0, 0.0}},
+                          {0.0, -90.0, {1.0, 0.0, 0.0}},
+                          {120.0, 0.0, {0.0, 0.8660254037844386, 0.5}}};
+    for (const auto& c : cases) {
+        PlaneGeometry::Vector normal{};
+        ASSERT_TRUE(PlaneGeometry::Normal(c.x, c.y, normal)) << c.x << " " << c.y;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(normal[axis], c.normal[axis], 1e-12) << c.x << " " << c.y << " " << axis;
+        }
+    }
     PlaneGeometry::Vector normal{};
-    for (const auto& [x, y] : {std::pair{90.0, 0.0}, std::pair{0.0, -90.0}, std::pair{120.0, 0.0},
-                               std::pair{nan, 0.0}, std::pair{0.0, inf}}) {
+    for (const auto& [x, y] : {std::pair{nan, 0.0}, std::pair{0.0, inf}}) {
         EXPECT_FALSE(PlaneGeometry::Normal(x, y, normal)) << x << " " << y;
     }
     PlaneGeometry::Slopes slopes;
     EXPECT_FALSE(PlaneGeometry::ToSlopes({0.0, 0.0, nan}, slopes));
-    EXPECT_FALSE(PlaneGeometry::ToSlopes({90.0, 0.0, 1.0}, slopes));
     PlaneGeometry::Angles angles;
     EXPECT_FALSE(PlaneGeometry::FromSlopes({inf, 0.0, 0.0}, angles));
     EXPECT_FALSE(PlaneGeometry::FromSlopes({0.0, 0.0, nan}, angles));

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <map>
 
 namespace Quorvane::tools {
 namespace {
@@ -55,8 +56,9 @@ TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
         job_.AppendTool(read);
         testing::RunConfluence(job_);
 
-        // No feature chosen: every output without a value, nothing drawn
-        // at a position that is not finite.
+        // No feature chosen: every output not valid (the point to point tool
+        // keeps its numbers, the others have none), nothing drawn at a
+        // position that is not finite.
         read->PreVek();
         const std::int32_t status = read->Vek(testing::MeshesOf(mesh), Tool::MeshGroup());
         read->PostVek();
@@ -66,7 +68,7 @@ TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
             ASSERT_TRUE(value);
             if (type != 64) {
                 EXPECT_EQ(value->GetValid(), 1) << output.first;
-                EXPECT_TRUE(std::isnan(testing::RawValueOf(*value))) << output.first;
+                EXPECT_EQ(std::isnan(testing::RawValueOf(*value)), type != 61) << output.first;
             }
         }
         read->BeginPrimitiveBatch();
@@ -82,7 +84,12 @@ TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
     }
 }
 
-TEST_F(PointCloudToolKindsTest, FailedAnchoringLeavesEveryOutputWithoutAValue) {
+TEST_F(PointCloudToolKindsTest, FailedAnchoringMarksEveryOutputNotValid) {
+    // The point to plane tools (56, 73) and the point to point distance
+    // (61, output 0) keep their numbers; the others have none.
+    const auto keepsItsValue = [](Tool::ToolType type, std::uint32_t key) {
+        return type == 56 || type == 73 || (type == 61 && key == 0);
+    };
     for (const Tool::ToolType type : kFeatureToolTypes) {
         SCOPED_TRACE(static_cast<int>(type));
         auto tool = std::dynamic_pointer_cast<CommonPointCloudTool>(Made(type));
@@ -90,13 +97,24 @@ TEST_F(PointCloudToolKindsTest, FailedAnchoringLeavesEveryOutputWithoutAValue) {
         job_.AppendTool(tool);
         Refresh(*tool);
         FailAnchoring(*tool);
+        std::map<std::uint32_t, double> before;
+        for (const auto& output : tool->GetOutputParameters()) {
+            const auto value = ParameterUtility::GetOutputValueParameter(output.second);
+            ASSERT_TRUE(value);
+            testing::RawValueOf(*value) = 0.25;
+            before[output.first] = 0.25;
+        }
 
         EXPECT_EQ(Run(*tool, Cloud()), kPointCloudStatusAnchoringFailed);
         for (const auto& output : tool->GetOutputParameters()) {
             const auto value = ParameterUtility::GetOutputValueParameter(output.second);
             ASSERT_TRUE(value);
             EXPECT_EQ(value->GetValid(), 1) << output.first;
-            EXPECT_TRUE(std::isnan(testing::RawValueOf(*value))) << output.first;
+            if (keepsItsValue(type, output.first)) {
+                EXPECT_EQ(testing::RawValueOf(*value), before[output.first]) << output.first;
+            } else {
+                EXPECT_TRUE(std::isnan(testing::RawValueOf(*value))) << output.first;
+            }
         }
         EXPECT_EQ(testing::NonFiniteDrawn(*tool), "");
         job_.RemoveTool(tool);

@@ -30,7 +30,6 @@ using parameter::StringListOneActiveValueParameter;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr float kDefaultRegionSize = 0.5F;
 constexpr float kDefaultFitSize = 2.0F;
 constexpr double kRegionSide = 20.0;
@@ -167,10 +166,8 @@ PointSetToPlane::PointSetToPlane(const std::string& typeGuid, const std::string&
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Point Set To Plane");
     SetShowNameIdentify("Point Set To Plane");
-    // The catalogue makes every kind without the settings running: the
-    // regions then start at the origin.
     setting::PointCloudMeasureAreaSetting area{};
-    if (setting::CoreSettingManager::IsStartedUp()) {
+    {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
         area = settings.PointCloudMeasureArea;
@@ -390,21 +387,10 @@ void PointSetToPlane::RefreshRegions() {
     }
 }
 
-void PointSetToPlane::InvalidateAll() {
+void PointSetToPlane::MarkAllNotValid() {
     for (const auto& output : outputs_) {
         if (output) {
-            std::get<1>(DoubleRecordOf(*output)) = kNaN;
             output->SetValid(1);
-        }
-    }
-}
-
-void PointSetToPlane::InvalidatePoint(std::uint32_t point) {
-    for (std::uint32_t slot = 1; slot <= kOutputsPerPoint; ++slot) {
-        const std::size_t key = kOutputsPerPoint * point + slot;
-        if (key < outputs_.size() && outputs_[key]) {
-            std::get<1>(DoubleRecordOf(*outputs_[key])) = kNaN;
-            outputs_[key]->SetValid(1);
         }
     }
 }
@@ -538,16 +524,18 @@ std::int32_t PointSetToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom)
     measured_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
-        InvalidateAll();
+        // Last frame's values are not this frame's measurement.
+        MarkAllNotValid();
         SetResult(kPointCloudStatusNoInput);
         return GetResult();
     }
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    InvalidateAll();
     if (status == kPointCloudStatusAnchoringFailed) {
+        MarkAllNotValid();
         return status;
     }
     RefreshRegions();
+    MarkAllNotValid();
     const scan::ScanPointCloudMesh& mesh = *clouds.front();
     const std::vector<PointSetMeasure::Point>& points = ToolRuntimeDataShareManager::Instance().GetPoints();
     if (!points.empty() && !outputs_.empty() && outputs_[0]) {
@@ -570,9 +558,10 @@ std::int32_t PointSetToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom)
         plane_copy_ = {static_cast<float>(std::get<1>(*plane_[0].Get())),
                        static_cast<float>(std::get<1>(*plane_[1].Get())),
                        static_cast<float>(std::get<1>(*plane_[2].Get()))};
-        reference.distance = plane_copy_[2];
+        // A plane value that is no number measures nothing.
         planeUsable = PlaneGeometry::Normal(plane_copy_[0], plane_copy_[1], reference.normal) &&
-                      std::isfinite(reference.distance);
+                      std::isfinite(plane_copy_[2]);
+        reference.distance = plane_copy_[2] / PlaneGeometry::Length(reference.normal);
     }
     for (std::uint32_t index = 0; index < point_count_; ++index) {
         const std::int32_t chosen = PointSetMeasure::SelectPoint(points, BoxOf(regions_[index]), referenced);

@@ -79,8 +79,8 @@ private:
     void RemoveDraggersFrom(std::uint32_t first, std::uint32_t draggerBase);
     void CacheOutputs();
     void RefreshRegions();
-    void InvalidateAll();
-    void InvalidatePoint(std::uint32_t point);
+    // State 1 on every output, the values left as they were.
+    void MarkAllNotValid();
     void WritePoint(std::uint32_t point, const RegionResult& result, double radius);
     bool MeasureReferenced(const scan::ScanPointCloudMesh& mesh, const PointSetMeasure::Point& point,
                            const Settings& settings, const ReferencePlane& plane, RegionResult& result) const;

@@ -194,11 +194,18 @@ TEST_F(PointSetToPlaneTest, ReferencedPlaneGivesHeightsAboveIt) {
         ASSERT_EQ(tool_->GetMeasuredPoints().size(), 1u);
         EXPECT_FLOAT_EQ(tool_->GetMeasuredPoints()[0][2], 3.0F);
     }
-    // A plane at a right angle is no plane: the point is not measured.
+    // An x angle of 90 degrees: n = (0, -1, ~6e-17), so a cell's distance
+    // is -y - 1. The window's rows 40 .. 59 lie at y = 4.0 .. 5.9.
     source->SetPlane(90.0, 0.0, 1.0);
     ASSERT_EQ(Run(mesh), 0);
+    EXPECT_EQ(Output(1).GetValid(), 0);
+    EXPECT_NEAR(RawValueOf(Output(1)), -5.0, 1e-9);
+    EXPECT_NEAR(RawValueOf(Output(3)), -5.95, 1e-9);
+    // A plane value that is no number measures nothing.
+    source->SetPlane(0.0, 0.0, std::nan(""));
+    ASSERT_EQ(Run(mesh), 0);
     EXPECT_EQ(Output(1).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(Output(1))));
+    EXPECT_NEAR(RawValueOf(Output(1)), -5.0, 1e-9) << "the value is left as it was";
     // A point outside the region's heights is no candidate.
     source->SetPlane(0.0, 0.0, 1.0);
     Publish({{5.0F, 5.0F, 12.0F}});
@@ -250,27 +257,32 @@ TEST_F(PointSetToPlaneTest, LocalFitMeasuresABumpAgainstThePlaneAroundIt) {
     ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
     EXPECT_EQ(batch->GetPrimitives().size(), 6u);
 
-    // No published point: nothing measured, nothing drawn, nothing stale.
+    // No published point: nothing measured, nothing drawn; the outputs are
+    // not valid and keep their values.
+    const double average = RawValueOf(Output(3));
     Publish({});
     ASSERT_EQ(Run(mesh), 0);
     EXPECT_EQ(Output(0).GetValid(), 1);
     EXPECT_EQ(Output(1).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(Output(3))));
+    EXPECT_EQ(Output(3).GetValid(), 1);
+    EXPECT_EQ(RawValueOf(Output(3)), average);
     auto empty = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
     ASSERT_TRUE(tool_->UpdatePrimitiveBatch(empty));
     EXPECT_TRUE(empty->GetPrimitives().empty());
     EXPECT_TRUE(std::isnan(tool_->GetMeasuredPoints().at(0)[0]));
 }
 
-TEST_F(PointSetToPlaneTest, FailedRunsLeaveNoEarlierValue) {
+TEST_F(PointSetToPlaneTest, FailedRunsMarkTheOutputsNotValidAndKeepTheirValues) {
     PlaceRegion(0, 0.0, 0.0, -1.0, 10.0, 10.0, 10.0);
     const auto mesh = MakeFlatMesh(100, 100, 0.1, 0.1, 0.0, 0.0, 1.0F);
     Publish({{5.05F, 5.05F, 0.5F}});
     ASSERT_EQ(Run(mesh), 0);
     ASSERT_EQ(Output(1).GetValid(), 0);
+    const double radius = RawValueOf(Output(2));
+    EXPECT_FLOAT_EQ(static_cast<float>(radius), 0.5F);
     EXPECT_EQ(tool_->Vek(Tool::MeshGroup(), Tool::MeshGroup()), 2) << "no cloud";
     EXPECT_EQ(Output(1).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(Output(1))));
+    EXPECT_EQ(RawValueOf(Output(2)), radius);
 
     // An anchor whose value has failed: status 4, every output not valid.
     auto anchor = testing::MakeSharedValueTool(testing::kCloudXTag, 0.0);
@@ -288,7 +300,9 @@ TEST_F(PointSetToPlaneTest, FailedRunsLeaveNoEarlierValue) {
     anchor->OutputValue()->SetValid(1);
     EXPECT_EQ(Run(mesh), 4);
     EXPECT_EQ(Output(0).GetValid(), 1);
-    EXPECT_TRUE(std::isnan(RawValueOf(Output(0))));
+    EXPECT_EQ(RawValueOf(Output(0)), 1.0) << "the count is left as it was";
+    EXPECT_EQ(Output(2).GetValid(), 1);
+    EXPECT_EQ(RawValueOf(Output(2)), radius);
     EXPECT_TRUE(tool_->GetMeasuredPoints().empty());
 }
 

@@ -134,10 +134,8 @@ std::int32_t PointToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         return status;
     }
     bool measured = false;
-    const PlaneDistanceRegion::Tally tally = MeasureRegion(*mesh, plane, measured);
-    if (measured) {
-        region_.WriteTally(tally);
-    }
+    // The marker moves to the region's centre even when no cell lies in it.
+    region_.WriteTally(MeasureRegion(*mesh, plane, measured));
     return status;
 }
 

@@ -93,13 +93,14 @@ std::optional<PlaneDistanceRegion::Tally> PointToPlaneCustom::MeasureRegion(
         return std::nullopt;
     }
     const double tilt = std::sqrt(1.0 + surface.a * surface.a + surface.b * surface.b);
+    const double normalLength = PlaneGeometry::Length({-surface.a / tilt, -surface.b / tilt, 1.0 / tilt});
     const double band = std::fabs(static_cast<double>(threshold_));
     PlaneDistanceRegion::Tally tally;
     ForEachCell(mesh, cells, [&](double x, double y, double height) {
         if (!region_.InHeightRange(height)) {
             return;
         }
-        const double fitted = (height - surface.a * x - surface.b * y - surface.c) / tilt;
+        const double fitted = ((-surface.a * x - surface.b * y + height - surface.c) / tilt) / normalLength;
         if (-band < fitted && fitted < band) {
             tally.Add(PlaneGeometry::SignedDistance(plane.normal, plane.distance, {x, y, height}), height);
         }

@@ -142,6 +142,10 @@ TEST_F(PointToPlaneTest, RegionCellsHeightsAndMarker) {
         ASSERT_EQ(Run(*tool_, mesh), 0);
         EXPECT_EQ(State(*tool_, 0), 1);
         EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+        // The marker stands at the box's centre; its height is the last one found.
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[0], static_cast<float>(c.x + c.w / 2.0));
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[1], static_cast<float>(c.y + c.d / 2.0));
+        EXPECT_FLOAT_EQ(tool_->Region().Marker()[2], 5.0F);
     }
     // Past the right edge: clipped, the last column not visited.
     PlaceRegion(*tool_, 6.5, 0.0, 0.0, 20.0, 1.5, 10.0);
@@ -205,22 +209,51 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
                     95.0F);
 }
 
-TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringLeaveNoValues) {
+TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringMarkTheOutputsNotValid) {
+    // A level plane at 0 under a cloud at 1: every distance is 1.
     plane_->SetPlane(0.0, 0.0, 0.0);
     const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
     PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
     ASSERT_EQ(Run(*tool_, mesh), 0);
     ASSERT_EQ(State(*tool_, 2), 0);
+    ASSERT_DOUBLE_EQ(Value(*tool_, 2), 1.0);
+    // No cloud: not valid, the value left as it was.
     EXPECT_EQ(Run(*tool_, nullptr), 2);
     EXPECT_EQ(State(*tool_, 2), 1);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 2), 1.0);
+    // A failed anchoring: the same.
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, mesh), 4);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1);
+        EXPECT_DOUBLE_EQ(Value(*tool_, key), 1.0);
+    }
+}
+
+TEST_F(PointToPlaneTest, APlaneValueThatIsNoNumberLeavesNoValue) {
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
     plane_->SetPlane(0.0, std::nan(""), 0.0);
     ASSERT_EQ(Run(*tool_, mesh), 0);
     EXPECT_EQ(State(*tool_, 2), 1);
-    plane_->SetPlane(0.0, 0.0, 0.0);
-    FailAnchoring(*tool_);
-    EXPECT_EQ(Run(*tool_, mesh), 4);
-    EXPECT_EQ(State(*tool_, 2), 1);
     EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+}
+
+TEST_F(PointToPlaneTest, APlaneAtARightAngleIsMeasured) {
+    // x angle 90: n = (0, -1, ~6e-17), distance 1, so a cell's distance is
+    // -y - 1. The region's range is rows 0 .. 9, of which 0 .. 8 are visited
+    // (y = 0 .. 8).
+    plane_->SetPlane(90.0, 0.0, 1.0);
+    const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_NEAR(Value(*tool_, 0), -1.0, 1e-9);
+    EXPECT_NEAR(Value(*tool_, 1), -9.0, 1e-9);
+    EXPECT_NEAR(Value(*tool_, 2), -5.0, 1e-9);
 }
 
 TEST_F(PointToPlaneTest, TypedPlaneIsReadBackAsItsOffsetAlongTheNormal) {

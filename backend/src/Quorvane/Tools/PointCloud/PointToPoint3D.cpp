@@ -62,25 +62,32 @@ void PointToPoint3D::CacheParamers() {
     feature_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
 }
 
-void PointToPoint3D::InvalidateAll() {
-    for (const auto& output : outputs_) {
-        ResultValues::Invalidate(output.get());
-    }
-    for (const auto& value : feature_) {
-        ResultValues::Invalidate(value);
-    }
-}
-
 std::int32_t PointToPoint3D::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    InvalidateAll();
     drawn_ = false;
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
+        // The distance keeps its number, the centre has none.
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
+        for (std::uint32_t axis = 0; axis < 3; ++axis) {
+            ResultValues::Invalidate(outputs_[CenterXOutput + axis].get());
+        }
+        // Last frame's mid-point is not offered as this frame's.
+        for (const auto& value : feature_) {
+            ResultValues::NotValid(value);
+        }
         return status;
     }
     const auto first = first_.Read();
     const auto second = second_.Read();
     if (!first || !second) {
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
+        for (std::uint32_t axis = 0; axis < 3 && axis < feature_.size(); ++axis) {
+            ResultValues::CopyValueAndState(feature_[axis], outputs_[CenterXOutput + axis].get());
+        }
         return status;
     }
     const std::array<double, 3>& p1 = *first;
@@ -94,7 +101,7 @@ std::int32_t PointToPoint3D::Vek(const MeshGroup& top, const MeshGroup& bottom) 
     for (std::uint32_t axis = 0; axis < 3; ++axis) {
         ResultValues::Write(outputs_[CenterXOutput + axis].get(), centre[axis]);
         if (axis < feature_.size()) {
-            ResultValues::CopyOutput(feature_[axis], outputs_[CenterXOutput + axis].get());
+            ResultValues::CopyValueAndState(feature_[axis], outputs_[CenterXOutput + axis].get());
         }
     }
     drawn_first_ = ToFloat(p1);

@@ -35,8 +35,6 @@ public:
 private:
     using Point = std::array<float, 3>;
 
-    void InvalidateAll();
-
     BoundPoint3D first_;
     BoundPoint3D second_;
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, OutputCount> outputs_{};

@@ -61,14 +61,64 @@ TEST_F(PointToPoint3DTest, DistanceMidPointAndThePublishedPoint) {
     // Only "Distance" is active: two markers, the line and its text.
     EXPECT_EQ(DrawnCount(), 4u);
 
+    // A point with a value that is no number: not valid, the values of the
+    // last case ("negative": distance sqrt(20), centre (0, 5, 0)) left as
+    // they were, the feature taking the centre's states and values.
+    const auto featureValue = [this](std::uint32_t axis) {
+        return tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+    };
     second_->SetPoint(1.0, std::nan(""), 0.0);
     ASSERT_EQ(Run(*tool_, nullptr), 0);
+    const double kept[] = {std::sqrt(20.0), 0.0, 5.0, 0.0};
     for (std::uint32_t key = 0; key < 4; ++key) {
         EXPECT_EQ(State(*tool_, key), 1) << key;
-        EXPECT_TRUE(std::isnan(Value(*tool_, key))) << "never the last frame's value";
+        EXPECT_DOUBLE_EQ(Value(*tool_, key), kept[key]) << key;
     }
-    EXPECT_EQ(tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0)->GetValid(), 1);
+    EXPECT_EQ(featureValue(0)->GetValid(), 1);
+    EXPECT_DOUBLE_EQ(testing::RawValueOf(*featureValue(1)), 5.0);
     EXPECT_EQ(DrawnCount(), 1u) << "only the value text";
+
+    // A failed anchoring: every output not valid, the distance keeps its
+    // number and the centre has none; the feature is not valid either.
+    second_->SetPoint(1.0, 5.0, -2.0);
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, nullptr), 4);
+    for (std::uint32_t key = 0; key < 4; ++key) {
+        EXPECT_EQ(State(*tool_, key), 1) << key;
+    }
+    EXPECT_DOUBLE_EQ(Value(*tool_, 0), std::sqrt(20.0));
+    for (std::uint32_t key = 1; key < 4; ++key) {
+        EXPECT_TRUE(std::isnan(Value(*tool_, key))) << key;
+    }
+    EXPECT_EQ(featureValue(1)->GetValid(), 1);
+    EXPECT_DOUBLE_EQ(testing::RawValueOf(*featureValue(1)), 5.0);
+}
+
+TEST_F(PointToPoint3DTest, ThePublishedPointKeepsItsOwnDecisions) {
+    tool_->GetOutputFeatures().at(0)->SetActive(true);
+    Refresh(*tool_);
+    first_->SetPoint(0.0, 0.0, 0.0);
+    second_->SetPoint(2.0, 4.0, 6.0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        Output(*tool_, 1 + axis).SetQualified(false);
+        tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis)->SetQualified(true);
+    }
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        auto& value = *tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+        EXPECT_EQ(value.GetValid(), 0) << axis;
+        EXPECT_DOUBLE_EQ(testing::RawValueOf(value), 1.0 + axis * 1.0) << axis;
+        EXPECT_TRUE(value.IsQualified()) << axis;
+    }
+    // Not measured: the states follow, the decisions stay.
+    second_->SetPoint(std::nan(""), 4.0, 6.0);
+    ASSERT_EQ(Run(*tool_, nullptr), 0);
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        auto& value = *tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis);
+        EXPECT_EQ(value.GetValid(), 1) << axis;
+        EXPECT_TRUE(value.IsQualified()) << axis;
+    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void ResetToEmptyGrid(const scan::ScanPointCloudMesh& source, scan::ScanPointClo
 // The 16-bit copy the desktop program takes, from the float heights.
 void FillHeights16(scan::ScanPointCloudMesh& cloud) {
     cloud.heights16_.clear();
-    if (cloud.heights_.empty() || cloud.z_pitch_ == 0.0 || !std::isfinite(cloud.z_pitch_)) {
+    if (cloud.heights_.empty() || cloud.z_pitch_ == 0.0) {
         return;
     }
     cloud.heights16_.assign(cloud.heights_.size(), kEmpty16);
@@ -206,11 +206,12 @@ void ResectionEdge::Cut(const scan::ScanPointCloudMesh& source, const std::optio
         highest = std::max(highest, corner[1]);
     }
     const double firstRow = std::ceil((lowest - source.y_origin_) / source.y_pitch_);
-    // Rows are counted, never summed up as y, so the scan ends on every cloud.
-    for (std::int32_t row =
-             static_cast<std::int32_t>(std::clamp(firstRow, 0.0, static_cast<double>(source.height_)));
-         row < source.height_; ++row) {
-        const double y = source.y_origin_ + row * source.y_pitch_;
+    const auto startRow =
+        static_cast<std::int32_t>(std::clamp(firstRow, 0.0, static_cast<double>(source.height_)));
+    // y steps on by the pitch from the first row; the row count bounds the
+    // scan (rows past the grid copy nothing).
+    double y = source.y_origin_ + startRow * source.y_pitch_;
+    for (std::int32_t row = startRow; row < source.height_; ++row, y += source.y_pitch_) {
         if (y > highest || y > source.y_end_) {
             break;
         }

@@ -1,13 +1,12 @@
 #include "Quorvane/Tools/PointCloud/SphereFit.h"
 
-#include "Quorvane/core/ParallelBlocks.h"
-
 #include <opencv2/core.hpp>
 
 #include <algorithm>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Quorvane::tools {
 
@@ -47,10 +46,6 @@ bool Solvable(const cv::Matx<double, N, N>& a) {
 
 namespace {
 
-// Rows of the cloud per block: fixed, so the sums come out the same on any
-// number of cores.
-constexpr std::int32_t kRowsPerBlock = 16;
-
 // The cells a fit takes, as the collections take them: the whole grid, or
 // the region's box with its polygon and height range.
 struct TakenCells {
@@ -74,33 +69,51 @@ struct TakenCells {
                            firstRow, lastRow);
     }
 
-    // visit(x, y, z) for the taken cells of rows [rowBegin, rowEnd), row by row.
+    // visit(x, y, z) for every taken cell, columns outer and rows inner: the
+    // order in which the cloud hands out its points. Strips of columns are
+    // first copied out row by row, so a column is then read in one run.
     template <class Visit>
-    void VisitRows(std::int32_t rowBegin, std::int32_t rowEnd, Visit&& visit) const {
+    void VisitColumns(Visit&& visit) const {
+        if (lastColumn < firstColumn || lastRow < firstRow) {
+            return;
+        }
+        constexpr std::int32_t kStrip = 16;
         const scan::RegionInform& region = input.region;
-        for (std::int32_t r = std::max(rowBegin, firstRow); r < std::min(rowEnd, lastRow + 1); ++r) {
-            const double y = mesh.y_origin_ + r * mesh.y_pitch_;
-            const float* line = mesh.heights_.data() + static_cast<std::size_t>(r) * mesh.width_;
-            for (std::int32_t c = firstColumn; c <= lastColumn; ++c) {
-                const double z = line[c];
-                const double x = mesh.x_origin_ + c * mesh.x_pitch_;
-                if (z == scan::InvalidValue ||
-                    (input.useRegion &&
-                     ((region.has_polygon_ && !scan::RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
-                      (region.has_z_range_ && !(region.z_min_ <= z && z <= region.z_max_))))) {
-                    continue;
+        const auto rows = static_cast<std::size_t>(lastRow - firstRow + 1);
+        std::vector<float> strip(rows * kStrip);
+        for (std::int32_t c0 = firstColumn; c0 <= lastColumn; c0 += kStrip) {
+            const std::int32_t width = std::min(kStrip, lastColumn - c0 + 1);
+            for (std::size_t k = 0; k < rows; ++k) {
+                const float* line =
+                    mesh.heights_.data() +
+                    (static_cast<std::size_t>(firstRow) + k) * static_cast<std::size_t>(mesh.width_) +
+                    static_cast<std::size_t>(c0);
+                for (std::int32_t i = 0; i < width; ++i) {
+                    strip[static_cast<std::size_t>(i) * rows + k] = line[i];
                 }
-                visit(x, y, z);
+            }
+            for (std::int32_t i = 0; i < width; ++i) {
+                const double x = mesh.x_origin_ + (c0 + i) * mesh.x_pitch_;
+                const float* column = strip.data() + static_cast<std::size_t>(i) * rows;
+                for (std::size_t k = 0; k < rows; ++k) {
+                    const double z = column[k];
+                    const double y =
+                        mesh.y_origin_ + (firstRow + static_cast<std::int32_t>(k)) * mesh.y_pitch_;
+                    if (z == scan::InvalidValue ||
+                        (input.useRegion &&
+                         ((region.has_polygon_ &&
+                           !scan::RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
+                          (region.has_z_range_ && !(region.z_min_ <= z && z <= region.z_max_))))) {
+                        continue;
+                    }
+                    visit(x, y, z);
+                }
             }
         }
     }
-
-    std::size_t Blocks() const {
-        return lastRow < firstRow ? 0 : BlockCount(static_cast<std::size_t>(lastRow + 1), kRowsPerBlock);
-    }
 };
 
-// The normal equations' sums of a block of rows.
+// The normal equations' sums.
 struct SphereSums {
     double sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0;
     double sxr = 0, syr = 0, szr = 0, sr = 0;
@@ -114,30 +127,17 @@ struct SphereSums {
         sxr += x * r2, syr += y * r2, szr += z * r2, sr += r2;
         ++count;
     }
-    void Add(const SphereSums& o) {
-        sx += o.sx, sy += o.sy, sz += o.sz, sxx += o.sxx, syy += o.syy, szz += o.szz;
-        sxy += o.sxy, sxz += o.sxz, syz += o.syz, sxr += o.sxr, syr += o.syr, szr += o.szr, sr += o.sr;
-        count += o.count;
-    }
 };
 
 }  // namespace
 
-// Straight from the grid, rows in blocks side by side, with no list of
-// points: the sums join in block order.
+// Straight from the grid with no list of points, the sums one chain in the
+// order the cloud hands out its points.
 void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                           SphereFitResult& result) {
     const TakenCells cells(mesh, input);
-    std::vector<SphereSums> blocks(cells.Blocks());
-    ForEachBlock(blocks.size(), [&](std::size_t block) {
-        const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
-        cells.VisitRows(first, first + kRowsPerBlock,
-                        [&](double x, double y, double z) { blocks[block].Add(x, y, z); });
-    });
     SphereSums t;
-    for (const SphereSums& block : blocks) {
-        t.Add(block);
-    }
+    cells.VisitColumns([&](double x, double y, double z) { t.Add(x, y, z); });
     const unsigned int count = t.count;
     const cv::Matx44d a(t.sxx, t.sxy, t.sxz, -t.sx, t.sxy, t.syy, t.syz, -t.sy, t.sxz, t.syz, t.szz, -t.sz,
                         -t.sx, -t.sy, -t.sz, static_cast<double>(count));
@@ -157,21 +157,14 @@ void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm&
         result.deviation = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    std::vector<double> squares(blocks.size(), 0.0);
-    ForEachBlock(blocks.size(), [&](std::size_t block) {
-        const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
-        cells.VisitRows(first, first + kRowsPerBlock, [&](double x, double y, double z) {
-            const double d = std::sqrt((x - result.centerX) * (x - result.centerX) +
-                                       (y - result.centerY) * (y - result.centerY) +
-                                       (z - result.centerZ) * (z - result.centerZ)) -
-                             result.radius;
-            squares[block] += d * d;
-        });
-    });
     double sum = 0.0;
-    for (const double square : squares) {
-        sum += square;
-    }
+    cells.VisitColumns([&](double x, double y, double z) {
+        const double d = std::sqrt((x - result.centerX) * (x - result.centerX) +
+                                   (y - result.centerY) * (y - result.centerY) +
+                                   (z - result.centerZ) * (z - result.centerZ)) -
+                         result.radius;
+        sum += d * d;
+    });
     result.deviation = std::sqrt(sum / count);
 }
 

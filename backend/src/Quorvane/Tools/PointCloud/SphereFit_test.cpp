@@ -108,10 +108,10 @@ SphereFit::SphereFitResult CollectedSphere(const scan::ScanPointCloudMesh& mesh,
     return result;
 }
 
-TEST(SphereFitTest, TheBlockSumsFitAsTheCollectedPoints) {
-    // The sums add row by row in blocks instead of column by column: centre
-    // and radius agree to 1e-7 mm, the deviation to 1e-9 mm, on one core and
-    // on all alike.
+TEST(SphereFitTest, TheGridSumsAreThoseOfTheCollectedPoints) {
+    // The sums run over the cells in the order the cloud hands out its points
+    // (column by column), so the fit is that of the collected points bit for
+    // bit, on one core and on all alike.
     TaskFlowManager::StartUp();
     std::mt19937 random(126);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -138,11 +138,11 @@ TEST(SphereFitTest, TheBlockSumsFitAsTheCollectedPoints) {
         }
         LimitParallelLanes(0);
         for (const auto& result : lanes) {
-            EXPECT_NEAR(result.centerX, expected.centerX, 1e-7);
-            EXPECT_NEAR(result.centerY, expected.centerY, 1e-7);
-            EXPECT_NEAR(result.centerZ, expected.centerZ, 1e-7);
-            EXPECT_NEAR(result.radius, expected.radius, 1e-7);
-            EXPECT_NEAR(result.deviation, expected.deviation, 1e-9);
+            EXPECT_EQ(result.centerX, expected.centerX);
+            EXPECT_EQ(result.centerY, expected.centerY);
+            EXPECT_EQ(result.centerZ, expected.centerZ);
+            EXPECT_EQ(result.radius, expected.radius);
+            EXPECT_EQ(result.deviation, expected.deviation);
         }
         EXPECT_EQ(lanes[0].radius, lanes[1].radius);
         EXPECT_EQ(lanes[0].deviation, lanes[1].deviation);

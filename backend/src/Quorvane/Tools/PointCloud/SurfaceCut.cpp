@@ -35,8 +35,8 @@ bool SurfaceCut::getPointCloud(const scan::ScanPointCloudMesh& mesh, const Boxes
     // Stored as x min, x max, y min, y max, z min, z max.
     std::vector<Box> spans;
     for (const auto& [x, y, z, width, length, height] : boxes.second) {
-        spans.emplace_back(std::min(x, x + width), std::max(x, x + width), std::min(y, y + length),
-                           std::max(y, y + length), std::min(z, z + height), std::max(z, z + height));
+        // A negative size spans nothing.
+        spans.emplace_back(x, x + width, y, y + length, z, z + height);
     }
     std::sort(spans.begin(), spans.end(), BeginXScend);
     std::vector<regioncutset> windows;
@@ -68,9 +68,25 @@ bool SurfaceCut::getPointCloud(const scan::ScanPointCloudMesh& mesh, const Boxes
     if (windows.empty()) {
         return false;
     }
-    // The whole header travels along, so a 16-bit rebuild keeps every height.
-    auto cut = std::make_shared<scan::ScanPointCloudMesh>(mesh);
-    cut->heights16_.clear();
+    // A fresh cloud with the grid, its extents and the float heights; the 16-bit
+    // heights, the angle and the direction stay at their defaults.
+    auto cut = std::make_shared<scan::ScanPointCloudMesh>();
+    cut->width_ = mesh.width_;
+    cut->height_ = mesh.height_;
+    cut->x_pitch_ = mesh.x_pitch_;
+    cut->y_pitch_ = mesh.y_pitch_;
+    cut->z_pitch_ = mesh.z_pitch_;
+    cut->x_origin_ = mesh.x_origin_;
+    cut->x_end_ = mesh.x_end_;
+    cut->y_origin_ = mesh.y_origin_;
+    cut->y_end_ = mesh.y_end_;
+    cut->z_min_ = mesh.z_min_;
+    cut->z_max_ = mesh.z_max_;
+    cut->has_intensity_ = mesh.has_intensity_;
+    cut->intensity_ = mesh.intensity_;
+    cut->heights_ = mesh.heights_;
+    // Kept, so the 16-bit form of a height far from 0 still decodes to it.
+    cut->z_offset_ = mesh.z_offset_;
     if (any && GridHeightsUsable(*cut)) {
         for (int row = all.firstRow; row <= all.lastRow; ++row) {
             for (int column = all.firstColumn; column <= all.lastColumn; ++column) {

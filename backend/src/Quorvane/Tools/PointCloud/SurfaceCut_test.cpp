@@ -37,10 +37,17 @@ TEST(SurfaceCutTest, CutsTheUnionOfBoxesAgainstBruteForce) {
             EXPECT_EQ(out->heights_[i], cut ? 1e9F : h) << c << "," << r;
         }
     }
-    // The header travels along; the 16-bit heights do not.
+    // The grid and its extents travel along with the z offset; the 16-bit
+    // heights, the angle and the direction do not.
+    EXPECT_EQ(out->width_, 30);
+    EXPECT_EQ(out->height_, 20);
+    EXPECT_DOUBLE_EQ(out->x_pitch_, 0.5);
+    EXPECT_DOUBLE_EQ(out->x_origin_, mesh.x_origin_);
+    EXPECT_DOUBLE_EQ(out->y_end_, mesh.y_end_);
+    EXPECT_DOUBLE_EQ(out->z_pitch_, mesh.z_pitch_);
     EXPECT_DOUBLE_EQ(out->z_offset_, 2.5);
-    EXPECT_DOUBLE_EQ(out->angle_, 30.0);
-    EXPECT_EQ(out->rotation_, mesh.rotation_);
+    EXPECT_DOUBLE_EQ(out->angle_, 0.0);
+    EXPECT_EQ(out->rotation_, (std::array<double, 4>{1.0, 0.0, 0.0, 1.0}));
     EXPECT_TRUE(out->heights16_.empty());
 }
 
@@ -55,6 +62,9 @@ TEST(SurfaceCutTest, FlagsAndMisses) {
     EXPECT_EQ(out, kept);
     // Above every point: nothing removed.
     ASSERT_TRUE(SurfaceCut::getPointCloud(mesh, {true, {{0, 0, 5, 5, 5, 5}}}, out));
+    EXPECT_EQ(out->heights_, mesh.heights_);
+    // A negative width spans [5, 1]: nothing, not [1, 5].
+    ASSERT_TRUE(SurfaceCut::getPointCloud(mesh, {true, {{5, 0, 0, -4, 5, 5}}}, out));
     EXPECT_EQ(out->heights_, mesh.heights_);
 }
 

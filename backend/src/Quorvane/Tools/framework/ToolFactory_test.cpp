@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/script/ScriptToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +111,15 @@ protected:
         AddPointCloudToolKinds();
         AddSurfaceToolKinds();
         AddScriptToolKinds();
+        // Some kinds place their regions in the measure area when made.
+        setting::CoreSettingManager::StartUp();
         ToolFactory::StartUp();
         ToolsManager::StartUp();
     }
     void TearDown() override {
         ToolsManager::ShutDown();
         ToolFactory::ShutDown();
+        setting::CoreSettingManager::ShutDown();
     }
 
     static ToolFactory& Factory() { return ToolFactory::Instance(); }

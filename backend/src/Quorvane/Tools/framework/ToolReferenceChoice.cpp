@@ -102,7 +102,8 @@ void ToolReferenceChoice::ChooseOfferedSource(StringListOneActiveValueParameter*
                                               std::uint64_t recordedTag, const std::string& defaultText,
                                               const std::string& itemText,
                                               const ReferenceRuleUtility::ParameterCandidates& candidates,
-                                              Selections& selected, OfferedSource& source) {
+                                              Selections& selected, OfferedSource& source,
+                                              bool ownerInDefaultJob) {
     source.Reset();
     if (list == nullptr) {
         return;
@@ -125,12 +126,13 @@ void ToolReferenceChoice::ChooseOfferedSource(StringListOneActiveValueParameter*
             // The provider belongs to the offering tool: called only while
             // that tool and its parameter live.
             const auto ownerTool = ToolJobAccess::GetDefaultJobTool(owner);
-            if (!ownerTool) {
+            if (!ownerTool && ownerInDefaultJob) {
                 continue;
             }
             source.provider = callback;
             source.parameter = shared;
             source.owner = ownerTool;
+            source.owned = ownerTool != nullptr;
             selected.emplace_back(recordedTag, owner, guid);
             matched = true;
         }

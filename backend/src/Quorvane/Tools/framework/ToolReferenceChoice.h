@@ -32,6 +32,9 @@ public:
         std::function<void(void*, void*)> provider;
         std::weak_ptr<parameter::Parameter> parameter;
         std::weak_ptr<Tool> owner;
+        // Whether owner was found; an offer whose tool is not in the default
+        // job is called without that check (its provider checks itself).
+        bool owned = false;
         void Reset() { *this = OfferedSource(); }
     };
 
@@ -64,12 +67,14 @@ public:
                              ProfileAnchor& anchor, Selections& selected, bool bindOwner);
     // Rebuilds the list of offered data of one tag, keeping the chosen
     // offer while it is still there; the choice is recorded under
-    // recordedTag.
+    // recordedTag. With ownerInDefaultJob, an offer whose tool is not in
+    // the default job is listed but not bound.
     static void ChooseOfferedSource(parameter::StringListOneActiveValueParameter* list, std::uint64_t tag,
                                     std::uint64_t recordedTag, const std::string& defaultText,
                                     const std::string& itemText,
                                     const ReferenceRuleUtility::ParameterCandidates& candidates,
-                                    Selections& selected, OfferedSource& source);
+                                    Selections& selected, OfferedSource& source,
+                                    bool ownerInDefaultJob = true);
 };
 
 }  // namespace Quorvane::tools

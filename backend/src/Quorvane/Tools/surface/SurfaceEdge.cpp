@@ -327,7 +327,19 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
     }
     const auto& first = edge_input_.regions.front();
     const double y = first.y_ + first.size_y_ * 0.5;
-    const double x = line.XAt(y).value_or(sumX / static_cast<double>(n));
+    // X as the fit gives it: the first point's X on an upright line, where the
+    // fitted y = k x + b reaches Y on a sloped one, the mean X along a level
+    // line (also one whose slope is 0 only up to rounding).
+    const bool fittedSlope = std::isfinite(fitted.slope) && std::isfinite(fitted.offset);
+    const auto along = line.XAt(y);
+    double x = sumX / static_cast<double>(n);
+    if (std::abs(fitted.angle) == 90.0) {
+        x = edge_points_.front().x;
+    } else if (fittedSlope && fitted.slope != 0.0 && along) {
+        x = (y - fitted.offset) / fitted.slope;
+    } else if (!fittedSlope && along) {
+        x = *along;
+    }
     const double values[OutputCount] = {x,
                                         y,
                                         sumZ / static_cast<double>(n),
@@ -344,8 +356,10 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
     line_ = line;
+    // The line feature takes the fit's own slope and intercept.
+    line_slope_ = fittedSlope ? fitted.slope : kNoEdge;
+    line_intercept_ = fittedSlope ? fitted.offset : kNoEdge;
     last_point_ = {values[X], values[Y], values[Z]};
-    has_last_point_ = true;
     return true;
 }
 
@@ -391,8 +405,10 @@ void SurfaceEdge::WriteFeatures() {
     }
     const double radians = line_->angle * kEdgeRadiansPerDegree;
     // A line without slope is x = b, as the 3-D line tools read it.
-    put(line->GetLineKValue(), sloped ? std::tan(radians) : 0.0);
-    put(line->GetLineBValue(), sloped ? -line_->c / std::cos(radians) : line_->XAt(0.0).value_or(kNoEdge));
+    const bool fitted = std::isfinite(line_slope_) && std::isfinite(line_intercept_);
+    put(line->GetLineKValue(), sloped ? (fitted ? line_slope_ : std::tan(radians)) : 0.0);
+    put(line->GetLineBValue(), sloped ? (fitted ? line_intercept_ : -line_->c / std::cos(radians))
+                                      : line_->XAt(0.0).value_or(kNoEdge));
 }
 
 bool SurfaceEdge::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
@@ -400,10 +416,9 @@ bool SurfaceEdge::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primitiv
         return false;
     }
     const std::string& guid = GetRunTimeGuid();
-    if (has_last_point_) {
-        CloudToolDrawing::AddMarker(*batch, EdgePoint(last_point_[0], last_point_[1], last_point_[2]),
-                                    SurfaceOutputDrawing::kToolTarget, guid);
-    }
+    // At the last edge found; at the origin before the first.
+    CloudToolDrawing::AddMarker(*batch, EdgePoint(last_point_[0], last_point_[1], last_point_[2]),
+                                SurfaceOutputDrawing::kToolTarget, guid);
     const auto pointSet = [&](bool rejected, const CloudToolDrawing::Colour& colour) {
         auto set = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0);
         if (!set) {

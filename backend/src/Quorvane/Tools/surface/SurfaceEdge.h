@@ -115,9 +115,11 @@ private:
     CloudEdge::Arrow search_arrow_{};
     // X, Y, Z of the last run that found an edge (for the marker).
     std::array<double, 3> last_point_{};
-    bool has_last_point_ = false;
     // This run's line, published after output processing.
     std::optional<EdgeLine> line_;
+    // The fit's slope and intercept of that line (no number without them).
+    double line_slope_ = 0.0;
+    double line_intercept_ = 0.0;
 };
 
 }  // namespace Quorvane::tools

@@ -193,6 +193,12 @@ TEST_F(SurfaceEdgeTest, StepsAtThreeAnglesFromEveryCrossingDirection) {
         }
         EXPECT_EQ(LineHasSlope(*tool), c.sloped);
         EXPECT_EQ(FeatureState(*tool, 1, 2), 0);
+        if (c.degrees == 90.0) {
+            EXPECT_EQ(Value(*tool, SurfaceEdge::X), tool->GetEdgePoints().front().x) << "the first point's X";
+        } else if (c.degrees == 30.0) {
+            // Where y = k x + b, with the line feature's k and b, reaches Y = 0.
+            EXPECT_EQ(Value(*tool, SurfaceEdge::X), (0.0 - Feature(*tool, 1, 2)) / Feature(*tool, 1, 1));
+        }
         if (c.sloped) {
             EXPECT_NEAR(Feature(*tool, 1, 1), std::tan(c.degrees * kEdgeStepDegree), 0.01);
         } else {
@@ -361,6 +367,11 @@ TEST_F(SurfaceEdgeTest, DrawsItsEdgeShownAndPinned) {
     auto tool = MakeEdgeTool(0);
     Output(*tool, SurfaceEdge::ZAngle).SetPin(true);
     Refresh(*tool);
+    // Before any run the marker stands at the origin.
+    tool->BeginPrimitiveBatch();
+    auto fresh = std::make_shared<primitive::PrimitiveBatch>("fresh");
+    ASSERT_TRUE(tool->UpdatePrimitiveBatch(fresh));
+    EXPECT_EQ(testing::DrawnBatch(*fresh).rfind("0 marker (0,0,0)\n", 0), 0u) << testing::DrawnBatch(*fresh);
     ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>("edge");

@@ -106,12 +106,15 @@ void CloudCut::RefreshCutList() {
         return;
     }
     cut_list_.second.clear();
+    const auto region = As<GroupParameter>(ToolReferenceChoice::At(GetInputParameters(), kRegionInput));
     for (std::int32_t k = 1; k <= region_number_ + 1; ++k) {
         const auto dragger = DraggerOf(k);
-        if (!IsCubeDraggerExisted(dragger)) {
-            continue;  // a region the stored tree lacks cuts nothing
+        if (IsCubeDraggerExisted(dragger)) {
+            regions_[static_cast<std::size_t>(k - 1)] = GetCubeDraggerValidRectWithoutAngle(dragger);
+        } else if (region && region->IsParameterIndexExisted(static_cast<std::uint32_t>(k))) {
+            continue;  // a damaged stored region cuts nothing
         }
-        regions_[static_cast<std::size_t>(k - 1)] = GetCubeDraggerValidRectWithoutAngle(dragger);
+        // A region whose group is not made yet cuts with the box it will be made from.
         const Box& b = regions_[static_cast<std::size_t>(k - 1)];
         cut_list_.second.emplace_back(b[0], b[1], b[2], b[3], b[4], b[5]);
     }

@@ -98,6 +98,12 @@ TEST_F(CloudCutTest, RegionCountBuildsBoundBoxesAndIsHeldToTen) {
     const auto region = RegionGroup(*tool);
     region->SetChecked(true);
     ASSERT_TRUE(Count(*tool).ActiveListItemByKey(2));
+    // Cached before the region groups exist: the list holds the three stored boxes.
+    tool->CacheParamers();
+    EXPECT_FALSE(region->IsParameterIndexExisted(1));
+    EXPECT_TRUE(tool->GetCutList().first);
+    ASSERT_EQ(tool->GetCutList().second.size(), 3u);
+    EXPECT_EQ(tool->GetCutList().second[2], (CloudCut::CutBox{-10.0, -10.0, 0.0, 20.0, 20.0, 20.0}));
     Refresh(*tool);
     for (std::uint32_t j = 1; j <= 3; ++j) {
         ASSERT_TRUE(region->IsParameterIndexExisted(j)) << j;

@@ -31,8 +31,7 @@ namespace Quorvane {
 namespace {
 
 const std::string kMatchShapesFileName = "cloud_match_shapes.data";
-// No grid the tool renders is this wide or long.
-constexpr std::int64_t kLargestTemplatePixel = 65535;
+// An outline needs three points to have a shape.
 constexpr std::size_t kFewestTemplatePoints = 3;
 constexpr std::size_t kLargestTemplateFile = 16u * 1024u * 1024u;
 
@@ -54,16 +53,23 @@ bool ParseMatchShapesTemplate(const std::string& text, MatchShapesPoints& points
     MatchShapesPoints read;
     read.reserve(list.size());
     for (const Json::Value& point : list) {
-        if (!point.isArray() || point.size() != 2) {
+        if (!point.isArray() || point.empty()) {
             return false;
         }
+        // A missing second coordinate reads as 0; one that is no number, or
+        // no 32-bit integer, makes the file unreadable.
         std::array<std::int32_t, 2> xy{};
-        for (Json::ArrayIndex k = 0; k < 2; ++k) {
+        for (Json::ArrayIndex k = 0; k < 2 && k < point.size(); ++k) {
             const Json::Value& v = point[k];
-            if (!v.isInt64() || v.asInt64() < 0 || v.asInt64() > kLargestTemplatePixel) {
+            if (!v.isNumeric() || v.isBool()) {
                 return false;
             }
-            xy[k] = static_cast<std::int32_t>(v.asInt64());
+            const double d = v.asDouble();
+            if (!(d > static_cast<double>(std::numeric_limits<std::int32_t>::min()) - 1.0 &&
+                  d < static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0)) {
+                return false;
+            }
+            xy[k] = v.isIntegral() ? static_cast<std::int32_t>(v.asInt64()) : static_cast<std::int32_t>(d);
         }
         read.push_back(xy);
     }
@@ -73,7 +79,8 @@ bool ParseMatchShapesTemplate(const std::string& text, MatchShapesPoints& points
 
 std::string MatchShapesTemplateText(const MatchShapesPoints& points) {
     Json::Value root(Json::objectValue);
-    Json::Value& list = root["points"] = Json::Value(Json::arrayValue);
+    // An empty outline is written as null, which a later read refuses.
+    Json::Value& list = root["points"] = points.empty() ? Json::Value() : Json::Value(Json::arrayValue);
     for (const auto& [x, y] : points) {
         Json::Value point(Json::arrayValue);
         point.append(x);

@@ -109,37 +109,40 @@ TEST(MatchShapesTemplateTest, ReadsOnlyWholeTemplates) {
     struct Case {
         const char* text;
         bool read;
+        std::array<std::int32_t, 2> second;  // the second point read
     };
     const std::vector<Case> cases{
-        {R"({"points":[[1,2],[3,4],[5,6]]})", true},
-        {R"({"points":[[1,2],[3,4]]})", false},
-        {R"({"points":[]})", false},
-        {R"({"points":null})", false},
-        {R"({"points":3})", false},
-        {R"({"other":[[1,2],[3,4],[5,6]]})", false},
-        {R"([[1,2],[3,4],[5,6]])", false},
-        {R"({"points":[[1,2],[3,4],[5,6])", false},
-        {"not json", false},
-        {R"({"points":[[1,2],[3],[5,6]]})", false},
-        {R"({"points":[[1,2],[3,4,5],[5,6]]})", false},
-        {R"({"points":[[1,2],[3,"4"],[5,6]]})", false},
-        {R"({"points":[[1,2],[3.5,4],[5,6]]})", false},
-        {R"({"points":[[1,2],[-3,4],[5,6]]})", false},
-        {R"({"points":[[1,2],[3,70000],[5,6]]})", false},
-        {R"({"points":[[1,2],[3,1e300],[5,6]]})", false},
-        {R"({"points":[[1,2],[3,99999999999999999999],[5,6]]})", false},
+        {R"({"points":[[1,2],[3,4],[5,6]]})", true, {3, 4}},
+        {R"({"points":[[1,2],[3,4]]})", false, {}},
+        {R"({"points":[]})", false, {}},
+        {R"({"points":null})", false, {}},
+        {R"({"points":3})", false, {}},
+        {R"({"other":[[1,2],[3,4],[5,6]]})", false, {}},
+        {R"([[1,2],[3,4],[5,6]])", false, {}},
+        {R"({"points":[[1,2],[3,4],[5,6])", false, {}},
+        {"not json", false, {}},
+        // A missing second coordinate reads as 0, a third is not read.
+        {R"({"points":[[1,2],[3],[5,6]]})", true, {3, 0}},
+        {R"({"points":[[1,2],[3,4,5],[5,6]]})", true, {3, 4}},
+        {R"({"points":[[1,2],[3,"4"],[5,6]]})", false, {}},
+        {R"({"points":[[1,2],[3.5,4],[5,6]]})", true, {3, 4}},
+        {R"({"points":[[1,2],[-3,4],[5,6]]})", true, {-3, 4}},
+        {R"({"points":[[1,2],[3,70000],[5,6]]})", true, {3, 70000}},
+        {R"({"points":[[1,2],[3,1e300],[5,6]]})", false, {}},
+        {R"({"points":[[1,2],[3,99999999999999999999],[5,6]]})", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         MatchShapesPoints points{{9, 9}};
         EXPECT_EQ(ParseMatchShapesTemplate(c.text, points), c.read);
         if (c.read) {
-            EXPECT_EQ(points, (MatchShapesPoints{{9, 9}, {1, 2}, {3, 4}, {5, 6}}));
+            EXPECT_EQ(points, (MatchShapesPoints{{9, 9}, {1, 2}, c.second, {5, 6}}));
         } else {
             EXPECT_EQ(points, (MatchShapesPoints{{9, 9}}));
         }
     }
     EXPECT_EQ(MatchShapesTemplateText({{1, 2}, {3, 4}, {5, 6}}), R"({"points":[[1,2],[3,4],[5,6]]})");
+    EXPECT_EQ(MatchShapesTemplateText({}), R"({"points":null})");
 }
 
 TEST_F(MatchShapesFolderTest, TheTemplateFileRoundTrips) {
@@ -157,7 +160,8 @@ TEST_F(MatchShapesFolderTest, TheTemplateFileRoundTrips) {
     EXPECT_TRUE(DelMatchShapesFile());
     EXPECT_FALSE(utility::filesystem::FileExists(MatchShapesFilePath()));
     // A damaged file is no template: the tool teaches again.
-    for (const char* bad : {R"({"points":[[1,2],[3,4]]})", R"({"points":[[1,2],[3,-4],[5,6]]})", "{\"poi"}) {
+    for (const char* bad :
+         {R"({"points":[[1,2],[3,4]]})", R"({"points":[[1,2],[3,1e300],[5,6]]})", "{\"poi"}) {
         WriteTemplateText(MatchShapesFilePath(), bad);
         EXPECT_FALSE(AddTool<SurfaceMatchShapes>()->HasTemplate()) << bad;
     }

@@ -77,29 +77,37 @@ std::vector<SurfaceRaiseFilter::Segment> SurfaceRaiseFilter::LineSegments(std::v
     if (!(n - 2 * static_cast<std::int64_t>(w) > w)) {
         return segments;
     }
-    // Running sums of the valid cells: each window mean in constant time.
-    std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
-    std::vector<std::int32_t> count(static_cast<std::size_t>(n) + 1, 0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double v = line[static_cast<std::size_t>(i)];
-        const bool valid = v != kEmpty;
-        sum[static_cast<std::size_t>(i) + 1] = sum[static_cast<std::size_t>(i)] + (valid ? v : 0.0);
-        count[static_cast<std::size_t>(i) + 1] = count[static_cast<std::size_t>(i)] + (valid ? 1 : 0);
-    }
-    const auto mean = [&](std::int32_t first, std::int32_t last, double& m) {
-        const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(last) + 1;
-        const std::int32_t c = count[b] - count[a];
-        if (c == 0) {
-            return false;
+    // Each window's mean over its own valid cells, in their order; the window
+    // ending at e is the left window at e and the right one at e - 2w + 1, so
+    // each is taken once.
+    std::vector<double> means(static_cast<std::size_t>(n), 0.0);
+    std::vector<char> counted(static_cast<std::size_t>(n), 0);
+    for (std::int32_t e = w; e <= n - 2; ++e) {
+        double total = 0.0;
+        std::int32_t c = 0;
+        // Adding 0 for an empty cell leaves the total as skipping it would.
+        for (std::int32_t i = e - w + 1; i <= e; ++i) {
+            const double v = line[static_cast<std::size_t>(i)];
+            const bool valid = v != kEmpty;
+            total += valid ? v : 0.0;
+            c += valid ? 1 : 0;
         }
-        m = (sum[b] - sum[a]) / c;
-        return true;
+        if (c != 0) {
+            means[static_cast<std::size_t>(e)] = total / c;
+            counted[static_cast<std::size_t>(e)] = 1;
+        }
+    }
+    // The mean of the window ending at last, when it holds a valid cell.
+    const auto mean = [&](std::int32_t last, double& m) {
+        const auto e = static_cast<std::size_t>(last);
+        m = means[e];
+        return counted[e] != 0;
     };
     std::vector<std::int32_t> starts, ends;
     const double low = s.heightMin, high = s.heightMax;
     for (std::int32_t p = w; p <= n - 2 * w - 1; ++p) {
         double left = 0.0, right = 0.0;
-        if (!mean(p - w + 1, p, left) || !mean(p + w, p + 2 * w - 1, right)) {
+        if (!mean(p, left) || !mean(p + 2 * w - 1, right)) {
             continue;
         }
         const double rise = right - left, fall = left - right;

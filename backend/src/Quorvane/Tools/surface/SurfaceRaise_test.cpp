@@ -97,6 +97,20 @@ TEST(SurfaceRaiseFilterTest, KeepsTheStretchesBetweenStepsInTheRange) {
     }
 }
 
+TEST(SurfaceRaiseFilterTest, EachWindowsMeanComesFromItsOwnCells) {
+    // A huge height in cell 0, which no window holds: the plateau's steps are
+    // still seen, cells 21 to 38 kept as without it.
+    std::vector<double> line(60, 0.0);
+    for (std::size_t c = 20; c <= 39; ++c) {
+        line[c] = 30.0;
+    }
+    line[0] = 1e20;
+    const SurfaceRaiseFilter::Settings settings;
+    const auto segments = SurfaceRaiseFilter::LineSegments(line, settings, 2, 0.3);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0], SurfaceRaiseFilter::Segment(21, 38));
+}
+
 TEST(SurfaceRaiseFilterTest, GapsAreBridgedOrFilledOnlyForTheSearch) {
     using Settings = SurfaceRaiseFilter::Settings;
     struct Case {
