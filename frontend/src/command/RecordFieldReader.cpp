@@ -47,8 +47,12 @@ bool ReadKeyNumber(const Json::Value& object, const char* key, std::uint64_t hig
     return true;
 }
 
-RecordFieldReader::RecordFieldReader(const Json::Value& record, std::string owner)
-    : record_(record), owner_(std::move(owner)) {}
+RecordFieldReader::RecordFieldReader(const Json::Value& record, std::string owner, Absent absent)
+    : record_(record), owner_(std::move(owner)), absent_(absent) {}
+
+bool RecordFieldReader::AbsentReadsZero(const char* key) const {
+    return absent_ == Absent::ReadsZero && Member(key) == nullptr;
+}
 
 const Json::Value* RecordFieldReader::Member(const char* key) const {
     return FindMember(record_, key);
@@ -74,19 +78,25 @@ const Json::Value* RecordFieldReader::Typed(const char* key, bool (*isType)(cons
 }
 
 void RecordFieldReader::Bool(const char* key, bool& field) {
-    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
+    if (AbsentReadsZero(key)) {
+        field = false;
+    } else if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
         field = member->asBool();
     }
 }
 
 void RecordFieldReader::String(const char* key, std::string& field) {
-    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isString(); }, "string")) {
+    if (AbsentReadsZero(key)) {
+        field.clear();
+    } else if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isString(); }, "string")) {
         field = member->asString();
     }
 }
 
 void RecordFieldReader::Double(const char* key, double& field) {
-    if (const Json::Value* member = Typed(key, IsNumber, "number")) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+    } else if (const Json::Value* member = Typed(key, IsNumber, "number")) {
         field = member->asDouble();
     }
 }
@@ -100,6 +110,10 @@ void RecordFieldReader::Measured(const char* key, double& field) {
 }
 
 void RecordFieldReader::Float(const char* key, float& field) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+        return;
+    }
     const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {
         return;

@@ -2,10 +2,11 @@
 
 // Reads the members of one record the sensor wrote (a protocol's settings, a
 // statistics entry) into the fields of a desktop object. A member that is
-// absent leaves its field alone; one of another JSON type, or a number
-// outside its field's range, is refused with one log line and the field
-// keeps its value. Nothing reaches a JSON conversion that could throw or
-// keep only the low bits: a panel writes these fields back to the sensor.
+// absent leaves its field alone, or reads as 0, false or "" for a record read
+// whole (a protocol's); one of another JSON type, or a number outside its
+// field's range, is refused with one log line and the field keeps its value.
+// Nothing reaches a JSON conversion that could throw or keep only the low
+// bits: a panel writes these fields back to the sensor.
 
 #include <cstdint>
 #include <limits>
@@ -20,8 +21,10 @@ namespace Quorvane::command {
 
 class RecordFieldReader {
 public:
+    enum class Absent { KeepsField, ReadsZero };
+
     // owner names the record in the log lines ("ModbusProtocol", "tools[2]").
-    RecordFieldReader(const Json::Value& record, std::string owner);
+    RecordFieldReader(const Json::Value& record, std::string owner, Absent absent = Absent::KeepsField);
 
     // True when the record has the member (a record that is no object has none).
     bool Has(const char* key) const;
@@ -39,7 +42,9 @@ public:
     void Unsigned(const char* key, T& field) {
         static_assert(std::is_unsigned_v<T> && !std::is_same_v<T, bool>);
         std::uint64_t wide = 0;
-        if (TakeUnsigned(key, std::numeric_limits<T>::max(), wide)) {
+        if (AbsentReadsZero(key)) {
+            field = 0;
+        } else if (TakeUnsigned(key, std::numeric_limits<T>::max(), wide)) {
             field = static_cast<T>(wide);
         }
     }
@@ -47,7 +52,9 @@ public:
     void Signed(const char* key, T& field) {
         static_assert(std::is_signed_v<T>);
         std::int64_t wide = 0;
-        if (TakeSigned(key, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), wide)) {
+        if (AbsentReadsZero(key)) {
+            field = 0;
+        } else if (TakeSigned(key, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), wide)) {
             field = static_cast<T>(wide);
         }
     }
@@ -60,6 +67,8 @@ public:
 
 private:
     const Json::Value* Member(const char* key) const;
+    // True when the member is absent and this reader reads that as zero.
+    bool AbsentReadsZero(const char* key) const;
     // The member when it has the type; null when absent, or refused when not.
     const Json::Value* Typed(const char* key, bool (*isType)(const Json::Value&), const char* typeName);
     bool TakeUnsigned(const char* key, std::uint64_t highest, std::uint64_t& out);
@@ -67,6 +76,7 @@ private:
 
     const Json::Value& record_;
     std::string owner_;
+    Absent absent_;
     int refused_ = 0;
 };
 

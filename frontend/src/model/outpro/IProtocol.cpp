@@ -25,7 +25,8 @@ bool IProtocol::ConvertFromJsonValue(const Json::Value& value) {
         command::ReportRecordProblem(kind_name_ + ": the protocol is no JSON object; nothing read");
         return false;
     }
-    command::RecordFieldReader reader(value, kind_name_);
+    // Every read overwrites each setting: an absent one is 0, false or "".
+    command::RecordFieldReader reader(value, kind_name_, command::RecordFieldReader::Absent::ReadsZero);
     reader.Unsigned("protocol_type", protocol_type);
     reader.Unsigned("protocol_sub_type", protocol_sub_type);
     reader.Bool("protocol_enable", protocol_enable);

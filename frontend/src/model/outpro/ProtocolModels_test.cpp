@@ -1,6 +1,6 @@
 // The eight protocol kinds on JSON in the sensor's form: defaults, a fixed
 // point of read-write-read, refused values that keep the field, absent keys
-// that keep scalars, and the collections replaced whole.
+// that read as 0, and the collections replaced whole.
 
 #include "model/outpro/ProtocolTestSupport.h"
 
@@ -151,13 +151,12 @@ TEST(ProtocolKinds, RefusedValuesKeepTheFieldWithOneLogLine) {
     }
 }
 
-TEST(ProtocolKinds, AbsentScalarsKeepTheirValues) {
+TEST(ProtocolKinds, AbsentScalarsReadAsZero) {
     for (const auto& entry : ContractProtocols()) {
         SCOPED_TRACE(Text(entry.protocol["protocol_name"]));
         const auto protocol = MakeProtocol(entry.type, entry.sub_type);
         ASSERT_TRUE(protocol->ConvertFromJsonValue(entry.protocol));
-        const Json::Value held = Written(*protocol);
-        // Only the collections stay: they are replaced whole by every read.
+        // Only the collections are given again: every scalar then reads 0, false or "".
         Json::Value collections(Json::objectValue);
         for (const char* key : {"map_groups", "custom_groups", "param_enable_send", "format_string"}) {
             if (entry.protocol.isMember(key)) {
@@ -165,16 +164,32 @@ TEST(ProtocolKinds, AbsentScalarsKeepTheirValues) {
             }
         }
         ASSERT_TRUE(protocol->ConvertFromJsonValue(collections));
-        EXPECT_EQ(Text(Written(*protocol)), Text(held));
+        const Json::Value written = Written(*protocol);
+        for (const std::string& key : written.getMemberNames()) {
+            const Json::Value& member = written[key];
+            if (member.isBool()) {
+                EXPECT_FALSE(member.asBool()) << key;
+            } else if (member.isNumeric()) {
+                EXPECT_EQ(member.asDouble(), 0.0) << key;
+            } else if (member.isString()) {
+                EXPECT_EQ(member.asString(), "") << key;
+            }
+        }
     }
-    // A short reply leaves the ports that the panels send back alone.
+    // A Modbus JSON without "server_port" sets the port to 0; an Ethernet
+    // ASCII one without the three ports sets all three to 0.
+    ModbusProtocol modbus;
+    EXPECT_EQ(modbus.server_port, 10051u);
+    ASSERT_TRUE(modbus.ConvertFromJsonValue(Json::Value(Json::objectValue)));
+    EXPECT_EQ(modbus.server_port, 0u);
     EthernetAsciiProtocol ethernet;
     ethernet.control_port = 8190;
+    ethernet.data_port = 8191;
+    ethernet.health_port = 8192;
     ASSERT_TRUE(ethernet.ConvertFromJsonValue(Json::Value(Json::objectValue)));
-    EXPECT_EQ(ethernet.control_port, 8190u);
-    ModbusProtocol modbus;
-    ASSERT_TRUE(modbus.ConvertFromJsonValue(Json::Value(Json::objectValue)));
-    EXPECT_EQ(modbus.server_port, 10051u);
+    EXPECT_EQ(ethernet.control_port, 0u);
+    EXPECT_EQ(ethernet.data_port, 0u);
+    EXPECT_EQ(ethernet.health_port, 0u);
 }
 
 TEST(ProtocolKinds, ValueThatIsNoObjectChangesNothing) {
@@ -308,7 +323,8 @@ TEST(ProtocolKinds, NumbersComeBackInTheirOwnWidth) {
     Json::Value value(Json::objectValue);
     value["byte_order"] = -1;
     ASSERT_TRUE(ethernetIp.ConvertFromJsonValue(value));
-    EXPECT_EQ(Written(ethernetIp)["byte_order"].asInt64(), -1);
+    EXPECT_EQ(ethernetIp.byte_order, -1);
+    EXPECT_EQ(Text(Written(ethernetIp)["byte_order"]), "18446744073709551615");
     value["byte_order"] = 1;
     ASSERT_TRUE(ethernetIp.ConvertFromJsonValue(value));
     EXPECT_EQ(Text(Written(ethernetIp)["byte_order"]), "1");
