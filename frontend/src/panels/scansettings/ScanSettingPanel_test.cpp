@@ -5,6 +5,7 @@
 #include "panels/scansettings/ScanPanelTesting.h"
 
 #include "command/RecordingCommandModels.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/utility/JsonText.h"
 
 #include <QToolTip>
@@ -61,9 +62,11 @@ TEST_F(ScanPanel, OptionsSendTheirStateWhenIdleAndKeepTheModelWhenBusy) {
         EXPECT_EQ(made_->Last()->GetGuid(), c.command);
         EXPECT_TRUE(model->enable);
         model->enable = false;
-        box->click();  // busy
+        QToolTip::hideText();
+        box->click();  // busy: nothing sent, nothing reported
         EXPECT_EQ(made_->Size(), before + 1);
         EXPECT_EQ(box->isChecked(), model->enable);
+        EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == ui::BusyEditNoticeText());
     }
 }
 
