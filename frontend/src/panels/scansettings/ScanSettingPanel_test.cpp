@@ -543,11 +543,12 @@ TEST_F(ScanPanel, SurfaceGenerationRefreshShowsTheModel) {
         int page;
         bool continuousEnabled;
     };
+    // Once several sensors were seen "Continuous" stays disabled, a model's type 0 still shown.
     const std::vector<Case> cases{{1, 2, 0, false, 2, true},
                                   {1, 2, 1, true, 2, true},
                                   {2, 0, 0, true, 0, false},
-                                  {1, 9, 0, false, 0, true},
-                                  {1, 3, 0, false, 3, true}};
+                                  {1, 9, 0, false, 0, false},
+                                  {1, 3, 0, false, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sensors << " sensors, type " << c.type);
         LoadProject(c.sensors);
