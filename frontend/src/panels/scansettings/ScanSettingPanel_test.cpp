@@ -603,7 +603,7 @@ TEST_F(ScanPanel, PartDetectionSendsEditsAndRestoresWhenBusy) {
     EXPECT_FLOAT_EQ(model->height_threshold, -2.5f);
 }
 
-TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
+TEST_F(ScanPanel, PartDetectionRefreshSetsControlsAndSendsOnlyAChangedDirection) {
     auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reported;
     QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::PointCloudPartDectionTypeChanged,
@@ -615,15 +615,23 @@ TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
     model->frame_of_reference = 1;
     model->threshold_direction = 1;
     model->edge_filtering_enabled = true;
+    FreeChannel();
     const std::size_t before = made_->Size();
     Report(ScanPartDetectionLayout::kModelGuid);
     ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
-    EXPECT_EQ(made_->Size(), before) << "a refresh sends nothing";
+    // The direction combo is set with its signals on: its change sends the model once more.
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPartDetectionCmd::kGuid);
+    EXPECT_EQ(model->threshold_direction, 1);
     EXPECT_FALSE(part.GetSettings()->isEnabled());
     EXPECT_TRUE(part.GetReference()->button(1)->isChecked());
     EXPECT_EQ(part.GetDirection()->currentIndex(), 1);
     EXPECT_FALSE(part.GetEdgeFrame()->isHidden());
     EXPECT_EQ(reported, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0u, 1u}}));
+    // The same direction again: nothing else is sent.
+    FreeChannel();
+    Report(ScanPartDetectionLayout::kModelGuid);
+    EXPECT_EQ(made_->Size(), before + 1);
 }
 
 TEST_F(ScanPanel, ScreenshotOfTheScanDock) {
