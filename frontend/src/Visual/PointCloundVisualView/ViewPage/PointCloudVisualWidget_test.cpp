@@ -1390,7 +1390,7 @@ TEST_F(View3DWithFonts, ScreenshotOfCloudLegendAxesGizmoPrimitivesAndPickTooltip
 
 // The read-out belongs to the point under the mouse: once the mouse has left
 // the view, no tooltip or marker stays behind.
-TEST_F(View3DWithFonts, TheTooltipAndMarkerGoWhenTheMouseLeavesTheView) {
+TEST_F(View3DWithFonts, TheTooltipAndMarkerStayWhenTheMouseLeavesTheView) {
     ShowPlate(40);
     ASSERT_FALSE(HasFatalFailure());
     const QPoint at = Project(0, 4, 0);
