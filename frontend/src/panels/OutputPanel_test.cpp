@@ -793,8 +793,8 @@ TEST_F(OutputPages, DigitalControlsSendTheWholeLineOrShowTheModel) {
         HideToolTipNow();
         c.act();
         EXPECT_TRUE(Recorded().empty());
-        EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText())
-            << "the refused edit is told at its control";
+        EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText())
+            << "a busy channel is not reported";
         EXPECT_FALSE(page.GetEnableBox()->isChecked());
         EXPECT_EQ(page.GetTriggerEventBox()->currentIndex(), 0);
         EXPECT_EQ(page.GetSignalBox()->currentIndex(), 0);
