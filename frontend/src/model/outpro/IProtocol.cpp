@@ -21,7 +21,8 @@ bool IProtocol::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool IProtocol::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject()) {
+    // Null holds no keys: every setting reads as absent.
+    if (!value.isObject() && !value.isNull()) {
         command::ReportRecordProblem(kind_name_ + ": the protocol is no JSON object; nothing read");
         return false;
     }

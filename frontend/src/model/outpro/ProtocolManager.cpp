@@ -166,11 +166,13 @@ bool ProtocolManager::UpdateEntry(std::uint8_t type, const Json::Value& entry, c
                             std::to_string(subType) + "; skipped");
         return true;
     }
-    if (!entry.isMember("protocol") || !entry["protocol"].isObject()) {
-        ReportRecordProblem(where + " has no \"protocol\" object; the rest is not applied");
+    // An entry without its protocol object makes the object read an empty one.
+    const Json::Value& protocol = entry.isMember("protocol") ? entry["protocol"] : Json::Value::nullSingleton();
+    if (!protocol.isObject() && !protocol.isNull()) {
+        ReportRecordProblem(where + ": \"protocol\" is no object; the rest is not applied");
         return false;
     }
-    return object->ConvertFromJsonValue(entry["protocol"]);
+    return object->ConvertFromJsonValue(protocol);
 }
 
 }  // namespace Quorvane::outpro

@@ -124,12 +124,15 @@ TEST_F(ProtocolManagerTest, AnEntryThatDoesNotReadEndsTheUpdateAndTheOnesBeforeI
     // An entry that names no object of the table is skipped.
     EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(200, Port(1)), Entry(0, Port(503))})));
     EXPECT_EQ(modbus->server_port, 503u);
-    // One without its protocol object ends the update there.
+    // One without its protocol object makes the object read an empty one: its port is 0.
     Json::Value noProtocol(Json::objectValue);
     noProtocol["protocol_sub_type"] = 0;
-    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol, Entry(0, Port(505))})));
+    EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol})));
+    EXPECT_EQ(modbus->server_port, 0u);
+    // A protocol that does not read ends the update there.
+    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), Entry(0, Json::Value(7)), Entry(0, Port(505))})));
     EXPECT_EQ(modbus->server_port, 504u);
-    // So does a protocol that does not read, and a list element that is no object.
+    // So does a list element that is no object.
     EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Json::Value(7)), Entry(0, Port(506))})));
     EXPECT_EQ(modbus->server_port, 504u);
     Json::Value notAnObject = List(0, {Entry(0, Port(507))});
@@ -283,11 +286,9 @@ TEST_F(ProtocolManagerTest, OutputCommandAnswersReachTheObjects) {
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1503u);
     EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);
     // One that does not read ends the update: what came before it stays, the panels are not told.
-    Json::Value noProtocol(Json::objectValue);
-    noProtocol["protocol_sub_type"] = 0;
     command::ModbusControlCmd refused;
-    refused.SetReplyText(
-        std::make_shared<std::string>(Reply(List(0, {Entry(0, Port(1504)), noProtocol, Entry(0, Port(1505))}))));
+    refused.SetReplyText(std::make_shared<std::string>(
+        Reply(List(0, {Entry(0, Port(1504)), Entry(0, Json::Value(7)), Entry(0, Port(1505))}))));
     refused.UpdateUI();
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1504u);
     EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);

@@ -192,15 +192,18 @@ TEST(ProtocolKinds, AbsentScalarsReadAsZero) {
     EXPECT_EQ(ethernet.health_port, 0u);
 }
 
-TEST(ProtocolKinds, ValueThatIsNoObjectChangesNothing) {
+TEST(ProtocolKinds, ValueThatIsNoObjectOrNullChangesNothing) {
     HubLogScope log;
     ModbusProtocol modbus;
     modbus.server_port = 502;
-    for (const Json::Value& value : {Json::Value(), Json::Value(Json::arrayValue), Json::Value(3)}) {
+    for (const Json::Value& value : {Json::Value(Json::arrayValue), Json::Value(3)}) {
         EXPECT_FALSE(modbus.ConvertFromJsonValue(value));
     }
     EXPECT_EQ(modbus.server_port, 502u);
-    EXPECT_EQ(log.Lines(), 3u);
+    EXPECT_EQ(log.Lines(), 2u);
+    // Null holds no keys: the settings read as absent ones.
+    EXPECT_TRUE(modbus.ConvertFromJsonValue(Json::Value()));
+    EXPECT_EQ(modbus.server_port, 0u);
 }
 
 Json::Value Array(std::initializer_list<Json::Value> items) {
