@@ -80,7 +80,8 @@ const Json::Value* RecordFieldReader::Typed(const char* key, bool (*isType)(cons
 void RecordFieldReader::Bool(const char* key, bool& field) {
     if (AbsentReadsZero(key)) {
         field = false;
-    } else if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
+    } else if (const Json::Value* member = Typed(
+                   key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
         field = member->asBool();
     }
 }
@@ -88,7 +89,8 @@ void RecordFieldReader::Bool(const char* key, bool& field) {
 void RecordFieldReader::String(const char* key, std::string& field) {
     if (AbsentReadsZero(key)) {
         field.clear();
-    } else if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isString(); }, "string")) {
+    } else if (const Json::Value* member = Typed(
+                   key, [](const Json::Value& v) { return v.isString(); }, "string")) {
         field = member->asString();
     }
 }

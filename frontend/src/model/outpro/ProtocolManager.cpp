@@ -167,7 +167,8 @@ bool ProtocolManager::UpdateEntry(std::uint8_t type, const Json::Value& entry, c
         return true;
     }
     // An entry without its protocol object makes the object read an empty one.
-    const Json::Value& protocol = entry.isMember("protocol") ? entry["protocol"] : Json::Value::nullSingleton();
+    const Json::Value& protocol =
+        entry.isMember("protocol") ? entry["protocol"] : Json::Value::nullSingleton();
     if (!protocol.isObject() && !protocol.isNull()) {
         ReportRecordProblem(where + ": \"protocol\" is no object; the rest is not applied");
         return false;

@@ -130,7 +130,8 @@ TEST_F(ProtocolManagerTest, AnEntryThatDoesNotReadEndsTheUpdateAndTheOnesBeforeI
     EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol})));
     EXPECT_EQ(modbus->server_port, 0u);
     // A protocol that does not read ends the update there.
-    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), Entry(0, Json::Value(7)), Entry(0, Port(505))})));
+    EXPECT_FALSE(manager.UpdateFromJson(
+        List(0, {Entry(0, Port(504)), Entry(0, Json::Value(7)), Entry(0, Port(505))})));
     EXPECT_EQ(modbus->server_port, 504u);
     // So does a list element that is no object.
     EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Json::Value(7)), Entry(0, Port(506))})));
