@@ -619,21 +619,24 @@ TEST_F(SysNetworkPage, LiveCheckOfTheAddressCases) {
     }
 }
 
-TEST_F(SysNetworkPage, SaveChecksEverythingAndAStoredBadSettingKeepsItDisabled) {
+TEST_F(SysNetworkPage, ASensorsSettingLeavesSaveEnabledAndSaveChecksOnlyTheAddressForm) {
     page_ = std::make_unique<IpManage>();
-    // Bad settings from the sensor: Save stays disabled.
+    // A bad setting from the sensor shows its message, Save stays enabled.
     emit UISignalsAndSlots::Instance().UpdateNetWorkSetting(
         NetWork::NetWorkObject("192.168.1.1", "255.0.255.0", "192.168.1.10"));
     EXPECT_EQ(page_->IpField()->text(), "192.168.1.10");
     EXPECT_EQ(page_->MessageLabel()->text(), "*Illegal Mask address.");
-    EXPECT_FALSE(page_->SaveButton()->isEnabled());
-    // Even when clicked, a bad mask never reaches the sensor.
-    page_->SaveAddresses();
-    EXPECT_EQ(made_->Size(), 0u);
+    EXPECT_TRUE(page_->SaveButton()->isEnabled());
+    // An edit runs the check again: Save is disabled while it fails.
     page_->MaskField()->setText("255.255.255.0");
     page_->GatewayField()->setText("10.1.1.1");
+    EXPECT_EQ(page_->MessageLabel()->text(), "*Invalid network address.");
+    EXPECT_FALSE(page_->SaveButton()->isEnabled());
+    // Save itself checks only the address form.
+    page_->GatewayField()->setText("192.168.1.x");
     page_->SaveAddresses();
-    EXPECT_EQ(made_->Size(), 0u) << "a host outside the gateway's network";
+    EXPECT_EQ(page_->MessageLabel()->text(), "*Illegal IP address.");
+    EXPECT_EQ(made_->Size(), 0u);
 
     page_->GatewayField()->setText("192.168.1.1");
     ASSERT_TRUE(page_->SaveButton()->isEnabled());
