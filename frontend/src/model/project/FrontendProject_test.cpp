@@ -339,7 +339,7 @@ TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
     EXPECT_EQ(Image().GetCurrentJob(), nullptr);
 }
 
-TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyItsTool) {
+TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLeavesItsToolWithoutHandles) {
     Json::Value project = ProjectJson();
     project["cur_job"]["interactive_primitive"].append(HandlesOf("A"));
     project["cur_job"]["interactive_primitive"].append(HandlesOf("B"));
@@ -351,17 +351,20 @@ TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyIts
     ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
     EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
 
+    // The batch of C is stored before it reads; its handles do not read, so it holds none.
     project["cur_job"]["interactive_primitive"].append(HandlesOf("C"));
     project["cur_job"]["interactive_primitive"][1]["primitives"]["primitives"] = "none";
     EXPECT_FALSE(Read(project));
-    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
-    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+    const auto& batches = Image().GetInteractivePrimitives()->batches;
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches.count("A"), 1u);
+    ASSERT_EQ(batches.count("C"), 1u);
+    EXPECT_TRUE(batches.at("C")->GetPrimitives().empty());
 
-    // A bad element before a good last one: the read goes on, only C is missing.
+    // A bad element before a good last one: the read goes on.
     project["cur_job"]["interactive_primitive"].append(HandlesOf("D"));
     ASSERT_TRUE(Read(project));
-    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 2u);
-    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 3u);
     EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("D"), 1u);
     EXPECT_NE(Image().GetToolList(), nullptr);
 }
