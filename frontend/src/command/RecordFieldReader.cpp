@@ -25,6 +25,22 @@ std::string Misfit(const Json::Value& number, const std::string& range) {
     return std::trunc(number.asDouble()) == number.asDouble() ? "outside " + range : "not a whole number";
 }
 
+// The low 8 bits of a whole number; false for anything else.
+bool LowByteOf(const Json::Value& value, std::uint8_t& out) {
+    if (!IsNumber(value)) {
+        return false;
+    }
+    if (value.isInt64()) {
+        out = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value.asInt64()));
+        return true;
+    }
+    if (value.isUInt64()) {
+        out = static_cast<std::uint8_t>(value.asUInt64());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ReportRecordProblem(const std::string& text) {
@@ -45,6 +61,15 @@ bool ReadKeyNumber(const Json::Value& object, const char* key, std::uint64_t hig
     }
     out = member->asUInt64();
     return true;
+}
+
+bool ReadKeyLowByte(const Json::Value& object, const char* key, std::uint8_t& out) {
+    const Json::Value* member = FindMember(object, key);
+    if (member == nullptr) {
+        out = 0;
+        return object.isObject();
+    }
+    return LowByteOf(*member, out);
 }
 
 RecordFieldReader::RecordFieldReader(const Json::Value& record, std::string owner, Absent absent)
@@ -126,6 +151,17 @@ void RecordFieldReader::Float(const char* key, float& field) {
         return;
     }
     field = static_cast<float>(wide);
+}
+
+void RecordFieldReader::LowByte(const char* key, std::uint8_t& field) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+        return;
+    }
+    const Json::Value* member = Typed(key, IsNumber, "number");
+    if (member != nullptr && !LowByteOf(*member, field)) {
+        Refuse(key, "not a whole number");
+    }
 }
 
 bool RecordFieldReader::TakeUnsigned(const char* key, std::uint64_t highest, std::uint64_t& out) {

@@ -5,8 +5,9 @@
 // absent leaves its field alone, or reads as 0, false or "" for a record read
 // whole (a protocol's); one of another JSON type, or a number outside its
 // field's range, is refused with one log line and the field keeps its value.
-// Nothing reaches a JSON conversion that could throw or keep only the low
-// bits: a panel writes these fields back to the sensor.
+// Nothing reaches a JSON conversion that could throw, and only the 8-bit
+// keys named below keep a number's low bits: a panel writes these fields
+// back to the sensor.
 
 #include <cstdint>
 #include <limits>
@@ -37,6 +38,9 @@ public:
     void Measured(const char* key, double& field);
     // Finite and within float's range.
     void Float(const char* key, float& field);
+    // A protocol's type or sub-type: a whole number kept in its low 8 bits,
+    // as the sensor's own reader keeps it (258 reads as 2).
+    void LowByte(const char* key, std::uint8_t& field);
 
     template <class T>
     void Unsigned(const char* key, T& field) {
@@ -84,6 +88,9 @@ private:
 // pair): absent reads as 0; false for a value that is no whole number up to
 // highest, which the caller reports with one line of its own.
 bool ReadKeyNumber(const Json::Value& object, const char* key, std::uint64_t highest, std::uint64_t& out);
+// The same for a key held in 8 bits (a group type, a protocol's pair): a whole
+// number kept in its low 8 bits (258 reads as 2, -1 as 255).
+bool ReadKeyLowByte(const Json::Value& object, const char* key, std::uint8_t& out);
 
 // One warning line on the hub's log (nothing while the hub is down).
 void ReportRecordProblem(const std::string& text);

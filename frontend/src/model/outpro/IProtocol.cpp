@@ -28,8 +28,8 @@ bool IProtocol::ConvertFromJsonValue(const Json::Value& value) {
     }
     // Every read overwrites each setting: an absent one is 0, false or "".
     command::RecordFieldReader reader(value, kind_name_, command::RecordFieldReader::Absent::ReadsZero);
-    reader.Unsigned("protocol_type", protocol_type);
-    reader.Unsigned("protocol_sub_type", protocol_sub_type);
+    reader.LowByte("protocol_type", protocol_type);
+    reader.LowByte("protocol_sub_type", protocol_sub_type);
     reader.Bool("protocol_enable", protocol_enable);
     reader.String("protocol_name", protocol_name);
     ReadOwnKeys(value, reader);

@@ -140,14 +140,20 @@ TEST_F(ProtocolManagerTest, AnEntryThatDoesNotReadEndsTheUpdateAndTheOnesBeforeI
     notAnObject.insert(0, Json::Value("no object"));
     EXPECT_FALSE(manager.UpdateFromJson(notAnObject));
     EXPECT_EQ(modbus->server_port, 504u);
-    // A type wider than its 8 bits is refused, and what follows is not read.
+    // A type or sub-type keeps its low 8 bits: 258/259 is the digital 2/3.
     Json::Value digital(Json::objectValue);
     digital["channel"] = 4;
-    Json::Value wide = List(258, {Entry(3, digital)});
+    Json::Value wide = List(258, {Entry(259, digital)});
     wide.append(List(0, {Entry(0, Port(508))})[0]);
-    EXPECT_FALSE(manager.UpdateFromJson(wide));
-    EXPECT_EQ(Get<DigitalProtocol>(2, 3)->channel, 0) << "type 258 is not type 2";
-    EXPECT_EQ(modbus->server_port, 504u);
+    EXPECT_TRUE(manager.UpdateFromJson(wide));
+    EXPECT_EQ(Get<DigitalProtocol>(2, 3)->channel, 4);
+    EXPECT_EQ(modbus->server_port, 508u);
+    // A type that is no whole number ends the update there.
+    Json::Value text = List(0, {Entry(0, Port(509))});
+    text[0]["protocol_type"] = "0";
+    text.append(List(0, {Entry(0, Port(510))})[0]);
+    EXPECT_FALSE(manager.UpdateFromJson(text));
+    EXPECT_EQ(modbus->server_port, 508u);
 }
 
 TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {

@@ -107,8 +107,8 @@ TEST(ProtocolKinds, RefusedValuesKeepTheFieldWithOneLogLine) {
         const char* key;
         Json::Value value;
     } cases[] = {
-        {0, "protocol_type", 258},
-        {0, "protocol_sub_type", -1},
+        {0, "protocol_type", "2"},
+        {0, "protocol_sub_type", 2.5},
         {0, "protocol_enable", 1},
         {0, "protocol_name", 5},
         {0, "server_port", -1},
@@ -149,6 +149,26 @@ TEST(ProtocolKinds, RefusedValuesKeepTheFieldWithOneLogLine) {
         EXPECT_EQ(log.Lines(), before + 1);
         EXPECT_NE(log.LastLine().find(row.key), std::string::npos) << log.LastLine();
     }
+}
+
+TEST(ProtocolKinds, TheTypeAndSubTypeKeepTheirLowEightBits) {
+    HubLogScope log;
+    const struct {
+        Json::Value value;
+        std::uint8_t read;
+    } cases[] = {{258, 2}, {2, 2}, {256, 0}, {-1, 255}, {259.0, 3}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Text(row.value));
+        ModbusProtocol modbus;
+        Json::Value value = ContractOf(0);
+        value["protocol_type"] = row.value;
+        value["protocol_sub_type"] = row.value;
+        ASSERT_TRUE(modbus.ConvertFromJsonValue(value));
+        EXPECT_EQ(modbus.protocol_type, row.read);
+        EXPECT_EQ(modbus.protocol_sub_type, row.read);
+        EXPECT_EQ(Written(modbus)["protocol_type"].asUInt(), row.read);
+    }
+    EXPECT_EQ(log.Lines(), 0u);
 }
 
 TEST(ProtocolKinds, AbsentScalarsReadAsZero) {
@@ -251,15 +271,20 @@ TEST(ProtocolKinds, MapGroupsAreReplacedWholeAndWrittenInTypeOrder) {
     EXPECT_TRUE(written["map_groups"][0]["group_values"].isNull());
     EXPECT_EQ(written["map_groups"][1]["group_values"][0]["register_index"], 7u);
 
-    // A group with no usable type, or an entity that is no object, is left
-    // out with a log line; the rest is read.
+    // A group type keeps its low 8 bits: 257 is group 1. A group whose type
+    // is no number, or an entity that is no object, is left out with a log
+    // line; the rest is read.
     Json::Value odd(Json::objectValue);
-    odd["map_groups"].append(Group(300, "too wide", Json::Value(Json::arrayValue)));
+    odd["map_groups"].append(Group(257, "wide", Json::Value(Json::arrayValue)));
     odd["map_groups"].append(Group(2, "kept", Array({5, entity})));
+    Json::Value textType = Group(0, "text type", Json::Value(Json::arrayValue));
+    textType["group_type"] = "0";
+    odd["map_groups"].append(textType);
     odd["map_groups"].append(7);
     const std::size_t before = log.Lines();
     ASSERT_TRUE(modbus.ConvertFromJsonValue(odd));
-    ASSERT_EQ(modbus.map_groups.size(), 1u);
+    ASSERT_EQ(modbus.map_groups.size(), 2u);
+    EXPECT_EQ(modbus.map_groups[EMapGroupType_State].first, "wide");
     EXPECT_EQ(modbus.map_groups[EMapGroupType_MeasureResult].second.size(), 1u);
     EXPECT_EQ(log.Lines(), before + 3);
 }
