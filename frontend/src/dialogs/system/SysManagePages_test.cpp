@@ -334,7 +334,7 @@ TEST_F(SysJobPage, RenameAndReindexRestoreTheRowOnAClash) {
     EXPECT_EQ(LastRequest()["job_index"].asInt(), 3);
 }
 
-TEST_F(SysJobPage, SavedStatesOfOneSecondAreBothKeptAndReachable) {
+TEST_F(SysJobPage, SavedStatesOfOneSecondShareTheirTextAndTheLaterStamp) {
     LoadProject(JobsWithGaps());
     JobManage& page = Page();
     page.SlotUpdateProjectListAndCurrentProject({}, 0);
@@ -348,15 +348,17 @@ TEST_F(SysJobPage, SavedStatesOfOneSecondAreBothKeptAndReachable) {
     EXPECT_EQ(records->itemText(0), records->itemText(1));
     EXPECT_EQ(records->itemText(0),
               QDateTime::fromMSecsSinceEpoch(second + 100, Qt::LocalTime).toString("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(records->currentIndex(), 1);
-    for (int i : {0, 1}) {
+    // The current state's text is made current: the first entry showing it.
+    EXPECT_EQ(records->currentIndex(), 0);
+    // Both entries of that second reset to the later state, the one the text maps to.
+    for (int i : {0, 1, 2}) {
         FreeChannel();
         records->setCurrentIndex(i);
         page.ResetButton()->click();
         const auto reset = Last<command::SaveCurrentJobCmd>();
         ASSERT_NE(reset, nullptr);
         EXPECT_FALSE(LastRequest()["is_save_job_"].asBool());
-        EXPECT_EQ(LastRequest()["timestamp"].asUInt64(), i == 0 ? second + 100 : second + 900);
+        EXPECT_EQ(LastRequest()["timestamp"].asUInt64(), i == 2 ? second + 5000 : second + 900);
     }
     FreeChannel();
     const auto before = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
