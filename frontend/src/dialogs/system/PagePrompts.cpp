@@ -25,6 +25,10 @@ PagePrompts PagePrompts::Default() {
         }
         box.exec();
     };
+    prompts.warning = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.exec();
+    };
     return prompts;
 }
 
