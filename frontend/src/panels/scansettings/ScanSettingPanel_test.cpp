@@ -231,6 +231,8 @@ ScanTriggerLayout& Trigger(ScanSettingPanel* panel) {
 
 TEST_F(ScanPanel, TriggerRedrawFollowsSourceBehaviourAndUnits) {
     auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    // The sources are known once a tree is read: here the model's own three.
+    model->UpdateParameterToSetting();
     struct Case {
         int source;
         int behaviour;
