@@ -21,10 +21,15 @@ public:
 
     // The base keys ("type", "name", "run_time_guid"), then the kind's.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // The base keys (of their JSON types, else false and nothing changed);
-    // the kinds then need "color" and may leave out the parameter GUIDs
-    // and anchors, a key of the wrong type refusing the handle unchanged.
+    // The base keys ("name" and "run_time_guid" must be texts, else false
+    // and nothing changed).
     bool ConvertFromJsonValue(const Json::Value& value) override;
+
+    // How a kind's reader ended: every key read; stopped at a "color" that is
+    // not four numbers, the keys after it at their defaults (the handle is
+    // still kept); or refused for a key of the wrong JSON type, nothing changed.
+    enum class ReadOutcome { Read, Stopped, Refused };
+    virtual ReadOutcome ReadHandle(const Json::Value& value);
 
     const std::string& GetRunTimeGuid() const { return run_time_guid_; }
     PrimitiveType GetType() const { return type_; }
@@ -48,10 +53,13 @@ class InteractiveRectPrimitive : public InteractivePrimitive {
 public:
     static constexpr PrimitiveType kPrimitiveType = Rect;
 
-    explicit InteractiveRectPrimitive(const std::string& runTimeGuid) : InteractivePrimitive(runTimeGuid, Rect) {}
+    explicit InteractiveRectPrimitive(const std::string& runTimeGuid)
+        : InteractivePrimitive(runTimeGuid, Rect) {}
 
     bool ConvertToJsonValue(Json::Value& value) const override;
+    // True only when every key read (ReadHandle).
     bool ConvertFromJsonValue(const Json::Value& value) override;
+    ReadOutcome ReadHandle(const Json::Value& value) override;
 
     Color4f color{1.0F, 1.0F, 0.0F, 1.0F};
     InteractiveAnchor init_anch_x;
@@ -67,10 +75,12 @@ class InteractiveCubePrimitive : public InteractivePrimitive {
 public:
     static constexpr PrimitiveType kPrimitiveType = Cube;
 
-    explicit InteractiveCubePrimitive(const std::string& runTimeGuid) : InteractivePrimitive(runTimeGuid, Cube) {}
+    explicit InteractiveCubePrimitive(const std::string& runTimeGuid)
+        : InteractivePrimitive(runTimeGuid, Cube) {}
 
     bool ConvertToJsonValue(Json::Value& value) const override;
     bool ConvertFromJsonValue(const Json::Value& value) override;
+    ReadOutcome ReadHandle(const Json::Value& value) override;
 
     Color4f color{1.0F, 0.0F, 1.0F, 1.0F};
     InteractiveAnchor init_anch_x;
@@ -88,9 +98,13 @@ public:
 // Creates handles of code 1 or 2; empty for every other code.
 class InteractivePrimitiveFactory {
 public:
-    static std::shared_ptr<InteractivePrimitive> CreateParameterFromType(InteractivePrimitive::PrimitiveType type);
-    // "type" compared whole; empty when it names no class or the handle
-    // refuses the object.
+    static std::shared_ptr<InteractivePrimitive> CreateParameterFromType(
+        InteractivePrimitive::PrimitiveType type);
+    // A handle as the desktop reads it: no run-time GUID yet and a yellow
+    // colour, until the JSON says otherwise.
+    static std::shared_ptr<InteractivePrimitive> CreateHandleToRead(InteractivePrimitive::PrimitiveType type);
+    // "type" compared whole; the handle also when its reader stopped; empty
+    // when the code names no class or a key has the wrong JSON type.
     static std::shared_ptr<InteractivePrimitive> CreateParameterFromJson(const Json::Value& value);
 };
 

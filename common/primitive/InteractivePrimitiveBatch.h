@@ -22,9 +22,10 @@ public:
     // "version", "tool_run_time_guid" and "primitives"; false, without a
     // "primitives" key, when the batch holds no handle.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // Replaces the list; an element of a code without a class is skipped.
-    // Keys of the wrong JSON type or an element its kind refuses: false
-    // with one log line, the batch unchanged.
+    // Replaces the list; an element of a code without a class is skipped, a
+    // handle whose reader stopped is kept. "version" or "tool_run_time_guid"
+    // missing, or a key of the wrong JSON type: false with one log line, the
+    // batch unchanged.
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     const std::string& GetToolRunTimeGuid() const { return tool_run_time_guid_; }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <vector>
 
 namespace Quorvane::emulator {
 
@@ -53,14 +54,29 @@ struct CopyState {
     const std::function<void(int)>& progress;
     int files = 0;
     bool cancelled = false;
+    // The folders being copied, as the links resolve them: a link back to one
+    // of them would copy without end.
+    std::vector<fs::path> open_folders;
 };
 
 bool CopyVisibleTree(const fs::path& source, const fs::path& target, CopyState& state, std::string& failure) {
     std::error_code error;
+    const fs::path resolved = fs::canonical(source, error);
+    if (error) {
+        failure = "cannot read " + source.string() + ": " + error.message();
+        return false;
+    }
+    for (const fs::path& open : state.open_folders) {
+        if (open == resolved) {
+            failure = "the link " + source.string() + " leads back into a folder being copied";
+            return false;
+        }
+    }
     if (!fs::create_directory(target, error)) {
         failure = "cannot create " + target.string();
         return false;
     }
+    state.open_folders.push_back(resolved);
     for (fs::directory_iterator it(source, error), end; it != end; it.increment(error)) {
         if (error) {
             break;
@@ -73,9 +89,11 @@ bool CopyVisibleTree(const fs::path& source, const fs::path& target, CopyState& 
         if (IsHidden(entry)) {
             continue;
         }
-        const fs::file_status status = it->symlink_status(error);
+        // Links are copied as what they lead to.
+        const fs::file_status status = it->status(error);
         if (error) {
-            break;
+            failure = "cannot read " + entry.string() + ": " + error.message();
+            return false;
         }
         if (fs::is_directory(status)) {
             if (!CopyVisibleTree(entry, target / entry.filename(), state, failure)) {
@@ -91,12 +109,13 @@ bool CopyVisibleTree(const fs::path& source, const fs::path& target, CopyState& 
                 state.progress(state.files);
             }
         }
-        // Links, devices and pipes are left behind: the copy never leaves the source.
+        // Devices and pipes are left behind.
     }
     if (error) {
         failure = "cannot read " + source.string() + ": " + error.message();
         return false;
     }
+    state.open_folders.pop_back();
     return true;
 }
 
@@ -152,7 +171,7 @@ SceneImportResult ImportSceneFolder(const fs::path& source, const fs::path& root
     }
     fs::create_directories(rootPath, error);
     const fs::path work = WorkFolder(rootPath, "import", name);
-    CopyState state{cancel, progress};
+    CopyState state{cancel, progress, 0, false, {}};
     std::string failure;
     if (!CopyVisibleTree(sourcePath, work, state, failure)) {
         fs::remove_all(work, error);

@@ -24,10 +24,11 @@ std::string SceneNameOfFolder(const std::filesystem::path& chosen);
 // True when the folder holds a file or folder that is not hidden.
 bool FolderHasVisibleEntries(const std::filesystem::path& folder);
 
-// Copies the visible files and folders of source (links and hidden entries
-// left out) to root/<scene name>. Refuses a source that is, holds or lies
-// inside the target. cancel is polled between files; progress gets the
-// number of files copied so far.
+// Copies the visible files and folders of source (hidden entries left out,
+// links copied as the file or folder they lead to) to root/<scene name>.
+// Refuses a source that is, holds or lies inside the target, and fails on a
+// link that leads back into a folder being copied. cancel is polled between
+// files; progress gets the number of files copied so far.
 SceneImportResult ImportSceneFolder(const std::filesystem::path& source, const std::filesystem::path& root,
                                     const std::atomic<bool>* cancel = nullptr,
                                     const std::function<void(int)>& progress = {});

@@ -27,13 +27,15 @@ protected:
     const fs::path root_{folder_.Path()};
 };
 
-TEST_F(SceneImportCopy, AnImportReplacesTheSceneWholeWithoutHiddenFilesOrLinks) {
+TEST_F(SceneImportCopy, AnImportReplacesTheSceneWholeWithoutHiddenFilesAndCopiesWhatLinksLeadTo) {
     fs::create_directories(Root() / "Demo");
     std::ofstream(Root() / "Demo" / "old_only.txt") << "old";
     const fs::path source = MakeSource("Demo");
     std::ofstream(root_ / "outside") << "secret";
+    fs::create_directories(root_ / "shared");
+    std::ofstream(root_ / "shared" / "calibration") << "cal";
     fs::create_symlink(root_ / "outside", source / "link");
-    fs::create_directory_symlink(root_, source / "dirlink");
+    fs::create_directory_symlink(root_ / "shared", source / "dirlink");
 
     const SceneImportResult result = ImportSceneFolder(source, Root());
     ASSERT_TRUE(result.ok) << result.message;
@@ -41,13 +43,31 @@ TEST_F(SceneImportCopy, AnImportReplacesTheSceneWholeWithoutHiddenFilesOrLinks) 
     EXPECT_TRUE(fs::exists(Root() / "Demo" / "sub" / "inner"));
     EXPECT_FALSE(fs::exists(Root() / "Demo" / "old_only.txt"));
     EXPECT_FALSE(fs::exists(Root() / "Demo" / ".hidden"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Root() / "Demo" / "link")));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Root() / "Demo" / "dirlink")));
+    // A link is copied as the file or folder it leads to.
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Root() / "Demo" / "link")));
+    std::string text;
+    std::ifstream(Root() / "Demo" / "link") >> text;
+    EXPECT_EQ(text, "secret");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(Root() / "Demo" / "dirlink")));
+    EXPECT_TRUE(fs::is_regular_file(Root() / "Demo" / "dirlink" / "calibration"));
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Root())) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "no work folder stays";
+}
+
+// A link back into a folder being copied would copy without end: the import
+// fails and the old scene stays.
+TEST_F(SceneImportCopy, ALinkBackIntoTheCopyFailsTheImport) {
+    fs::create_directories(Root() / "Demo");
+    std::ofstream(Root() / "Demo" / "old_only.txt") << "old";
+    const fs::path source = MakeSource("Demo");
+    fs::create_directory_symlink(source, source / "sub" / "back");
+    const SceneImportResult result = ImportSceneFolder(source, Root());
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("leads back"), std::string::npos) << result.message;
+    EXPECT_TRUE(fs::exists(Root() / "Demo" / "old_only.txt"));
 }
 
 TEST_F(SceneImportCopy, ChoicesThatWouldTouchTheSceneFolderAreRefused) {

@@ -98,9 +98,7 @@ bool PublicationBatchCmd::RunSubCommand(const std::string& guid, std::string pub
 void PublicationBatchCmd::UpdateUI() {
     if (CommandModels::CurrentJobLoaded()) {
         for (const auto& command : sub_commands_) {
-            if (command->IsNeedUpdateUI()) {
-                command->UpdateUI();
-            }
+            command->UpdateUI();
         }
     }
     FinishUI();

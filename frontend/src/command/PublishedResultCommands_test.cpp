@@ -327,13 +327,14 @@ TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     EXPECT_EQ(systems_[1].cpu_usage, 0);
     EXPECT_TRUE(systems_[1].camera_sdk_version.empty());
 
-    // A figure the backend has not got comes as null: unknown, and the others still count.
+    // A figure the backend has not got comes as null and reads as 0; the others still count.
     ScanSystemStatusCmd withoutTemperature;
-    DeliverPublication(withoutTemperature,
-                       R"({"sensor_temperature": null, "cpu_usage": 0.25, "memory_usage": null, "up_time": 7})");
+    DeliverPublication(withoutTemperature, R"({"sensor_temperature": null, "cpu_usage": 0.25,
+                                               "memory_usage": null, "up_time": 7, "net_up_drop_total": null})");
     ASSERT_EQ(systems_.size(), 3u);
-    EXPECT_TRUE(std::isnan(systems_[2].sensor_temperature));
-    EXPECT_TRUE(std::isnan(systems_[2].memory_usage));
+    EXPECT_EQ(systems_[2].sensor_temperature, 0);
+    EXPECT_EQ(systems_[2].memory_usage, 0);
+    EXPECT_EQ(systems_[2].net_up_drop_total, 0u);
     EXPECT_FLOAT_EQ(systems_[2].cpu_usage, 25);
     EXPECT_EQ(systems_[2].up_time, 7u);
 

@@ -25,6 +25,22 @@ std::string Misfit(const Json::Value& number, const std::string& range) {
     return std::trunc(number.asDouble()) == number.asDouble() ? "outside " + range : "not a whole number";
 }
 
+// The low 8 bits of a whole number; false for anything else.
+bool LowByteOf(const Json::Value& value, std::uint8_t& out) {
+    if (!IsNumber(value)) {
+        return false;
+    }
+    if (value.isInt64()) {
+        out = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value.asInt64()));
+        return true;
+    }
+    if (value.isUInt64()) {
+        out = static_cast<std::uint8_t>(value.asUInt64());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ReportRecordProblem(const std::string& text) {
@@ -47,8 +63,21 @@ bool ReadKeyNumber(const Json::Value& object, const char* key, std::uint64_t hig
     return true;
 }
 
-RecordFieldReader::RecordFieldReader(const Json::Value& record, std::string owner)
-    : record_(record), owner_(std::move(owner)) {}
+bool ReadKeyLowByte(const Json::Value& object, const char* key, std::uint8_t& out) {
+    const Json::Value* member = FindMember(object, key);
+    if (member == nullptr) {
+        out = 0;
+        return object.isObject();
+    }
+    return LowByteOf(*member, out);
+}
+
+RecordFieldReader::RecordFieldReader(const Json::Value& record, std::string owner, Absent absent)
+    : record_(record), owner_(std::move(owner)), absent_(absent) {}
+
+bool RecordFieldReader::AbsentReadsZero(const char* key) const {
+    return absent_ == Absent::ReadsZero && Member(key) == nullptr;
+}
 
 const Json::Value* RecordFieldReader::Member(const char* key) const {
     return FindMember(record_, key);
@@ -74,19 +103,27 @@ const Json::Value* RecordFieldReader::Typed(const char* key, bool (*isType)(cons
 }
 
 void RecordFieldReader::Bool(const char* key, bool& field) {
-    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
+    if (AbsentReadsZero(key)) {
+        field = false;
+    } else if (const Json::Value* member = Typed(
+                   key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
         field = member->asBool();
     }
 }
 
 void RecordFieldReader::String(const char* key, std::string& field) {
-    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isString(); }, "string")) {
+    if (AbsentReadsZero(key)) {
+        field.clear();
+    } else if (const Json::Value* member = Typed(
+                   key, [](const Json::Value& v) { return v.isString(); }, "string")) {
         field = member->asString();
     }
 }
 
 void RecordFieldReader::Double(const char* key, double& field) {
-    if (const Json::Value* member = Typed(key, IsNumber, "number")) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+    } else if (const Json::Value* member = Typed(key, IsNumber, "number")) {
         field = member->asDouble();
     }
 }
@@ -100,6 +137,10 @@ void RecordFieldReader::Measured(const char* key, double& field) {
 }
 
 void RecordFieldReader::Float(const char* key, float& field) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+        return;
+    }
     const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {
         return;
@@ -110,6 +151,17 @@ void RecordFieldReader::Float(const char* key, float& field) {
         return;
     }
     field = static_cast<float>(wide);
+}
+
+void RecordFieldReader::LowByte(const char* key, std::uint8_t& field) {
+    if (AbsentReadsZero(key)) {
+        field = 0;
+        return;
+    }
+    const Json::Value* member = Typed(key, IsNumber, "number");
+    if (member != nullptr && !LowByteOf(*member, field)) {
+        Refuse(key, "not a whole number");
+    }
 }
 
 bool RecordFieldReader::TakeUnsigned(const char* key, std::uint64_t highest, std::uint64_t& out) {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <memory>
 
 namespace Quorvane::command {
@@ -106,16 +105,20 @@ void ScanSystemStatusCmd::UpdateUI() {
                       {"net_down_drop_total", &info.net_down_drop_total}};
         bool ok = reader.OptString("camera_sdk_version", info.camera_sdk_version) &&
                   reader.OptString("main_program_version", info.main_program_version);
+        // A figure the backend has not got comes as null (an emulator has no head
+        // temperature); the JSON conversion reads it as 0, like an absent one.
         for (const auto& entry : floats) {
-            // The backend writes a figure it has not got as null (an emulator has no head
-            // temperature): that figure is unknown, the others still stand.
             if (root.isMember(entry.key) && root[entry.key].isNull()) {
-                *entry.field = std::numeric_limits<float>::quiet_NaN();
+                *entry.field = 0;
                 continue;
             }
             ok = ok && reader.OptFloat(entry.key, *entry.field);
         }
         for (const auto& entry : counts) {
+            if (root.isMember(entry.key) && root[entry.key].isNull()) {
+                *entry.field = 0;
+                continue;
+            }
             ok = ok && reader.OptUInt64(entry.key, *entry.field);
         }
         if (ok) {

@@ -133,7 +133,8 @@ void SystemLayoutCmd::WriteRequestKeys(Json::Value& value) const {
 
 void SystemLayoutCmd::UpdateUI() {
     Json::Value root;
-    if (BeginResult(root)) {
+    // A result without both keys is no layout answer: nothing to report.
+    if (BeginResult(root) && root.isMember("vek_result") && root.isMember("group_id")) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         std::string groupId;
@@ -231,7 +232,7 @@ void MainSensorToAssistCmd::RunLogic() {
 
 void MainSensorToAssistCmd::UpdateUI() {
     Json::Value root;
-    if (BeginResult(root)) {
+    if (BeginResult(root) && root.isMember("vek_result")) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         if (!reader.Bool("vek_result", succeeded)) {
@@ -319,7 +320,7 @@ bool SystemLayoutForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
 
 void SystemLayoutForAssistCmd::UpdateUI() {
     Json::Value root;
-    if (BeginResult(root)) {
+    if (BeginResult(root) && root.isMember("vek_result")) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         if (!reader.Bool("vek_result", succeeded)) {
@@ -406,7 +407,7 @@ void UpgradeCmd::WriteRequestKeys(Json::Value& value) const {
 
 void UpgradeCmd::UpdateUI() {
     Json::Value root;
-    if (BeginResult(root)) {
+    if (BeginResult(root) && root.isMember("vek_result") && root.isMember("action_type")) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         std::int32_t action = 0;

@@ -116,7 +116,7 @@ TEST_F(LayoutSteps, LayoutAnswersDecideTheChain) {
         {"two added", three, {kFinished, kFinished, kBegin, "RequestMainSensorChangeToAssist G S1(m) S2 @0"}},
         {"refused", refused, {kFinished, "ApplyLayoutRequestNotify false"}},
         {"no assists", plain, {kFinished, "ApplyLayoutRequestNotify true"}},
-        {"no group", noGroup, {"LogMsg"}},
+        {"no group: no layout answer", noGroup, {}},
         {"mistyped element", badElement, {"LogMsg"}},
     };
     for (const LayoutCase& row : cases) {
@@ -258,7 +258,8 @@ TEST_F(LayoutSteps, UpgradeAnswersActionsOneAndTwoOnly) {
         {"{\"vek_result\": true, \"action_type\": 2}", {"UpgradeRequestNotify 1 2"}},
         {"{\"vek_result\": true, \"action_type\": 257}", {"LogMsg"}},
         {"{\"vek_result\": true, \"action_type\": 0}", {"LogMsg"}},
-        {"{\"vek_result\": true}", {"LogMsg"}},
+        {"{\"vek_result\": true}", {}},
+        {"{\"action_type\": 1}", {}},
         {"{\"vek_result\": 1, \"action_type\": 1}", {"LogMsg"}},
     };
     for (const UpgradeCase& row : cases) {

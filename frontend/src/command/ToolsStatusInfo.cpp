@@ -4,6 +4,9 @@
 
 #include <json/value.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace Quorvane::staticstics {
 namespace {
 
@@ -11,6 +14,27 @@ using command::RecordFieldReader;
 using command::ReportRecordProblem;
 
 constexpr const char* kOwner = "status statistics";
+
+// "cur_value_valid" is taken as an integer and kept in 8 bits, as the JSON
+// library converts it (true 1, 1.7 1, 258 2, -1 255, null 0). Records are read
+// fresh, so an absent key leaves the 0 of construction.
+void ReadValidity(const Json::Value& value, RecordFieldReader& reader, std::uint8_t& field) {
+    if (!value.isMember("cur_value_valid")) {
+        return;
+    }
+    const Json::Value& member = value["cur_value_valid"];
+    if (member.isNull()) {
+        field = 0;
+    } else if (member.isBool()) {
+        field = member.asBool() ? 1 : 0;
+    } else if (member.isNumeric() && member.asDouble() >= std::numeric_limits<std::int32_t>::min() &&
+               member.asDouble() <= std::numeric_limits<std::int32_t>::max()) {
+        field = static_cast<std::uint8_t>(
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(member.asDouble())));
+    } else {
+        reader.Refuse("cur_value_valid", "not an integer");
+    }
+}
 
 // The record's name for log lines.
 std::string TextOr(const Json::Value& object, const char* key) {
@@ -30,7 +54,7 @@ bool OutputParameterStatusInfo::ConvertFromJsonValue(const Json::Value& value) {
     }
     RecordFieldReader reader(value, std::string(kOwner) + " output " + TextOr(value, "parameter_guid"));
     reader.String("parameter_guid", parameter_guid);
-    reader.Unsigned("cur_value_valid", cur_value_valid);
+    ReadValidity(value, reader, cur_value_valid);
     reader.Bool("cur_value_qualitified", cur_value_qualitified);
     reader.Measured("cur_value", cur_value);
     reader.Measured("min_value", min_value);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <json/value.h>
+#include <cmath>
 
 #include <fstream>
 #include <sstream>
@@ -150,9 +150,10 @@ TEST(StatusStatisticsRecords, ValuesOutsideTheirFieldsAreRefusedWithOneLine) {
         const char* key;
         Json::Value value;
     } cases[] = {
-        {"cur_value_valid", 258},     {"cur_value_valid", true}, {"cur_value_valid", -1},
-        {"qualitified_count", -3},    {"invalid_count", 1.5},    {"cur_value", "1.0"},
-        {"cur_value_qualitified", 1}, {"parameter_name", 4},     {"parameter_pin", Json::Value()},
+        {"cur_value_valid", "1"},  {"cur_value_valid", Json::Value(Json::arrayValue)},
+        {"qualitified_count", -3}, {"invalid_count", 1.5},
+        {"cur_value", "1.0"},      {"cur_value_qualitified", 1},
+        {"parameter_name", 4},     {"parameter_pin", Json::Value()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.key) + " = " + utility::JsonToStdString(row.value));
@@ -178,6 +179,25 @@ TEST(StatusStatisticsRecords, ValuesOutsideTheirFieldsAreRefusedWithOneLine) {
         EXPECT_EQ(output.parameter_name, "kept");
         EXPECT_TRUE(output.parameter_pin);
         EXPECT_EQ(output.mean_value, 7.5) << "the other members are read";
+    }
+}
+
+TEST(StatusStatisticsRecords, TheValidityIsAnIntegerKeptInEightBits) {
+    StatisticsLog log;
+    const struct {
+        Json::Value given;
+        std::uint8_t stored;
+    } cases[] = {{258, 2}, {true, 1}, {false, 0}, {-1, 255}, {1.7, 1}, {Json::Value(), 0}, {3, 3}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(utility::JsonToStdString(row.given));
+        OutputParameterStatusInfo output;
+        output.cur_value_valid = 9;
+        Json::Value element(Json::objectValue);
+        element["cur_value_valid"] = row.given;
+        const std::size_t before = log.Lines();
+        EXPECT_TRUE(output.ConvertFromJsonValue(element));
+        EXPECT_EQ(output.cur_value_valid, row.stored);
+        EXPECT_EQ(log.Lines(), before);
     }
 }
 

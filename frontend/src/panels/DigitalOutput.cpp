@@ -1,7 +1,6 @@
 #include "panels/DigitalOutput.h"
 
 #include "command/OutputProtocolCommands.h"
-#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/DigitalProtocol.h"
@@ -252,9 +251,7 @@ bool DigitalOutput::SendChange(const Change& change, bool withChannel) {
         return false;
     }
     if (!pp::IsExclusiveChannelIdle()) {
-        // The caller shows the stored value again; the tip says why.
-        auto* control = qobject_cast<QWidget*>(sender());
-        ShowBusyEditNotice(control != nullptr ? control : tree_);
+        // The caller shows the stored value again; nothing is reported.
         return false;
     }
     auto command = pp::CreateCommand<command::DigitalControlCmd>(command::DigitalControlCmd::kGuid);

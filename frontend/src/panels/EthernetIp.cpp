@@ -72,7 +72,7 @@ void EthernetIp::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>
         return;
     }
     device_name_->setText(QString::fromStdString(ethernetIp->protocol_name));
-    ShowByteOrder(ethernetIp->byte_order);
+    ShowByteOrder(static_cast<int>(ethernetIp->byte_order));
     pp::FillRegisterTree(map_->GetTree(), ethernetIp->map_groups);
 }
 
@@ -86,7 +86,7 @@ bool EthernetIp::SetOutputEnable(bool enable) {
     if (!protocol || !pp::IsExclusiveChannelIdle()) {
         return false;
     }
-    return SendEthernetIp(enable, protocol->byte_order);
+    return SendEthernetIp(enable, static_cast<std::int32_t>(protocol->byte_order));
 }
 
 void EthernetIp::SlotByteOrderChanged(int index) {
@@ -96,7 +96,7 @@ void EthernetIp::SlotByteOrderChanged(int index) {
     }
     // The model changes only with the answer, so a refused change leaves it as stored.
     if (!pp::IsExclusiveChannelIdle() || !SendEthernetIp(protocol->enable, index)) {
-        ShowByteOrder(protocol->byte_order);
+        ShowByteOrder(static_cast<int>(protocol->byte_order));
     }
 }
 

@@ -163,6 +163,10 @@ void FillAddressLabels(const AddressLabels& labels) {
     if (!IsAlive<FrontendProject>()) {
         return;
     }
+    // Filled once: a later change of the project's address leaves the labels.
+    if (!labels.ip->text().isEmpty()) {
+        return;
+    }
     const FrontendProject& project = FrontendProject::Instance();
     labels.ip->setText(QString::fromStdString(project.ip_address));
     labels.mask->setText(QString::fromStdString(project.mask_address));
@@ -234,10 +238,7 @@ void DownloadDescription(QWidget* page, const QString& fileName, const QString& 
 }
 
 QString CopyDescription(const QString& source, const QString& target) {
-    QString from = QDir::current().absoluteFilePath(source);
-    if (!QFileInfo::exists(from)) {
-        from = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(source);
-    }
+    const QString from = QDir::current().absoluteFilePath(source);
     if (!QFileInfo::exists(from)) {
         return QObject::tr("The description file %1 was not found.").arg(source);
     }

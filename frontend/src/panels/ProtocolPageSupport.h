@@ -98,7 +98,7 @@ struct AddressLabels {
     QLabel* gateway = nullptr;
 };
 AddressLabels AddAddressRows(QGridLayout* grid, QWidget* parent);
-// The project's addresses, at every redraw, so a changed address shows.
+// The project's addresses, filled while the IP label is still empty; later redraws leave them.
 void FillAddressLabels(const AddressLabels& labels);
 // The field-bus pages' left column: "Configuration" above a frame with the
 // address grid and the description, then the download button.
@@ -110,12 +110,12 @@ struct FieldBusColumn {
 };
 FieldBusColumn MakeFieldBusColumn(QWidget* page, QWidget* download, const QString& description);
 // Asks where to save fileName (under the home folder's "Dravel") and copies
-// source (looked up in the working directory, then beside the program)
-// there, replacing a file the user agreed to replace. A missing source or
-// a failed copy gives a message box and a log line.
+// source (relative to the working directory) there, replacing a file the
+// user agreed to replace. A missing source or a failed copy gives a message
+// box and a log line.
 void DownloadDescription(QWidget* page, const QString& fileName, const QString& filter,
                          const QString& source);
-// The copy step: source looked up as above, target replaced; empty on success, else the problem.
+// The copy step: source as above, target replaced; empty on success, else the problem.
 QString CopyDescription(const QString& source, const QString& target);
 
 // Group rows for the non-empty groups in ascending type (not selectable,

@@ -165,16 +165,48 @@ void EmulatorSceneWriter::RewriteJson(const fs::path& file, const std::function<
     utility::filesystem::WriteFileAtomically(file.string(), utility::JsonToStdString(value, "\t"), &ignored);
 }
 
-bool EmulatorSceneWriter::CopyTemplate(const std::string& name, const fs::path& to) {
+namespace {
+
+// Copies the folder from into to: hidden entries and links stay out, an empty
+// folder comes along as an empty folder, and the first entry that cannot be
+// copied (a file already there) ends the copy.
+bool CopyFolder(const fs::path& from, const fs::path& to) {
     std::error_code code;
     fs::create_directories(to, code);
-    const fs::path from = templates_ / name;
     if (code || !fs::is_directory(from, code)) {
         return false;
     }
-    // Links stay out; empty folders come along; an existing file stops the copy.
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, code);
+    for (fs::directory_iterator it(from, code), end; !code && it != end; it.increment(code)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.empty() || entry.front() == '.' || it->is_symlink(code)) {
+            continue;
+        }
+        const fs::path target = to / entry;
+        if (it->is_directory(code)) {
+            if (!CopyFolder(it->path(), target)) {
+                return false;
+            }
+        } else if (!fs::copy_file(it->path(), target, fs::copy_options::none, code) || code) {
+            return false;
+        }
+    }
     return !code;
+}
+
+}  // namespace
+
+bool EmulatorSceneWriter::CopyTemplate(const std::string& name, const fs::path& to) {
+    std::error_code code;
+    fs::create_directories(to, code);
+    if (code) {
+        return false;
+    }
+    const fs::path from = templates_ / name;
+    // A missing or empty template is no template.
+    if (!fs::is_directory(from, code) || fs::is_empty(from, code) || code) {
+        return false;
+    }
+    return CopyFolder(from, to);
 }
 
 bool EmulatorSceneWriter::BuildLayout(const std::string& description, bool multiSensor, std::string& error) {

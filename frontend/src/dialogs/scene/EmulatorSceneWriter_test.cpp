@@ -55,6 +55,7 @@ protected:
             WriteFileBytes(root_ / "templates" / name / "Data/Vek/DeviceInfo.json",
                            R"({"device_id":"x","device_ser_num":"y"})");
             fs::create_directories(root_ / "templates" / name / "Data/logs");
+            WriteFileBytes(root_ / "templates" / name / "Data/.hidden", "left out");
         }
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -180,6 +181,7 @@ TEST_P(MultiSensorScenes, FollowTheLayout) {
     for (const std::string& folder : c.template_folders) {
         EXPECT_TRUE(fs::is_directory(root_ / "launcher/Data" / folder / "Data/logs"))
             << "empty folders come along";
+        EXPECT_FALSE(fs::exists(root_ / "launcher/Data" / folder / "Data/.hidden")) << "hidden entries stay out";
         const Json::Value info = ReadJson(root_ / "launcher/Data" / folder / "Data/Vek/DeviceInfo.json");
         const Json::Value settings = ReadJson(root_ / "launcher/Data" / folder / "Data/Vek/Settings.json");
         if (folder == "master") {

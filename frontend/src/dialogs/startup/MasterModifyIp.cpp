@@ -169,23 +169,24 @@ void MasterModifyIp::SetMaster(const UdpBroadcastInfoObject::IndependentMasterIn
 }
 
 void MasterModifyIp::SlotSave() {
-    Validate();
-    // The command must not go out without valid fields, an adapter and the segment.
-    if (!FieldsValid()) {
-        error_label_->setText(error_text_.isEmpty() ? tr("*Illegal IP address.") : error_text_);
+    if (!address_pattern_.exactMatch(ip_edit_->text()) || !address_pattern_.exactMatch(mask_edit_->text()) ||
+        !address_pattern_.exactMatch(gateway_edit_->text())) {
+        error_label_->setText(tr("*Illegal IP address."));
         return;
     }
-    const int index = adapter_box_->currentIndex();
-    if (!AdapterInSegment(index)) {
-        segment_label_->setVisible(true);
-        save_button_->setEnabled(false);
+    // The sensor takes what it is sent: an address it could not be reached on
+    // again never goes out.
+    if (!FieldsValid()) {
+        Validate();
         return;
     }
     new_ip_ = ip_edit_->text();
     new_mask_ = mask_edit_->text();
     new_gateway_ = gateway_edit_->text();
     is_pending_ = true;
-    emit SignalMasterIpModifyVek(adapters_[index].address);
+    const int index = adapter_box_->currentIndex();
+    emit SignalMasterIpModifyVek(index >= 0 && index < static_cast<int>(adapters_.size()) ? adapters_[index].address
+                                                                                          : QString());
 }
 
 }  // namespace Quorvane::ui

@@ -787,8 +787,40 @@ TEST_F(MasterPageTest, NoAdapterInTheSegmentKeepsSaveOff) {
     page_->OnSensorAnnounced(IndependentMaster, {}, TheMaster(), {}, {});
     EXPECT_FALSE(MasterPage()->SaveButton()->isEnabled());
     EXPECT_TRUE(MasterPage()->SegmentLabel()->isVisible());
-    MasterPage()->SlotSave();
-    EXPECT_FALSE(MasterPage()->IsPending()) << "no command without the segment";
+    MasterPage()->SaveButton()->click();
+    EXPECT_FALSE(MasterPage()->IsPending()) << "Save is off";
+    EXPECT_TRUE(starts_.empty());
+    // Editing the fields into a valid address turns Save on although the
+    // warning stays; Save then goes through the selected adapter.
+    MasterPage()->IpEdit()->setText("192.168.1.22");
+    EXPECT_TRUE(MasterPage()->SaveButton()->isEnabled());
+    EXPECT_TRUE(MasterPage()->SegmentLabel()->isVisible());
+    MasterPage()->SaveButton()->click();
+    EXPECT_TRUE(MasterPage()->IsPending());
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_EQ(starts_[0].local_address, "10.0.0.5");
+}
+
+TEST_F(MasterPageTest, SaveNeverSendsAMaskOrAnAddressOutsideTheGateway) {
+    page_->OnSensorAnnounced(IndependentMaster, {}, TheMaster(), {}, {});
+    const struct {
+        const char* ip;
+        const char* mask;
+        const char* shown;
+    } cases[] = {
+        {"192.168.1.300", "255.255.255.0", "*Illegal IP address."},
+        {"192.168.1.21", "192.168.1.1x", "*Illegal IP address."},
+        {"192.168.1.21", "255.0.255.0", "*Illegal Mask address."},
+        {"192.168.2.21", "255.255.255.0", "*Invalid network address."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ip + std::string(" ") + c.mask);
+        MasterPage()->IpEdit()->setText(c.ip);
+        MasterPage()->MaskEdit()->setText(c.mask);
+        MasterPage()->SlotSave();
+        EXPECT_FALSE(MasterPage()->IsPending());
+        EXPECT_EQ(MasterPage()->ErrorLabel()->text(), c.shown);
+    }
     EXPECT_TRUE(starts_.empty());
 }
 

@@ -203,8 +203,8 @@ void About::Confirm() {
     }
     const QString address = SensorAddress();
     const QString serial = SensorSerial();
-    if (prompts_.notice) {
-        prompts_.notice(
+    if (prompts_.warning) {
+        prompts_.warning(
             tr("Warning"),
             tr("The Upgrade will commence shortly.\n Once completed,the Sottware will restart immediately."));
     }

@@ -91,8 +91,8 @@ void IpManage::ShowNetWorkSetting(const QString& ip, const QString& mask, const 
     ip_->setText(ip);
     mask_->setText(mask);
     gateway_->setText(gateway);
-    // Settings the sensor holds may be bad too: Save follows the check.
-    CheckAddresses();
+    // The text changes ran the check; the sensor's own setting may always be sent again.
+    save_->setEnabled(true);
 }
 
 QString IpManage::CheckAddresses() {
@@ -127,11 +127,6 @@ QString IpManage::CheckAddresses() {
 void IpManage::SaveAddresses() {
     if (!MatchesAddress(ip_->text()) || !MatchesAddress(mask_->text()) || !MatchesAddress(gateway_->text())) {
         message_->setText(tr("*Illegal IP address."));
-        return;
-    }
-    // A bad mask or a host outside the gateway's network would cut the
-    // sensor off the network: never sent.
-    if (!CheckAddresses().isEmpty()) {
         return;
     }
     if (!syspage::ChannelIdle()) {

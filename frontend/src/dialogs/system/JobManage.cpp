@@ -305,13 +305,13 @@ void JobManage::on_btnSave_clicked() {
 }
 
 void JobManage::on_btnResetPrejob_clicked() {
-    const QVariant stamp = records_->currentData();
-    if (!stamp.isValid() || !syspage::ChannelIdle()) {
+    const auto stamp = record_by_text_.find(records_->currentText());
+    if (stamp == record_by_text_.end() || !syspage::ChannelIdle()) {
         return;
     }
     if (auto command = syspage::MakeCommand<command::SaveCurrentJobCmd>()) {
         command->SetSaveFlag(false);
-        command->SetTimestamp(stamp.toULongLong());
+        command->SetTimestamp(stamp->second);
         syspage::Send(command);
     }
 }
@@ -319,13 +319,21 @@ void JobManage::on_btnResetPrejob_clicked() {
 void JobManage::SlotUpdateProjectListAndCurrentProject(std::vector<uint64_t> records, uint64_t current) {
     const QSignalBlocker block(records_);
     records_->clear();
+    record_by_text_.clear();
+    QString currentText;
+    bool hasCurrent = false;
     for (const uint64_t stamp : records) {
         const QString text = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(stamp), Qt::LocalTime)
                                  .toString("yyyy-MM-dd HH:mm:ss");
-        records_->addItem(text, QVariant::fromValue<qulonglong>(stamp));
+        record_by_text_[text] = stamp;
+        records_->addItem(text);
         if (stamp == current) {
-            records_->setCurrentIndex(records_->count() - 1);
+            currentText = text;
+            hasCurrent = true;
         }
+    }
+    if (hasCurrent) {
+        records_->setCurrentText(currentText);
     }
 }
 

@@ -105,6 +105,8 @@ private:
     // Refilled by every refresh.
     std::map<std::int64_t, QString> index_to_guid_;
     std::map<QString, QString> name_to_guid_;
+    // Saved state by its shown text; a later state of the same second wins.
+    std::map<QString, std::uint64_t> record_by_text_;
 };
 
 }  // namespace Quorvane::ui

@@ -16,13 +16,17 @@ PagePrompts PagePrompts::Default() {
                                                  QFileDialog::ShowDirsOnly);
     };
     prompts.choose_save_file = [](QWidget* parent, const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, QDir::homePath(), filter);
+        return QFileDialog::getSaveFileName(parent, caption, "/", filter);
     };
     prompts.notice = [](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
             ok->setText(QObject::tr("Yes"));
         }
+        box.exec();
+    };
+    prompts.warning = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box.exec();
     };
     return prompts;

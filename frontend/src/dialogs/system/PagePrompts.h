@@ -16,8 +16,10 @@ struct PagePrompts {
     std::function<QString(QWidget* parent, const QString& caption)> choose_folder;
     // A file to save, or empty when cancelled.
     std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> choose_save_file;
-    // A modal notice with one button.
+    // A modal notice with one button, labelled "Yes".
     std::function<void(const QString& title, const QString& text)> notice;
+    // A modal warning with the standard OK button.
+    std::function<void(const QString& title, const QString& text)> warning;
 
     static PagePrompts Default();
 };

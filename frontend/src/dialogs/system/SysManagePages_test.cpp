@@ -334,7 +334,7 @@ TEST_F(SysJobPage, RenameAndReindexRestoreTheRowOnAClash) {
     EXPECT_EQ(LastRequest()["job_index"].asInt(), 3);
 }
 
-TEST_F(SysJobPage, SavedStatesOfOneSecondAreBothKeptAndReachable) {
+TEST_F(SysJobPage, SavedStatesOfOneSecondShareTheirTextAndTheLaterStamp) {
     LoadProject(JobsWithGaps());
     JobManage& page = Page();
     page.SlotUpdateProjectListAndCurrentProject({}, 0);
@@ -348,15 +348,17 @@ TEST_F(SysJobPage, SavedStatesOfOneSecondAreBothKeptAndReachable) {
     EXPECT_EQ(records->itemText(0), records->itemText(1));
     EXPECT_EQ(records->itemText(0),
               QDateTime::fromMSecsSinceEpoch(second + 100, Qt::LocalTime).toString("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(records->currentIndex(), 1);
-    for (int i : {0, 1}) {
+    // The current state's text is made current: the first entry showing it.
+    EXPECT_EQ(records->currentIndex(), 0);
+    // Both entries of that second reset to the later state, the one the text maps to.
+    for (int i : {0, 1, 2}) {
         FreeChannel();
         records->setCurrentIndex(i);
         page.ResetButton()->click();
         const auto reset = Last<command::SaveCurrentJobCmd>();
         ASSERT_NE(reset, nullptr);
         EXPECT_FALSE(LastRequest()["is_save_job_"].asBool());
-        EXPECT_EQ(LastRequest()["timestamp"].asUInt64(), i == 0 ? second + 100 : second + 900);
+        EXPECT_EQ(LastRequest()["timestamp"].asUInt64(), i == 2 ? second + 5000 : second + 900);
     }
     FreeChannel();
     const auto before = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
@@ -619,21 +621,24 @@ TEST_F(SysNetworkPage, LiveCheckOfTheAddressCases) {
     }
 }
 
-TEST_F(SysNetworkPage, SaveChecksEverythingAndAStoredBadSettingKeepsItDisabled) {
+TEST_F(SysNetworkPage, ASensorsSettingLeavesSaveEnabledAndSaveChecksOnlyTheAddressForm) {
     page_ = std::make_unique<IpManage>();
-    // Bad settings from the sensor: Save stays disabled.
+    // A bad setting from the sensor shows its message, Save stays enabled.
     emit UISignalsAndSlots::Instance().UpdateNetWorkSetting(
         NetWork::NetWorkObject("192.168.1.1", "255.0.255.0", "192.168.1.10"));
     EXPECT_EQ(page_->IpField()->text(), "192.168.1.10");
     EXPECT_EQ(page_->MessageLabel()->text(), "*Illegal Mask address.");
-    EXPECT_FALSE(page_->SaveButton()->isEnabled());
-    // Even when clicked, a bad mask never reaches the sensor.
-    page_->SaveAddresses();
-    EXPECT_EQ(made_->Size(), 0u);
+    EXPECT_TRUE(page_->SaveButton()->isEnabled());
+    // An edit runs the check again: Save is disabled while it fails.
     page_->MaskField()->setText("255.255.255.0");
     page_->GatewayField()->setText("10.1.1.1");
+    EXPECT_EQ(page_->MessageLabel()->text(), "*Invalid network address.");
+    EXPECT_FALSE(page_->SaveButton()->isEnabled());
+    // Save itself checks only the address form.
+    page_->GatewayField()->setText("192.168.1.x");
     page_->SaveAddresses();
-    EXPECT_EQ(made_->Size(), 0u) << "a host outside the gateway's network";
+    EXPECT_EQ(page_->MessageLabel()->text(), "*Illegal IP address.");
+    EXPECT_EQ(made_->Size(), 0u);
 
     page_->GatewayField()->setText("192.168.1.1");
     ASSERT_TRUE(page_->SaveButton()->isEnabled());

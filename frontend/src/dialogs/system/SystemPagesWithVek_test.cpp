@@ -111,6 +111,7 @@ protected:
         prompts.choose_folder = [folder](QWidget*, const QString&) { return folder; };
         prompts.choose_save_file = [file](QWidget*, const QString&, const QString&) { return file; };
         prompts.notice = [](const QString&, const QString&) {};
+        prompts.warning = [](const QString&, const QString&) {};
         return prompts;
     }
 

@@ -67,8 +67,12 @@ protected:
         };
         prompts_.choose_folder = [this](QWidget*, const QString&) { return folder_answer_; };
         prompts_.choose_save_file = [this](QWidget*, const QString&, const QString&) { return save_answer_; };
+        // A notice's button reads "Yes"; a warning keeps the standard OK button.
         prompts_.notice = [this](const QString& title, const QString& text) {
-            notices_.push_back(title + ": " + text);
+            notices_.push_back("(Yes) " + title + ": " + text);
+        };
+        prompts_.warning = [this](const QString& title, const QString& text) {
+            notices_.push_back("(OK) " + title + ": " + text);
         };
     }
     void TearDown() override { UISignalsAndSlots::ShutDown(); }
@@ -200,7 +204,7 @@ TEST_F(SystemPages, TheAboutPageReadsThePackageAndConfirmsWithTheUpgradeCommand)
 
     page.UpgradeBar()->clicked();
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_TRUE(notices_[0].startsWith("Warning: The Upgrade will commence shortly."));
+    EXPECT_TRUE(notices_[0].startsWith("(OK) Warning: The Upgrade will commence shortly.")) << notices_[0].toStdString();
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0]["guid"].asString(), command::UpgradeCmd::kGuid);
     EXPECT_EQ(sent_[0]["action_type"].asInt(), 1);
@@ -228,7 +232,7 @@ TEST_F(SystemPages, TheExportStopsUnlessTheJobIsSavedAndStopped) {
     save_answer_ = Path("scenes/run1.zip");
     page.ExportButton()->click();
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_TRUE(notices_[0].startsWith("Close: The job is not saved"));
+    EXPECT_TRUE(notices_[0].startsWith("(Yes) Close: The job is not saved")) << notices_[0].toStdString();
     EXPECT_TRUE(sent_.empty());
     EXPECT_FALSE(QFileInfo::exists(Path("scenes/run1")));
 }

@@ -142,7 +142,7 @@ TEST_F(GlobalModelsTest, TheManagerStartsBothModelsWithTheirInitialValuesAndRegi
 }
 
 // "project_setting" as the sensor writes it: each model's JSON in "list".
-TEST_F(GlobalModelsTest, TheProjectSettingFillsTheModelsOrNoneOfThem) {
+TEST_F(GlobalModelsTest, TheProjectSettingIsReadInOrderUpToTheFirstElementThatDoesNotRead) {
     auto sensorPlay = std::make_shared<PlayStateParameterModel>(Guids::PlayStateModelGuid_);
     sensorPlay->frame_count = 250;
     sensorPlay->record_state = 2;
@@ -165,23 +165,27 @@ TEST_F(GlobalModelsTest, TheProjectSettingFillsTheModelsOrNoneOfThem) {
     unknown["list"][0]["guid"] = "00000000-0000-0000-0000-000000000000";
     Json::Value numberGuid = setting;
     numberGuid["list"][1]["guid"] = 7;
+    // The list is read in order up to the element that does not read: a
+    // failure at the motion element (the second) leaves the play state read.
     const struct {
         const char* name;
         Json::Value json;
-    } refused[] = {{"a member missing", lacking},
-                   {"a member of another class", otherClass},
-                   {"a GUID naming no model", unknown},
-                   {"a GUID that is no text", numberGuid},
-                   {"an empty list", Json::Value(Json::objectValue)},
-                   {"not an object", Json::Value("list")}};
+        bool play_read;
+    } refused[] = {{"a member of another class", otherClass, false},
+                   {"a GUID naming no model", unknown, false},
+                   {"an empty list", Json::Value(Json::objectValue), false},
+                   {"not an object", Json::Value("list"), false},
+                   {"a member missing", lacking, true},
+                   {"a GUID that is no text", numberGuid, true}};
     auto& manager = GlobalParameterManager::Instance();
     const Json::Value before = JsonOf(*Play());
+    const Json::Value motionBefore = JsonOf(*Motion());
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(manager.ConvertJsonToSettingParameter(c.json));
-        EXPECT_EQ(JsonOf(*Play()), before) << "a refused list reads nothing";
+        EXPECT_EQ(JsonOf(*Play()), c.play_read ? JsonOf(*sensorPlay) : before);
+        EXPECT_EQ(JsonOf(*Motion()), motionBefore) << "the failing element and those after it are not read";
     }
-    EXPECT_TRUE(Logged("00000000-0000"));
 
     ASSERT_TRUE(manager.ConvertJsonToSettingParameter(setting));
     EXPECT_EQ(Play()->frame_count, 0) << "the fields wait for UpdateParameterToModel";

@@ -34,21 +34,18 @@ bool GlobalParameterManager::ConvertJsonToSettingParameter(const Json::Value& pr
     const Json::Value& list =
         projectSetting.isObject() ? projectSetting["list"] : Json::Value::nullSingleton();
     if (!list.isArray() || list.empty()) {
-        ReportGlobalModelProblem("project setting: no global model list");
         return false;
     }
-    // Each model tries its element on a fresh model of its class first, so a
-    // refused list leaves every model as it was.
-    std::vector<std::pair<std::shared_ptr<GlobalParameterModel>, const Json::Value*>> reads;
+    // In order, up to the first element that does not read; the models read
+    // before it keep what they read.
     for (const Json::Value& element : list) {
         const Json::Value& guid = element.isObject() ? element["guid"] : Json::Value::nullSingleton();
         const auto model = guid.isString() ? GetParameterModelByGuid(guid.asString()) : nullptr;
         if (!model) {
-            ReportGlobalModelProblem("project setting: an element names no global model (" +
-                                     (guid.isString() ? guid.asString() : std::string("no text \"guid\"")) +
-                                     "), the list is not read");
             return false;
         }
+        // Tried on a fresh model of its class first, so a model takes its
+        // element whole or not at all.
         std::shared_ptr<GlobalParameterModel> trial;
         if (guid.asString() == Guids::PlayStateModelGuid_) {
             trial = std::make_shared<PlayStateParameterModel>(guid.asString());
@@ -58,10 +55,7 @@ bool GlobalParameterManager::ConvertJsonToSettingParameter(const Json::Value& pr
         if (!trial->ConvertJsonToParameter(element)) {
             return false;
         }
-        reads.emplace_back(model, &element);
-    }
-    for (const auto& [model, element] : reads) {
-        model->ConvertJsonToParameter(*element);
+        model->ConvertJsonToParameter(element);
     }
     return true;
 }

@@ -13,9 +13,9 @@ public:
     EthernetIpProtocol();
 
     bool enable = false;
-    // Read and written as the signed 32-bit number the sensor keeps, so -1
-    // goes back as -1.
-    std::int32_t byte_order = 0;
+    // Read as a signed 32-bit number and widened; written as an unsigned
+    // 64-bit one, so -1 goes back as 18446744073709551615.
+    std::int64_t byte_order = 0;
     MapGroups<RegisterMapEntity> map_groups;
 
 protected:

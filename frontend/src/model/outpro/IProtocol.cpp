@@ -21,13 +21,15 @@ bool IProtocol::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool IProtocol::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject()) {
+    // Null holds no keys: every setting reads as absent.
+    if (!value.isObject() && !value.isNull()) {
         command::ReportRecordProblem(kind_name_ + ": the protocol is no JSON object; nothing read");
         return false;
     }
-    command::RecordFieldReader reader(value, kind_name_);
-    reader.Unsigned("protocol_type", protocol_type);
-    reader.Unsigned("protocol_sub_type", protocol_sub_type);
+    // Every read overwrites each setting: an absent one is 0, false or "".
+    command::RecordFieldReader reader(value, kind_name_, command::RecordFieldReader::Absent::ReadsZero);
+    reader.LowByte("protocol_type", protocol_type);
+    reader.LowByte("protocol_sub_type", protocol_sub_type);
     reader.Bool("protocol_enable", protocol_enable);
     reader.String("protocol_name", protocol_name);
     ReadOwnKeys(value, reader);

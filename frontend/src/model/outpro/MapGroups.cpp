@@ -73,9 +73,9 @@ bool ReadGroup(const Json::Value& element, const std::string& where, MapGroups<E
         ReportRecordProblem(where + " is no object; left out");
         return false;
     }
-    std::uint64_t type = 0;
-    if (!command::ReadKeyNumber(element, "group_type", 0xFF, type)) {
-        ReportRecordProblem(where + ": \"group_type\" is no 8-bit number; left out");
+    std::uint8_t type = 0;
+    if (!command::ReadKeyLowByte(element, "group_type", type)) {
+        ReportRecordProblem(where + ": \"group_type\" is no whole number; left out");
         return false;
     }
     RecordFieldReader reader(element, where);

@@ -52,15 +52,10 @@ private:
     }
 };
 
-// An 8-bit key of an entry (absent reads as 0); false for an entry that is
-// no object or names no 8-bit key.
+// An 8-bit key of an entry (absent reads as 0, 258 as 2); false for an entry
+// that is no object or whose key is no whole number.
 bool ReadKey(const Json::Value& element, const char* key, std::uint8_t& out) {
-    std::uint64_t wide = 0;
-    if (!command::ReadKeyNumber(element, key, 0xFF, wide)) {
-        return false;
-    }
-    out = static_cast<std::uint8_t>(wide);
-    return true;
+    return command::ReadKeyLowByte(element, key, out);
 }
 
 }  // namespace
@@ -166,11 +161,14 @@ bool ProtocolManager::UpdateEntry(std::uint8_t type, const Json::Value& entry, c
                             std::to_string(subType) + "; skipped");
         return true;
     }
-    if (!entry.isMember("protocol") || !entry["protocol"].isObject()) {
-        ReportRecordProblem(where + " has no \"protocol\" object; the rest is not applied");
+    // An entry without its protocol object makes the object read an empty one.
+    const Json::Value& protocol =
+        entry.isMember("protocol") ? entry["protocol"] : Json::Value::nullSingleton();
+    if (!protocol.isObject() && !protocol.isNull()) {
+        ReportRecordProblem(where + ": \"protocol\" is no object; the rest is not applied");
         return false;
     }
-    return object->ConvertFromJsonValue(entry["protocol"]);
+    return object->ConvertFromJsonValue(protocol);
 }
 
 }  // namespace Quorvane::outpro

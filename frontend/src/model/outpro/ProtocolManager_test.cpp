@@ -124,26 +124,36 @@ TEST_F(ProtocolManagerTest, AnEntryThatDoesNotReadEndsTheUpdateAndTheOnesBeforeI
     // An entry that names no object of the table is skipped.
     EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(200, Port(1)), Entry(0, Port(503))})));
     EXPECT_EQ(modbus->server_port, 503u);
-    // One without its protocol object ends the update there.
+    // One without its protocol object makes the object read an empty one: its port is 0.
     Json::Value noProtocol(Json::objectValue);
     noProtocol["protocol_sub_type"] = 0;
-    EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol, Entry(0, Port(505))})));
+    EXPECT_TRUE(manager.UpdateFromJson(List(0, {Entry(0, Port(504)), noProtocol})));
+    EXPECT_EQ(modbus->server_port, 0u);
+    // A protocol that does not read ends the update there.
+    EXPECT_FALSE(manager.UpdateFromJson(
+        List(0, {Entry(0, Port(504)), Entry(0, Json::Value(7)), Entry(0, Port(505))})));
     EXPECT_EQ(modbus->server_port, 504u);
-    // So does a protocol that does not read, and a list element that is no object.
+    // So does a list element that is no object.
     EXPECT_FALSE(manager.UpdateFromJson(List(0, {Entry(0, Json::Value(7)), Entry(0, Port(506))})));
     EXPECT_EQ(modbus->server_port, 504u);
     Json::Value notAnObject = List(0, {Entry(0, Port(507))});
     notAnObject.insert(0, Json::Value("no object"));
     EXPECT_FALSE(manager.UpdateFromJson(notAnObject));
     EXPECT_EQ(modbus->server_port, 504u);
-    // A type wider than its 8 bits is refused, and what follows is not read.
+    // A type or sub-type keeps its low 8 bits: 258/259 is the digital 2/3.
     Json::Value digital(Json::objectValue);
     digital["channel"] = 4;
-    Json::Value wide = List(258, {Entry(3, digital)});
+    Json::Value wide = List(258, {Entry(259, digital)});
     wide.append(List(0, {Entry(0, Port(508))})[0]);
-    EXPECT_FALSE(manager.UpdateFromJson(wide));
-    EXPECT_EQ(Get<DigitalProtocol>(2, 3)->channel, 0) << "type 258 is not type 2";
-    EXPECT_EQ(modbus->server_port, 504u);
+    EXPECT_TRUE(manager.UpdateFromJson(wide));
+    EXPECT_EQ(Get<DigitalProtocol>(2, 3)->channel, 4);
+    EXPECT_EQ(modbus->server_port, 508u);
+    // A type that is no whole number ends the update there.
+    Json::Value text = List(0, {Entry(0, Port(509))});
+    text[0]["protocol_type"] = "0";
+    text.append(List(0, {Entry(0, Port(510))})[0]);
+    EXPECT_FALSE(manager.UpdateFromJson(text));
+    EXPECT_EQ(modbus->server_port, 508u);
 }
 
 TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {
@@ -283,11 +293,9 @@ TEST_F(ProtocolManagerTest, OutputCommandAnswersReachTheObjects) {
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1503u);
     EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);
     // One that does not read ends the update: what came before it stays, the panels are not told.
-    Json::Value noProtocol(Json::objectValue);
-    noProtocol["protocol_sub_type"] = 0;
     command::ModbusControlCmd refused;
-    refused.SetReplyText(
-        std::make_shared<std::string>(Reply(List(0, {Entry(0, Port(1504)), noProtocol, Entry(0, Port(1505))}))));
+    refused.SetReplyText(std::make_shared<std::string>(
+        Reply(List(0, {Entry(0, Port(1504)), Entry(0, Json::Value(7)), Entry(0, Port(1505))}))));
     refused.UpdateUI();
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 1504u);
     EXPECT_EQ(events("UpdateModbusOutputProtocol"), 2);

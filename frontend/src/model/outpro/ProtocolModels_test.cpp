@@ -1,6 +1,6 @@
 // The eight protocol kinds on JSON in the sensor's form: defaults, a fixed
 // point of read-write-read, refused values that keep the field, absent keys
-// that keep scalars, and the collections replaced whole.
+// that read as 0, and the collections replaced whole.
 
 #include "model/outpro/ProtocolTestSupport.h"
 
@@ -107,8 +107,8 @@ TEST(ProtocolKinds, RefusedValuesKeepTheFieldWithOneLogLine) {
         const char* key;
         Json::Value value;
     } cases[] = {
-        {0, "protocol_type", 258},
-        {0, "protocol_sub_type", -1},
+        {0, "protocol_type", "2"},
+        {0, "protocol_sub_type", 2.5},
         {0, "protocol_enable", 1},
         {0, "protocol_name", 5},
         {0, "server_port", -1},
@@ -151,13 +151,32 @@ TEST(ProtocolKinds, RefusedValuesKeepTheFieldWithOneLogLine) {
     }
 }
 
-TEST(ProtocolKinds, AbsentScalarsKeepTheirValues) {
+TEST(ProtocolKinds, TheTypeAndSubTypeKeepTheirLowEightBits) {
+    HubLogScope log;
+    const struct {
+        Json::Value value;
+        std::uint8_t read;
+    } cases[] = {{258, 2}, {2, 2}, {256, 0}, {-1, 255}, {259.0, 3}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Text(row.value));
+        ModbusProtocol modbus;
+        Json::Value value = ContractOf(0);
+        value["protocol_type"] = row.value;
+        value["protocol_sub_type"] = row.value;
+        ASSERT_TRUE(modbus.ConvertFromJsonValue(value));
+        EXPECT_EQ(modbus.protocol_type, row.read);
+        EXPECT_EQ(modbus.protocol_sub_type, row.read);
+        EXPECT_EQ(Written(modbus)["protocol_type"].asUInt(), row.read);
+    }
+    EXPECT_EQ(log.Lines(), 0u);
+}
+
+TEST(ProtocolKinds, AbsentScalarsReadAsZero) {
     for (const auto& entry : ContractProtocols()) {
         SCOPED_TRACE(Text(entry.protocol["protocol_name"]));
         const auto protocol = MakeProtocol(entry.type, entry.sub_type);
         ASSERT_TRUE(protocol->ConvertFromJsonValue(entry.protocol));
-        const Json::Value held = Written(*protocol);
-        // Only the collections stay: they are replaced whole by every read.
+        // Only the collections are given again: every scalar then reads 0, false or "".
         Json::Value collections(Json::objectValue);
         for (const char* key : {"map_groups", "custom_groups", "param_enable_send", "format_string"}) {
             if (entry.protocol.isMember(key)) {
@@ -165,27 +184,46 @@ TEST(ProtocolKinds, AbsentScalarsKeepTheirValues) {
             }
         }
         ASSERT_TRUE(protocol->ConvertFromJsonValue(collections));
-        EXPECT_EQ(Text(Written(*protocol)), Text(held));
+        const Json::Value written = Written(*protocol);
+        for (const std::string& key : written.getMemberNames()) {
+            const Json::Value& member = written[key];
+            if (member.isBool()) {
+                EXPECT_FALSE(member.asBool()) << key;
+            } else if (member.isNumeric()) {
+                EXPECT_EQ(member.asDouble(), 0.0) << key;
+            } else if (member.isString()) {
+                EXPECT_EQ(member.asString(), "") << key;
+            }
+        }
     }
-    // A short reply leaves the ports that the panels send back alone.
+    // A Modbus JSON without "server_port" sets the port to 0; an Ethernet
+    // ASCII one without the three ports sets all three to 0.
+    ModbusProtocol modbus;
+    EXPECT_EQ(modbus.server_port, 10051u);
+    ASSERT_TRUE(modbus.ConvertFromJsonValue(Json::Value(Json::objectValue)));
+    EXPECT_EQ(modbus.server_port, 0u);
     EthernetAsciiProtocol ethernet;
     ethernet.control_port = 8190;
+    ethernet.data_port = 8191;
+    ethernet.health_port = 8192;
     ASSERT_TRUE(ethernet.ConvertFromJsonValue(Json::Value(Json::objectValue)));
-    EXPECT_EQ(ethernet.control_port, 8190u);
-    ModbusProtocol modbus;
-    ASSERT_TRUE(modbus.ConvertFromJsonValue(Json::Value(Json::objectValue)));
-    EXPECT_EQ(modbus.server_port, 10051u);
+    EXPECT_EQ(ethernet.control_port, 0u);
+    EXPECT_EQ(ethernet.data_port, 0u);
+    EXPECT_EQ(ethernet.health_port, 0u);
 }
 
-TEST(ProtocolKinds, ValueThatIsNoObjectChangesNothing) {
+TEST(ProtocolKinds, ValueThatIsNoObjectOrNullChangesNothing) {
     HubLogScope log;
     ModbusProtocol modbus;
     modbus.server_port = 502;
-    for (const Json::Value& value : {Json::Value(), Json::Value(Json::arrayValue), Json::Value(3)}) {
+    for (const Json::Value& value : {Json::Value(Json::arrayValue), Json::Value(3)}) {
         EXPECT_FALSE(modbus.ConvertFromJsonValue(value));
     }
     EXPECT_EQ(modbus.server_port, 502u);
-    EXPECT_EQ(log.Lines(), 3u);
+    EXPECT_EQ(log.Lines(), 2u);
+    // Null holds no keys: the settings read as absent ones.
+    EXPECT_TRUE(modbus.ConvertFromJsonValue(Json::Value()));
+    EXPECT_EQ(modbus.server_port, 0u);
 }
 
 Json::Value Array(std::initializer_list<Json::Value> items) {
@@ -233,15 +271,20 @@ TEST(ProtocolKinds, MapGroupsAreReplacedWholeAndWrittenInTypeOrder) {
     EXPECT_TRUE(written["map_groups"][0]["group_values"].isNull());
     EXPECT_EQ(written["map_groups"][1]["group_values"][0]["register_index"], 7u);
 
-    // A group with no usable type, or an entity that is no object, is left
-    // out with a log line; the rest is read.
+    // A group type keeps its low 8 bits: 257 is group 1. A group whose type
+    // is no number, or an entity that is no object, is left out with a log
+    // line; the rest is read.
     Json::Value odd(Json::objectValue);
-    odd["map_groups"].append(Group(300, "too wide", Json::Value(Json::arrayValue)));
+    odd["map_groups"].append(Group(257, "wide", Json::Value(Json::arrayValue)));
     odd["map_groups"].append(Group(2, "kept", Array({5, entity})));
+    Json::Value textType = Group(0, "text type", Json::Value(Json::arrayValue));
+    textType["group_type"] = "0";
+    odd["map_groups"].append(textType);
     odd["map_groups"].append(7);
     const std::size_t before = log.Lines();
     ASSERT_TRUE(modbus.ConvertFromJsonValue(odd));
-    ASSERT_EQ(modbus.map_groups.size(), 1u);
+    ASSERT_EQ(modbus.map_groups.size(), 2u);
+    EXPECT_EQ(modbus.map_groups[EMapGroupType_State].first, "wide");
     EXPECT_EQ(modbus.map_groups[EMapGroupType_MeasureResult].second.size(), 1u);
     EXPECT_EQ(log.Lines(), before + 3);
 }
@@ -308,7 +351,8 @@ TEST(ProtocolKinds, NumbersComeBackInTheirOwnWidth) {
     Json::Value value(Json::objectValue);
     value["byte_order"] = -1;
     ASSERT_TRUE(ethernetIp.ConvertFromJsonValue(value));
-    EXPECT_EQ(Written(ethernetIp)["byte_order"].asInt64(), -1);
+    EXPECT_EQ(ethernetIp.byte_order, -1);
+    EXPECT_EQ(Text(Written(ethernetIp)["byte_order"]), "18446744073709551615");
     value["byte_order"] = 1;
     ASSERT_TRUE(ethernetIp.ConvertFromJsonValue(value));
     EXPECT_EQ(Text(Written(ethernetIp)["byte_order"]), "1");

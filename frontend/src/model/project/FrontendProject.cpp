@@ -244,10 +244,6 @@ bool FrontendProject::ReadVekOrder(const Json::Value& value,
 }
 
 bool FrontendProject::ReadOutputProtocols(const Json::Value& value) {
-    // A job without protocol sets carries null: no protocol to update.
-    if (value.isNull()) {
-        return true;
-    }
     if (!Runs<outpro::ProtocolManager>()) {
         ReportRecordProblem("project: the protocol manager does not run; the protocols are not read");
         return false;

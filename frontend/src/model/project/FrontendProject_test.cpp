@@ -92,7 +92,7 @@ Json::Value ProjectJson() {
     project["cur_job"]["job"] = JobJson("J1");
     project["cur_job"]["scan_setting"] = ShippedScanSetting();
     project["cur_job"]["interactive_primitive"] = Json::Value();
-    project["cur_job"]["output_protocol"] = Json::Value();
+    project["cur_job"]["output_protocol"] = Json::Value(Json::arrayValue);
     project["project_setting"] = Json::Value(Json::objectValue);
     project["active_device_id"] = "00000000";
     project["is_save_job"] = true;
@@ -103,7 +103,8 @@ Json::Value ProjectJson() {
     project["ip_address"] = "192.168.1.10";
     project["mask_address"] = "255.255.255.0";
     project["gateway_address"] = "192.168.1.1";
-    project["profile_show_control"] = Json::Value(Json::objectValue);
+    project["profile_show_control"]["com_profile_show_control"]["top_enable"] = false;
+    project["profile_show_control"]["all_sensor_profile_show_control"] = Json::Value(Json::arrayValue);
     Json::Value device(Json::objectValue);
     device["device_id"] = "00000000";
     device["is_main_sensor"] = true;
@@ -124,7 +125,7 @@ Json::Value JobUpdateJson(const std::string& jobGuid) {
     Json::Value update(Json::objectValue);
     update["job_info"] = JobJson(jobGuid);
     update["interactinve_primitives"].append(HandlesOf("R9"));
-    update["output_protocol"] = Json::Value();
+    update["output_protocol"] = Json::Value(Json::arrayValue);
     update["tools_vek_order"].append(VekOrder("R9", 0));
     return update;
 }
@@ -338,7 +339,7 @@ TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
     EXPECT_EQ(Image().GetCurrentJob(), nullptr);
 }
 
-TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyItsTool) {
+TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLeavesItsToolWithoutHandles) {
     Json::Value project = ProjectJson();
     project["cur_job"]["interactive_primitive"].append(HandlesOf("A"));
     project["cur_job"]["interactive_primitive"].append(HandlesOf("B"));
@@ -350,17 +351,20 @@ TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementLosesOnlyIts
     ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
     EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
 
+    // The batch of C is stored before it reads; its handles do not read, so it holds none.
     project["cur_job"]["interactive_primitive"].append(HandlesOf("C"));
     project["cur_job"]["interactive_primitive"][1]["primitives"]["primitives"] = "none";
     EXPECT_FALSE(Read(project));
-    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
-    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+    const auto& batches = Image().GetInteractivePrimitives()->batches;
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches.count("A"), 1u);
+    ASSERT_EQ(batches.count("C"), 1u);
+    EXPECT_TRUE(batches.at("C")->GetPrimitives().empty());
 
-    // A bad element before a good last one: the read goes on, only C is missing.
+    // A bad element before a good last one: the read goes on.
     project["cur_job"]["interactive_primitive"].append(HandlesOf("D"));
     ASSERT_TRUE(Read(project));
-    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 2u);
-    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 3u);
     EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("D"), 1u);
     EXPECT_NE(Image().GetToolList(), nullptr);
 }
@@ -393,10 +397,51 @@ TEST_F(FrontendProjectImage, ProfileSwitchesReadWholeOrNotAtAll) {
     EXPECT_EQ(switches->sensors.at("00000000")->row_index, 1u);
     later.removeMember("com_profile_show_control");
     EXPECT_FALSE(switches->ConvertFromJsonValue(later));
+    // An empty record lacks both members: false, the switches as they were.
+    EXPECT_FALSE(switches->ConvertFromJsonValue(Json::Value(Json::objectValue)));
+    EXPECT_TRUE(switches->combined->top_enable);
+    EXPECT_EQ(switches->sensors.size(), 1u);
     later = show;
     later["all_sensor_profile_show_control"] = Json::Value();
     EXPECT_TRUE(switches->ConvertFromJsonValue(later));
     EXPECT_TRUE(switches->sensors.empty());
+
+    // A sensor without "info", or with null switches, reads them as 0, false and "".
+    later = show;
+    later["com_profile_show_control"] = Json::Value();
+    later["all_sensor_profile_show_control"][0].removeMember("info");
+    Json::Value nullInfo(Json::objectValue);
+    nullInfo["device_id"] = "00000001";
+    nullInfo["info"] = Json::Value();
+    later["all_sensor_profile_show_control"].append(nullInfo);
+    ASSERT_TRUE(switches->ConvertFromJsonValue(later));
+    EXPECT_FALSE(switches->combined->top_enable);
+    ASSERT_EQ(switches->sensors.size(), 2u);
+    for (const char* id : {"00000000", "00000001"}) {
+        const auto& sensor = *switches->sensors.at(id);
+        EXPECT_EQ(sensor.device_id, "") << id;
+        EXPECT_EQ(sensor.row_index, 0u) << id;
+        EXPECT_EQ(sensor.col_index, 0u) << id;
+        EXPECT_FALSE(sensor.show) << id;
+    }
+}
+
+// The protocol read fails on a list that is not there: the project read stops
+// before the tool list, which stays as it was.
+TEST_F(FrontendProjectImage, AProjectWithoutAProtocolListFailsBeforeTheTools) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    for (const bool absent : {false, true}) {
+        Json::Value project = ProjectJson();
+        if (absent) {
+            project["cur_job"].removeMember("output_protocol");
+        } else {
+            project["cur_job"]["output_protocol"] = Json::Value();
+        }
+        project["tools"]["tool_list"].append(ToolInfoJson("T4", "Depth", 0));
+        EXPECT_FALSE(Read(project)) << absent;
+        EXPECT_EQ(Image().GetToolList()->tools.count("T4"), 0u) << absent;
+        EXPECT_EQ(Image().CurrentJob().GetGuid(), "J1") << absent;
+    }
 }
 
 TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
@@ -424,6 +469,8 @@ TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
         {"job guid a number", [](Json::Value& u) { u["job_info"]["guid"] = 4; }},
         {"handles no array", [](Json::Value& u) { u["interactinve_primitives"] = "x"; }},
         {"protocols no list", [](Json::Value& u) { u["output_protocol"] = 3; }},
+        {"protocols null", [](Json::Value& u) { u["output_protocol"] = Json::Value(); }},
+        {"protocols absent", [](Json::Value& u) { u.removeMember("output_protocol"); }},
     };
     for (const auto& [name, change] : failures) {
         ASSERT_TRUE(Image().UpdateJobFromJson(JobUpdateJson("J3")));

@@ -14,10 +14,11 @@ bool ComProfileShowInfo::ConvertToJsonValue(Json::Value& /*value*/) const {
 }
 
 bool ComProfileShowInfo::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject()) {
+    // Null holds no switches: every one reads as false, like an absent one.
+    if (!value.isObject() && !value.isNull()) {
         return false;
     }
-    ComProfileShowInfo read = *this;
+    ComProfileShowInfo read;
     RecordFieldReader reader(value, "combined profile show control");
     reader.Bool("top_enable", read.top_enable);
     reader.Bool("top_show", read.top_show);
@@ -37,10 +38,10 @@ bool SingleSensorProfileShowInfo::ConvertToJsonValue(Json::Value& /*value*/) con
 }
 
 bool SingleSensorProfileShowInfo::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject()) {
+    if (!value.isObject() && !value.isNull()) {
         return false;
     }
-    SingleSensorProfileShowInfo read = *this;
+    SingleSensorProfileShowInfo read;
     RecordFieldReader reader(value, "sensor profile show control");
     reader.String("device_id", read.device_id);
     reader.Unsigned("row_index", read.row_index);
@@ -63,11 +64,6 @@ bool ProfileShowControlInfo::ConvertFromJsonValue(const Json::Value& value) {
     if (!value.isObject()) {
         ReportRecordProblem("profile show control: no object; not read");
         return false;
-    }
-    if (value.empty()) {
-        sensors.clear();
-        combined = std::make_shared<ComProfileShowInfo>();
-        return true;
     }
     if (!value.isMember("com_profile_show_control") || !value.isMember("all_sensor_profile_show_control")) {
         ReportRecordProblem(

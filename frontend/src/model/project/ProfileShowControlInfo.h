@@ -15,7 +15,8 @@ namespace Quorvane {
 class ComProfileShowInfo : public utility::IJsonConvertible {
 public:
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // Absent switches keep their values; a wrongly typed one gives false, unchanged.
+    // Absent switches (or a null record) read as false; a wrongly typed one
+    // gives false, unchanged.
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     bool top_enable = false;
@@ -43,9 +44,8 @@ public:
     ProfileShowControlInfo();
 
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // An empty object is no switches. Otherwise both the combined record and
-    // the sensors' list (null for none) must be there and read whole; false
-    // leaves the switches as they were.
+    // Both the combined record and the sensors' list (null for none) must be
+    // there and read whole; false leaves the switches as they were.
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     std::unordered_map<std::string, std::shared_ptr<SingleSensorProfileShowInfo>> sensors;

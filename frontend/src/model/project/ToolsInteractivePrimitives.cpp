@@ -19,8 +19,8 @@ bool ToolsInteractivePrimitives::ConvertFromJsonValue(const Json::Value& value) 
         ReportRecordProblem("interactive primitives: no array; not read");
         return false;
     }
-    // A tool whose handles do not read loses its batch; the others are taken.
-    // The result is that of the last element.
+    // Every tool gets its batch, also one that does not read (it then holds
+    // no handles). The result is that of the last element.
     std::unordered_map<std::string, std::shared_ptr<primitive::InteractivePrimitiveBatch>> read;
     bool last = true;
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
@@ -28,15 +28,18 @@ bool ToolsInteractivePrimitives::ConvertFromJsonValue(const Json::Value& value) 
         std::string guid;
         RecordFieldReader reader(element, "interactive primitives[" + std::to_string(i) + "]");
         reader.String("tool_run_time_guid", guid);
-        auto batch = std::make_shared<primitive::InteractivePrimitiveBatch>(guid);
-        last =
-            element.isObject() && reader.Refused() == 0 && batch->ConvertFromJsonValue(element["primitives"]);
-        if (!last) {
-            ReportRecordProblem("interactive primitives: element " + std::to_string(i) + " (tool \"" + guid +
-                                "\") does not read; that tool has no handles");
+        if (!element.isObject() || reader.Refused() != 0) {
+            ReportRecordProblem("interactive primitives: element " + std::to_string(i) + " does not read");
+            last = false;
             continue;
         }
-        read[guid] = std::move(batch);
+        auto batch = std::make_shared<primitive::InteractivePrimitiveBatch>(guid);
+        read[guid] = batch;
+        last = batch->ConvertFromJsonValue(element["primitives"]);
+        if (!last) {
+            ReportRecordProblem("interactive primitives: the handles of tool \"" + guid +
+                                "\" do not read; that tool has none");
+        }
     }
     batches = std::move(read);
     return last;

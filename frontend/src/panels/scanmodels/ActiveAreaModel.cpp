@@ -5,7 +5,6 @@
 #include "command/ScanSettingCommands.h"
 
 #include <array>
-#include <cmath>
 
 namespace Quorvane::scan {
 
@@ -76,11 +75,6 @@ bool ActiveAreaModel::SendModelToBackend(Done done) {
     std::array<float, kValueCount> values{};
     for (std::size_t i = 0; i < kValueCount; ++i) {
         values[i] = (this->*kValues[i]).value;
-        if (!std::isfinite(values[i])) {
-            ReportScanModelProblem("active area: value " + std::to_string(i + 1) +
-                                   " is not finite; not sent");
-            return false;
-        }
     }
     command->SetRoiOperationType(roi_operation_type);
     command->SetRoiValues(values);

@@ -32,7 +32,7 @@ MeasurementAreaModel::MeasurementAreaModel(const std::string& guid) : ScanParame
 
 bool MeasurementAreaModel::CheckReadTree(const parameter::Parameter& candidate, std::string& reason) const {
     return ScanParameterModel::CheckReadTree(candidate, reason) &&
-           HasFiniteArray(candidate, {0}, corners.size(), reason);
+           HasFloatArray(candidate, {0}, corners.size(), reason);
 }
 
 void MeasurementAreaModel::UpdateParameterToSetting() {
@@ -52,7 +52,7 @@ MainMeasurementAreaModel::MainMeasurementAreaModel(const std::string& guid) : Sc
 bool MainMeasurementAreaModel::CheckReadTree(const parameter::Parameter& candidate,
                                              std::string& reason) const {
     return ScanParameterModel::CheckReadTree(candidate, reason) &&
-           HasFiniteArray(candidate, {1}, corners.size(), reason);
+           HasFloatArray(candidate, {1}, corners.size(), reason);
 }
 
 void MainMeasurementAreaModel::UpdateParameterToSetting() {

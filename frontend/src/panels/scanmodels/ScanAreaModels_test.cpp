@@ -63,11 +63,8 @@ TEST_F(ScanAreaModelsTest, MeasurementAreasKeepTheirCornerOrderAndSendExactlyEig
     EXPECT_FLOAT_EQ(JsonAt(text, {0})["value"][0].asFloat(), -30.0f);
 }
 
-TEST_F(ScanAreaModelsTest, AreasOfFewerThanEightFiniteValuesAreRefusedAndTheCornersStay) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> bad[] = {
-        {1, 2, 3, 4, 5, 6, 7}, {}, {1, 2, 3, 4, nan, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, -inf}};
+TEST_F(ScanAreaModelsTest, AreasOfFewerThanEightValuesAreRefusedAndTheCornersStay) {
+    const std::vector<float> bad[] = {{1, 2, 3, 4, 5, 6, 7}, {}};
     for (const auto& values : bad) {
         SCOPED_TRACE(values.size());
         auto area = Make<MeasurementAreaModel>(G::MeasurementAreaGuid_);
@@ -82,7 +79,17 @@ TEST_F(ScanAreaModelsTest, AreasOfFewerThanEightFiniteValuesAreRefusedAndTheCorn
         ValueOf(*At<FloatArrayValueParameter>(mainSensor->GetRootParameter(), {1})) = values;
         EXPECT_FALSE(main->ConvertJsonToParameter(JsonOf(*mainSensor)));
     }
-    EXPECT_TRUE(Logged("needs 8 finite values"));
+    EXPECT_TRUE(Logged("needs 8 values"));
+
+    // Eight values are taken as the sensor gives them, not-finite ones too.
+    const float inf = std::numeric_limits<float>::infinity();
+    auto area = Make<MeasurementAreaModel>(G::MeasurementAreaGuid_);
+    auto sensor = Make<MeasurementAreaModel>(G::MeasurementAreaGuid_);
+    ValueOf(*At<FloatArrayValueParameter>(sensor->GetRootParameter(), {0})) = {1, 2, 3, 4, 5, 6, 7, -inf};
+    ASSERT_TRUE(area->ConvertJsonToParameter(JsonOf(*sensor)));
+    area->UpdateParameterToSetting();
+    EXPECT_FLOAT_EQ(area->corners[0], 1.0f);
+    EXPECT_EQ(area->corners[7], -inf);
 }
 
 TEST_F(ScanAreaModelsTest, AFreshActiveAreaHoldsItsFifteenChildren) {
@@ -108,7 +115,7 @@ TEST_F(ScanAreaModelsTest, AFreshActiveAreaHoldsItsFifteenChildren) {
     EXPECT_TRUE(JsonAt(fresh, {14})["value"].asBool());
 }
 
-TEST_F(ScanAreaModelsTest, TheActiveAreaSendsTwelveValuesWithoutTheirFlagsAndOnlyFiniteOnes) {
+TEST_F(ScanAreaModelsTest, TheActiveAreaSendsTwelveValuesWithoutTheirFlags) {
     auto sensor = Make<ActiveAreaModel>(G::ActiveAreaGuid_);
     const auto& root = sensor->GetRootParameter();
     for (std::uint32_t i = 1; i <= 12; ++i) {
@@ -142,13 +149,13 @@ TEST_F(ScanAreaModelsTest, TheActiveAreaSendsTwelveValuesWithoutTheirFlagsAndOnl
     }
     EXPECT_FLOAT_EQ(JsonAt(JsonOf(*active), {10})["value"].asFloat(), 20.0f) << "the send leaves the tree";
 
+    // A value that is not finite goes out as it is.
     command::CommandManager::Instance().OnShutDown();
     active->x_start_max.value = std::numeric_limits<float>::infinity();
-    int calls = 0;
-    EXPECT_FALSE(active->SendModelToBackend([&calls](bool) { ++calls; }));
-    EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(active->CanSendToBackend()) << "nothing was queued";
-    EXPECT_TRUE(Logged("active area: value 9 is not finite"));
+    const auto infinite = SendAndCheck(*active, kRegionCommand, false);
+    ASSERT_TRUE(infinite);
+    EXPECT_EQ(infinite->members["roi_values"]["x_start_max_value"].asFloat(),
+              std::numeric_limits<float>::infinity());
 }
 
 // While a region selection waits for its save, its busy handler lets the

@@ -60,6 +60,17 @@ ListChoices ReadShownChoices(const parameter::Int32ListOneActiveValueParameter& 
     return choices;
 }
 
+bool HasFloatArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
+                   std::string& reason) {
+    const auto* array =
+        dynamic_cast<const parameter::FloatArrayValueParameter*>(parameter::tree::FindAt(root, path));
+    const bool good = array != nullptr && array->Value().size() >= count;
+    if (!good) {
+        reason = parameter::tree::PathText(path) + " needs " + std::to_string(count) + " values";
+    }
+    return good;
+}
+
 bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
                     std::string& reason) {
     const auto* array =

@@ -53,6 +53,10 @@ ListChoices ReadShownChoices(const parameter::Int32ListOneActiveValueParameter& 
 // The key a combo position stands for; the position itself when keys has none there.
 int KeyAtPosition(const std::map<int, int>& keys, int position);
 
+// True when the float array at path holds at least count values.
+bool HasFloatArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
+                   std::string& reason);
+
 // True when the float array at path holds at least count values and the
 // first count are finite.
 bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,

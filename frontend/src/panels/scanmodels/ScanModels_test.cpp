@@ -127,6 +127,8 @@ TEST_F(ScanModelsTest, TheTriggerReadsTheSensorsSourcesKeepsBoundsOfUnusedRanges
     ValueOf(*At<Int32ValueParameter>(root, {4, 0})) = 1;
 
     auto trigger = Make<TriggerParameterModel>(G::TriggleSourceGuid_);
+    EXPECT_TRUE(trigger->source_keys.empty()) << "a fresh model knows no sources";
+    EXPECT_TRUE(trigger->source_names.empty());
     trigger->frame_rate_min = 7.0f;
     trigger->frame_rate_max = 8.0f;
     ReadFrom(*trigger, *sensor);

@@ -38,15 +38,12 @@ std::shared_ptr<ScanParameterModel> CreateEntryModel(const Json::Value& entry, c
     return model;
 }
 
-// Whether the model read its entry; a read that throws counts as failed.
+// Whether the model read its entry (a read that fails says nothing); a read
+// that throws counts as failed, with a line naming the model.
 bool ReadEntry(ScanParameterModel& model, const Json::Value& entry, const std::string& guid,
                const std::string& where) {
     try {
-        if (model.ConvertJsonToParameter(entry)) {
-            return true;
-        }
-        ReportScanModelProblem("scan settings: model " + guid + " of " + where +
-                               " cannot be read; the rest of " + where + " is not read");
+        return model.ConvertJsonToParameter(entry);
     } catch (const std::exception& error) {
         ReportScanModelProblem("scan settings: model " + guid + " of " + where + " failed: " + error.what() +
                                "; the rest of " + where + " is not read");
@@ -202,9 +199,6 @@ bool ScanParameterManager::ConvertJsonToSettingParameter(const Json::Value& scan
                 break;
             }
         }
-    }
-    if (!result) {
-        ReportScanModelProblem("scan settings: the last model read failed or there was none");
     }
     return result;
 }

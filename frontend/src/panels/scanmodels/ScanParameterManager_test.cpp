@@ -309,6 +309,7 @@ TEST_F(ScanParameterManagerTest, AModelThatFailsToReadEndsItsArray) {
             {Entry(G::TriggleSourceGuid_)}, {Sensor("A1", {Entry(G::FilterMedianYGuid_), c.entry})}, "A1")));
         EXPECT_TRUE(Manager().GetParameterModelByGuid(G::FilterMedianYGuid_, ""));
         EXPECT_TRUE(Manager().sensors.at("A1")->models.count(c.guid));
+        EXPECT_FALSE(Logged("the last model read")) << "a false result says nothing of its own";
     }
 }
 

@@ -69,9 +69,7 @@ const PlainField<Int32ValueParameter, std::int32_t> kIntegers[] = {
 TriggerParameterModel::TriggerParameterModel(const std::string& guid) : ScanParameterModel(guid) {
     auto list = MakeList({{0, "Time"}, {1, "Encoder"}, {2, "External input"}}, trigger_source);
     list->SetName("Trigger soruce");
-    const ListChoices choices = ReadChoices(*list);
-    source_names = choices.names;
-    source_keys = choices.keys;
+    // source_names and source_keys stay empty until a tree is read.
     auto limit = MakeWith<FloatValueParameter>(frame_rate_limit);
     limit->SetActive(false);
     auto frameRate = MakeRanged<FloatValueParameter>(frame_rate, frame_rate_min, frame_rate_max);

@@ -227,10 +227,8 @@ void ScanPartDetectionLayout::UpdateParametersToUI() {
             model->detection_enabled ? 1u : 0u, static_cast<std::uint32_t>(model->frame_of_reference));
     }
     SetSpin(height_, model->height_threshold);
-    {
-        const QSignalBlocker block(direction_);
-        direction_->setCurrentIndex(model->threshold_direction);
-    }
+    // Set with its signals on: a changed index goes through the combo's handler.
+    direction_->setCurrentIndex(model->threshold_direction);
     SetSpin(gap_width_, model->gap_width);
     SetSpin(gap_length_, model->gap_length);
     SetSpin(min_area_, model->min_area);

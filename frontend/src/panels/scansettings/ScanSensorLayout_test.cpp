@@ -295,8 +295,10 @@ TEST_F(ScanSensor, ExternalInputHidesTheMultipleExposureMode) {
     sensor_->UpdateTriggerSource(1);
     EXPECT_FALSE(view->isRowHidden(1));
 
-    // The trigger section's source reaches the sensor section through the panel.
+    // The trigger section's source reaches the sensor section through the panel
+    // (its sources known from a read tree: here the model's own three).
     auto trigger = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    trigger->UpdateParameterToSetting();
     trigger->trigger_source = 2;
     Report(kTriggerGuid);
     EXPECT_TRUE(view->isRowHidden(1));

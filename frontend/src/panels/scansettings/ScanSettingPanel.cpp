@@ -96,7 +96,6 @@ void SendOption(const char* guid, QCheckBox* box, bool checked) {
     } else {
         const QSignalBlocker block(box);
         box->setChecked(model->enable);
-        ShowBusyEditNotice(box);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "command/RecordingCommandModels.h"
 #include "common/desktop/LocalizedDock.h"
+#include "common/desktop/BusyEditNotice.h"
 #include "common/utility/JsonText.h"
 
 #include <QToolTip>
@@ -62,9 +63,11 @@ TEST_F(ScanPanel, OptionsSendTheirStateWhenIdleAndKeepTheModelWhenBusy) {
         EXPECT_EQ(made_->Last()->GetGuid(), c.command);
         EXPECT_TRUE(model->enable);
         model->enable = false;
-        box->click();  // busy
+        QToolTip::hideText();
+        box->click();  // busy: nothing sent, nothing reported
         EXPECT_EQ(made_->Size(), before + 1);
         EXPECT_EQ(box->isChecked(), model->enable);
+        EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == ui::BusyEditNoticeText());
     }
 }
 
@@ -245,6 +248,8 @@ ScanTriggerLayout& Trigger(ScanSettingPanel* panel) {
 
 TEST_F(ScanPanel, TriggerRedrawFollowsSourceBehaviourAndUnits) {
     auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    // The sources are known once a tree is read: here the model's own three.
+    model->UpdateParameterToSetting();
     struct Case {
         int source;
         int behaviour;
@@ -557,11 +562,12 @@ TEST_F(ScanPanel, SurfaceGenerationRefreshShowsTheModel) {
         int page;
         bool continuousEnabled;
     };
+    // Once several sensors were seen "Continuous" stays disabled, a model's type 0 still shown.
     const std::vector<Case> cases{{1, 2, 0, false, 2, true},
                                   {1, 2, 1, true, 2, true},
                                   {2, 0, 0, true, 0, false},
-                                  {1, 9, 0, false, 0, true},
-                                  {1, 3, 0, false, 3, true}};
+                                  {1, 9, 0, false, 0, false},
+                                  {1, 3, 0, false, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sensors << " sensors, type " << c.type);
         LoadProject(c.sensors);
@@ -616,7 +622,7 @@ TEST_F(ScanPanel, PartDetectionSendsEditsAndRestoresWhenBusy) {
     EXPECT_FLOAT_EQ(model->height_threshold, -2.5f);
 }
 
-TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
+TEST_F(ScanPanel, PartDetectionRefreshSetsControlsAndSendsOnlyAChangedDirection) {
     auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reported;
     QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::PointCloudPartDectionTypeChanged,
@@ -628,15 +634,23 @@ TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
     model->frame_of_reference = 1;
     model->threshold_direction = 1;
     model->edge_filtering_enabled = true;
+    FreeChannel();
     const std::size_t before = made_->Size();
     Report(ScanPartDetectionLayout::kModelGuid);
     ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
-    EXPECT_EQ(made_->Size(), before) << "a refresh sends nothing";
+    // The direction combo is set with its signals on: its change sends the model once more.
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPartDetectionCmd::kGuid);
+    EXPECT_EQ(model->threshold_direction, 1);
     EXPECT_FALSE(part.GetSettings()->isEnabled());
     EXPECT_TRUE(part.GetReference()->button(1)->isChecked());
     EXPECT_EQ(part.GetDirection()->currentIndex(), 1);
     EXPECT_FALSE(part.GetEdgeFrame()->isHidden());
     EXPECT_EQ(reported, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0u, 1u}}));
+    // The same direction again: nothing else is sent.
+    FreeChannel();
+    Report(ScanPartDetectionLayout::kModelGuid);
+    EXPECT_EQ(made_->Size(), before + 1);
 }
 
 TEST_F(ScanPanel, ScreenshotOfTheScanDock) {

@@ -224,12 +224,10 @@ void ScanSurfaceGenerationLayout::UpdateParametersToUI() {
         const QSignalBlocker block(type_combo_);
         type_combo_->setCurrentIndex(type >= 0 && type < type_combo_->count() ? type : 0);
     }
-    // Several sensors cannot scan continuously; one sensor can again.
+    // Several sensors cannot scan continuously: the item's flags are cleared for good.
     const auto devices = FrontendProject::Instance().GetDeviceList();
-    if (auto* items = qobject_cast<QStandardItemModel*>(type_combo_->model())) {
-        if (QStandardItem* continuous = items->item(0)) {
-            continuous->setEnabled(!(devices && devices->devices.size() > 1));
-        }
+    if (devices && devices->devices.size() > 1) {
+        type_combo_->setItemData(0, 0, Qt::UserRole - 1);
     }
     {
         const QSignalBlocker block(start_trigger_combo_);

@@ -312,7 +312,6 @@ PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     render_widget_ = new QtVTKOpenGLNativeWidget(this);
-    render_widget_->installEventFilter(this);
     layout->addWidget(render_widget_);
     deferred_update_ = new QTimer(this);
     deferred_update_->setSingleShot(true);
@@ -554,14 +553,6 @@ void PointCloudVisualWidget::resizeEvent(QResizeEvent* event) {
     scene_->width = width();
     scene_->height = height();
     PlaceColorBar();
-}
-
-bool PointCloudVisualWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == render_widget_ && event->type() == QEvent::Leave && pick_hit_) {
-        // A mouse that left points at nothing: no marker or read-out stays behind.
-        OnPointCloudPicked(false, 0, 0, 0);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ----- frames -----
@@ -1262,7 +1253,7 @@ void PointCloudVisualWidget::LoadOverlayFonts() {
         static const ImWchar kIconRange[] = {0xF000, 0xF897, 0};
         ImFontConfig config;
         config.MergeMode = true;
-        io.Fonts->AddFontFromFileTTF(iconFile.c_str(), 14.0f * ratio, &config, kIconRange);
+        io.Fonts->AddFontFromFileTTF(iconFile.c_str(), 14.0f, &config, kIconRange);
     }
     io.FontDefault = main;
 }
@@ -1277,20 +1268,12 @@ void PointCloudVisualWidget::OnImGuiDraw() {
         if (show_tool_primitives_ && !primitives_.isEmpty() && last_raw_) {
             DrawOverlayPrimitives(primitives_, ReadCloudJobState(), active_guid_, dynamic_guid_,
                                   *visualizer_);
-            if (!primitives_shown_once_ && !redraw_queued_) {
+            if (!primitives_shown_once_) {
                 primitives_shown_once_ = true;
-                redraw_queued_ = true;
-                // Inside VTK's render: the scene is rebuilt from the event loop.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        redraw_queued_ = false;
-                        primitive::PrimitiveObject batch;
-                        batch.id = QString::fromStdString(primitive_tool_id_);
-                        batch.primitives = primitives_;
-                        UpdateToolPrimitivs(batch);
-                    },
-                    Qt::QueuedConnection);
+                primitive::PrimitiveObject batch;
+                batch.id = QString::fromStdString(primitive_tool_id_);
+                batch.primitives = primitives_;
+                UpdateToolPrimitivs(batch);
             }
         }
         if (pick_hit_) {

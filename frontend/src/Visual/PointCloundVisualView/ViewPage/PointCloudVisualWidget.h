@@ -226,7 +226,6 @@ private:
     void LoadOverlayFonts();
     void OnImGuiDraw();
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     struct ExportJob;
     // GUI thread: the plan's files that exist are replaced only when the user agrees.
     void OnExportPlanned(const std::shared_ptr<ExportJob>& job, const std::vector<std::string>& names,
@@ -266,7 +265,6 @@ private:
     std::shared_ptr<FinishedDataSets> finished_;
     bool show_tool_primitives_ = true;
     bool primitives_shown_once_ = true;
-    bool redraw_queued_ = false;
     // The newest raw frame as it came (read-only, as the jobs read it); the
     // copy GetLastRawFrame hands out is made when it is asked for, not for
     // every frame of a live stream.

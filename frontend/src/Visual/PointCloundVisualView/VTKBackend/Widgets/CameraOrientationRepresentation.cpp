@@ -67,6 +67,20 @@ void CameraOrientationRepresentation::SetContainerVisibility(bool visible) {
     Modified();
 }
 
+void CameraOrientationRepresentation::ShowContainer() {
+    Container->SetVisibility(ContainerAllowed);
+    Modified();
+}
+
+void CameraOrientationRepresentation::HideContainer() {
+    Container->VisibilityOff();
+    Modified();
+}
+
+bool CameraOrientationRepresentation::IsContainerShown() const {
+    return Container->GetVisibility() != 0;
+}
+
 int CameraOrientationRepresentation::RenderOpaqueGeometry(vtkViewport* viewport) {
     if (!ContainerAllowed) {
         Container->VisibilityOff();

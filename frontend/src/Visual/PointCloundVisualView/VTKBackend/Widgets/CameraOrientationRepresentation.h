@@ -25,6 +25,10 @@ public:
     bool GetContainerVisibility() const { return ContainerAllowed; }
     void ContainerVisibilityOn() override { SetContainerVisibility(true); }
     void ContainerVisibilityOff() override { SetContainerVisibility(false); }
+    // The container shown as far as it may show, or hidden; both mark the look changed.
+    virtual void ShowContainer();
+    virtual void HideContainer();
+    bool IsContainerShown() const;
 
     int RenderOpaqueGeometry(vtkViewport* viewport) override;
     int RenderTranslucentPolygonalGeometry(vtkViewport* viewport) override;

@@ -247,6 +247,26 @@ TEST(CameraOrientationWidget, LabelsAreRasterisedAgainOnlyWhenTheirLookChanges) 
     EXPECT_EQ(minusX->GetMTime(), minusBefore);
 }
 
+TEST(CameraOrientationWidget, ShowAndHideContainer) {
+    vtkNew<CameraOrientationWidget> gizmo;
+    gizmo->CreateDefaultRepresentation();
+    auto* representation = CameraOrientationRepresentation::SafeDownCast(gizmo->GetRepresentation());
+    ASSERT_NE(representation, nullptr);
+    EXPECT_FALSE(representation->IsContainerShown());
+    vtkMTimeType before = representation->GetMTime();
+    representation->ShowContainer();
+    EXPECT_TRUE(representation->IsContainerShown());
+    EXPECT_GT(representation->GetMTime(), before);
+    before = representation->GetMTime();
+    representation->HideContainer();
+    EXPECT_FALSE(representation->IsContainerShown());
+    EXPECT_GT(representation->GetMTime(), before);
+    // Without the container allowed, showing it leaves it hidden.
+    representation->ContainerVisibilityOff();
+    representation->ShowContainer();
+    EXPECT_FALSE(representation->IsContainerShown());
+}
+
 TEST(CameraOrientationWidget, ClampedSetters) {
     vtkNew<CameraOrientationWidget> gizmo;
     gizmo->SetAnimatorTotalFrames(1);
