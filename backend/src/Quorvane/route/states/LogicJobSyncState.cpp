@@ -9,7 +9,6 @@
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/assist/AssistScanParamsVisitor.h"
 #include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/route/control/CommandText.h"
@@ -19,7 +18,7 @@
 #include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
-#include <limits>
+#include <tuple>
 
 namespace Quorvane {
 namespace {
@@ -59,11 +58,7 @@ std::string AllAssistInfoCollectModuleVekVisitor::InitialInfoText(const std::str
     std::uint32_t height = 0;
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
         area = manager->GetFactoryMeasuringArea();
-    }
-    if (auto* recon = route::RunningModule<ReConstructionLightLineModule>()) {
-        const auto [w, h] = recon->GetCameraImageSize();
-        width = static_cast<std::uint32_t>(std::max(w, 0));
-        height = static_cast<std::uint32_t>(std::max(h, 0));
+        std::tie(width, height) = manager->GetInitImageSize();
     }
     return route::AssistInfoText::WriteInitial(ownId, area, width, height);
 }
@@ -230,9 +225,7 @@ void JobSyncState::OnPublished(const std::string& text) {
         if (!forwarded_sender_.AcceptText(text)) {
             return;
         }
-        const auto fps = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(rate->fps, std::numeric_limits<std::uint32_t>::max()));
-        FPSUtlity::NotifyModuleFpsWithFps(false, fps);
+        FPSUtlity::NotifyModuleFpsWithFps(false, static_cast<std::uint32_t>(rate->fps));
         auto answer = route::MakeCommandAs<command::AssistSettingNotifyCmd>(kAssistSettingNotifyGuid);
         if (!answer) {
             return;
