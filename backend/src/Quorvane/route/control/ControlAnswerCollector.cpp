@@ -56,7 +56,6 @@ void ControlAnswerCollector::Begin(const std::string& correlationGuid, const Sen
     correlation_guid_ = correlationGuid;
     master_awaited_ = awaitMaster && LayoutHasMaster();
     master_answered_ = false;
-    sent_command_guids_.clear();
     assists_.clear();
     if (awaitAssists) {
         for (const auto& [deviceId, entry] : std::get<3>(layout)) {
@@ -73,32 +72,13 @@ void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
     correlation_guid_ = correlationGuid;
     master_awaited_ = awaitMaster;
     master_answered_ = false;
-    sent_command_guids_.clear();
     assists_.clear();
     for (const std::string& deviceId : assists) {
         assists_[deviceId] = false;
     }
 }
 
-void ControlAnswerCollector::Send(const std::string& text) {
-    Json::Value sent;
-    if (utility::ParseJsonText(text, sent)) {
-        const auto note = [this](const Json::Value& command) {
-            const std::string guid = command.isObject() ? TextMember(command, "guid") : std::string();
-            if (!guid.empty()) {
-                sent_command_guids_.insert(guid);
-            }
-        };
-        if (sent.isArray()) {
-            for (const Json::Value& command : sent) {
-                note(command);
-            }
-        } else {
-            note(sent);
-        }
-    }
-    SendToOtherBackends(text);
-}
+void ControlAnswerCollector::Send(const std::string& text) { SendToOtherBackends(text); }
 
 void ControlAnswerCollector::Stop() {
     running_ = false;
@@ -155,8 +135,7 @@ std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string&
     const std::string guid = TextMember(answer, "guid");
     ControlAnswer counted;
     if (guid == kMasterSettingNotifyGuid) {
-        if (!master_awaited_ || master_answered_ ||
-            sent_command_guids_.count(TextMember(answer, "feed_back_cmd_guid")) == 0) {
+        if (!master_awaited_ || master_answered_) {
             return std::nullopt;
         }
         master_answered_ = true;
