@@ -128,7 +128,7 @@ std::optional<ControlAnswer> ControlAnswerCollector::Take(const IStateNotify& no
 
 std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string& text) {
     Json::Value answer;
-    if (!running_ || correlation_guid_.empty() || text.empty() || !utility::ParseJsonText(text, answer) ||
+    if (!running_ || text.empty() || !utility::ParseJsonText(text, answer) ||
         !answer.isObject() || TextMember(answer, "feed_back_cmd_run_time_guid") != correlation_guid_) {
         return std::nullopt;
     }

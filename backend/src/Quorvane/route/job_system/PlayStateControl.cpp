@@ -26,7 +26,6 @@ namespace {
 
 const char* const kPlayStateCmdGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7";
 // Codes the play-back machine knows; 5 and 6 are raised inside the backend.
-constexpr std::uint8_t kHighestEventCode = 6;
 constexpr std::uint8_t kEventJump = 0;
 constexpr std::uint8_t kEventPlaybackSwitch = 1;
 constexpr std::uint8_t kEventStep = 3;
@@ -134,11 +133,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
         return;
     }
     model_guid = json["guid"].asString();
-    if (model_guid != project::GlobalParameterModelCommonGuid::PlayStateModelGuid_) {
-        spdlog::warn("play state: the request holds model {}, not the play state; nothing applied",
-                     model_guid);
-        return;
-    }
     auto model = models->GetParameterModelByGuid(model_guid);
     if (!model || !model->ConvertJsonToParameter(json)) {
         return;
@@ -150,10 +144,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
         record = route::PlayRecordFromSettings(settings->PlayState);
     }
     requested_running = record.running;
-    if (record.event_code > kHighestEventCode) {
-        failure_ = "unknown play event " + std::to_string(record.event_code);
-        return;
-    }
     // The machine's own data, not its last published copy: recording and
     // playing move the count and the position between two requests.
     const PlayData current = machine->GetPlayData();
@@ -372,10 +362,12 @@ void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
         ToFinishControlLogic();
         return;
     }
-    master_answer_.Begin(control_run_time_guid, layout, false, true);
+    // The master's commands of this control carry an empty run-time GUID,
+    // and its answer is matched on that.
+    master_answer_.Begin(std::string(), layout, false, true);
     Json::Value value;
     masterCommand.ConvertToJsonValue(value);
-    value["run_time_guid"] = control_run_time_guid;
+    value["run_time_guid"] = std::string();
     master_answer_.Send(utility::JsonToStdString(value));
     StartOwnWait();
 }

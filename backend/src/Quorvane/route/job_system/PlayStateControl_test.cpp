@@ -268,7 +268,7 @@ TEST_F(PlayStateLayoutTest, TheMasterFollowsAndEveryWayOfAnsweringEndsWithOneRep
         const Json::Value& master = peers.Published()[0];
         EXPECT_EQ(master["guid"].asString(), "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
         EXPECT_EQ(master["master_state"].asUInt(), 1u);
-        EXPECT_EQ(master["run_time_guid"].asString().rfind("CONTROL-", 0), 0u);
+        EXPECT_EQ(master["run_time_guid"].asString(), "") << "this control's correlation GUID is empty";
         if (!c.succeeds) {
             driver.Settle();
             EXPECT_TRUE(driver.Replies().empty()) << "waits for the master";
