@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
+#include <iostream>
 #include <memory>
 
 namespace Quorvane {
@@ -44,6 +45,9 @@ void UpgradeAssistVekVisitor::PreUpdate() {
             result = route::OpenUpgradeService(upgrade_core::SensorType::Assist, own_device_id_,
                                                route::UpgradeControl::UpgradePort(), client_address_);
         } else if (action_ == kClose) {
+            if (upgrade_core::FileTransferServer::IsStartUp()) {
+                std::cout << "upgrade_core::FileTransferServer::InstancePtr()->Stop()" << std::endl;
+            }
             result = route::CloseUpgradeService();
         }
     } catch (const std::exception& error) {

@@ -252,10 +252,10 @@ TEST(AssistLogicJobSync, TheMainSensorsFrameRateIsTakenAndAcknowledged) {
 // The initial information names the reconstruction's initial (largest)
 // image, not the camera window in use.
 TEST(AssistLogicJobSync, TheInitialInformationCarriesTheInitialImageSize) {
-    utility::Module<scan::ReConstructionLightLineManager>::StartUp();
+    utility::Module<scan::ReConstructionLightLineManager>::StartUp(3200u, 2048u, 0);
     scan::ReConstructionLightLineManager::Instance().SetInitImageSize(3200, 2048);
     Json::Value info;
-    ASSERT_TRUE(utility::ParseJsonText(logic::AllAssistInfoCollectModuleVekVisitor::InitialInfoText("A"), info));
+    ASSERT_TRUE(utility::ParseJsonText(AllAssistInfoCollectModuleVekVisitor::InitialInfoText("A"), info));
     utility::Module<scan::ReConstructionLightLineManager>::ShutDown();
     EXPECT_EQ(info["base_measure_area"]["device_id"].asString(), "A");
     EXPECT_EQ(info["base_measure_area"]["values"].size(), 8U);
