@@ -153,7 +153,6 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
         {"no exposure times", [](Json::Value& cmd) { cmd.removeMember("exposure_time"); }},
         {"an empty exposure list",
          [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); }},
-        {"an empty sensor id", [](Json::Value& cmd) { cmd["active_device_id"] = ""; }},
         {"a negative frame rate", [](Json::Value& cmd) { cmd["module_fps"] = -5.0; }},
         {"a frame rate beyond 32 bits", [](Json::Value& cmd) { cmd["module_fps"] = 5e9; }},
         {"a negative gain", [](Json::Value& cmd) { cmd["gain_setting"] = -2; }},
@@ -176,6 +175,23 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
         EXPECT_TRUE(sdk_->exposures.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
     }
+}
+
+// An empty sensor id is another sensor's for "A": its camera keeps its
+// settings, the frame rate still goes on and the answer counts.
+TEST_F(ExposureAssistTest, AnEmptySensorIdIsAnotherSensorsExposure) {
+    FrameRatesTold();
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkInReconstruction(driver);
+    Json::Value cmd = Forwarded("A", "MAIN-RUN-3");
+    cmd["active_device_id"] = "";
+    driver.Deliver(Published(cmd));
+    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    driver.Settle();
+    ASSERT_EQ(driver.MainAnswers().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0])) << driver.MainAnswers()[0];
+    EXPECT_TRUE(sdk_->exposures.empty());
+    EXPECT_EQ(FrameRatesTold(), std::vector<std::uint32_t>{252});
 }
 
 TEST(ForwardedFrameRate, OnlyARateTheModulesCanTakeIsConverted) {

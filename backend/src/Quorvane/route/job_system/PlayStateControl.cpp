@@ -134,7 +134,15 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     }
     model_guid = json["guid"].asString();
     auto model = models->GetParameterModelByGuid(model_guid);
-    if (!model || !model->ConvertJsonToParameter(json)) {
+    bool read = false;
+    try {
+        read = model && model->ConvertJsonToParameter(json);
+    } catch (const std::exception& error) {
+        // A model that cannot read the text changes nothing, as one that
+        // answers false.
+        spdlog::warn("play state: model {} cannot read the request: {}", model_guid, error.what());
+    }
+    if (!read) {
         return;
     }
     model->UpdateParameterToSetting();

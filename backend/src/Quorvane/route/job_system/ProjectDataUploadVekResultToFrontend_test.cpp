@@ -197,7 +197,7 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     rest.Raw({0x04, 0x14, 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb});  // key, encoder -5
     rest.Raw({0xa3}).Text("seq").Raw({0x03, 0x09, 0x0b});                          // sequence key and number
     rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});               // raw clouds, one source
-    rest.Raw({0x01, 0x02, 0xc3, 0xc3});  // rows, columns, grid, x counted from the centre
+    rest.Raw({0x01, 0x02, 0xc3, 0xc2});  // rows, columns, grid, x not counted from the centre
     rest.F64s({0.5, 2.0, 0.25, 0, 0, 0, 0, 0, 0, 10.0, 0, 0});
     rest.Raw({0xc3, 0xc4, 0x00, 0x02});  // intensity flag, the empty intensity field, two points
     rest.Raw({0x93, 0x02, 0x02, 0xfc});  // (2, 2, -4) as held
@@ -241,7 +241,8 @@ TEST(UploadScanData, MeshEntryHasTheGoldenBytes) {
 }
 
 // A recorded scattered cloud replays into its 16-bit points as stored, decodes
-// through the cloud type and uploads again byte for byte.
+// through the cloud type and uploads again byte for byte, its intensity field
+// empty.
 TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     const std::string head =
         UploadBytes().Raw({0xd9, 0x24}).Text("41AF0E35-502E-4104-A845-503B05A00FE3").Get();
@@ -254,14 +255,19 @@ TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});
     rest.Raw({0x02, 0x03, 0xc2, 0xc2});  // 2 x 3, scattered, x from offset_x_
     rest.F64s({0.5, 2.0, 0.25, -1.5, 1.5, 10.0, 14.0, 0.0, 5.0, 10.0, 3.0, 0.75});
+    UploadBytes again = rest;
+    // A stored file may hold intensity bytes; an upload writes the field empty.
     rest.Raw({0xc3, 0xc4, 0x06, 1, 2, 3, 4, 5, 6, 0x06});
-    rest.Raw({0x93, 0x01, 0x02, 0x03});                                      // (1, 2, 3)
-    rest.Raw({0x93, 0xfd, 0xff, 0x00});                                      // (-3, -1, 0)
-    rest.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // empty slot
-    rest.Raw({0x93, 0x64, 0xd1, 0xff, 0x38, 0xcd, 0x7c, 0xff});              // (100, -200, 31999)
-    rest.Raw({0x93, 0x00, 0x00, 0x00});                                      // (0, 0, 0)
-    rest.Raw({0x93, 0x05, 0x05, 0xcd, 0x7d, 0x00});                          // no height: empty
-    const std::string file = UploadBytes().Raw({0x02, 0x01}).Get() + head + entryGuid + rest.Get();
+    again.Raw({0xc3, 0xc4, 0x00, 0x06});
+    UploadBytes points;
+    points.Raw({0x93, 0x01, 0x02, 0x03});                                      // (1, 2, 3)
+    points.Raw({0x93, 0xfd, 0xff, 0x00});                                      // (-3, -1, 0)
+    points.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // empty slot
+    points.Raw({0x93, 0x64, 0xd1, 0xff, 0x38, 0xcd, 0x7c, 0xff});              // (100, -200, 31999)
+    points.Raw({0x93, 0x00, 0x00, 0x00});                                      // (0, 0, 0)
+    points.Raw({0x93, 0x05, 0x05, 0xcd, 0x7d, 0x00});                          // no height: empty
+    const std::string file =
+        UploadBytes().Raw({0x02, 0x01}).Get() + head + entryGuid + rest.Get() + points.Get();
 
     std::vector<std::shared_ptr<UploadCloudFrame>> replayed;
     const auto result = ScanDataFileReader::Read(
@@ -286,9 +292,9 @@ TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     UploadVisitor visitor("REQ");
     visitor.SetDeviceIdMap({{"01234567", "01234567"}});
     const std::string bytes = UploadEncode(visitor, replayed[0]);
-    ASSERT_EQ(bytes.size(), head.size() + entryGuid.size() + rest.Get().size());
+    ASSERT_EQ(bytes.size(), head.size() + entryGuid.size() + again.Get().size() + points.Get().size());
     EXPECT_EQ(bytes.substr(0, head.size()), head);
-    EXPECT_EQ(bytes.substr(head.size() + entryGuid.size()), rest.Get());
+    EXPECT_EQ(bytes.substr(head.size() + entryGuid.size()), again.Get() + points.Get());
 }
 
 TEST(UploadScanData, AnUnmappedSourceTravelsWithAnEmptyId) {

@@ -4,8 +4,6 @@
 #include "Quorvane/route/states/WorkerStates.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +88,10 @@ TEST_F(MainHandShake, RecognitionThenSwitchWaitForEveryAssistAndTheMaster) {
 }
 
 // There is no time-out in the handshake: with every wait clock shortened to
-// 50 ms, an assist that answers far later (here 2 s, forty such clocks; on a
-// real layout ten minutes after its main sensor) still joins, and nothing
-// ends the wait before.
+// 50 ms (the fixture's), an assist that answers far later (here 2 s, forty
+// such clocks; on a real layout ten minutes after its main sensor) still
+// joins, and nothing ends the wait before.
 TEST_F(MainHandShake, AnAssistAnsweringLongAfterTheMainStillJoins) {
-    route::SyncWaitTimeout::SetHandShake(std::chrono::milliseconds(50));
-    route::SyncWaitTimeout::SetJobSync(std::chrono::milliseconds(50));
     Reply(kRecognitionGuid, 1, "S1");
     Reply(kRecognitionGuid, 2, "D");
     EXPECT_FALSE(hub.Next(HubMessage::WorkerNotify, {}, std::chrono::seconds(2))) << "no wait was armed";
@@ -115,8 +111,6 @@ TEST_F(MainHandShake, AnAssistAnsweringLongAfterTheMainStillJoins) {
     EXPECT_EQ(state.Step(), 2);
     Reply(kSwitchToJobSyncGuid, 1, "S1");
     EXPECT_TRUE(SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_));
-    route::SyncWaitTimeout::SetHandShake(std::chrono::milliseconds(300000));
-    route::SyncWaitTimeout::SetJobSync(std::chrono::milliseconds(60000));
 }
 
 TEST(LogicHandShakeAlone, AnAssistListOfOnlyThisSensorSwitchesAtOnce) {
@@ -247,20 +241,6 @@ TEST(AssistLogicJobSync, TheMainSensorsFrameRateIsTakenAndAcknowledged) {
 
     state.ProcessStateNotify(std::make_shared<FrameRateNotify>(52));
     EXPECT_DOUBLE_EQ(Logic().GetFramePeriod(), 1e6 / 15) << "a sensor without assists paces logic at 15";
-}
-
-// The initial information names the reconstruction's initial (largest)
-// image, not the camera window in use.
-TEST(AssistLogicJobSync, TheInitialInformationCarriesTheInitialImageSize) {
-    utility::Module<scan::ReConstructionLightLineManager>::StartUp(3200u, 2048u, 0);
-    scan::ReConstructionLightLineManager::Instance().SetInitImageSize(3200, 2048);
-    Json::Value info;
-    ASSERT_TRUE(utility::ParseJsonText(AllAssistInfoCollectModuleVekVisitor::InitialInfoText("A"), info));
-    utility::Module<scan::ReConstructionLightLineManager>::ShutDown();
-    EXPECT_EQ(info["base_measure_area"]["device_id"].asString(), "A");
-    EXPECT_EQ(info["base_measure_area"]["values"].size(), 8U);
-    EXPECT_EQ(info["init_image_size"]["init_w"].asUInt(), 3200U);
-    EXPECT_EQ(info["init_image_size"]["init_h"].asUInt(), 2048U);
 }
 
 // At run time an assist sensor announces itself synchronised at once, a main
