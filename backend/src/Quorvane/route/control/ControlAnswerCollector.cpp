@@ -78,7 +78,9 @@ void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
     }
 }
 
-void ControlAnswerCollector::Send(const std::string& text) { SendToOtherBackends(text); }
+void ControlAnswerCollector::Send(const std::string& text) {
+    SendToOtherBackends(text);
+}
 
 void ControlAnswerCollector::Stop() {
     running_ = false;
@@ -128,8 +130,8 @@ std::optional<ControlAnswer> ControlAnswerCollector::Take(const IStateNotify& no
 
 std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string& text) {
     Json::Value answer;
-    if (!running_ || text.empty() || !utility::ParseJsonText(text, answer) ||
-        !answer.isObject() || TextMember(answer, "feed_back_cmd_run_time_guid") != correlation_guid_) {
+    if (!running_ || text.empty() || !utility::ParseJsonText(text, answer) || !answer.isObject() ||
+        TextMember(answer, "feed_back_cmd_run_time_guid") != correlation_guid_) {
         return std::nullopt;
     }
     const std::string guid = TextMember(answer, "guid");

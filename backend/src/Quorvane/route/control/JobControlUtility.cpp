@@ -2,10 +2,10 @@
 
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/control/CameraWindow.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/route/control/CameraWindow.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "common/scan/ScanCommonGuid.h"
@@ -59,7 +59,8 @@ void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
         // Every device starts again from its base area; one without it
         // keeps the area it has.
         for (auto& [deviceId, area] : settings.MeasurementAreaTable) {
-            if (const auto base = settings.FullAreaTable.find(deviceId); base != settings.FullAreaTable.end()) {
+            if (const auto base = settings.FullAreaTable.find(deviceId);
+                base != settings.FullAreaTable.end()) {
                 area = base->second;
             }
         }
@@ -69,9 +70,10 @@ void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
         for (auto& [deviceId, image] : settings.CameraImageTable) {
             const auto base = settings.FullAreaTable.find(deviceId);
             if (base == settings.FullAreaTable.end()) {
-                spdlog::error("new job: device {} has no base measuring area; the reset of the measuring areas "
-                              "stops at its camera window",
-                              deviceId);
+                spdlog::error(
+                    "new job: device {} has no base measuring area; the reset of the measuring areas "
+                    "stops at its camera window",
+                    deviceId);
                 return;
             }
             const auto [xStart, zStart, xExtent, zRange] = route::CameraWindowOf(base->second);
@@ -83,7 +85,8 @@ void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
         settings.MainMeasurementArea.first = true;
         std::vector<Area> counted;
         const auto count = [&](const std::string& deviceId) {
-            if (const auto base = settings.FullAreaTable.find(deviceId); base != settings.FullAreaTable.end()) {
+            if (const auto base = settings.FullAreaTable.find(deviceId);
+                base != settings.FullAreaTable.end()) {
                 counted.push_back(base->second);
             }
         };

@@ -28,7 +28,8 @@ void StopCamera() {
 
 }  // namespace
 
-ModifyNetWorkVekNotify::ModifyNetWorkVekNotify(std::string controlId, std::string failureText, bool cameraStopped)
+ModifyNetWorkVekNotify::ModifyNetWorkVekNotify(std::string controlId, std::string failureText,
+                                               bool cameraStopped)
     : ControlStepNotify(route::ModifyNetWorkAddressControl::modifynetwork_notify_name_, std::move(controlId)),
       failure(std::move(failureText)),
       camera_stopped(cameraStopped) {}
@@ -113,7 +114,8 @@ std::string ModifyNetWorkToGlobalVekVisitor::WriteAddress() {
         settings->interface_gateway_ = gateway_;
     }
     written_ = true;
-    if (platform::DevicePlatform::RunSystemCommand("sync", "the new network address reaches the storage") != 0) {
+    if (platform::DevicePlatform::RunSystemCommand("sync", "the new network address reaches the storage") !=
+        0) {
         spdlog::error("[Quorvane ERROR] {}", "sync after the interfaces file failed");
     }
     if (auto* project = route::RunningModule<project::AppProject>()) {
@@ -131,7 +133,8 @@ void ModifyNetWorkToGlobalVekVisitor::Report(std::string failure) {
         return;
     }
     reported_ = true;
-    route::NotifyHub(std::make_shared<ModifyNetWorkVekNotify>(control_id_, std::move(failure), camera_stopped_));
+    route::NotifyHub(
+        std::make_shared<ModifyNetWorkVekNotify>(control_id_, std::move(failure), camera_stopped_));
 }
 
 void ModifyNetWorkToGlobalVekVisitor::OnDropped() {
@@ -161,8 +164,8 @@ SystemRebootVekVisitor::SystemRebootVekVisitor() : IModuleVisitor(EModuleTyp_ReC
 void SystemRebootVekVisitor::PreUpdate() {
     if (cur_module_ == EModuleTyp_ReConstruction) {
         StopCamera();
-        RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay, "the sensor restarts into its new address",
-                                      false);
+        RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay,
+                                      "the sensor restarts into its new address", false);
     }
 }
 

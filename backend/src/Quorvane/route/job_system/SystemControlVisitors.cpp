@@ -52,7 +52,8 @@ void RebootVekVisitor::Wait(std::chrono::milliseconds delay) {
     }
 }
 
-void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::string& reason, bool syncFirst) {
+void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::string& reason,
+                                   bool syncFirst) {
     Wait(delay);
     if (syncFirst && platform::DevicePlatform::RunSystemCommand("sync", reason) != 0) {
         spdlog::error("[Quorvane ERROR] {}", "sync before the reboot failed");

@@ -43,7 +43,8 @@ public:
     static void SetDelay(Delay delay);
     // Waits, then "sync" and "reboot"; shared by the visitors that restart the device.
     // "sync" runs first unless syncFirst is false.
-    static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason, bool syncFirst = true);
+    static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason,
+                            bool syncFirst = true);
     static void Wait(std::chrono::milliseconds delay);
 
 private:

@@ -8,8 +8,8 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/states/LogicJobSyncState.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -105,8 +105,8 @@ TEST_F(SilentAssistWalk, TheHandshakeWaitsForTheLateAssistAndJobSyncEndsWithATim
         cmd.device_type = 1;
         cmd.device_id = "A";
     };
-    answer(testing::CommandTextOf<command::MutualRecognitionHandShakeCmd>("1DDB378D-0415-4F40-815F-37E19B86FAC1",
-                                                                          fromA));
+    answer(testing::CommandTextOf<command::MutualRecognitionHandShakeCmd>(
+        "1DDB378D-0415-4F40-815F-37E19B86FAC1", fromA));
     answer(testing::CommandTextOf<command::SwitchToJobSyncStateHandShakeCmd>(
         "EF141BA0-602A-40E9-A962-7CBD1C21925E", fromA));
     ASSERT_TRUE(PumpUntil("switch_to_job_sync_state")) << "the handshake hangs";
