@@ -165,13 +165,9 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
         Json::Value cmd = Forwarded("A", "MAIN-RUN-2");
         test.change(cmd);
         driver.Deliver(Published(cmd));
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
         driver.Settle();
-        ASSERT_EQ(driver.MainAnswers().size(), 1u);
-        const Json::Value& answer = driver.MainAnswers()[0];
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
-        EXPECT_EQ(answer["device_id"].asString(), "A");
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-2");
+        EXPECT_TRUE(driver.MainAnswers().empty());
         EXPECT_TRUE(sdk_->exposures.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
     }
@@ -227,9 +223,10 @@ TEST_F(ExposureAssistTest, AReplacedControlsLateNoticeDoesNotAnswerForItsSuccess
     EXPECT_EQ(driver.State().CurrentControl(), nullptr);
 }
 
-TEST_F(ExposureAssistTest, WorkThatNeverEndsOrNeverStartsIsAnsweredWithAnError) {
+// The control waits for its own notice only: no timer ends it, and work
+// that cannot start is not reported.
+TEST_F(ExposureAssistTest, WorkThatRunsLateIsStillAnsweredAndWorkThatNeverStartsIsNot) {
     {
-        // The visitor is held and never runs: the wait ends.
         ControlDriver driver(hub_, layout_, peers_);
         std::vector<std::shared_ptr<ScanExposureAssistVekVisitor>> held;
         driver.Handle<ScanExposureAssistVekVisitor>([&held](ScanExposureAssistVekVisitor& visitor) {
@@ -238,22 +235,24 @@ TEST_F(ExposureAssistTest, WorkThatNeverEndsOrNeverStartsIsAnsweredWithAnError) 
         driver.Deliver(Published(Forwarded("A", "MAIN-RUN-3")));
         ASSERT_TRUE(driver.RunUntil([&] { return held.size() == 1; }));
         driver.Deliver(clock_.Expire());
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
-        EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
-        // The visitor still runs late; its notice finds the control gone.
-        testing::WalkVisitor(*held[0], EModuleTyp_ReConstruction);
         driver.Settle();
-        EXPECT_EQ(driver.MainAnswers().size(), 1u);
+        EXPECT_TRUE(driver.MainAnswers().empty());
+        ASSERT_NE(driver.State().CurrentControl(), nullptr);
+        testing::WalkVisitor(*held[0], EModuleTyp_ReConstruction);
+        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        driver.Settle();
+        ASSERT_EQ(driver.MainAnswers().size(), 1u);
+        EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0]));
+        EXPECT_EQ(driver.MainAnswers()[0]["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-3");
     }
     sdk_->exposures.clear();
     {
         // No reconstruction worker: the visitor is dropped.
         ControlDriver driver(hub_, layout_, peers_);
         driver.Deliver(Published(Forwarded("A", "MAIN-RUN-4")));
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
         driver.Settle();
-        ASSERT_EQ(driver.MainAnswers().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
+        EXPECT_TRUE(driver.MainAnswers().empty());
         EXPECT_TRUE(sdk_->exposures.empty());
     }
 }
