@@ -8,7 +8,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <exception>
 #include <iostream>
@@ -91,7 +90,6 @@ std::string UpgradeControlUsedInAssist::StartWork() {
     const std::int32_t action = upgrade->action_type;
     if (action != kOpen && action != kClose) {
         // Nothing is opened or closed; the main sensor reads the result false.
-        spdlog::warn("forwarded upgrade action {} is neither 1 (open) nor 2 (close)", action);
         AnswerMain(ResultText(false), {});
         return {};
     }
