@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Quorvane::route {
 namespace {
 
@@ -209,7 +211,9 @@ TEST(AssistAllScanParamsVistor, TheExposureListFollowsTheMode) {
         std::uint8_t mode;
         std::vector<std::uint64_t> expected;
     };
-    for (const Case& c : {Case{0, {90}}, Case{1, {20, 0}}, Case{7, {}}}) {
+    // A value is taken as it comes: -40 becomes 2^64 - 40 in the unsigned list.
+    const std::uint64_t minus40 = std::numeric_limits<std::uint64_t>::max() - 39;
+    for (const Case& c : {Case{0, {90}}, Case{1, {20, minus40}}, Case{7, {}}}) {
         settings.exposure_mode = c.mode;
         EXPECT_EQ(AssistAllScanParamsVistor::ExposureList(settings), c.expected) << int(c.mode);
     }
