@@ -136,7 +136,7 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         setting::ExposureSettingRecord& record = settings->ExposureSettingTable[active_device_id];
         exposures = CollectExposures(record);
-        gain = static_cast<std::uint32_t>(std::max(settings->GainSettingTable[active_device_id].value, 0));
+        gain = static_cast<std::uint32_t>(settings->GainSettingTable[active_device_id].value);
     }
     settings->UpdateSettings(scan::ScanCommonGuid::ScanExposeSettingGuid_);
     {
