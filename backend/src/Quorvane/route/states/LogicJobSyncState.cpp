@@ -1,6 +1,5 @@
 #include "Quorvane/route/states/LogicJobSyncState.h"
 
-#include <spdlog/spdlog.h>
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/command/HandShakeCmds.h"
@@ -159,7 +158,6 @@ void JobSyncState::SwitchToRunTime() {
         route::NotifyHub(std::make_shared<IStateNotify>(CommonNotifyName::switch_to_run_time_state_notify_));
         return;
     }
-    spdlog::error("job sync: the camera did not start, the sensor stays in job synchronisation");
     utility::Module<LogicModule>::Instance().UpdateBoardMessage();
 }
 
