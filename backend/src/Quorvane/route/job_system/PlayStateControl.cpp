@@ -129,7 +129,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     Json::Value json;
     if (!play_state_text_ || !utility::ParseJsonText(*play_state_text_, json) || !json.isObject() ||
         !json["guid"].isString()) {
-        spdlog::warn("play state: the request holds no model; the state stays as it is");
         return;
     }
     model_guid = json["guid"].asString();
@@ -168,7 +167,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     }
     machine->GetPlayData() = requested;
     machine->ProcessEvent();
-    machine_took_request_ = true;
 }
 
 void PlayStateToGlobalVekVisitor::TakeMachineRecord() {
@@ -217,10 +215,9 @@ void PlayStateToGlobalVekVisitor::FollowInReconstruction() const {
 }
 
 void PlayStateToGlobalVekVisitor::FollowInPointCloudGen() const {
-    // A live run that starts begins a fresh cloud. A request the machine never
-    // saw leaves the cloud under way alone, even when the last event was a start.
-    if (!machine_took_request_ || record.playback_on != 0 || !record.running ||
-        record.event_code != kEventPlay) {
+    // A live run that starts begins a fresh cloud; the record is the machine's,
+    // also when the request itself could not be read.
+    if (record.playback_on != 0 || !record.running || record.event_code != kEventPlay) {
         return;
     }
     if (auto* generator = route::RunningModule<PointCloudGenModule>()) {

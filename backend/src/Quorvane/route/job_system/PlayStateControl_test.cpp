@@ -210,7 +210,8 @@ TEST_F(PlayStateVisitorTest, OnlyALiveStartBeginsAFreshPointCloud) {
     // In order: each case starts from the state the one before left.
     const Case cases[] = {
         {"a start", Request(Event(4, true)), true},
-        {"a request without the play-state model while running", WithText("not json"), false},
+        // The machine's record still says a live start (event 4, running, no play-back).
+        {"a request without the play-state model while running", WithText("not json"), true},
         {"a stop", Request(Event(4, false)), false},
         {"a single step", Request(Event(3)), false},
         {"a jump", Request(Event(0)), false},
