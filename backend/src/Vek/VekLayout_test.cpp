@@ -91,10 +91,9 @@ TEST_F(VekLayoutTest, AllSensorsWalkThePhasesAndTheMainFinishesJobSyncWithBothAs
     ExpectAssistsConnected(*finished);
 }
 
-// The handshake waits for a late assist far longer than 20 s (its bound,
-// `SyncWaitTimeout::HandShake`, is 300 s): the main sensor goes on only once
-// the late one has answered, and announces no finished job synchronisation
-// before.
+// The handshake waits for a late assist without a time-out: the main sensor
+// goes on only once the late one has answered, and announces no finished job
+// synchronisation before.
 TEST_F(VekLayoutTest, AnAssistStarted20sLateStillJoins) {
     AnnouncementWatch announcements(VekLayout::kMainId);
     layout.Main().Start();

@@ -45,16 +45,9 @@ bool ReadBool(const Json::Value& value, const char* key) {
     return member.isBool() ? member.asBool() : (member.isIntegral() && (!member.isInt64() || member.asInt64() != 0));
 }
 
-// A port that is missing, no integer or outside 1-65535 takes its default.
-std::uint32_t ReadPort(const Json::Value& value, const char* key, std::uint32_t fallback) {
-    const Json::Value& member = value[key];
-    if (!member.isInt64()) {
-        return fallback;
-    }
-    const Json::Int64 port = member.asInt64();
-    return port >= 1 && port <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint32_t>(port)
-                                                                          : fallback;
-}
+// A port as the JSON library converts it: a missing one reads 0; a value it
+// cannot convert throws, and the file is refused.
+std::uint32_t ReadPort(const Json::Value& value, const char* key) { return value[key].asUInt(); }
 
 // The default job's part-matching model, for the point-cloud pre-processing.
 std::optional<scan::ProfilePreProcessManager::PartMatchingTarget> DefaultJobPartMatching() {
@@ -398,9 +391,9 @@ bool AppProject::ApplyState(const Json::Value& value) {
     enable_measure_block_data = data.isObject() && ReadBool(data, "enable_measure_block_data");
     const Json::Value none(Json::objectValue);
     const Json::Value& ports = data.isObject() ? data : none;
-    sdk_server_ctrl_port = ReadPort(ports, "sdk_server_ctrl_port", kDefaultSdkCtrlPort);
-    sdk_server_data_port = ReadPort(ports, "sdk_server_data_port", kDefaultSdkDataPort);
-    sdk_server_notify_port = ReadPort(ports, "sdk_server_notify_port", kDefaultSdkNotifyPort);
+    sdk_server_ctrl_port = ReadPort(ports, "sdk_server_ctrl_port");
+    sdk_server_data_port = ReadPort(ports, "sdk_server_data_port");
+    sdk_server_notify_port = ReadPort(ports, "sdk_server_notify_port");
     return true;
 }
 

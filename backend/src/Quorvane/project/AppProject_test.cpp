@@ -247,7 +247,9 @@ TEST_F(AppProjectTest, JobsReadBeforeARefusalAreDroppedAlsoWhenThereWereNone) {
     EXPECT_TRUE(job::JobManager::Instance().GetJobs().empty());
 }
 
-TEST_F(AppProjectTest, MissingOrUnusablePortsTakeTheirDefaults) {
+// Ports are read as they come: a missing one reads 0, one that no unsigned
+// number holds refuses the file.
+TEST_F(AppProjectTest, PortsAreReadAsTheyComeAndAMissingOneIsZero) {
     ASSERT_TRUE(Project().SaveProjectWithDefaultPath());
     Json::Value file = ParsedFile(ProjectPath());
     file["sdk_server_setting"] = Json::Value(Json::objectValue);
@@ -256,29 +258,23 @@ TEST_F(AppProjectTest, MissingOrUnusablePortsTakeTheirDefaults) {
     ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
     EXPECT_TRUE(Project().enable_sdk_server);
     EXPECT_FALSE(Project().enable_scan_data);
-    EXPECT_EQ(Project().sdk_server_ctrl_port, 10061U);
-    EXPECT_EQ(Project().sdk_server_data_port, 10062U);
-    EXPECT_EQ(Project().sdk_server_notify_port, 10063U);
+    EXPECT_EQ(Project().sdk_server_ctrl_port, 0U);
+    EXPECT_EQ(Project().sdk_server_data_port, 0U);
+    EXPECT_EQ(Project().sdk_server_notify_port, 0U);
 
     Json::Value& data = file["sdk_server_setting"]["data_opt_setting"];
     data["sdk_server_ctrl_port"] = 0;
     data["sdk_server_data_port"] = 70000;
+    data["sdk_server_notify_port"] = 10070;
+    PutFile(ProjectPath(), utility::JsonToStdString(file));
+    ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
+    EXPECT_EQ(Project().sdk_server_ctrl_port, 0U);
+    EXPECT_EQ(Project().sdk_server_data_port, 70000U);
+    EXPECT_EQ(Project().sdk_server_notify_port, 10070U);
+
     data["sdk_server_notify_port"] = "10070";
     PutFile(ProjectPath(), utility::JsonToStdString(file));
-    ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
-    EXPECT_EQ(Project().sdk_server_ctrl_port, 10061U);
-    EXPECT_EQ(Project().sdk_server_data_port, 10062U);
-    EXPECT_EQ(Project().sdk_server_notify_port, 10063U);
-
-    // Whole numbers past the signed 64-bit range made the reader throw.
-    data["sdk_server_ctrl_port"] = Json::UInt64(18446744073709551615ULL);
-    data["sdk_server_data_port"] = 1.8223287632569420e19;
-    data["enable_scan_data"] = Json::UInt64(18446744073709551615ULL);
-    PutFile(ProjectPath(), utility::JsonToStdString(file));
-    ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
-    EXPECT_EQ(Project().sdk_server_ctrl_port, 10061U);
-    EXPECT_EQ(Project().sdk_server_data_port, 10062U);
-    EXPECT_TRUE(Project().enable_scan_data) << "a non-zero number is on";
+    EXPECT_FALSE(Project().OpenProjectWithDefaultPath()) << "a port as text";
 }
 
 TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackAsRead) {

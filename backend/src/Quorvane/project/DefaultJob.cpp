@@ -128,7 +128,14 @@ bool DefaultJob::Vek(const tools::Tool::ProfileGroup& top, const tools::Tool::Pr
             return tool.GetToolClassify() == tools::Tool::ClassifyProfile ||
                    tool.GetToolClassify() == tools::Tool::ClassifyScript;
         },
-        [&](tools::Tool& tool) { tool.Vek(top, bottom); });
+        [&](tools::Tool& tool) {
+            // A profile tool's run answers its status; the tool keeps it as
+            // its result (the script tool stores its own).
+            const std::int32_t status = tool.Vek(top, bottom);
+            if (tool.GetToolClassify() == tools::Tool::ClassifyProfile) {
+                tool.SetResult(status);
+            }
+        });
 }
 
 bool DefaultJob::Vek(const tools::Tool::MeshGroup& top, const tools::Tool::MeshGroup& bottom) {

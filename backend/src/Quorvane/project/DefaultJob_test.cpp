@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <limits>
 #include <new>
 
 namespace Quorvane::job {
@@ -128,6 +129,41 @@ TEST_F(DefaultJobTest, EachFrameKindRunsItsTools) {
     job_->AssertVekResult({1, 0});
     EXPECT_EQ(cloud->GetResult(), DefaultJob::kPointCloudRunFailed);
     EXPECT_EQ(profile->GetResult(), 0);
+}
+
+// A profile tool that finds its profile not uniformly sampled.
+class NotUniformTool : public LoggingTool {
+public:
+    using LoggingTool::LoggingTool;
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        LoggingTool::Vek(top, bottom);
+        return 8;
+    }
+};
+
+TEST_F(DefaultJobTest, AProfileToolKeepsTheStatusOfItsRunAsItsResult) {
+    auto notUniform = std::make_shared<NotUniformTool>(log_);
+    notUniform->InitTool();
+    notUniform->CacheParamers();
+    ASSERT_TRUE(job_->AppendTool(notUniform));
+    notUniform->UpdateParams();
+    const auto consumer = AddTool();
+    const auto producer = AddTool();
+    producer->OutputValue()->SetTag(kXTag);
+    Rewire();
+    ASSERT_TRUE(consumer->ChooseXAnchor(producer->OutputValue()->GetRunTimeGuid()));
+    Rewire();
+
+    // Anchored on a value that is no number: anchoring failed, status 4.
+    producer->SetFixedValue(std::numeric_limits<double>::quiet_NaN());
+    ProfileFrame();
+    EXPECT_EQ(notUniform->GetResult(), 8);
+    EXPECT_EQ(consumer->GetResult(), 4);
+    EXPECT_EQ(producer->GetResult(), 0);
+    // The next good frame stores 0 again.
+    producer->SetFixedValue(2.0);
+    ProfileFrame();
+    EXPECT_EQ(consumer->GetResult(), 0);
 }
 
 // A cloud tool whose buffers do not fit.

@@ -85,19 +85,19 @@ bool ProjectRecord::Record(std::uint64_t number) {
         return false;
     }
     records_.insert(number);
-    // The record just written is never the one that goes.
-    for (auto oldest = records_.begin(); records_.size() > max_records_ && oldest != records_.end();) {
+    // One record goes per save, the smallest; the record just written is
+    // never the one that goes.
+    if (records_.size() > max_records_) {
+        auto oldest = records_.begin();
         if (*oldest == number) {
             ++oldest;
-            continue;
         }
         if (!utility::filesystem::RemoveFile(RecordPath(*oldest)) &&
             utility::filesystem::FileExists(RecordPath(*oldest))) {
             spdlog::error("record {} could not be removed; it stays listed", *oldest);
-            ++oldest;
-            continue;
+        } else {
+            records_.erase(oldest);
         }
-        oldest = records_.erase(oldest);
     }
     active_record_ = number;
     return true;
@@ -124,6 +124,7 @@ bool ProjectRecord::Load(std::uint64_t number) {
 }
 
 bool ProjectRecord::ConvertToJsonValue(Json::Value& value) const {
+    value["project_record"] = Json::Value(Json::arrayValue);
     for (const auto number : records_) {
         value["project_record"].append(static_cast<Json::UInt64>(number));
     }

@@ -70,6 +70,31 @@ TEST_F(ProjectRecordTest, SavingRecordsOneToSixKeepsTheLastFiveAndFindsTheActive
     EXPECT_EQ(Records().GetActiveRecord(), 0U);
 }
 
+TEST_F(ProjectRecordTest, EachSaveDeletesOneRecordWhenMoreThanFiveAreKept) {
+    // Eight records already on disk at start are all listed.
+    for (int number = 1; number <= 8; ++number) {
+        PutFile(data_.Vek("Project_" + std::to_string(number) + ".json"), ProjectText(number));
+    }
+    PutFile(data_.Vek("Project.json"), ProjectText(20));
+    Restart();
+    EXPECT_EQ(Listed(), (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    SaveAs(9);
+    EXPECT_EQ(Listed(), (std::vector<std::uint64_t>{2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_FALSE(std::filesystem::exists(data_.Vek("Project_1.json")));
+    EXPECT_TRUE(std::filesystem::exists(data_.Vek("Project_2.json")));
+    SaveAs(10);
+    EXPECT_EQ(Listed(), (std::vector<std::uint64_t>{3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(ProjectRecordTest, WithoutRecordsTheListIsAnEmptyArray) {
+    Json::Value value;
+    ASSERT_TRUE(Records().ConvertToJsonValue(value));
+    ASSERT_TRUE(value.isMember("project_record"));
+    EXPECT_TRUE(value["project_record"].isArray());
+    EXPECT_EQ(value["project_record"].size(), 0U);
+    EXPECT_EQ(value["active_pro_record_index"].asUInt64(), 0U);
+}
+
 TEST_F(ProjectRecordTest, TheRecordJustWrittenIsNeverTheOneThatGoes) {
     for (std::uint64_t number = 2; number <= 6; ++number) {
         SaveAs(number);

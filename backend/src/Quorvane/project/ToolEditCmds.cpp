@@ -20,7 +20,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 namespace Quorvane::job {
 
@@ -30,8 +29,6 @@ using command::reader::CarriesAll;
 using command::reader::Read;
 
 constexpr std::int32_t kToolEditGroup = 7;
-constexpr std::uint8_t kErrorLevel = 2;
-constexpr std::int32_t kRefusedCode = -1;
 // The core and batch modules.
 constexpr std::uint32_t kActiveToolModules = 1 | 32;
 
@@ -127,8 +124,7 @@ bool ApplyParameter(tools::Tool& tool, const Json::Value& object) {
         if (!parameter->ConvertFromJsonValue(object)) {
             return false;
         }
-    } catch (const Json::Exception& error) {
-        spdlog::warn("tool {}: parameter {} refused: {}", tool.GetRunTimeGuid(), runTimeGuid, error.what());
+    } catch (const Json::Exception&) {
         return false;
     }
     parameter->SetShowNameIdentify(parameter->GetShowNameIdentify());  // drops the old display text
@@ -175,13 +171,9 @@ void ToolEditCmd::VekInCoreModulePre() {
     if (!job) {
         return;
     }
-    const std::string refused = Edit(*job);
-    if (!refused.empty()) {
-        spdlog::warn("{} refused: {}", name, refused);
-        error.error_level = kErrorLevel;
-        error.error_code = kRefusedCode;
-        error.error_msg = name + ": " + refused;
-    }
+    // A refused edit ends silently: the reply's job description shows the
+    // job as it stands.
+    Edit(*job);
 }
 
 void ToolEditCmd::VekInCoreModulePost() {

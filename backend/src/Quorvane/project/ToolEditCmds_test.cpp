@@ -131,7 +131,7 @@ TEST_F(ToolEditCmdsTest, AddingDuplicatingAndMovingKeepOrderAndLinks) {
     EXPECT_EQ(copy->GetShowName(), "Height");
 }
 
-TEST_F(ToolEditCmdsTest, RefusedEditsSetTheErrorAndStillDescribeTheJob) {
+TEST_F(ToolEditCmdsTest, RefusedEditsEndSilentlyAndStillDescribeTheJob) {
     const auto first = Add();
     Json::Value unknown;
     unknown["add_tool_guid"] = "00000000-0000-0000-0000-000000000000";
@@ -139,8 +139,8 @@ TEST_F(ToolEditCmdsTest, RefusedEditsSetTheErrorAndStillDescribeTheJob) {
     ASSERT_NE(add, nullptr);
     const auto reply = Run(*add);
     EXPECT_EQ(job_->GetTools().size(), 1U);
-    EXPECT_NE(add->error.error_code, 0);
-    EXPECT_NE(reply["error"]["error_code"].asInt(), 0);
+    EXPECT_EQ(add->error.error_code, 0);
+    EXPECT_EQ(reply["error"]["error_code"].asInt(), 0);
     EXPECT_FALSE(reply["job_serialize_string"].asString().empty());
 
     Json::Value move;
@@ -149,15 +149,17 @@ TEST_F(ToolEditCmdsTest, RefusedEditsSetTheErrorAndStillDescribeTheJob) {
     move["tool_up_move"] = true;
     const auto moveCmd = Read<UpOrDownToolOrderCmd>(kMove, move);
     ASSERT_NE(moveCmd, nullptr);
+    const auto order = job_->GetToolIndex(first->GetRunTimeGuid());
     Run(*moveCmd);
-    EXPECT_NE(moveCmd->error.error_code, 0) << "the first tool cannot move up";
+    EXPECT_EQ(moveCmd->error.error_code, 0) << "the first tool cannot move up";
+    EXPECT_EQ(job_->GetToolIndex(first->GetRunTimeGuid()), order);
 
     Json::Value rename;
     rename["tool_run_time_guid"] = "absent";
     rename["tool_new_name"] = "x";
     const auto renameCmd = Read<RenameToolCmd>(kRename, rename);
     Run(*renameCmd);
-    EXPECT_NE(renameCmd->error.error_code, 0);
+    EXPECT_EQ(renameCmd->error.error_code, 0);
 
     // Steps run once: a second run after the core flag is cleared does nothing.
     EXPECT_FALSE(add->core_work_pending);
@@ -191,12 +193,14 @@ TEST_F(ToolEditCmdsTest, ParameterUpdatesApplyUpToTheFirstRefusedOne) {
     all.append(stranger);
     all.append(third);
     const auto before = job_->GetToolIndex(tool->GetRunTimeGuid());
-    EXPECT_NE(apply(all), 0);
+    EXPECT_EQ(apply(all), 0);
     EXPECT_EQ(RawValueOf(*input), 12.5) << "the first applied, the third not";
     EXPECT_EQ(job_->GetToolIndex(tool->GetRunTimeGuid()), before);
 
-    EXPECT_NE(apply(stranger), 0);
-    EXPECT_NE(apply(Json::Value("not a parameter")), 0);
+    EXPECT_EQ(apply(stranger), 0);
+    EXPECT_EQ(RawValueOf(*input), 12.5);
+    EXPECT_EQ(apply(Json::Value("not a parameter")), 0);
+    EXPECT_EQ(RawValueOf(*input), 12.5);
     third["value"] = 7.0;
     EXPECT_EQ(apply(third), 0);
     EXPECT_EQ(RawValueOf(*input), 7.0);

@@ -163,6 +163,9 @@ std::vector<std::shared_ptr<scan::ProfileData>> CommonProfileTool::GetVekProfile
 }
 
 std::int32_t CommonProfileTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
+    // The status is kept as the tool's result, which the desktop's per-tool
+    // result list reports.
+    SetResult(kStatusOk);
     const auto take = [](ProfileAnchor& anchor) {
         if (!anchor.IsBound()) {
             anchor.value = 0.0;
@@ -174,16 +177,17 @@ std::int32_t CommonProfileTool::Vek(const ProfileGroup& top, const ProfileGroup&
     take(z_anchor_);
     for (auto& entry : regions_) {
         if (!entry.second->VekCall()) {
-            return kStatusAnchoringFailed;
+            SetResult(kStatusAnchoringFailed);
+            return GetResult();
         }
     }
     const auto failed = [](const ProfileAnchor& anchor) {
         return anchor.IsBound() && (!anchor.Record() || std::isnan(anchor.SourceValue()));
     };
     if (regions_.empty() && (failed(x_anchor_) || failed(z_anchor_))) {
-        return kStatusAnchoringFailed;
+        SetResult(kStatusAnchoringFailed);
     }
-    return kStatusOk;
+    return GetResult();
 }
 
 void CommonProfileTool::PostVek() {

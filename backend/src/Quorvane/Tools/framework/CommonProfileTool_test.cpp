@@ -224,6 +224,10 @@ TEST_F(CommonProfileToolTest, AnchorRunStatusAndAxes) {
     job_.RemoveTool(producer);
     producer->PreToolDestory();
     producer.reset();
+    // Gone before the next confluence: nothing is read, status 4, the last
+    // good value kept.
+    EXPECT_EQ(tool->Vek({}, {}), kStatusAnchoringFailed);
+    EXPECT_EQ(tool->GetXAnchor().value, 4.0);
     RunConfluence(job_);
     EXPECT_FALSE(tool->IsAnchoringValid());
     EXPECT_EQ(tool->AnchorList(0)->GetActiveItemKey().second, "");

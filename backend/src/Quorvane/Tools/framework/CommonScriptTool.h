@@ -38,7 +38,7 @@ public:
                                                                                const MeshGroup& bottom) override {
         return {};
     }
-    bool IsReferenceDataSource() const override { return false; }
+    bool IsReferenceDataSource() const override { return true; }
     void PostConfluenceProcess() override {}
 
 protected:

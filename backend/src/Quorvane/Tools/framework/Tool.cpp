@@ -153,8 +153,8 @@ bool Tool::CheckJsonBeforeRead(const Json::Value& value) const {
         return false;
     }
     const Json::Value& runTimeGuid = value["run_time_guid"];
-    if (!runTimeGuid.isString() || !IsWellFormedGuid(runTimeGuid.asString())) {
-        spdlog::error("tool {}: JSON without a well-formed \"run_time_guid\" refused", run_time_guid_);
+    if (!runTimeGuid.isString()) {
+        spdlog::error("tool {}: JSON without a \"run_time_guid\" text refused", run_time_guid_);
         return false;
     }
     if (!IsTextOrAbsent(value, "name") || !IsTextOrAbsent(value, "show_name_identify") ||

@@ -5,7 +5,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <fstream>
@@ -104,7 +103,6 @@ bool ToolDefaultValueManager::LoadDefaultValuesFromFile() {
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        spdlog::warn("tool default values: {} cannot be opened", path);
         return false;
     }
     std::ostringstream text;
@@ -112,15 +110,14 @@ bool ToolDefaultValueManager::LoadDefaultValuesFromFile() {
     Json::Value root;
     std::string errors;
     if (!utility::ParseJsonFileText(text.str(), root, &errors) || !root.isArray()) {
-        spdlog::warn("tool default values: {} is no JSON array ({})", path, errors);
         return false;
     }
-    // The load stops at the first entry that does not fit; those before it stay.
+    // The load stops, silently, at the first entry that does not fit; those
+    // before it stay.
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         std::string reason;
         const auto value = EntryValue(root[i], serialNumber, reason);
         if (!value) {
-            spdlog::warn("tool default values: {} read up to entry {}: {}", path, i, reason);
             return false;
         }
         values_[root[i]["id"].asString()] = std::make_shared<utility::Any>(*value);

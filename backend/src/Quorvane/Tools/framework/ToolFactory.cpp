@@ -183,8 +183,8 @@ std::shared_ptr<Tool> ToolFactory::CreateToolFromJson(const Json::Value& value) 
         spdlog::error("tool JSON of type {} refused: its \"guid\" does not name that kind", type.asInt64());
         return nullptr;
     }
-    if (!value["run_time_guid"].isString() || !Tool::IsWellFormedGuid(value["run_time_guid"].asString())) {
-        spdlog::error("tool JSON of type {} refused: no well-formed \"run_time_guid\"", type.asInt64());
+    if (!value["run_time_guid"].isString()) {
+        spdlog::error("tool JSON of type {} refused: no \"run_time_guid\" text", type.asInt64());
         return nullptr;
     }
     auto tool = entry->creator();

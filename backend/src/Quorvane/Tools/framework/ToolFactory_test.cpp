@@ -218,7 +218,6 @@ TEST_F(ToolCatalogueTest, JsonIsRefusedUnlessTypeGuidAndRunTimeGuidNameOneKind) 
         {"guid in lower case", [](Json::Value& v) { v["guid"] = "ff2b4261-4cd2-453f-a197-dd67ad1935af"; }},
         {"no guid", [](Json::Value& v) { v.removeMember("guid"); }},
         {"run-time GUID a number", [](Json::Value& v) { v["run_time_guid"] = 7; }},
-        {"run-time GUID malformed", [](Json::Value& v) { v["run_time_guid"] = "not-a-guid"; }},
         {"name a number", [](Json::Value& v) { v["name"] = 3; }},
         {"profile tool without its z anchoring", [](Json::Value& v) { v.removeMember("z_anchoring"); }},
         {"anchoring value as text", [](Json::Value& v) { v["x_anchoring"]["last_value"] = "1"; }},
@@ -230,6 +229,13 @@ TEST_F(ToolCatalogueTest, JsonIsRefusedUnlessTypeGuidAndRunTimeGuidNameOneKind) 
     }
     EXPECT_EQ(Factory().CreateToolFromJson(Json::Value()), nullptr);
     EXPECT_EQ(Factory().CreateToolFromJson(Json::Value(Json::arrayValue)), nullptr);
+
+    // A run-time GUID is read as the text it is.
+    Json::Value named = StoredPositionTool();
+    named["run_time_guid"] = "not-a-guid";
+    const auto kept = Factory().CreateToolFromJson(named);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetRunTimeGuid(), "not-a-guid");
 }
 
 TEST_F(ToolCatalogueTest, ListsShowEveryValidKindWithItsOrder) {

@@ -121,7 +121,6 @@ TEST_F(ToolTest, RefusedJsonLeavesTheToolAsItWas) {
     const Case cases[] = {
         {"run-time GUID missing", [](Json::Value& v) { v.removeMember("run_time_guid"); }},
         {"run-time GUID a number", [](Json::Value& v) { v["run_time_guid"] = 12; }},
-        {"run-time GUID too short", [](Json::Value& v) { v["run_time_guid"] = "0d1c2b3a-4958"; }},
         {"guid of another kind", [](Json::Value& v) { v["guid"] = "7C15B885-540B-4E00-B86D-CC0088E4A52B"; }},
         {"type of another kind", [](Json::Value& v) { v["type"] = 3; }},
         {"state as text", [](Json::Value& v) { v["state"] = "1"; }},

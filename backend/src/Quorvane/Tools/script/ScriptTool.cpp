@@ -117,7 +117,6 @@ void ScriptTool::InitTool() {
 
     auto count = ParameterUtility::MakeScriptOutputCntParameter("Output");
     std::get<0>(count->Value()) = 1;
-    std::get<1>(count->Value()) = parameter::ValueRange<int>(true, 0, kMaxOutputCount, false);
     count->SetValid(0);
     count->SetScript(true);
     count->SetActive(true);

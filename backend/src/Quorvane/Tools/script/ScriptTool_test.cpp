@@ -301,6 +301,14 @@ TEST_F(ScriptToolTest, OutputCountLeavesExactlyTheOutputsOneToN) {
     expectOutputs(ScriptTool::kMaxOutputCount);
 }
 
+TEST_F(ScriptToolTest, TheScriptBaseCountsAsAReferenceDataSourceAndReadsOnlyTheTopGroup) {
+    const auto script = MakeScriptTool();
+    EXPECT_TRUE(script->IsReferenceDataSource());
+    const auto profile = std::make_shared<scan::ProfileData>();
+    EXPECT_TRUE(script->GetVekProfileData(Tool::ProfileGroup(), Tool::ProfileGroup(true, {profile})).empty());
+    EXPECT_EQ(script->GetVekProfileData(Tool::ProfileGroup(true, {profile}), Tool::ProfileGroup()).size(), 1U);
+}
+
 TEST_F(ScriptToolTest, OnlyTheProfileAndCloudFramesRunTheScript) {
     const auto script = MakeScriptTool("function CriptFN() ScriptTool.SetOutputAt(0, 1.0, 1) end");
     job_.AppendTool(script);

@@ -50,8 +50,8 @@ void HDRVekVisitor::ApplyInCore() {
         return;
     }
     std::string failure;
-    if (!route::ApplyModelText(scan::ScanCommonGuid::HDRParameterGuid_, request_->param_serialize_string,
-                               failure)) {
+    if (!route::TakeModelText(scan::ScanCommonGuid::HDRParameterGuid_, request_->param_serialize_string,
+                              failure)) {
         StopWith(failure);
         return;
     }

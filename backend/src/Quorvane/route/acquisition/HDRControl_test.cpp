@@ -129,7 +129,9 @@ TEST_F(HDRControlTest, TheCameraTakesTheSensingModeKneeRatiosAndOneExposure) {
     }
 }
 
-TEST_F(HDRControlTest, UnusableRequestsChangeNothingAndEndWithAnError) {
+// A text the model does not read leaves the HDR record as it was; the camera
+// is set from it and the request is answered with the models as they stand.
+TEST_F(HDRControlTest, AnUnreadableTextLeavesTheRecordAndTheCameraTakesItAsItStands) {
     struct Case {
         const char* what;
         std::string text;
@@ -153,10 +155,14 @@ TEST_F(HDRControlTest, UnusableRequestsChangeNothingAndEndWithAnError) {
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(SettingControlScope::ReplyModels(reply),
+                  (std::vector<std::string>{scan::ScanCommonGuid::HDRParameterGuid_,
+                                            scan::ScanCommonGuid::ScanExposeSettingGuid_,
+                                            scan::ScanCommonGuid::TriggleSourceGuid_}));
         EXPECT_EQ(StoredHdr().enable, before.enable);
-        EXPECT_EQ(head.Camera().sensing_mode, -1);
-        EXPECT_TRUE(head.Camera().exposure.empty());
+        EXPECT_EQ(head.Camera().sensing_mode, before.enable ? 1 : 0);
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }

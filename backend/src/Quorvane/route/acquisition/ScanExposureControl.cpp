@@ -120,11 +120,11 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
         StopWith("the current job has no exposure model");
         return;
     }
+    // A text the model does not read leaves it as it was; the walk goes on
+    // with the settings as they stand.
     Json::Value json;
-    if (!request_ || !utility::ParseJsonText(request_->param_serialize_string, json) ||
-        !model->ConvertJsonToParameter(json)) {
-        StopWith("the exposure setting cannot be read; nothing changed");
-        return;
+    if (request_ && utility::ParseJsonText(request_->param_serialize_string, json)) {
+        model->ConvertJsonToParameter(json);
     }
     model->UpdateParameterToSetting();
     active_device_id = settings->ActiveDevice();
@@ -136,7 +136,7 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         setting::ExposureSettingRecord& record = settings->ExposureSettingTable[active_device_id];
         exposures = CollectExposures(record);
-        gain = static_cast<std::uint32_t>(std::max(settings->GainSettingTable[active_device_id].value, 0));
+        gain = static_cast<std::uint32_t>(settings->GainSettingTable[active_device_id].value);
     }
     settings->UpdateSettings(scan::ScanCommonGuid::ScanExposeSettingGuid_);
     {

@@ -146,7 +146,6 @@ TEST_F(ScanExposureControlTest, RequestsItCannotCarryOutAreAnsweredWithAnError) 
     const Case cases[] = {
         {"another command class under the exposure group",
          Request(900, "REQ-2", "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7")},
-        {"an exposure setting that is no JSON", utility::JsonToStdString(notJson)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,6 +160,17 @@ TEST_F(ScanExposureControlTest, RequestsItCannotCarryOutAreAnsweredWithAnError) 
         EXPECT_NE(StoredExposure(), 900);
         EXPECT_EQ(driver.OpenBatches(), 0);
     }
+    // A setting text the model does not read changes nothing and the request
+    // goes on to its reply with the models as they stand.
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkExposure(driver);
+    driver.Request(utility::JsonToStdString(notJson));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_NE(StoredExposure(), 900);
+    EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
 TEST_F(ScanExposureControlTest, ThePointCloudGeneratorTakesTheTriggerSourceAndTheExposureCount) {
@@ -170,13 +180,13 @@ TEST_F(ScanExposureControlTest, ThePointCloudGeneratorTakesTheTriggerSourceAndTh
     struct Case {
         const char* what;
         bool multi;       // two slots enabled
-        bool unreadable;  // the setting is no JSON
+        bool unreadable;  // the setting is no JSON: the stored record is used
         std::uint32_t count;
     };
     const Case cases[] = {
         {"a single exposure", false, false, 1},
         {"two exposures", true, false, 2},
-        {"a setting that cannot be read", false, true, 3},
+        {"a setting that cannot be read: the stored single exposure", false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,10 +212,10 @@ TEST_F(ScanExposureControlTest, ThePointCloudGeneratorTakesTheTriggerSourceAndTh
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), c.unreadable) << driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         EXPECT_EQ(generator.exposure_count_, c.count);
-        EXPECT_EQ(generator.GetTriggerSrc().signal.filter, c.unreadable ? 0u : 4242u);
-        EXPECT_EQ(generator.GetTriggerSrc().encoder.traceMode, c.unreadable ? 2 : 1);
+        EXPECT_EQ(generator.GetTriggerSrc().signal.filter, 4242u);
+        EXPECT_EQ(generator.GetTriggerSrc().encoder.traceMode, 1);
     }
 }
 

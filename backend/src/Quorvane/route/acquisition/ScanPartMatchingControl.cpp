@@ -24,8 +24,8 @@ void ScanPartMatchingGlobalVekVisitor::ApplyInCore() {
         StopWith("no settings to take the part-matching setting");
         return;
     }
-    if (!route::ApplyModelText(scan::ScanCommonGuid::PartMatchingSettingGuid_,
-                               request_->param_serialize_string, failure)) {
+    if (!route::TakeModelText(scan::ScanCommonGuid::PartMatchingSettingGuid_,
+                              request_->param_serialize_string, failure)) {
         StopWith(failure);
         return;
     }

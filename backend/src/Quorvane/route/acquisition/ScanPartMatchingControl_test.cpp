@@ -86,7 +86,9 @@ TEST_F(ScanPartMatchingControlTest, TheSettingIsStoredAndAnsweredOnEveryKindOfSe
     }
 }
 
-TEST_F(ScanPartMatchingControlTest, UnusableRequestsChangeNothingAndEndWithAnError) {
+// A text the model does not read leaves the setting as it was; the request
+// ends as any other, with the model as it stands.
+TEST_F(ScanPartMatchingControlTest, AnUnreadableTextChangesNothingAndIsAnsweredWithTheModel) {
     const std::string triggerText =
         scope_.ModelText(scan::ScanCommonGuid::TriggleSourceGuid_, [](setting::CoreSettingManager&) {});
     for (const std::string& text : {triggerText, std::string("[1, 2"), std::string()}) {
@@ -99,7 +101,10 @@ TEST_F(ScanPartMatchingControlTest, UnusableRequestsChangeNothingAndEndWithAnErr
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(SettingControlScope::ReplyModels(reply),
+                  std::vector<std::string>{scan::ScanCommonGuid::PartMatchingSettingGuid_});
         EXPECT_FALSE(StoredMatching().enabled);
         clock_.Expire();
     }

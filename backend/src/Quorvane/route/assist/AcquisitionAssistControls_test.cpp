@@ -334,6 +334,15 @@ protected:
         EXPECT_EQ(driver.State().CurrentControl(), nullptr);
         return driver.MainAnswers().empty() ? Json::Value() : driver.MainAnswers()[0];
     }
+    // The answers the main sensor got once the control is gone.
+    std::size_t AnswerCountOnceDropped(const Json::Value& cmd) {
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkAll(driver);
+        driver.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
+        EXPECT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
+        driver.Settle();
+        return driver.MainAnswers().size();
+    }
     // The frame rates told to the modules from the hub.
     std::vector<std::uint32_t> FrameRatesTold() {
         std::vector<std::uint32_t> rates;
@@ -482,8 +491,8 @@ TEST_F(AcquisitionAssistControlTest, EveryAssistTakesTheForwardedLaser) {
     }
 }
 
-TEST_F(AcquisitionAssistControlTest,
-       AForwardedValueTheModulesCannotTakeIsRefusedWithAnErrorAndChangesNothing) {
+// Nothing is reported on a failure: the main sensor sees the answer missing.
+TEST_F(AcquisitionAssistControlTest, AForwardedValueTheModulesCannotTakeChangesNothingAndIsNotAnswered) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
@@ -517,9 +526,7 @@ TEST_F(AcquisitionAssistControlTest,
         Json::Value cmd = Forwarded(setting.guid, "RUN-REFUSED");
         setting.fill(cmd);
         test.change(cmd);
-        const Json::Value answer = AnswerTo(cmd);
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-REFUSED");
+        EXPECT_EQ(AnswerCountOnceDropped(cmd), 0u);
         EXPECT_TRUE(recorder_->calls.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
     }
@@ -546,13 +553,12 @@ TEST_F(AcquisitionAssistControlTest, AMaterialOrExposureSlotForAnotherSensorIsDr
     }
 }
 
-TEST_F(AcquisitionAssistControlTest, AFailedStepIsAnsweredWithAnErrorAndCaptureRestarts) {
+TEST_F(AcquisitionAssistControlTest, AFailedStepIsNotAnsweredAndCaptureRestarts) {
     recorder_->throw_at = "ChangeCameraCaptureModel";
     const ForwardedCase& scanModel = kForwardedSettings[1];
     Json::Value cmd = Forwarded(scanModel.guid, "RUN-THROW");
     scanModel.fill(cmd);
-    const Json::Value answer = AnswerTo(cmd);
-    EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
+    EXPECT_EQ(AnswerCountOnceDropped(cmd), 0u);
     ASSERT_FALSE(recorder_->calls.empty());
     EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
 }
@@ -631,7 +637,7 @@ TEST_F(AcquisitionAssistControlTest, SubSamplingPutsTheCameraToItsWholeRangeAndT
     recorder_->enabled = true;
 }
 
-TEST_F(AcquisitionAssistControlTest, SubSamplingRefusesAnUnusableSpacingOrImageModeWithAnError) {
+TEST_F(AcquisitionAssistControlTest, SubSamplingWithAnUnusableSpacingOrImageModeIsNotAnswered) {
     struct Case {
         const char* what;
         double spacing;
@@ -651,10 +657,9 @@ TEST_F(AcquisitionAssistControlTest, SubSamplingRefusesAnUnusableSpacingOrImageM
         WalkOnRecorder<SubSamplingAssistVekVisitor>(driver);
         driver.Deliver(
             testing::PublishedOf(utility::JsonToStdString(SubSamplingCommand(true, test.spacing, "RUN-R"))));
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
         driver.Settle();
-        ASSERT_EQ(driver.MainAnswers().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
+        EXPECT_TRUE(driver.MainAnswers().empty());
         if (test.camera_accepts) {
             EXPECT_TRUE(recorder_->calls.empty());
         } else {
@@ -744,15 +749,14 @@ TEST_F(AcquisitionAssistControlTest,
     recorder_->enabled = true;
 }
 
-TEST_F(AcquisitionAssistControlTest, ATransformTheSensorRefusesIsAnsweredWithAnErrorAndCaptureRestarts) {
+TEST_F(AcquisitionAssistControlTest, ATransformTheSensorRefusesIsNotAnsweredAndCaptureRestarts) {
     recorder_->accept_transform = false;
     ControlDriver driver(hub_, layout_, peers_);
     WalkOnRecorder<ScanTransformAssistVekVisitor>(driver);
     driver.Deliver(testing::PublishedOf(utility::JsonToStdString(TransformCommand(1, "A"))));
-    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
     driver.Settle();
-    ASSERT_EQ(driver.MainAnswers().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
+    EXPECT_TRUE(driver.MainAnswers().empty());
     ASSERT_GE(recorder_->calls.size(), 2u);
     EXPECT_EQ(recorder_->calls[recorder_->calls.size() - 2], "EndCameraBatchSetting 1");
     EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");

@@ -50,7 +50,8 @@ TEST(AssistReboot, TheAcknowledgementLeavesBeforeTheRestart) {
         EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kRebootForAssistCmdGuid);
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-7");
         EXPECT_EQ(answersAtRestart, 1u);
-        EXPECT_EQ(device.Steps(), (std::vector<std::string>{"wait 4000", "sync", "reboot"}));
+        EXPECT_EQ(device.Steps(), (std::vector<std::string>{"wait 4000", "reboot"}))
+            << "no sync before the reboot";
     }
     UnregisterRunTimeControls();
 }

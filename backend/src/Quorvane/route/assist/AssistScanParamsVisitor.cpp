@@ -22,9 +22,9 @@ const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD
 constexpr std::uint8_t kSingleExposure = 0;
 constexpr std::uint8_t kMultipleExposure = 1;
 
-std::uint32_t NonNegative(std::int32_t value) {
-    return static_cast<std::uint32_t>(std::max(value, 0));
-}
+// The main sensor's values are taken as they come, converted as the
+// modules take them.
+std::uint32_t AsUnsigned(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
 }  // namespace
 
@@ -51,11 +51,11 @@ std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(
     const command::AssistSensorScanSettings& settings) {
     std::vector<std::uint64_t> exposures;
     if (settings.exposure_mode == kSingleExposure) {
-        exposures.push_back(NonNegative(settings.exposure_single_value));
+        exposures.push_back(static_cast<std::uint64_t>(settings.exposure_single_value));
     } else if (settings.exposure_mode == kMultipleExposure) {
         for (std::size_t i = 0; i < settings.exposure_active.size(); ++i) {
             if (settings.exposure_active[i]) {
-                exposures.push_back(NonNegative(settings.exposure_value[i]));
+                exposures.push_back(static_cast<std::uint64_t>(settings.exposure_value[i]));
             }
         }
     }
@@ -82,7 +82,7 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     recon.SetScanSolution(settings.point_spacing);
     recon.ChangeCameraCaptureModel();
     if (camera) {
-        camera->SetMasterGroupId(NonNegative(settings.matrix_bank));
+        camera->SetMasterGroupId(AsUnsigned(settings.matrix_bank));
     }
     recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
                                                    : ReConstructionLightLineModule::RoiImage,
@@ -92,7 +92,7 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
                                   settings.spot_selection, settings.camera_gain_analog,
                                   settings.camera_gain_digital, settings.dynamic_exposure_sensitivity,
                                   settings.dynamic_exposure_threshold, settings.spot_width_min});
-    recon.SetMatrixPlace(NonNegative(settings.matrix_row_index), NonNegative(settings.matrix_column_index),
+    recon.SetMatrixPlace(AsUnsigned(settings.matrix_row_index), AsUnsigned(settings.matrix_column_index),
                          settings.matrix_is_enabled);
     recon.SetReversed(settings.matrix_is_reversed);
     const auto& alignment = settings.alignment;
@@ -107,11 +107,11 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
         y_offset = manager->alignment_y_extent_;
     }
     const auto [width, height] = recon.GetCameraImageSize();
-    cur_img_width = NonNegative(width);
-    cur_img_height = NonNegative(height);
+    cur_img_width = AsUnsigned(width);
+    cur_img_height = AsUnsigned(height);
     recon.SetLaserMode(settings.laser_mode);
     recon.SetLaserPower(settings.laser_power);
-    recon.SetGain(NonNegative(settings.current_gain));
+    recon.SetGain(AsUnsigned(settings.current_gain));
     recon.SetCollectIntensity(settings.is_brightness_collect);
     recon.EnableCameraGlobalControl();
 }
@@ -135,7 +135,7 @@ std::string AssistAllScanParamsVistor::AnswerText() const {
 void AssistAllScanParamsVistor::AnswerFromBatch() {
     auto& batch = utility::Module<BatchCmdModule>::Instance();
     batch.SetImageSource(command->settings.active_device_id);
-    batch.SetScanModel(NonNegative(scan_model));
+    batch.SetScanModel(AsUnsigned(scan_model));
     batch.DirtyUpdate();
     auto answer = MakeCommandAs<command::AssistSettingNotifyCmd>(kAssistSettingNotifyGuid);
     if (!answer) {

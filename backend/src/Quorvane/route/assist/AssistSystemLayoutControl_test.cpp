@@ -145,8 +145,8 @@ TEST_F(AssistSystemLayoutTest, TheSensorTakesItsPlaceAcknowledgesAndReboots) {
     }
 }
 
-// A place that cannot be saved is answered with an error, and the sensor
-// keeps its place and runs on.
+// A place that cannot be saved is not answered, and the sensor keeps its
+// place and runs on.
 TEST_F(AssistSystemLayoutTest, ASettingsFileThatCannotBeWrittenChangesNothing) {
     ResetPlace();
     std::filesystem::create_directories(folder_.Path() + "/Data/Vek/Settings.json/held");
@@ -154,10 +154,9 @@ TEST_F(AssistSystemLayoutTest, ASettingsFileThatCannotBeWrittenChangesNothing) {
     ControlDriver driver(hub_, layout_, peers_);
     WalkTheModules(driver);
     driver.Deliver(testing::PublishedOf(utility::JsonToStdString(ForwardedLayout({{"B", 1}}, "MAIN-RUN-2"))));
-    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
     driver.Settle();
-    ASSERT_EQ(driver.MainAnswers().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0])) << driver.MainAnswers()[0];
+    EXPECT_TRUE(driver.MainAnswers().empty());
     EXPECT_EQ(Place(), "assist|MAIN|0/5/5|1");
     EXPECT_TRUE(LogicModule::Instance().board_enabled_);
     EXPECT_TRUE(device.Steps().empty());

@@ -78,19 +78,14 @@ TEST_F(ClearAssistCacheBufferControlTest, TheAnswerNamesTheForwardedCommandAndTh
 }
 
 // A command of another class under the clearing's GUID clears nothing and is
-// answered with an error, so the main sensor need not wait for its time-out.
-TEST_F(ClearAssistCacheBufferControlTest, AnotherCommandClassIsAnsweredWithAnError) {
+// not answered.
+TEST_F(ClearAssistCacheBufferControlTest, AnotherCommandClassIsNotAnswered) {
     auto control = std::make_shared<ClearAssistCacheBufferControl>("A");
     auto other = std::make_shared<command::DataCommand>(kClearCacheGuid, "Other", "", 10);
     other->run_time_guid = "MAIN-RUN-2";
     control->InitCmd(other);
     control->VekControl();
-    auto answer = hub_.Next(HubMessage::ToMainBackend, {}, std::chrono::seconds(60));
-    ASSERT_TRUE(answer);
-    Json::Value value;
-    ASSERT_TRUE(utility::ParseJsonText(answer->text, value));
-    EXPECT_TRUE(testing::ReplyFailed(value)) << value;
-    EXPECT_EQ(value["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-2");
+    EXPECT_FALSE(hub_.Next(HubMessage::ToMainBackend, {}, std::chrono::seconds(1)));
     EXPECT_FALSE(hub_.Has(HubMessage::Visitor));
 }
 

@@ -224,8 +224,8 @@ TEST_F(ScanAlignmentAssistControlTest, AFailingCallStillClosesTheBatchAndRestart
         SCOPED_TRACE(std::to_string(c.step) + " " + c.failing);
         recorder_ = std::make_shared<AlignmentCallRecorder>();
         recorder_->throw_at = c.failing;
-        const Json::Value answer = AnswerTo(AlignmentStep(c.step));
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ((AnswerCountOnceDropped<ScanAlignmentAssistVekVisitor>(AlignmentStep(c.step), recorder_)),
+                  0u);
         ASSERT_FALSE(recorder_->calls.empty());
         EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
         // The batch opened for the camera is closed again.

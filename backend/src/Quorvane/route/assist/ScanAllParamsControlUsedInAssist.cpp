@@ -2,7 +2,6 @@
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/route/assist/AssistScanParamsVisitor.h"
-#include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/RouteMessages.h"
 
 #include <memory>
@@ -15,11 +14,6 @@ ScanAllParamsControlUsedInAssist::ScanAllParamsControlUsedInAssist(const std::st
 void ScanAllParamsControlUsedInAssist::VekControl() {
     auto settings = std::dynamic_pointer_cast<command::ScanAllParamsSyncForAssistCmd>(command);
     if (!settings) {
-        // The main sensor waits for an answer: tell it nothing was applied.
-        if (command) {
-            AssistControlBase::RefuseForwarded(own_device_id_, command->guid, command->run_time_guid,
-                                               "the forwarded command is not the job's scan settings");
-        }
         RequestDestroySelf();
         return;
     }

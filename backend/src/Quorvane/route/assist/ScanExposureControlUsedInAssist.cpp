@@ -107,8 +107,8 @@ std::string ScanExposureControlUsedInAssist::StartWork() {
     if (exposure->gain_setting < 0) {
         return "the forwarded gain " + std::to_string(exposure->gain_setting) + " is negative";
     }
-    if (exposure->active_device_id.empty() || exposure->exposure_time.empty()) {
-        return "the forwarded exposure names no sensor or no exposure time";
+    if (exposure->exposure_time.empty()) {
+        return "the forwarded exposure names no exposure time";
     }
     PostVisitor(
         std::make_shared<ScanExposureAssistVekVisitor>(exposure, own_device_id, *fps, ControlIdentity()));

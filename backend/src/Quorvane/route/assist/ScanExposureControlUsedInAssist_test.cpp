@@ -153,7 +153,6 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
         {"no exposure times", [](Json::Value& cmd) { cmd.removeMember("exposure_time"); }},
         {"an empty exposure list",
          [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); }},
-        {"an empty sensor id", [](Json::Value& cmd) { cmd["active_device_id"] = ""; }},
         {"a negative frame rate", [](Json::Value& cmd) { cmd["module_fps"] = -5.0; }},
         {"a frame rate beyond 32 bits", [](Json::Value& cmd) { cmd["module_fps"] = 5e9; }},
         {"a negative gain", [](Json::Value& cmd) { cmd["gain_setting"] = -2; }},
@@ -166,16 +165,29 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
         Json::Value cmd = Forwarded("A", "MAIN-RUN-2");
         test.change(cmd);
         driver.Deliver(Published(cmd));
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
         driver.Settle();
-        ASSERT_EQ(driver.MainAnswers().size(), 1u);
-        const Json::Value& answer = driver.MainAnswers()[0];
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
-        EXPECT_EQ(answer["device_id"].asString(), "A");
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-2");
+        EXPECT_TRUE(driver.MainAnswers().empty());
         EXPECT_TRUE(sdk_->exposures.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
     }
+}
+
+// An empty sensor id is another sensor's for "A": its camera keeps its
+// settings, the frame rate still goes on and the answer counts.
+TEST_F(ExposureAssistTest, AnEmptySensorIdIsAnotherSensorsExposure) {
+    FrameRatesTold();
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkInReconstruction(driver);
+    Json::Value cmd = Forwarded("A", "MAIN-RUN-3");
+    cmd["active_device_id"] = "";
+    driver.Deliver(Published(cmd));
+    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    driver.Settle();
+    ASSERT_EQ(driver.MainAnswers().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0])) << driver.MainAnswers()[0];
+    EXPECT_TRUE(sdk_->exposures.empty());
+    EXPECT_EQ(FrameRatesTold(), std::vector<std::uint32_t>{252});
 }
 
 TEST(ForwardedFrameRate, OnlyARateTheModulesCanTakeIsConverted) {
@@ -211,9 +223,10 @@ TEST_F(ExposureAssistTest, AReplacedControlsLateNoticeDoesNotAnswerForItsSuccess
     EXPECT_EQ(driver.State().CurrentControl(), nullptr);
 }
 
-TEST_F(ExposureAssistTest, WorkThatNeverEndsOrNeverStartsIsAnsweredWithAnError) {
+// The control waits for its own notice only: no timer ends it, and work
+// that cannot start is not reported.
+TEST_F(ExposureAssistTest, WorkThatRunsLateIsStillAnsweredAndWorkThatNeverStartsIsNot) {
     {
-        // The visitor is held and never runs: the wait ends.
         ControlDriver driver(hub_, layout_, peers_);
         std::vector<std::shared_ptr<ScanExposureAssistVekVisitor>> held;
         driver.Handle<ScanExposureAssistVekVisitor>([&held](ScanExposureAssistVekVisitor& visitor) {
@@ -222,22 +235,24 @@ TEST_F(ExposureAssistTest, WorkThatNeverEndsOrNeverStartsIsAnsweredWithAnError) 
         driver.Deliver(Published(Forwarded("A", "MAIN-RUN-3")));
         ASSERT_TRUE(driver.RunUntil([&] { return held.size() == 1; }));
         driver.Deliver(clock_.Expire());
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
-        EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
-        // The visitor still runs late; its notice finds the control gone.
-        testing::WalkVisitor(*held[0], EModuleTyp_ReConstruction);
         driver.Settle();
-        EXPECT_EQ(driver.MainAnswers().size(), 1u);
+        EXPECT_TRUE(driver.MainAnswers().empty());
+        ASSERT_NE(driver.State().CurrentControl(), nullptr);
+        testing::WalkVisitor(*held[0], EModuleTyp_ReConstruction);
+        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        driver.Settle();
+        ASSERT_EQ(driver.MainAnswers().size(), 1u);
+        EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0]));
+        EXPECT_EQ(driver.MainAnswers()[0]["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN-3");
     }
     sdk_->exposures.clear();
     {
         // No reconstruction worker: the visitor is dropped.
         ControlDriver driver(hub_, layout_, peers_);
         driver.Deliver(Published(Forwarded("A", "MAIN-RUN-4")));
-        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
         driver.Settle();
-        ASSERT_EQ(driver.MainAnswers().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
+        EXPECT_TRUE(driver.MainAnswers().empty());
         EXPECT_TRUE(sdk_->exposures.empty());
     }
 }

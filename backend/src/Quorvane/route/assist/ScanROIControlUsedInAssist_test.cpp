@@ -213,8 +213,7 @@ TEST_F(ScanRoiAssistControlTest, AnUnusableRegionOrSpacingIsRefusedBeforeCapture
         recorder_->calls.clear();
         command::ScanROIForAssistCmd cmd = RoiStep(test.step, "A", false);
         test.spoil(cmd);
-        const Json::Value answer = AnswerTo(cmd);
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ((AnswerCountOnceDropped<AssistScanRoiVekVisitor>(cmd, recorder_)), 0u);
         for (const std::string& call : recorder_->calls) {
             EXPECT_EQ(call, "FullRangeWindow");
         }
@@ -235,8 +234,7 @@ TEST_F(ScanRoiAssistControlTest, AFailingCallStillClosesTheBatchAndRestartsCaptu
         SCOPED_TRACE(test.what);
         recorder_ = std::make_shared<RoiCallRecorder>();
         test.spoil(*recorder_);
-        const Json::Value answer = AnswerTo(RoiStep(4, "A", false));
-        EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ((AnswerCountOnceDropped<AssistScanRoiVekVisitor>(RoiStep(4, "A", false), recorder_)), 0u);
         ASSERT_GE(recorder_->calls.size(), 2u);
         EXPECT_EQ(recorder_->calls[recorder_->calls.size() - 2], "EndCameraBatchSetting 1");
         EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");

@@ -8,9 +8,9 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <exception>
+#include <iostream>
 #include <memory>
 
 namespace Quorvane {
@@ -44,6 +44,9 @@ void UpgradeAssistVekVisitor::PreUpdate() {
             result = route::OpenUpgradeService(upgrade_core::SensorType::Assist, own_device_id_,
                                                route::UpgradeControl::UpgradePort(), client_address_);
         } else if (action_ == kClose) {
+            if (upgrade_core::FileTransferServer::IsStartUp()) {
+                std::cout << "upgrade_core::FileTransferServer::InstancePtr()->Stop()" << std::endl;
+            }
             result = route::CloseUpgradeService();
         }
     } catch (const std::exception& error) {
@@ -87,7 +90,6 @@ std::string UpgradeControlUsedInAssist::StartWork() {
     const std::int32_t action = upgrade->action_type;
     if (action != kOpen && action != kClose) {
         // Nothing is opened or closed; the main sensor reads the result false.
-        spdlog::warn("forwarded upgrade action {} is neither 1 (open) nor 2 (close)", action);
         AnswerMain(ResultText(false), {});
         return {};
     }

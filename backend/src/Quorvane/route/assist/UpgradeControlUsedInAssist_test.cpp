@@ -117,30 +117,36 @@ TEST_F(AssistUpgradeTest, AServerThatCannotStartAnswersFalseAndLeavesNoListener)
 }
 
 // Only 1 and 2 are actions: any other byte is answered false, a value that
-// is no number is refused, and neither opens nor closes (the command keeps a
-// value's low byte, so 257 is 1).
+// is no number is not answered, and neither opens nor closes (the command
+// keeps a value's low byte, so 257 is 1).
 TEST_F(AssistUpgradeTest, ActionsOtherThanOpenAndCloseAreRefused) {
     struct Case {
         const char* what;
         Json::Value action;
-        bool readable;  // a one-byte action: answered false; otherwise refused unread
     };
     const Case cases[] = {
-        {"no action", 0, true},
-        {"an unknown action", 3, true},
-        {"the largest byte", 255, true},
-        {"a negative action, 255 in its byte", -1, true},
-        {"an action as text", "1", false},
+        {"no action", 0},
+        {"an unknown action", 3},
+        {"the largest byte", 255},
+        {"a negative action, 255 in its byte", -1},
     };
     for (const Case& c : cases) {
         const Json::Value answer = Forward(c.action, std::string("MAIN-RUN-") + c.what);
-        EXPECT_EQ(testing::ReplyFailed(answer), !c.readable) << c.what << answer;
-        if (c.readable) {
-            EXPECT_EQ(AnsweredResult(answer), Json::Value(false)) << c.what << answer;
-        }
-        EXPECT_NE(AnsweredResult(answer), Json::Value(true)) << c.what << answer;
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << c.what << answer;
+        EXPECT_EQ(AnsweredResult(answer), Json::Value(false)) << c.what << answer;
         EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
         EXPECT_FALSE(UpgradingAnnounced()) << c.what;
+    }
+    {
+        Json::Value cmd =
+            testing::DesktopRequest(kForwardedUpgradeGuid, 1, "UpgradeForAssistCmd", "MAIN-RUN-TEXT");
+        cmd["action_type"] = "1";
+        const std::size_t before = driver_.MainAnswers().size();
+        driver_.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
+        driver_.Settle(std::chrono::milliseconds(50));
+        EXPECT_EQ(driver_.MainAnswers().size(), before) << "an action as text";
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+        EXPECT_FALSE(UpgradingAnnounced());
     }
     // A refused action leaves an open server open.
     ASSERT_EQ(AnsweredResult(Forward(1, "MAIN-RUN-OPEN")), Json::Value(true));

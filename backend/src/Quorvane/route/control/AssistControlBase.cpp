@@ -3,10 +3,7 @@
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/CommonControlBase.h"
 #include "Quorvane/route/control/RouteMessages.h"
-
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <exception>
@@ -45,18 +42,9 @@ void AssistControlBase::VekControl() {
         refusal = error.what();
     }
     if (!refusal.empty()) {
-        AnswerMain({}, refusal);
-        return;
+        // The main sensor learns of a failure only by the missing answer.
+        DropUnanswered();
     }
-    if (answered_) {
-        return;  // the member answered at once
-    }
-    CommonControlBase::ScheduleWaitNotify(
-        WorkTimeout(), std::make_shared<ControlWaitTimeoutNotify>(ControlIdentity(), ++wait_id_));
-}
-
-std::chrono::milliseconds AssistControlBase::WorkTimeout() const {
-    return CommonControlBase::ModuleWaitTimeout();
 }
 
 void AssistControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
@@ -64,23 +52,16 @@ void AssistControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
         return;
     }
     const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
-    if (step == nullptr || step->control_id != ControlIdentity()) {
-        return;
-    }
-    if (const auto* timeout = dynamic_cast<const ControlWaitTimeoutNotify*>(step)) {
-        if (timeout->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ &&
-            timeout->wait_id == wait_id_) {
-            AnswerMain({},
-                       "the modules of sensor " + own_device_id + " did not finish the forwarded setting");
-        }
-        return;
-    }
-    if (step->GetNotifyName() != finish_notify_name_) {
+    if (step == nullptr || step->control_id != ControlIdentity() ||
+        step->GetNotifyName() != finish_notify_name_) {
         return;
     }
     const auto* done = dynamic_cast<const AssistStepNotify*>(step);
-    AnswerMain(done != nullptr ? done->extension : std::string(),
-               done != nullptr ? done->failure : std::string());
+    if (done != nullptr && !done->failure.empty()) {
+        DropUnanswered();
+        return;
+    }
+    AnswerMain(done != nullptr ? done->extension : std::string(), {});
 }
 
 void AssistControlBase::AnswerMain(const std::string& extension, const std::string& failure) {
@@ -88,10 +69,6 @@ void AssistControlBase::AnswerMain(const std::string& extension, const std::stri
         return;
     }
     answered_ = true;
-    ++wait_id_;
-    if (!failure.empty()) {
-        spdlog::error("forwarded {} not carried out: {}", command ? command->name : std::string(), failure);
-    }
     const std::string text =
         AnswerText(own_device_id, feed_back_cmd_guid, feed_back_run_time_guid, extension, failure);
     if (!text.empty()) {
@@ -105,7 +82,6 @@ void AssistControlBase::DropUnanswered() {
         return;
     }
     answered_ = true;
-    ++wait_id_;
     RequestDestroySelf();
 }
 
@@ -123,15 +99,6 @@ std::string AssistControlBase::AnswerText(const std::string& deviceId, const std
         answer.error.error_msg = failure;
     }
     return CommandToText(answer);
-}
-
-void AssistControlBase::RefuseForwarded(const std::string& deviceId, const std::string& commandGuid,
-                                        const std::string& runTimeGuid, const std::string& reason) {
-    spdlog::warn("forwarded command {} refused: {}", commandGuid, reason);
-    const std::string text = AnswerText(deviceId, commandGuid, runTimeGuid, {}, reason);
-    if (!text.empty()) {
-        SendToMainBackend(text);
-    }
 }
 
 std::optional<std::uint32_t> AssistControlBase::ModuleFps(double fps) {

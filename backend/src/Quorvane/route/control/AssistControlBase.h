@@ -3,7 +3,6 @@
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlUsedInAssist.h"
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +21,10 @@ namespace route {
 
 // The frame of a control that carries out, on an assist sensor, a command its
 // main sensor forwarded: the member starts its work (a visitor in a module),
-// the frame waits a bounded time for the member's finish notice tagged with
-// this control, answers the main sensor once with an AssistSettingNotifyCmd
-// (an error record when the work failed or was refused) and asks to be
-// dropped. A notice of a replaced control never finishes this one.
+// the frame waits for the member's finish notice tagged with this control,
+// answers the main sensor once with an AssistSettingNotifyCmd and asks to be
+// dropped. Work that fails or is refused is not answered: the main sensor's
+// own wait ends it. A notice of a replaced control never finishes this one.
 class AssistControlBase : public IStateControlUsedInAssist {
 public:
     AssistControlBase(const std::string& ownDeviceId, const std::string& finishNotifyName);
@@ -42,27 +41,19 @@ public:
     static std::string AnswerText(const std::string& deviceId, const std::string& commandGuid,
                                   const std::string& runTimeGuid, const std::string& extension,
                                   const std::string& failure);
-    // Answers a forwarded command that could not even be read: nothing of it
-    // is applied, the main sensor learns why.
-    static void RefuseForwarded(const std::string& deviceId, const std::string& commandGuid,
-                                const std::string& runTimeGuid, const std::string& reason);
-
     // A frame rate from the main sensor as the modules take it; none for a
     // rate that is not a number, negative or beyond 32 bits.
     static std::optional<std::uint32_t> ModuleFps(double fps);
 
 protected:
     // The member's work, posted with this control's identity as the notices'
-    // tag; a refusal reason when nothing was started.
+    // tag; a refusal reason when nothing was started (then nothing is answered).
     virtual std::string StartWork() = 0;
     // Answers the main sensor and asks to be dropped; only the first call counts.
     void AnswerMain(const std::string& extension, const std::string& failure);
     // Asks to be dropped without answering: the command is another sensor's,
     // whose answer is the only one the main sensor waits for.
     void DropUnanswered();
-    // How long the member's work may take.
-    virtual std::chrono::milliseconds WorkTimeout() const;
-
     std::string own_device_id;
     std::string feed_back_run_time_guid;
     std::string feed_back_cmd_guid;
@@ -70,7 +61,6 @@ protected:
 private:
     const std::string& finish_notify_name_;
     bool answered_ = false;
-    std::uint64_t wait_id_ = 0;
 };
 
 }  // namespace route

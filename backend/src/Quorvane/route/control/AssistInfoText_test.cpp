@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Quorvane::route {
 namespace {
 
@@ -117,9 +119,9 @@ TEST(JobControlUtility, TheMainAreaTakesTheValueOfLargestMagnitude) {
     EXPECT_EQ(combined[2], 5) << "of equal magnitudes the first counted stays";
 }
 
-// After a new job every device works on its whole area again, the main area
-// counts only the enabled members of the matrix, and every device shows this
-// sensor's point spacing.
+// After a new job every device works on its base area again, the main area
+// counts this device (a matrix member) and the layout's enabled assists, and
+// every device shows this sensor's point spacing.
 TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
     testing::RouteTestHub hub;
     APPSettingManager::StartUp();
@@ -135,19 +137,22 @@ TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
     {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
-        settings.MatrixEditTable["M"].enabled = true;
-        settings.MatrixEditTable["S1"].enabled = true;
-        settings.MatrixEditTable["S2"].enabled = false;
-        // The sensors' whole areas; M and S1 work on a smaller area, S3 has
-        // no whole area.
+        settings.MainEntry.device_id = "M";
+        settings.MainEntry.enabled = true;
+        settings.DataSourceLayout["S1"].enabled = true;
+        settings.DataSourceLayout["S2"].enabled = true;
+        settings.DataSourceLayout["S3"].enabled = false;
+        // The sensors' base areas; M and S1 work on a smaller area, S4 has
+        // no base area.
         settings.FullAreaTable["M"] = Area{0, 0};
         settings.FullAreaTable["S1"] = Area{1, -5};
-        settings.FullAreaTable["S2"] = Area{-30, 20};
+        settings.FullAreaTable["S2"] = Area{-3, 2};
+        settings.FullAreaTable["S3"] = Area{-30, 20};
         settings.MeasurementAreaTable["M"] = Area{0.5, 0.5};
         settings.MeasurementAreaTable["S1"] = Area{0.5, -2};
-        settings.MeasurementAreaTable["S2"] = Area{-30, 20};
-        settings.MeasurementAreaTable["S3"] = Area{7, 7};
+        settings.MeasurementAreaTable["S4"] = Area{7, 7};
         settings.PointSpacingTable["S1"].spacing = 0.3;
+        settings.PointSpacingTable["M"].spacing = 0.2;
     }
     JobControlUtility::PostProcessAfterNewJobInCoreModule();
     {
@@ -155,13 +160,43 @@ TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
         const auto lock = settings.Lock();
         EXPECT_EQ(settings.MeasurementAreaTable.at("M"), (Area{0, 0}));
         EXPECT_EQ(settings.MeasurementAreaTable.at("S1"), (Area{1, -5}));
-        EXPECT_EQ(settings.MeasurementAreaTable.at("S3"), (Area{7, 7})) << "without a whole area it stays";
+        EXPECT_EQ(settings.MeasurementAreaTable.at("S4"), (Area{7, 7})) << "without a base area it stays";
         EXPECT_TRUE(settings.MainMeasurementArea.first);
-        EXPECT_EQ(settings.MainMeasurementArea.second[0], 1) << "the disabled S2 does not count";
+        EXPECT_EQ(settings.MainMeasurementArea.second[0], -3) << "the disabled S3 does not count";
         EXPECT_EQ(settings.MainMeasurementArea.second[1], -5);
-        const auto& spacing = settings.PointSpacingTable.at("S1");
-        EXPECT_EQ(spacing.spacing, 0.05);
-        EXPECT_EQ(spacing.limits, std::make_pair(0.05, 0.17));
+        for (const char* device : {"M", "S1"}) {
+            const auto& spacing = settings.PointSpacingTable.at(device);
+            EXPECT_EQ(spacing.spacing, 0.05) << device;
+            EXPECT_EQ(spacing.limits, std::make_pair(0.05, 0.17)) << device;
+        }
+    }
+    setting::CoreSettingManager::ShutDown();
+    APPSettingManager::ShutDown();
+}
+
+// A camera entry of a device without a base area ends the reset there: the
+// areas already reset stay, the main area and the point spacing do not follow.
+TEST(JobControlUtility, ADeviceWithoutABaseAreaEndsTheResetAtItsCameraWindow) {
+    testing::RouteTestHub hub;
+    APPSettingManager::StartUp();
+    setting::CoreSettingManager::StartUp();
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.MainEntry.device_id = "M";
+        settings.MainEntry.enabled = true;
+        settings.FullAreaTable["M"] = Area{0, 0};
+        settings.MeasurementAreaTable["M"] = Area{0.5, 0.5};
+        settings.CameraImageTable["X"];
+        settings.PointSpacingTable["M"].spacing = 0.3;
+    }
+    EXPECT_NO_THROW(JobControlUtility::PostProcessAfterNewJobInCoreModule());
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        EXPECT_EQ(settings.MeasurementAreaTable.at("M"), (Area{0, 0}));
+        EXPECT_FALSE(settings.MainMeasurementArea.first);
+        EXPECT_EQ(settings.PointSpacingTable.at("M").spacing, 0.3);
     }
     setting::CoreSettingManager::ShutDown();
     APPSettingManager::ShutDown();
@@ -176,7 +211,9 @@ TEST(AssistAllScanParamsVistor, TheExposureListFollowsTheMode) {
         std::uint8_t mode;
         std::vector<std::uint64_t> expected;
     };
-    for (const Case& c : {Case{0, {90}}, Case{1, {20, 0}}, Case{7, {}}}) {
+    // A value is taken as it comes: -40 becomes 2^64 - 40 in the unsigned list.
+    const std::uint64_t minus40 = std::numeric_limits<std::uint64_t>::max() - 39;
+    for (const Case& c : {Case{0, {90}}, Case{1, {20, minus40}}, Case{7, {}}}) {
         settings.exposure_mode = c.mode;
         EXPECT_EQ(AssistAllScanParamsVistor::ExposureList(settings), c.expected) << int(c.mode);
     }

@@ -56,7 +56,6 @@ void ControlAnswerCollector::Begin(const std::string& correlationGuid, const Sen
     correlation_guid_ = correlationGuid;
     master_awaited_ = awaitMaster && LayoutHasMaster();
     master_answered_ = false;
-    sent_command_guids_.clear();
     assists_.clear();
     if (awaitAssists) {
         for (const auto& [deviceId, entry] : std::get<3>(layout)) {
@@ -73,7 +72,6 @@ void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
     correlation_guid_ = correlationGuid;
     master_awaited_ = awaitMaster;
     master_answered_ = false;
-    sent_command_guids_.clear();
     assists_.clear();
     for (const std::string& deviceId : assists) {
         assists_[deviceId] = false;
@@ -81,22 +79,6 @@ void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
 }
 
 void ControlAnswerCollector::Send(const std::string& text) {
-    Json::Value sent;
-    if (utility::ParseJsonText(text, sent)) {
-        const auto note = [this](const Json::Value& command) {
-            const std::string guid = command.isObject() ? TextMember(command, "guid") : std::string();
-            if (!guid.empty()) {
-                sent_command_guids_.insert(guid);
-            }
-        };
-        if (sent.isArray()) {
-            for (const Json::Value& command : sent) {
-                note(command);
-            }
-        } else {
-            note(sent);
-        }
-    }
     SendToOtherBackends(text);
 }
 
@@ -148,15 +130,14 @@ std::optional<ControlAnswer> ControlAnswerCollector::Take(const IStateNotify& no
 
 std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string& text) {
     Json::Value answer;
-    if (!running_ || correlation_guid_.empty() || text.empty() || !utility::ParseJsonText(text, answer) ||
-        !answer.isObject() || TextMember(answer, "feed_back_cmd_run_time_guid") != correlation_guid_) {
+    if (!running_ || text.empty() || !utility::ParseJsonText(text, answer) || !answer.isObject() ||
+        TextMember(answer, "feed_back_cmd_run_time_guid") != correlation_guid_) {
         return std::nullopt;
     }
     const std::string guid = TextMember(answer, "guid");
     ControlAnswer counted;
     if (guid == kMasterSettingNotifyGuid) {
-        if (!master_awaited_ || master_answered_ ||
-            sent_command_guids_.count(TextMember(answer, "feed_back_cmd_guid")) == 0) {
+        if (!master_awaited_ || master_answered_) {
             return std::nullopt;
         }
         master_answered_ = true;

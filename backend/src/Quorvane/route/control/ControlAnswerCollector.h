@@ -34,10 +34,9 @@ struct ControlAnswer {
 // Counts the answers of the master and the assist sensors to the commands a
 // control sent under its correlation GUID. A round waits for every enabled
 // assist sensor of the layout (a disabled one never answers) and for the
-// master only where the layout has one. The master's answer counts only when
-// it names a command this round sent (a control sends several rounds under
-// one GUID, so a late answer to an earlier round must not finish a later
-// one); an assist's only when it comes from an awaited sensor. Late and
+// master only where the layout has one. The master's answer counts once per
+// round whatever command it names; an assist's only when it comes from an
+// awaited sensor. Late and
 // foreign answers change nothing; a repeated answer changes nothing either,
 // unless the collector was made for exchanges where an assist's later answer
 // replaces its earlier one (completion stays as it was). Malformed answer
@@ -81,7 +80,6 @@ private:
     std::string correlation_guid_;
     bool master_awaited_ = false;
     bool master_answered_ = false;
-    std::set<std::string> sent_command_guids_;  // of this round, which the master echoes
     std::map<std::string, bool> assists_;       // device id -> answered
 };
 

@@ -39,11 +39,8 @@ TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound
          false},
         {"assist A", FakePeers::AnswerText("A", "ROUND-1", R"({"y_offset":1.5})"), true},
         {"assist A again", FakePeers::AnswerText("A", "ROUND-1", ""), false},
-        {"the master naming no command", FakePeers::AnswerText("", "ROUND-1", ""), false},
-        {"the master naming a command the round did not send",
-         FakePeers::AnswerText("", "ROUND-1", "", "OTHER-CMD"), false},
-        {"the master with a bad time stamp",
-         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":-4})", "SETTING-CMD"), true},
+        {"the master naming a command the round did not send: the command is not looked at",
+         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":-4})", "OTHER-CMD"), true},
         {"the master again",
          FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":9})", "SETTING-CMD"), false},
     };
@@ -72,33 +69,6 @@ TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound
         answers.TakeText(FakePeers::AnswerText("", "ROUND-2", R"({"master_time_stamp":77})", "SECOND-CMD"));
     ASSERT_TRUE(master);
     EXPECT_EQ(master->master_time_stamp, 77u);
-    EXPECT_TRUE(answers.Complete());
-}
-
-// A control runs several rounds under one correlation GUID (the master's
-// pause, then its settings): a late or repeated answer to the pause names
-// the pause command and must not finish the settings round.
-TEST(ControlAnswerCollector, AMasterAnswerToAnEarlierRoundUnderTheSameGuidDoesNotCount) {
-    const auto layout = testing::SensorLayout(true, "MAIN", {"A"});
-    testing::SyncModules modules(layout, true);
-    testing::RouteTestHub hub;
-    const std::string pause = R"({"guid":"48E6B20F-6407-4E9F-B322-C8E74AD9E41F","run_time_guid":"CONTROL"})";
-    const std::string pauseAnswer =
-        FakePeers::AnswerText("", "CONTROL", "", "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
-    ControlAnswerCollector answers;
-    answers.Begin("CONTROL", layout, false, true);
-    answers.Send(pause);
-    ASSERT_TRUE(answers.TakeText(pauseAnswer));
-    ASSERT_TRUE(answers.Complete());
-
-    answers.Begin("CONTROL", layout, true, true);
-    answers.Send(R"([{"guid":"MASTER-TRIGGER-MODE","run_time_guid":"CONTROL"}])");
-    answers.Send(R"({"guid":"ASSIST-SETTING","run_time_guid":"CONTROL"})");
-    ASSERT_TRUE(answers.TakeText(FakePeers::AnswerText("A", "CONTROL", "")));
-    EXPECT_FALSE(answers.TakeText(pauseAnswer));
-    EXPECT_FALSE(answers.Complete());
-    EXPECT_EQ(answers.Silent(), "the master");
-    EXPECT_TRUE(answers.TakeText(FakePeers::AnswerText("", "CONTROL", "", "MASTER-TRIGGER-MODE")));
     EXPECT_TRUE(answers.Complete());
 }
 

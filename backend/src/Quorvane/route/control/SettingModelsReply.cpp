@@ -64,6 +64,25 @@ std::shared_ptr<scan::ScanParameterModel> ApplyModelText(const std::string& sett
     return model;
 }
 
+std::shared_ptr<scan::ScanParameterModel> TakeModelText(const std::string& settingGuid,
+                                                        const std::string& text, std::string& failure) {
+    auto* scanParameters = RunningModule<scan::ScanParameterManager>();
+    const std::string job = DefaultJobGuid();
+    const auto model = scanParameters != nullptr && !job.empty()
+                           ? scanParameters->GetParameterModelByGuid(job, settingGuid, "")
+                           : nullptr;
+    if (!model) {
+        failure = "the current job has no model for the setting";
+        return nullptr;
+    }
+    Json::Value json;
+    if (utility::ParseJsonText(text, json)) {
+        model->ConvertJsonToParameter(json);
+    }
+    model->UpdateParameterToSetting();
+    return model;
+}
+
 void MarkProjectUnsaved() {
     if (auto* project = RunningModule<project::AppProject>()) {
         project->is_save_job = false;

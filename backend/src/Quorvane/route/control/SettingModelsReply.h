@@ -33,6 +33,13 @@ namespace route {
 std::shared_ptr<scan::ScanParameterModel> ApplyModelText(const std::string& settingGuid,
                                                          const std::string& text, std::string& failure);
 
+// Reads the desktop program's model text into the default job's model of
+// settingGuid and writes the model to the core settings, whatever the reading
+// gave: a text that does not read leaves the model as it was. Null, with the
+// reason in failure, only when there is no current job or no such model.
+std::shared_ptr<scan::ScanParameterModel> TakeModelText(const std::string& settingGuid,
+                                                        const std::string& text, std::string& failure);
+
 // The project now differs from what was saved.
 void MarkProjectUnsaved();
 

@@ -9,9 +9,11 @@
 
 namespace Quorvane::route {
 
-// How long the handshake and the job synchronisation wait for other sensors,
-// the master and the modules before they go on without them. The handshake
-// waits longer: assist sensors may still be booting when the main sensor is up.
+// How long the job synchronisation waits for other sensors, the master and
+// the modules before it goes on without them, and how long the hub's
+// handshake state lets an installed control hold up the switch. The
+// handshake itself waits for the sensors without a time-out: assist sensors
+// may still be booting when the main sensor is up.
 class SyncWaitTimeout {
 public:
     static void SetHandShake(std::chrono::milliseconds timeout);

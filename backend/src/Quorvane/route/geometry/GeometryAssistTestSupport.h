@@ -77,6 +77,21 @@ protected:
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), cmd.run_time_guid);
         return answer;
     }
+    // How many answers the main sensor got once the step's control is gone.
+    template <class VisitorT, class TargetT>
+    std::size_t AnswerCountOnceDropped(const command::Command& cmd, const std::shared_ptr<TargetT>& target) {
+        Json::Value text;
+        EXPECT_TRUE(cmd.ConvertToJsonValue(text));
+        ControlDriver driver(hub_, layout_, peers_);
+        driver.Handle<VisitorT>([target](VisitorT& visitor) {
+            visitor.UseTarget(target);
+            WalkVisitor(visitor, EModuleTyp_ReConstruction);
+        });
+        driver.Deliver(PublishedOf(utility::JsonToStdString(text)));
+        EXPECT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
+        driver.Settle();
+        return driver.MainAnswers().size();
+    }
     // The answer's "ext_str" object.
     static Json::Value Extension(const Json::Value& answer) {
         Json::Value result;

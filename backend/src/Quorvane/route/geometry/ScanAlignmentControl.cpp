@@ -933,11 +933,11 @@ void ScanAlignmentControl::ReleaseRunningAlignment() {
 }
 
 void ScanAlignmentControl::InitCmd(std::shared_ptr<command::Command> cmd) {
-    // A request reaching the running control keeps its request and its
-    // correlation GUID: answers already on their way still count.
+    // A request reaching the running control becomes the request the final
+    // reply answers; the correlation GUID stays, so answers already on their
+    // way still count.
     if (started_) {
-        follow_up_ = std::move(cmd);
-        return;
+        follow_up_ = cmd;
     }
     RunTimeControlBase::InitCmd(std::move(cmd));
 }

@@ -246,7 +246,8 @@ TEST_F(ScanAlignmentStandaloneTest, CancelActsOnArrivalAndStartsNothing) {
     finished->error_text = kAlignFailure;
     driver.Deliver(finished);
     ASSERT_TRUE(driver.RunUntilReplied());
-    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-M");
+    // The final reply answers the last request that reached the control.
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-CANCEL");
     EXPECT_EQ(driver.Replies()[0]["error"]["error_level"].asInt(), 4);
     EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
 }

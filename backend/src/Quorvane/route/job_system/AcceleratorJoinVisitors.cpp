@@ -4,6 +4,7 @@
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/RouteMessages.h"
+#include "common/runtime/DevicePlatform.h"
 
 #include <spdlog/spdlog.h>
 
@@ -90,10 +91,12 @@ void IsAcceleratorJoinVistor::PreUpdate() {
         layout.accelerator_ip = accelerator_address_;
         layout.sensor_ip = settings.interface_address_;
         layout.accelerator_data_ports = data_ports_;
-        // Saved through a synced temporary file renamed over the old one.
         if (!settings.SaveAppSetting()) {
             spdlog::error("accelerator join: the settings could not be saved");
         }
+    }
+    if (platform::DevicePlatform::RunSystemCommand("sync", "accelerator join saved") != 0) {
+        spdlog::warn("accelerator join: \"sync\" failed after the settings were saved");
     }
     logic.UninitNet();
     logic.UpdateBoardMessage();

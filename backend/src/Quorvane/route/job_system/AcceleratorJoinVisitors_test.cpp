@@ -87,10 +87,17 @@ TEST_F(AcceleratorJoinTest, AJoinForAnotherDeviceChangesNothingAndStillAnswers) 
     EXPECT_EQ(settings.sensor_layout_.accelerator_ip, "10.0.0.2");
 }
 
-TEST_F(AcceleratorJoinTest, LeavingStoresTheFlagSavesAndClosesTheNetwork) {
+TEST_F(AcceleratorJoinTest, LeavingStoresTheFlagSavesSyncsAndClosesTheNetwork) {
     ASSERT_TRUE(Logic().InitNet());
+    std::vector<std::string> commands;
+    platform::DevicePlatform::SetSystemCommandHandler([&](const std::string& command, const std::string&) {
+        commands.push_back(command);
+        return 0;
+    });
     IsAcceleratorJoinVistor visitor(false, "D1", "10.0.0.7", {"5", "6", "7"}, EModuleTyp_Logic);
     EXPECT_EQ(Run(visitor), true);
+    platform::DevicePlatform::ResetSystemCommandHandler();
+    EXPECT_EQ(commands, std::vector<std::string>{"sync"});
     EXPECT_FALSE(Logic().IsNetInit());
     Json::Value saved = SavedAccelerator();
     EXPECT_FALSE(saved["is_accelerator_joined"].asBool());

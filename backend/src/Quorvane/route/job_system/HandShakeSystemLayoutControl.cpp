@@ -73,7 +73,8 @@ void HandShakeLayoutRebootVekVisitor::PreUpdate() {
     if (cur_module_ != EModuleTyp_Logic || (only_if_written_ != nullptr && !only_if_written_->load())) {
         return;
     }
-    RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay, "the sensor restarts into its new layout");
+    // After the wait only "reboot": the layout step ran "sync" already.
+    RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay, "the sensor restarts into its new layout", false);
 }
 
 HandShakeSendSystemLayoutResultToFrontend::HandShakeSendSystemLayoutResultToFrontend(

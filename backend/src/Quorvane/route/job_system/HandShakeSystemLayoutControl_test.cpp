@@ -297,9 +297,9 @@ TEST_F(HandShakeLayoutTest, TheLayoutIsSavedAnsweredAndTheSensorRestarts) {
     }
     EXPECT_TRUE(published_.empty()) << "a sensor without assist sensors forwards nothing";
     const auto steps = device_.Steps();
-    ASSERT_GE(steps.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 4),
-              (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 3),
+              (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
 }
 
 TEST_F(HandShakeLayoutTest, TheSettingsFileHoldsTheNewLayout) {
@@ -360,7 +360,7 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutFromTheDesktopIsAnsweredAndRestarts) 
     const auto lock = settings.Lock();
     EXPECT_TRUE(settings.sensor_layout_.main_sensor);
     EXPECT_EQ(settings.sensor_layout_.main_sensor_id, "A1");
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
 }
 
 // A layout replaced before its step ran is answered with an error; the step
@@ -397,7 +397,7 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsAnsweredAndStill
     EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "FORWARD-1");
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(main_->CurrentControl(), nullptr);
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
 }
 
 class HandShakeLayoutWithAssistsTest : public HandShakeLayoutTest {

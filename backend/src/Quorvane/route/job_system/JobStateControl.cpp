@@ -99,8 +99,9 @@ void JobStateToGlobalVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         job_state = settings->JobState;
     }
-    // The desktop program sends the job state on every switch of its ribbon
-    // pages; that changes nothing the user would save, so the saved flag stays.
+    if (auto* project = route::RunningModule<project::AppProject>()) {
+        project->is_save_job = false;
+    }
     core_done_ = true;
 }
 

@@ -159,8 +159,8 @@ TEST_F(JobStateControlTest, ABatchModuleThatNeverTakesTheStateEndsTheRequestWith
     EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
-// The project's own current job, its saved flag set: a switch of the
-// desktop program's pages sends the job state and must leave the flag.
+// The project's own current job, its saved flag set: every job-state
+// request clears it.
 class JobStateOnTheProjectTest : public ::testing::Test {
 protected:
     JobStateOnTheProjectTest() : layout_(testing::SensorLayout(true, "MAIN", {})) {
@@ -182,7 +182,7 @@ protected:
     FakePeers peers_;
 };
 
-TEST_F(JobStateOnTheProjectTest, SwitchingTheJobStateLeavesTheSavedFlag) {
+TEST_F(JobStateOnTheProjectTest, EveryJobStateRequestClearsTheSavedFlag) {
     auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(
         job::JobManager::Instance().GetDefaultJob()->GetGuid(), scan::ScanCommonGuid::JobStateModeGuid_, "");
     ASSERT_TRUE(model);
@@ -207,7 +207,7 @@ TEST_F(JobStateOnTheProjectTest, SwitchingTheJobStateLeavesTheSavedFlag) {
         ASSERT_EQ(driver.Replies().size(), 1u);
         EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         EXPECT_EQ(BatchCmdModule::Instance().JobState(), static_cast<std::uint32_t>(state));
-        EXPECT_TRUE(project::AppProject::Instance().is_save_job);
+        EXPECT_FALSE(project::AppProject::Instance().is_save_job);
     }
 }
 

@@ -28,13 +28,15 @@ void StopCamera() {
 
 }  // namespace
 
-ModifyNetWorkVekNotify::ModifyNetWorkVekNotify(std::string controlId, std::string failureText)
+ModifyNetWorkVekNotify::ModifyNetWorkVekNotify(std::string controlId, std::string failureText,
+                                               bool cameraStopped)
     : ControlStepNotify(route::ModifyNetWorkAddressControl::modifynetwork_notify_name_, std::move(controlId)),
-      failure(std::move(failureText)) {}
+      failure(std::move(failureText)),
+      camera_stopped(cameraStopped) {}
 
 ModifyNetWorkToGlobalVekVisitor::ModifyNetWorkToGlobalVekVisitor(std::string gateway, std::string netmask,
                                                                  std::string address, std::string controlId)
-    : IModuleVisitor(EModuleTyp_Logic),
+    : IModuleVisitor(EModuleTyp_ReConstruction),
       gateway_(std::move(gateway)),
       netmask_(std::move(netmask)),
       address_(std::move(address)),
@@ -80,15 +82,12 @@ std::string ModifyNetWorkToGlobalVekVisitor::InterfacesText(const std::string& a
 }
 
 void ModifyNetWorkToGlobalVekVisitor::PreUpdate() {
-    if (cur_module_ == EModuleTyp_Logic) {
-        std::string failure = WriteAddress();
-        if (!failure.empty()) {
-            Report(std::move(failure));
-        }
-    } else if (cur_module_ == EModuleTyp_ReConstruction && written_) {
+    if (cur_module_ == EModuleTyp_ReConstruction) {
         StopCamera();
         RebootVekVisitor::Wait(kCameraStopDelay);
-        Report("");
+        camera_stopped_ = true;
+    } else if (cur_module_ == EModuleTyp_Logic) {
+        Report(WriteAddress());
     }
 }
 
@@ -114,15 +113,19 @@ std::string ModifyNetWorkToGlobalVekVisitor::WriteAddress() {
         settings->interface_mask_ = netmask_;
         settings->interface_gateway_ = gateway_;
     }
+    written_ = true;
+    if (platform::DevicePlatform::RunSystemCommand("sync", "the new network address reaches the storage") !=
+        0) {
+        spdlog::error("[Quorvane ERROR] {}", "sync after the interfaces file failed");
+    }
     if (auto* project = route::RunningModule<project::AppProject>()) {
         project->is_save_job = false;
     }
-    written_ = true;
     return "";
 }
 
 EModuleTyp ModifyNetWorkToGlobalVekVisitor::GetNexVekModule() {
-    return cur_module_ == EModuleTyp_Logic && written_ ? EModuleTyp_ReConstruction : EModuleTyp_None;
+    return cur_module_ == EModuleTyp_ReConstruction ? EModuleTyp_Logic : EModuleTyp_None;
 }
 
 void ModifyNetWorkToGlobalVekVisitor::Report(std::string failure) {
@@ -130,11 +133,11 @@ void ModifyNetWorkToGlobalVekVisitor::Report(std::string failure) {
         return;
     }
     reported_ = true;
-    route::NotifyHub(std::make_shared<ModifyNetWorkVekNotify>(control_id_, std::move(failure)));
+    route::NotifyHub(
+        std::make_shared<ModifyNetWorkVekNotify>(control_id_, std::move(failure), camera_stopped_));
 }
 
 void ModifyNetWorkToGlobalVekVisitor::OnDropped() {
-    // Without a camera module the file and settings are all there is to change.
     Report(written_ ? "" : "the new address did not reach the logic module");
 }
 
@@ -162,7 +165,7 @@ void SystemRebootVekVisitor::PreUpdate() {
     if (cur_module_ == EModuleTyp_ReConstruction) {
         StopCamera();
         RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay,
-                                      "the sensor restarts into its new address");
+                                      "the sensor restarts into its new address", false);
     }
 }
 
@@ -214,6 +217,8 @@ void ModifyNetWorkAddressControl::UpdateControlLogic(std::shared_ptr<IStateNotif
 
 void ModifyNetWorkAddressControl::OnAddressWritten(const ModifyNetWorkVekNotify& written) {
     if (!written.failure.empty()) {
+        // The camera is off: the sensor restarts with the address it had.
+        address_written_ = written.camera_stopped;
         FailControl(written.failure);
         return;
     }

@@ -16,12 +16,14 @@ class ModifyNetWorkAddress;
 // The new address reached the interfaces file and the settings, or why not.
 class ModifyNetWorkVekNotify : public ControlStepNotify {
 public:
-    ModifyNetWorkVekNotify(std::string controlId, std::string failure);
+    ModifyNetWorkVekNotify(std::string controlId, std::string failure, bool cameraStopped = false);
     std::string failure;
+    // The camera was switched off first: only a restart brings it back.
+    bool camera_stopped = false;
 };
 
-// Writes the new address: the interfaces file and the settings in the logic
-// module, then the camera stops in the reconstruction module.
+// Stops the camera in the reconstruction module, then writes the new
+// address in the logic module: the settings, the interfaces file, "sync".
 class ModifyNetWorkToGlobalVekVisitor : public IModuleVisitor {
 public:
     ModifyNetWorkToGlobalVekVisitor(std::string gateway, std::string netmask, std::string address,
@@ -37,7 +39,8 @@ public:
     static std::string InterfacesText(const std::string& address, const std::string& netmask,
                                       const std::string& gateway);
     // Four decimal numbers 0 to 255 between single points, without leading
-    // zeros, and nothing else.
+    // zeros (the system's address readers take "010" as octal), and nothing
+    // else.
     static bool IsDottedDecimalAddress(const std::string& text);
 
     static constexpr std::chrono::milliseconds kCameraStopDelay{2000};
@@ -50,6 +53,7 @@ private:
     std::string netmask_;
     std::string address_;
     std::string control_id_;
+    bool camera_stopped_ = false;
     bool written_ = false;
     bool reported_ = false;
 };
@@ -104,7 +108,8 @@ private:
 
     std::shared_ptr<command::ModifyNetWorkAddress> request_;
     bool scan_stopped_ = false;
-    // The new address is in the file: the sensor must reboot into it.
+    // The new address is in the file, or the camera was switched off for
+    // it: the sensor must reboot.
     bool address_written_ = false;
 };
 

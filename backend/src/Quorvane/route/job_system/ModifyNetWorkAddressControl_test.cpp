@@ -115,13 +115,14 @@ TEST_F(ModifyNetWorkAddressControlTest, TheFileIsWrittenExactlyThenTheReplyThenT
     EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
     EXPECT_FALSE(reply.isMember("ip_address"));
     EXPECT_EQ(SensorAddress(), "10.1.2.3");
+    // "sync" right after the file; none before the reboot.
     EXPECT_EQ(device_.Steps(),
-              (std::vector<std::string>{"wait 2000", "reply", "wait 4000", "sync", "reboot"}));
+              (std::vector<std::string>{"wait 2000", "sync", "reply", "wait 4000", "reboot"}));
     EXPECT_TRUE(peers_.Published().empty());
 }
 
-// A refused request or a file that cannot be written changes nothing and
-// restarts nothing.
+// A refused request changes nothing and restarts nothing; a file that
+// cannot be written changes nothing and is answered with an error.
 TEST_F(ModifyNetWorkAddressControlTest, RefusedOrUnwritableAddressesChangeNothing) {
     const std::string before = SensorAddress();
     Request("REQ-BAD", "10.1.2.3\nauto wlan0");
@@ -139,9 +140,11 @@ TEST_F(ModifyNetWorkAddressControlTest, RefusedOrUnwritableAddressesChangeNothin
     const Json::Value& reply = driver_.Replies().back();
     EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
     EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-UNWRITABLE");
-    driver_.Settle();
+    // The camera was switched off before the file: the sensor restarts with
+    // the address it had.
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
     EXPECT_EQ(SensorAddress(), before);
-    EXPECT_TRUE(device_.Steps().empty());
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"wait 2000", "wait 4000", "reboot"}));
     EXPECT_TRUE(peers_.Published().empty());
 }
 
@@ -164,7 +167,7 @@ TEST_F(ModifyNetWorkAddressWithAssistsTest, TheAssistSensorsRebootBeforeTheReply
     ASSERT_EQ(driver_.Replies().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
     EXPECT_EQ(device_.Steps(),
-              (std::vector<std::string>{"wait 2000", "reply", "wait 4000", "sync", "reboot"}));
+              (std::vector<std::string>{"wait 2000", "sync", "reply", "wait 4000", "reboot"}));
 }
 
 // The assist sensors restart once told: a silent one gives an error reply,
@@ -178,7 +181,7 @@ TEST_F(ModifyNetWorkAddressWithAssistsTest, ASilentAssistEndsInAnErrorAndTheRebo
     ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
     ASSERT_EQ(driver_.Replies().size(), 1u);
     EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[0]));
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"wait 2000", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"wait 2000", "sync", "wait 4000", "reboot"}));
 }
 
 }  // namespace

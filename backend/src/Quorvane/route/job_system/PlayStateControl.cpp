@@ -26,7 +26,6 @@ namespace {
 
 const char* const kPlayStateCmdGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7";
 // Codes the play-back machine knows; 5 and 6 are raised inside the backend.
-constexpr std::uint8_t kHighestEventCode = 6;
 constexpr std::uint8_t kEventJump = 0;
 constexpr std::uint8_t kEventPlaybackSwitch = 1;
 constexpr std::uint8_t kEventStep = 3;
@@ -130,17 +129,19 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     Json::Value json;
     if (!play_state_text_ || !utility::ParseJsonText(*play_state_text_, json) || !json.isObject() ||
         !json["guid"].isString()) {
-        spdlog::warn("play state: the request holds no model; the state stays as it is");
         return;
     }
     model_guid = json["guid"].asString();
-    if (model_guid != project::GlobalParameterModelCommonGuid::PlayStateModelGuid_) {
-        spdlog::warn("play state: the request holds model {}, not the play state; nothing applied",
-                     model_guid);
-        return;
-    }
     auto model = models->GetParameterModelByGuid(model_guid);
-    if (!model || !model->ConvertJsonToParameter(json)) {
+    bool read = false;
+    try {
+        read = model && model->ConvertJsonToParameter(json);
+    } catch (const std::exception& error) {
+        // A model that cannot read the text changes nothing, as one that
+        // answers false.
+        spdlog::warn("play state: model {} cannot read the request: {}", model_guid, error.what());
+    }
+    if (!read) {
         return;
     }
     model->UpdateParameterToSetting();
@@ -150,10 +151,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
         record = route::PlayRecordFromSettings(settings->PlayState);
     }
     requested_running = record.running;
-    if (record.event_code > kHighestEventCode) {
-        failure_ = "unknown play event " + std::to_string(record.event_code);
-        return;
-    }
     // The machine's own data, not its last published copy: recording and
     // playing move the count and the position between two requests.
     const PlayData current = machine->GetPlayData();
@@ -170,7 +167,6 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     }
     machine->GetPlayData() = requested;
     machine->ProcessEvent();
-    machine_took_request_ = true;
 }
 
 void PlayStateToGlobalVekVisitor::TakeMachineRecord() {
@@ -219,10 +215,9 @@ void PlayStateToGlobalVekVisitor::FollowInReconstruction() const {
 }
 
 void PlayStateToGlobalVekVisitor::FollowInPointCloudGen() const {
-    // A live run that starts begins a fresh cloud. A request the machine never
-    // saw leaves the cloud under way alone, even when the last event was a start.
-    if (!machine_took_request_ || record.playback_on != 0 || !record.running ||
-        record.event_code != kEventPlay) {
+    // A live run that starts begins a fresh cloud; the record is the machine's,
+    // also when the request itself could not be read.
+    if (record.playback_on != 0 || !record.running || record.event_code != kEventPlay) {
         return;
     }
     if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
@@ -372,10 +367,12 @@ void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
         ToFinishControlLogic();
         return;
     }
-    master_answer_.Begin(control_run_time_guid, layout, false, true);
+    // The master's commands of this control carry an empty run-time GUID,
+    // and its answer is matched on that.
+    master_answer_.Begin(std::string(), layout, false, true);
     Json::Value value;
     masterCommand.ConvertToJsonValue(value);
-    value["run_time_guid"] = control_run_time_guid;
+    value["run_time_guid"] = std::string();
     master_answer_.Send(utility::JsonToStdString(value));
     StartOwnWait();
 }

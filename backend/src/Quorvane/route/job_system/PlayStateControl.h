@@ -60,7 +60,6 @@ private:
     std::string failure_;
     bool reported_ = false;
     // This request reached the play-back machine (the record is its answer).
-    bool machine_took_request_ = false;
 };
 
 // Answers the desktop program with the play-state model after the change.

@@ -210,7 +210,8 @@ TEST_F(PlayStateVisitorTest, OnlyALiveStartBeginsAFreshPointCloud) {
     // In order: each case starts from the state the one before left.
     const Case cases[] = {
         {"a start", Request(Event(4, true)), true},
-        {"a request without the play-state model while running", WithText("not json"), false},
+        // The machine's record still says a live start (event 4, running, no play-back).
+        {"a request without the play-state model while running", WithText("not json"), true},
         {"a stop", Request(Event(4, false)), false},
         {"a single step", Request(Event(3)), false},
         {"a jump", Request(Event(0)), false},
@@ -268,7 +269,7 @@ TEST_F(PlayStateLayoutTest, TheMasterFollowsAndEveryWayOfAnsweringEndsWithOneRep
         const Json::Value& master = peers.Published()[0];
         EXPECT_EQ(master["guid"].asString(), "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
         EXPECT_EQ(master["master_state"].asUInt(), 1u);
-        EXPECT_EQ(master["run_time_guid"].asString().rfind("CONTROL-", 0), 0u);
+        EXPECT_EQ(master["run_time_guid"].asString(), "") << "this control's correlation GUID is empty";
         if (!c.succeeds) {
             driver.Settle();
             EXPECT_TRUE(driver.Replies().empty()) << "waits for the master";

@@ -23,10 +23,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace Quorvane {
@@ -36,9 +32,6 @@ using utility::MsgPackBody;
 
 constexpr char kPointCloudMessageGuid[] = "41AF0E35-502E-4104-A845-503B05A00FE3";
 constexpr char kPointCloudMessageName[] = "ScanPointCloudTransmissionCmd";
-constexpr double kFloatEmptyHeight = scan::InvalidValue;
-constexpr std::int32_t kLowestStep = std::numeric_limits<std::int16_t>::min();
-constexpr std::int32_t kHighestValidStep = scan::SInvalidValue16 - 1;
 
 void PackInt16Array(MsgPackBody& body, const std::vector<std::int16_t>& values) {
     auto& packer = body.Packer();
@@ -54,81 +47,6 @@ void PackFrameKey(MsgPackBody& body, const FrameKey& key) {
     packer.pack_uint64(std::get<1>(key));
     // The encoder's bits as they are: a negative value takes all eight bytes.
     packer.pack_uint64(static_cast<std::uint64_t>(std::get<2>(key)));
-}
-
-// The 16-bit step of (value - origin) / pitch within [lowest, highest]; none
-// for a value, pitch or step that is not a usable number.
-std::optional<std::int16_t> Step16(double value, double origin, double pitch, std::int32_t lowest,
-                                   std::int32_t highest) {
-    if (!std::isfinite(value) || !std::isfinite(origin) || !std::isfinite(pitch) || pitch <= 0.0) {
-        return std::nullopt;
-    }
-    const double step = std::round((value - origin) / pitch);
-    if (!std::isfinite(step) || step < lowest || step > highest) {
-        return std::nullopt;
-    }
-    return static_cast<std::int16_t>(step);
-}
-
-bool IsValidFloatHeight(double height) {
-    return std::isfinite(height) && std::fabs(height) < kFloatEmptyHeight;
-}
-
-// The 16-bit form of a mesh's heights: its own when it has them; float heights
-// quantised with the mesh's scale when every valid height fits it, else with a
-// scale that spans the valid heights. Empty when the heights do not fill the grid.
-struct Heights16 {
-    std::vector<std::int16_t> values;
-    double z_pitch = 0.0;
-    double z_origin = 0.0;
-};
-
-bool QuantiseHeights(const std::vector<float>& heights, double pitch, double origin,
-                     std::vector<std::int16_t>& out) {
-    out.clear();
-    out.reserve(heights.size());
-    for (const float height : heights) {
-        if (!IsValidFloatHeight(height)) {
-            out.push_back(scan::SInvalidValue16);
-            continue;
-        }
-        const auto step = Step16(height, origin, pitch, kLowestStep, kHighestValidStep);
-        if (!step) {
-            return false;
-        }
-        out.push_back(*step);
-    }
-    return true;
-}
-
-Heights16 MeshHeights16(const scan::ScanPointCloudMesh& mesh) {
-    Heights16 result{{}, mesh.z_pitch_, mesh.z_offset_};
-    if (!mesh.heights16_.empty() || mesh.heights_.empty()) {
-        result.values = mesh.heights16_;
-        return result;
-    }
-    if (mesh.heights_.size() != mesh.CellCount()) {
-        return result;  // a grid it cannot be read back into
-    }
-    if (QuantiseHeights(mesh.heights_, mesh.z_pitch_, mesh.z_offset_, result.values)) {
-        return result;
-    }
-    double lowest = std::numeric_limits<double>::max();
-    double highest = std::numeric_limits<double>::lowest();
-    for (const float height : mesh.heights_) {
-        if (IsValidFloatHeight(height)) {
-            lowest = std::min<double>(lowest, height);
-            highest = std::max<double>(highest, height);
-        }
-    }
-    // Valid heights span steps -31500 .. 31500, well inside the 16-bit range.
-    constexpr double kHalfSpan = 31500.0;
-    result.z_pitch = highest > lowest ? (highest - lowest) / (2.0 * kHalfSpan) : 1.0;
-    result.z_origin = highest > lowest ? lowest + kHalfSpan * result.z_pitch : lowest;
-    if (!QuantiseHeights(mesh.heights_, result.z_pitch, result.z_origin, result.values)) {
-        result.values.clear();
-    }
-    return result;
 }
 
 void PackProfile(MsgPackBody& body, const scan::ProfileData& profile) {
@@ -153,57 +71,43 @@ void PackProfile(MsgPackBody& body, const scan::ProfileData& profile) {
     body.PackString(profile.name);
 }
 
+// The float heights of a mesh are not written: a mesh whose heights exist
+// only as floats travels with an empty height array.
 void PackMesh(MsgPackBody& body, const scan::ScanPointCloudMesh& mesh) {
     auto& packer = body.Packer();
-    const Heights16 heights = MeshHeights16(mesh);
-    const bool heightsAre16Bit = mesh.is_16bit_type_ || !heights.values.empty();
     packer.pack_int32(mesh.height_);
     packer.pack_int32(mesh.width_);
-    packer.pack(heightsAre16Bit);
+    packer.pack(mesh.is_16bit_type_);
     body.PackFloat64(mesh.y_centre_);
     packer.pack(mesh.x_centred_);
     for (const double value :
          {mesh.rotation_[0], mesh.rotation_[1], mesh.rotation_[2], mesh.rotation_[3], mesh.x_pitch_,
-          mesh.y_pitch_, heights.z_pitch, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_,
-          mesh.header_reserved_, mesh.z_min_, mesh.z_max_, heights.z_origin}) {
+          mesh.y_pitch_, mesh.z_pitch_, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_,
+          mesh.header_reserved_, mesh.z_min_, mesh.z_max_, mesh.z_offset_}) {
         body.PackFloat64(value);
     }
     packer.pack(mesh.has_intensity_);
     body.PackBin(mesh.intensity_.data(), mesh.intensity_.size());
-    PackInt16Array(body, heights.values);
+    PackInt16Array(body, mesh.heights16_);
 }
 
-// A raw cloud travels as its 16-bit points, as they are; a cloud that holds
-// only double points is encoded by its own type first.
-void PackRawCloud(MsgPackBody& body, const scan::ScanProPointCloud& source) {
+// A raw cloud travels as its 16-bit points, as they are, and never with its
+// intensities: the field is always empty.
+void PackRawCloud(MsgPackBody& body, const scan::ScanProPointCloud& cloud) {
     auto& packer = body.Packer();
-    scan::ScanProPointCloud encoded;
-    const scan::ScanProPointCloud* cloud = &source;
-    if (source.points16_.empty() && !source.points64_.empty()) {
-        encoded = source;
-        encoded.is_grid_ = false;  // the point list is encoded whatever the form
-        encoded.TransToPoint16();
-        encoded.is_grid_ = source.is_grid_;
-        cloud = &encoded;
-    }
-    packer.pack_int32(cloud->y_count_);
-    packer.pack_int32(cloud->x_count_);
-    packer.pack(cloud->is_grid_);
-    packer.pack(cloud->x_centred_);
-    for (const double value : {cloud->x_pitch_, cloud->y_pitch_, cloud->z_pitch_, cloud->x_min_,
-                               cloud->x_max_, cloud->y_min_, cloud->y_max_, cloud->z_min_, cloud->z_max_,
-                               cloud->offset_z_, cloud->max_distance_, cloud->extra_distance_}) {
+    packer.pack_int32(cloud.y_count_);
+    packer.pack_int32(cloud.x_count_);
+    packer.pack(cloud.is_grid_);
+    packer.pack(cloud.x_centred_);
+    for (const double value : {cloud.x_pitch_, cloud.y_pitch_, cloud.z_pitch_, cloud.x_min_, cloud.x_max_,
+                               cloud.y_min_, cloud.y_max_, cloud.z_min_, cloud.z_max_, cloud.offset_z_,
+                               cloud.max_distance_, cloud.extra_distance_}) {
         body.PackFloat64(value);
     }
-    const bool withIntensity = cloud->has_intensity_ && cloud->intensity_.size() == cloud->points16_.size();
-    packer.pack(withIntensity);
-    if (withIntensity) {
-        body.PackBin(cloud->intensity_.data(), cloud->intensity_.size());
-    } else {
-        packer.pack_bin(0);
-    }
-    packer.pack_uint32(static_cast<std::uint32_t>(cloud->points16_.size()));
-    for (const scan::ScanPoint16Type& point : cloud->points16_) {
+    packer.pack(cloud.has_intensity_);
+    packer.pack_bin(0);
+    packer.pack_uint32(static_cast<std::uint32_t>(cloud.points16_.size()));
+    for (const scan::ScanPoint16Type& point : cloud.points16_) {
         packer.pack_array(3);
         packer.pack_int16(point.x_);
         packer.pack_int16(point.y_);
@@ -312,20 +216,8 @@ ProjectDataUploadVekResultToFrontend::RecordedScanData() {
 }
 
 const std::string& ProjectDataUploadVekResultToFrontend::ExportIdOf(const std::string& sourceKey) {
-    const auto found = device_id_map_.find(sourceKey);
-    if (found != device_id_map_.end()) {
-        return found->second;
-    }
-    // An id of the form the project store draws, unused by any other device.
-    std::unordered_set<std::string> used;
-    for (const auto& [device, exportId] : device_id_map_) {
-        used.insert(exportId);
-    }
-    std::string exportId;
-    do {
-        exportId = "0" + std::to_string(utility::UniformRandInt(1111111, 9999999));
-    } while (used.count(exportId) != 0);
-    return device_id_map_.emplace(sourceKey, std::move(exportId)).first->second;
+    // A key without a replacement travels with the empty string.
+    return device_id_map_[sourceKey];
 }
 
 void ProjectDataUploadVekResultToFrontend::ProfileDataToString(const MatchedProfileTypePtr& frame,

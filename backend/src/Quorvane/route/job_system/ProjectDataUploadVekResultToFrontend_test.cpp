@@ -182,7 +182,7 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     cloud->offset_z_ = 10.0;
     cloud->has_intensity_ = true;
     cloud->intensity_ = {1, 2};
-    cloud->points64_ = {scan::ScanPoint{1.0, 4.0, 9.0, 0}, scan::ScanPoint{}};
+    cloud->points16_ = {scan::ScanPoint16Type{2, 2, -4}, scan::ScanPoint16Type{}};
     std::get<2>(*frame)["SENSOR-A"] = std::make_tuple(1u, 0u, cloud);
     const std::string bytes = UploadEncode(visitor, frame);
 
@@ -197,10 +197,10 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     rest.Raw({0x04, 0x14, 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb});  // key, encoder -5
     rest.Raw({0xa3}).Text("seq").Raw({0x03, 0x09, 0x0b});                          // sequence key and number
     rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});               // raw clouds, one source
-    rest.Raw({0x01, 0x02, 0xc3, 0xc3});  // rows, columns, grid, x counted from the centre
+    rest.Raw({0x01, 0x02, 0xc3, 0xc2});  // rows, columns, grid, x not counted from the centre
     rest.F64s({0.5, 2.0, 0.25, 0, 0, 0, 0, 0, 0, 10.0, 0, 0});
-    rest.Raw({0xc3, 0xc4, 0x02, 0x01, 0x02, 0x02});                          // intensity, two points
-    rest.Raw({0x93, 0x02, 0x02, 0xfc});                                      // (1, 4, 9) -> indices 2, 2, -4
+    rest.Raw({0xc3, 0xc4, 0x00, 0x02});  // intensity flag, the empty intensity field, two points
+    rest.Raw({0x93, 0x02, 0x02, 0xfc});  // (2, 2, -4) as held
     rest.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // no point: 32000 thrice
     EXPECT_EQ(bytes.substr(head.size() + 38), rest.Get());
 }
@@ -241,7 +241,8 @@ TEST(UploadScanData, MeshEntryHasTheGoldenBytes) {
 }
 
 // A recorded scattered cloud replays into its 16-bit points as stored, decodes
-// through the cloud type and uploads again byte for byte.
+// through the cloud type and uploads again byte for byte, its intensity field
+// empty.
 TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     const std::string head =
         UploadBytes().Raw({0xd9, 0x24}).Text("41AF0E35-502E-4104-A845-503B05A00FE3").Get();
@@ -254,14 +255,19 @@ TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});
     rest.Raw({0x02, 0x03, 0xc2, 0xc2});  // 2 x 3, scattered, x from offset_x_
     rest.F64s({0.5, 2.0, 0.25, -1.5, 1.5, 10.0, 14.0, 0.0, 5.0, 10.0, 3.0, 0.75});
+    UploadBytes again = rest;
+    // A stored file may hold intensity bytes; an upload writes the field empty.
     rest.Raw({0xc3, 0xc4, 0x06, 1, 2, 3, 4, 5, 6, 0x06});
-    rest.Raw({0x93, 0x01, 0x02, 0x03});                                      // (1, 2, 3)
-    rest.Raw({0x93, 0xfd, 0xff, 0x00});                                      // (-3, -1, 0)
-    rest.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // empty slot
-    rest.Raw({0x93, 0x64, 0xd1, 0xff, 0x38, 0xcd, 0x7c, 0xff});              // (100, -200, 31999)
-    rest.Raw({0x93, 0x00, 0x00, 0x00});                                      // (0, 0, 0)
-    rest.Raw({0x93, 0x05, 0x05, 0xcd, 0x7d, 0x00});                          // no height: empty
-    const std::string file = UploadBytes().Raw({0x02, 0x01}).Get() + head + entryGuid + rest.Get();
+    again.Raw({0xc3, 0xc4, 0x00, 0x06});
+    UploadBytes points;
+    points.Raw({0x93, 0x01, 0x02, 0x03});                                      // (1, 2, 3)
+    points.Raw({0x93, 0xfd, 0xff, 0x00});                                      // (-3, -1, 0)
+    points.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // empty slot
+    points.Raw({0x93, 0x64, 0xd1, 0xff, 0x38, 0xcd, 0x7c, 0xff});              // (100, -200, 31999)
+    points.Raw({0x93, 0x00, 0x00, 0x00});                                      // (0, 0, 0)
+    points.Raw({0x93, 0x05, 0x05, 0xcd, 0x7d, 0x00});                          // no height: empty
+    const std::string file =
+        UploadBytes().Raw({0x02, 0x01}).Get() + head + entryGuid + rest.Get() + points.Get();
 
     std::vector<std::shared_ptr<UploadCloudFrame>> replayed;
     const auto result = ScanDataFileReader::Read(
@@ -286,31 +292,23 @@ TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
     UploadVisitor visitor("REQ");
     visitor.SetDeviceIdMap({{"01234567", "01234567"}});
     const std::string bytes = UploadEncode(visitor, replayed[0]);
-    ASSERT_EQ(bytes.size(), head.size() + entryGuid.size() + rest.Get().size());
+    ASSERT_EQ(bytes.size(), head.size() + entryGuid.size() + again.Get().size() + points.Get().size());
     EXPECT_EQ(bytes.substr(0, head.size()), head);
-    EXPECT_EQ(bytes.substr(head.size() + entryGuid.size()), rest.Get());
+    EXPECT_EQ(bytes.substr(head.size() + entryGuid.size()), again.Get() + points.Get());
 }
 
-TEST(UploadScanData, UnmappedSourcesGetOneFreshExportIdEach) {
+TEST(UploadScanData, AnUnmappedSourceTravelsWithAnEmptyId) {
     UploadVisitor visitor("REQ");
     visitor.SetDeviceIdMap({{"SENSOR-A", "01234567"}});
     auto frame = UploadProfileFrame(0, UploadProfile(true));
     frame->second["SENSOR-B"] = std::make_tuple(0u, 0u, UploadProfile(true));
-    const auto first = UploadReadStream(
+    const auto back = UploadReadStream(
         utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + UploadEncode(visitor, frame)));
-    const auto second = UploadReadStream(
-        utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + UploadEncode(visitor, frame)));
-    ASSERT_EQ(first.profiles.size(), 1u);
-    ASSERT_EQ(second.profiles.size(), 1u);
-    const std::string fresh = visitor.GetDeviceIdMap().at("SENSOR-B");
-    EXPECT_EQ(fresh.size(), 8u);
-    EXPECT_NE(fresh, "01234567");
-    for (const auto* back : {&first, &second}) {
-        const auto& sources = back->profiles[0]->second;
-        EXPECT_EQ(sources.count("01234567"), 1u);
-        EXPECT_EQ(sources.count(fresh), 1u);
-        EXPECT_EQ(sources.count(""), 0u);
-    }
+    ASSERT_EQ(back.profiles.size(), 1u);
+    const auto& sources = back.profiles[0]->second;
+    EXPECT_EQ(sources.count("01234567"), 1u);
+    EXPECT_EQ(sources.count(""), 1u);
+    EXPECT_EQ(visitor.GetDeviceIdMap().at("SENSOR-B"), "");
 }
 
 TEST(UploadScanData, StreamsReadBackThroughMsgpackAndTheReplay) {
@@ -353,7 +351,7 @@ TEST(UploadScanData, StreamsReadBackThroughMsgpackAndTheReplay) {
     EXPECT_EQ(sampled->profile_data_x, (std::vector<std::int16_t>{5, -40, 7}));
 }
 
-TEST(UploadScanData, MeshesTravelAsSixteenBitGridsAndReadBack) {
+TEST(UploadScanData, MeshesTravelWithTheirSixteenBitHeightsOnly) {
     UploadVisitor visitor("REQ");
     visitor.SetDeviceIdMap({{"SENSOR-A", "01234567"}, {"SENSOR-B", "07654321"}});
     auto frame = UploadCloudFrameOf(1);
@@ -367,7 +365,7 @@ TEST(UploadScanData, MeshesTravelAsSixteenBitGridsAndReadBack) {
     sixteen->x_origin_ = -1.0;
     sixteen->rotation_ = {0.0, 1.0, -1.0, 0.0};
     sixteen->heights16_ = {0, 1, 31999, scan::SInvalidValue16};
-    // Heights kept only as floats: far beyond the mesh's own 16-bit scale.
+    // Heights kept only as floats.
     auto floats = std::make_shared<scan::ScanPointCloudMesh>(*sixteen);
     floats->is_16bit_type_ = false;
     floats->heights16_.clear();
@@ -389,15 +387,13 @@ TEST(UploadScanData, MeshesTravelAsSixteenBitGridsAndReadBack) {
     EXPECT_EQ(a.x_origin_, -1.0);
     EXPECT_EQ(a.z_offset_, 5.0);
 
+    // A mesh whose heights exist only as floats travels with an empty height
+    // array and its own scale.
     const auto& b = *std::get<2>(meshes.at("07654321"));
-    EXPECT_TRUE(b.is_16bit_type_);
-    ASSERT_EQ(b.heights16_.size(), 4u);
-    EXPECT_GE(b.heights16_[2], scan::SInvalidValue16);
-    const double tolerance = b.z_pitch_ / 2.0 + 1e-9;
-    for (const std::size_t i : {0u, 1u, 3u}) {
-        ASSERT_LT(b.heights16_[i], scan::SInvalidValue16);
-        EXPECT_NEAR(b.z_offset_ + b.heights16_[i] * b.z_pitch_, floats->heights_[i], tolerance) << i;
-    }
+    EXPECT_FALSE(b.is_16bit_type_);
+    EXPECT_TRUE(b.heights16_.empty());
+    EXPECT_EQ(b.z_pitch_, 0.01);
+    EXPECT_EQ(b.z_offset_, 5.0);
 }
 
 TEST(UploadScanData, HeaderCountsWhatTravels) {

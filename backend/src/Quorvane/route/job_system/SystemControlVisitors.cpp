@@ -52,9 +52,10 @@ void RebootVekVisitor::Wait(std::chrono::milliseconds delay) {
     }
 }
 
-void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::string& reason) {
+void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::string& reason,
+                                   bool syncFirst) {
     Wait(delay);
-    if (platform::DevicePlatform::RunSystemCommand("sync", reason) != 0) {
+    if (syncFirst && platform::DevicePlatform::RunSystemCommand("sync", reason) != 0) {
         spdlog::error("[Quorvane ERROR] {}", "sync before the reboot failed");
     }
     if (platform::DevicePlatform::RunSystemCommand("reboot", reason) != 0) {

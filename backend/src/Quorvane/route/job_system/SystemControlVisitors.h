@@ -42,7 +42,9 @@ public:
     using Delay = std::function<void(std::chrono::milliseconds)>;
     static void SetDelay(Delay delay);
     // Waits, then "sync" and "reboot"; shared by the visitors that restart the device.
-    static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason);
+    // "sync" runs first unless syncFirst is false.
+    static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason,
+                            bool syncFirst = true);
     static void Wait(std::chrono::milliseconds delay);
 
 private:

@@ -15,7 +15,6 @@ constexpr std::uint8_t kAssistSensor = 1;
 constexpr std::uint8_t kMaster = 2;
 constexpr std::uint8_t kRecognitionStep = 1;
 constexpr std::uint8_t kSwitchStep = 2;
-constexpr std::uint8_t kDone = 3;
 
 // The logic module's handshake broadcast: the command of the kind, sent every
 // period, or only `count` times.
@@ -55,7 +54,6 @@ void HandShakeState::VekState() {
     }
     master_awaited_ = route::CommonControlBase::MasterExists();
     Broadcast(kRecognitionStep, false, 0);
-    wait_.Arm(route::SyncWaitTimeout::HandShake(), EModuleTyp_Logic);
     if (Complete()) {
         // Only this sensor in the list: nobody to wait for.
         EnterSwitchStep();
@@ -76,8 +74,6 @@ void HandShakeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         if (text != nullptr) {
             OnPublished(*text);
         }
-    } else if (wait_.IsOwnTimeout(*notify)) {
-        OnStepTimeout();
     }
 }
 
@@ -91,19 +87,6 @@ bool HandShakeState::Complete() const {
         }
     }
     return true;
-}
-
-std::vector<std::string> HandShakeState::Silent() const {
-    std::vector<std::string> silent;
-    for (const auto& assistId : expected_assists_) {
-        if (answered_assists_.count(assistId) == 0) {
-            silent.push_back(assistId);
-        }
-    }
-    if (master_awaited_ && !master_answered_) {
-        silent.emplace_back("master");
-    }
-    return silent;
 }
 
 void HandShakeState::OnReply(const std::string& text) {
@@ -135,31 +118,16 @@ void HandShakeState::EnterSwitchStep() {
     answered_assists_.clear();
     master_answered_ = false;
     Broadcast(kSwitchStep, true, 1);
-    wait_.Arm(route::SyncWaitTimeout::HandShake(), EModuleTyp_Logic);
     if (Complete()) {
         Finish();
     }
 }
 
+// The step stays 2: a later reply repeats the check and, while it holds,
+// the switch notification.
 void HandShakeState::Finish() {
-    wait_.Cancel();
-    step_ = kDone;
     Broadcast(0, false, 0);
     SwitchHubToJobSync();
-}
-
-void HandShakeState::OnStepTimeout() {
-    const std::vector<std::string> silent = Silent();
-    route::ReportSyncWaitError(step_ == kRecognitionStep ? "handshake: recognition" : "handshake: switch",
-                               silent);
-    if (step_ == kRecognitionStep) {
-        // The switch waits only for those that recognised this sensor.
-        expected_assists_ = answered_assists_;
-        master_awaited_ = master_awaited_ && master_answered_;
-        EnterSwitchStep();
-        return;
-    }
-    Finish();
 }
 
 void HandShakeState::OnPublished(const std::string& text) {

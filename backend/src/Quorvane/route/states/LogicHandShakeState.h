@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Quorvane/route/control/SyncWait.h"
 #include "Quorvane/route/states/IActorState.h"
 
 #include <cstdint>
@@ -13,9 +12,9 @@ namespace Quorvane::logic {
 // assist sensors has the logic module broadcast the mutual recognition until
 // every assist sensor (and the master, where the layout has one) answered,
 // then the switch to job synchronisation once until all acknowledged, and
-// then switches its hub. A step that waits too long ends with an error and
-// goes on with those that answered. An assist sensor answers a compatible
-// main sensor and follows that main sensor's switch.
+// then switches its hub. There is no time-out: an assist sensor that boots
+// late still joins. An assist sensor answers a compatible main sensor and
+// follows that main sensor's switch.
 class HandShakeState : public IActorState {
 public:
     void InitState() override;
@@ -28,11 +27,9 @@ public:
 private:
     void OnReply(const std::string& text);
     void OnPublished(const std::string& text);
-    void OnStepTimeout();
     bool Complete() const;
     void EnterSwitchStep();
     void Finish();
-    std::vector<std::string> Silent() const;
 
     bool main_sensor_ = false;
     bool has_assist_sensors_ = false;
@@ -41,12 +38,11 @@ private:
     bool master_answered_ = false;
     bool master_awaited_ = false;
     // 0 no waiting, 1 waiting for the recognition, 2 for the switch
-    // acknowledgements, 3 done.
+    // acknowledgements.
     std::uint8_t step_ = 0;
     bool recognised_ = false;
     // The main sensor this assist sensor recognised; only its switch counts.
     std::string main_sensor_id_;
-    route::SyncWait wait_{"handshake"};
 };
 
 }  // namespace Quorvane::logic

@@ -1,6 +1,5 @@
 #include "Quorvane/route/states/LogicJobSyncState.h"
 
-#include <spdlog/spdlog.h>
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/command/HandShakeCmds.h"
@@ -9,7 +8,6 @@
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/assist/AssistScanParamsVisitor.h"
 #include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/route/control/CommandText.h"
@@ -19,7 +17,7 @@
 #include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
-#include <limits>
+#include <tuple>
 
 namespace Quorvane {
 namespace {
@@ -59,11 +57,7 @@ std::string AllAssistInfoCollectModuleVekVisitor::InitialInfoText(const std::str
     std::uint32_t height = 0;
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
         area = manager->GetFactoryMeasuringArea();
-    }
-    if (auto* recon = route::RunningModule<ReConstructionLightLineModule>()) {
-        const auto [w, h] = recon->GetCameraImageSize();
-        width = static_cast<std::uint32_t>(std::max(w, 0));
-        height = static_cast<std::uint32_t>(std::max(h, 0));
+        std::tie(width, height) = manager->GetInitImageSize();
     }
     return route::AssistInfoText::WriteInitial(ownId, area, width, height);
 }
@@ -164,7 +158,6 @@ void JobSyncState::SwitchToRunTime() {
         route::NotifyHub(std::make_shared<IStateNotify>(CommonNotifyName::switch_to_run_time_state_notify_));
         return;
     }
-    spdlog::error("job sync: the camera did not start, the sensor stays in job synchronisation");
     utility::Module<LogicModule>::Instance().UpdateBoardMessage();
 }
 
@@ -230,9 +223,7 @@ void JobSyncState::OnPublished(const std::string& text) {
         if (!forwarded_sender_.AcceptText(text)) {
             return;
         }
-        const auto fps = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(rate->fps, std::numeric_limits<std::uint32_t>::max()));
-        FPSUtlity::NotifyModuleFpsWithFps(false, fps);
+        FPSUtlity::NotifyModuleFpsWithFps(false, static_cast<std::uint32_t>(rate->fps));
         auto answer = route::MakeCommandAs<command::AssistSettingNotifyCmd>(kAssistSettingNotifyGuid);
         if (!answer) {
             return;

@@ -87,24 +87,29 @@ TEST_F(MainHandShake, RecognitionThenSwitchWaitForEveryAssistAndTheMaster) {
     EXPECT_FALSE(Logic().hand_shake_sending_);
 }
 
-// An assist sensor that never answers: each step ends after its wait with an
-// error, the switch then waits only for those that recognised this sensor.
-TEST_F(MainHandShake, ASilentAssistEndsTheWaitWithAnErrorInsteadOfAHang) {
+// There is no time-out in the handshake: with every wait clock shortened to
+// 50 ms (the fixture's), an assist that answers far later (here 2 s, forty
+// such clocks; on a real layout ten minutes after its main sensor) still
+// joins, and nothing ends the wait before.
+TEST_F(MainHandShake, AnAssistAnsweringLongAfterTheMainStillJoins) {
     Reply(kRecognitionGuid, 1, "S1");
     Reply(kRecognitionGuid, 2, "D");
+    EXPECT_FALSE(hub.Next(HubMessage::WorkerNotify, {}, std::chrono::seconds(2))) << "no wait was armed";
+    EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
+        return m.notify->GetNotifyName() == route::SyncWaitErrorNotify::sync_wait_error_notify_;
+    }));
     EXPECT_EQ(state.Step(), 1);
-    auto masked = hub.Next(HubMessage::WorkerNotify);
-    ASSERT_TRUE(masked) << "the logic actor's wait comes back to the logic actor";
-    EXPECT_EQ(masked->mask, EModuleTyp_Logic);
-    state.ProcessStateNotify(masked->notify);
-    auto error = std::dynamic_pointer_cast<route::SyncWaitErrorNotify>(
-        hub.NextNotify(route::SyncWaitErrorNotify::sync_wait_error_notify_));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->missing, std::vector<std::string>{"S2"});
-    EXPECT_EQ(state.Step(), 2);
+    EXPECT_TRUE(Logic().hand_shake_sending_) << "the recognition is still broadcast";
 
+    Reply(kRecognitionGuid, 1, "S2");
+    EXPECT_EQ(state.Step(), 2);
     Reply(kSwitchToJobSyncGuid, 1, "S1");
+    Reply(kSwitchToJobSyncGuid, 1, "S2");
     Reply(kSwitchToJobSyncGuid, 2, "D");
+    EXPECT_TRUE(SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_));
+    // The step stays 2: a later reply repeats the notification.
+    EXPECT_EQ(state.Step(), 2);
+    Reply(kSwitchToJobSyncGuid, 1, "S1");
     EXPECT_TRUE(SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_));
 }
 

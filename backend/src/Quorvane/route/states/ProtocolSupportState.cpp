@@ -4,8 +4,6 @@
 #include "Quorvane/core/ProtocolClientControlIds.h"
 #include "Quorvane/route/control/IStateControlForProtocol.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -68,9 +66,7 @@ void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> noti
         const ProtocolControlRegistry::Maker make =
             ProtocolControlRegistry::Find(request->control_info->control_id);
         if (!make) {
-            spdlog::warn("output-protocol request {} is not served by this backend",
-                         request->control_info->control_id);
-            return;
+            return;  // a request of another kind is ignored
         }
         current_control_ = make(layout_);
         if (current_control_) {

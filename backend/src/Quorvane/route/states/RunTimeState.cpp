@@ -5,7 +5,6 @@
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/DesktopClientGuard.h"
@@ -168,9 +167,9 @@ void RunTimeState::UnpackForwardedCommands(const std::string& text) {
     }
 }
 
-// A forwarded command for an assist control that cannot be read whole is
-// answered with the reason and applies nothing; commands for others (the
-// master's) pass unnoticed. Only this sensor's main sensor is listened to.
+// A forwarded command that cannot be read whole applies nothing and is not
+// answered: the main sensor's wait ends it. Only this sensor's main sensor is
+// listened to.
 void RunTimeState::UnpackForwardedCommand(const Json::Value& value) {
     auto* factory = RunningModule<command::CommandFactory>();
     if (factory == nullptr) {
@@ -188,11 +187,6 @@ void RunTimeState::UnpackForwardedCommand(const Json::Value& value) {
     command::CommandReading reading = factory->ReadCommandFromJson(value);
     if (reading.command) {
         AssistSensorParseCommand(std::move(reading.command));
-        return;
-    }
-    const std::string runTimeGuid = text("run_time_guid");
-    if (reading.refusal != command::ECommandRefusal::UnknownGuid && AssistControlRegistry::Select(guid)) {
-        AssistControlBase::RefuseForwarded(device_id, guid, runTimeGuid, reading.reason);
     }
 }
 
@@ -208,9 +202,6 @@ void RunTimeState::AssistSensorParseCommand(std::shared_ptr<command::Command> cm
     const AssistControlMaker make = AssistControlRegistry::Find(*controlClass);
     auto control = std::dynamic_pointer_cast<IStateControlUsedInAssist>(make ? make(device_id) : nullptr);
     if (!data || !control) {
-        // Answered at once, so the main sensor need not wait out its time-out.
-        AssistControlBase::RefuseForwarded(device_id, cmd->guid, cmd->run_time_guid,
-                                           *controlClass + " is not available on this sensor");
         return;
     }
     InstallControl(control);

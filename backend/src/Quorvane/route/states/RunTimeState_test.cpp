@@ -315,26 +315,16 @@ TEST_F(RequestStateTest, ForwardedCommandsBecomeAssistControlsInOrder) {
     EXPECT_EQ(Journal().size(), 2u);
 }
 
-// The main sensor waits for every assist's answer: one without the control
-// answers with the reason at once.
-TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsAnsweredWithAnError) {
+// A forwarded command whose control this sensor does not have creates none
+// and is not answered: the main sensor's wait ends it.
+TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsNotAnswered) {
     RunTimeState assist(AssistLayout());
     assist.InitState();
     assist.ProcessStateNotify(FromMain(ForwardedCommand(kAllParamsForAssist)));
 
     EXPECT_TRUE(Journal().empty());
     EXPECT_FALSE(assist.CurrentControl());
-    const auto answer = hub.Next(HubMessage::ToMainBackend);
-    ASSERT_TRUE(answer);
-    Json::Value value;
-    ASSERT_TRUE(utility::ParseJsonText(answer->text, value)) << answer->text;
-    EXPECT_EQ(value["device_id"].asString(), "ASSIST-7");
-    EXPECT_EQ(value["feed_back_cmd_guid"].asString(), kAllParamsForAssist);
-    EXPECT_EQ(value["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN");
-    EXPECT_NE(value["error"]["error_code"].asInt(), 0);
-    EXPECT_NE(value["error"]["error_msg"].asString().find("ScanAllParamsControlUsedInAssist"),
-              std::string::npos)
-        << value;
+    EXPECT_FALSE(hub.Next(HubMessage::ToMainBackend, {}, std::chrono::seconds(1)));
 }
 
 TEST_F(RequestStateTest, OnlyThePlayStateRequestLeavesTheModulesTheirOwnWork) {

@@ -3,8 +3,6 @@
 #include "Quorvane/route/sdk/SDKRequestControls.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 
-#include <spdlog/spdlog.h>
-
 namespace Quorvane::route {
 
 void SDKSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
@@ -19,9 +17,7 @@ void SDKSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         }
         auto control = MakeSDKControl(request->control_info_->control_guid_, layout_);
         if (!control) {
-            // The running control, if any, goes on: an unknown request is no reason to drop it.
-            spdlog::warn("SDK request {} is not served by this backend",
-                         request->control_info_->control_guid_);
+            // Ignored silently; the running control, if any, goes on.
             return;
         }
         current_control_ = std::move(control);

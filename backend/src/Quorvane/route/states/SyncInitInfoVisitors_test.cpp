@@ -8,7 +8,9 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/states/LogicJobSyncState.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
+#include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,23 @@ TEST_F(SyncInitInfoStore, TheInitialImageSizeIsTheReconstructionsWholeImage) {
                                                          static_cast<std::int32_t>(whole.second)};
     EXPECT_EQ(settings.InitialImageSizeTable.at("HEAD"), expected);
     EXPECT_EQ(settings.CurrentImageSizeTable.at("HEAD"), expected);
+}
+
+// An assist sensor's initial information names the same whole image, not
+// the window its camera reads.
+TEST_F(SyncInitInfoStore, TheAssistsInitialInformationCarriesTheWholeImage) {
+    const SensorLayoutInfoType layout{false, "HEAD", MainSensorEntry{"MAIN", 0, 0, 0}, {}, {false, false}};
+    Quorvane::testing::SimulatedHead head(layout);
+    ASSERT_TRUE(head.Reconstruction().IsReconstructionReady());
+    const auto whole = scan::ReConstructionLightLineManager::Instance().GetInitImageSize();
+    ASSERT_GT(whole.first, 640u);
+    ASSERT_TRUE(CamearManager::Instance().SetROIValues(0, 0, 640, 480));
+    Json::Value info;
+    ASSERT_TRUE(utility::ParseJsonText(AllAssistInfoCollectModuleVekVisitor::InitialInfoText("HEAD"), info));
+    EXPECT_EQ(info["base_measure_area"]["device_id"].asString(), "HEAD");
+    EXPECT_EQ(info["base_measure_area"]["values"].size(), 8U);
+    EXPECT_EQ(info["init_image_size"]["init_w"].asUInt(), whole.first);
+    EXPECT_EQ(info["init_image_size"]["init_h"].asUInt(), whole.second);
 }
 
 }  // namespace

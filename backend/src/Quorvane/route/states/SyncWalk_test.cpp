@@ -3,6 +3,7 @@
 // visitors run in place of the modules, and one assist sensor that never
 // answers anything.
 
+#include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/states/HandShakeState.h"
 #include "Quorvane/route/states/JobSyncState.h"
@@ -87,11 +88,29 @@ protected:
     std::set<std::string> errors;
 };
 
-TEST_F(SilentAssistWalk, ReachesRunTimeWithATimeOutErrorAtEveryWait) {
+// The handshake has no time-out: with the waits shortened to 50 ms the main
+// sensor still waits after 3 s, and goes on once the late assist answers.
+// The job synchronisation's waits then end with their errors.
+TEST_F(SilentAssistWalk, TheHandshakeWaitsForTheLateAssistAndJobSyncEndsWithATimeOutErrorAtEveryWait) {
     Install<route::HandShakeState>(hubState, layout);
     Install<logic::HandShakeState>(logicState);
+    EXPECT_FALSE(PumpUntil("switch_to_job_sync_state", std::chrono::seconds(3))) << "the handshake gave up";
+    EXPECT_TRUE(errors.empty());
+    const auto answer = [this](const std::string& text) {
+        const auto reply = testing::ReplyOf(text);
+        hubState->ProcessStateNotify(reply);
+        logicState->ProcessStateNotify(reply);
+    };
+    const auto fromA = [](auto& cmd) {
+        cmd.device_type = 1;
+        cmd.device_id = "A";
+    };
+    answer(testing::CommandTextOf<command::MutualRecognitionHandShakeCmd>(
+        "1DDB378D-0415-4F40-815F-37E19B86FAC1", fromA));
+    answer(testing::CommandTextOf<command::SwitchToJobSyncStateHandShakeCmd>(
+        "EF141BA0-602A-40E9-A962-7CBD1C21925E", fromA));
     ASSERT_TRUE(PumpUntil("switch_to_job_sync_state")) << "the handshake hangs";
-    EXPECT_EQ(errors.count("handshake: recognition"), 1u);
+    EXPECT_TRUE(errors.empty());
 
     Install<route::JobSyncState>(hubState, layout);
     Install<logic::JobSyncState>(logicState);
