@@ -59,13 +59,9 @@ void StopAndRunOnce(PlayBackEnvironment& e) {
     e.NotifyBatch(CommonNotifyName::play_run_once_notify_);
 }
 
-void PlayStatesNotice(PlayBackEnvironment& e) {
-    e.NotifyBatch(CommonNotifyName::frontend_play_states_notify_);
-}
+void PlayStatesNotice(PlayBackEnvironment& e) { e.NotifyBatch(CommonNotifyName::frontend_play_states_notify_); }
 
-void EnableAll(PlayData& d) {
-    d.back_enable = d.next_enable = d.play_enable = true;
-}
+void EnableAll(PlayData& d) { d.back_enable = d.next_enable = d.play_enable = true; }
 
 using D = PlayData&;
 using E = PlayBackEnvironment&;
@@ -74,10 +70,13 @@ const PlayBackFSM::Transition kTransitions[] = {
     {S::LiveIdle, 1, S::Playback, [](D d, E) { EnterPlayback(d); }},
     {S::LiveIdle, 2, S::RecordingIdle, [](D d, E) { d.back_state = 2; }},
     {S::LiveIdle, 3, S::LiveSingleFrame, [](D d, E) { d.next_state = 1; }},
+    // A live run publishes its play state as a recording does, and its stop
+    // sends the stopped state once, so the desktop program follows both.
     {S::LiveIdle, 4, S::LiveRunning,
-     [](D d, E) {
+     [](D d, E e) {
          d.next_enable = false;
          d.play_state = 1;
+         PlayStatesNotice(e);
      }},
     {S::LiveIdle, 6, S::LiveIdle, Recount},
     {S::LiveIdle, 0, S::LiveIdle,
@@ -166,14 +165,16 @@ const PlayBackFSM::Transition kTransitions[] = {
          PlayStatesNotice(e);
      }},
     {S::LiveRunning, 4, S::LiveIdle,
-     [](D d, E) {
+     [](D d, E e) {
          d.play_state = 0;
          d.next_enable = true;
+         StopAndRunOnce(e);
      }},
     {S::LiveRunning, 5, S::LiveIdle,
-     [](D d, E) {
+     [](D d, E e) {
          d.play_state = 0;
          d.next_enable = true;
+         StopAndRunOnce(e);
      }},
     {S::LiveRunning, 6, S::LiveRunning, Recount},
     {S::RecordingRunning, 1, S::Playback,
@@ -249,10 +250,10 @@ const PlayBackFSM::Transition kTransitions[] = {
 bool PlayData::operator==(const PlayData& o) const {
     return std::tie(record_count_enable, record_count, slider_enable, frame_index, play_enable, play_state,
                     next_enable, next_state, back_enable, back_state, playback_enable, playback_state,
-                    play_command) == std::tie(o.record_count_enable, o.record_count, o.slider_enable,
-                                              o.frame_index, o.play_enable, o.play_state, o.next_enable,
-                                              o.next_state, o.back_enable, o.back_state, o.playback_enable,
-                                              o.playback_state, o.play_command);
+                    play_command) ==
+           std::tie(o.record_count_enable, o.record_count, o.slider_enable, o.frame_index, o.play_enable,
+                    o.play_state, o.next_enable, o.next_state, o.back_enable, o.back_state, o.playback_enable,
+                    o.playback_state, o.play_command);
 }
 
 const PlayBackFSM::Transition* PlayBackFSM::Find(PlayBackState state, std::uint8_t command) {
@@ -315,13 +316,9 @@ void PlayBackFSMWarrp::UpdatePlayControlCmd(PlayData& published, bool& singleFra
 RecordPlayBackStateManager::RecordPlayBackStateManager(std::shared_ptr<PlayBackEnvironment> environment)
     : environment_(environment ? std::move(environment) : std::make_shared<ModuleEnvironment>()) {}
 
-void RecordPlayBackStateManager::OnStartUp() {
-    fsm_ = std::make_shared<PlayBackFSMWarrp>(play_data_, *environment_);
-}
+void RecordPlayBackStateManager::OnStartUp() { fsm_ = std::make_shared<PlayBackFSMWarrp>(play_data_, *environment_); }
 
-void RecordPlayBackStateManager::OnShutDown() {
-    fsm_.reset();
-}
+void RecordPlayBackStateManager::OnShutDown() { fsm_.reset(); }
 
 void RecordPlayBackStateManager::SetAndProcessEvent(const Event& event) {
     static constexpr std::uint8_t kCommandOfType[] = {0, 5, 6, 1, 2, 3, 4};
@@ -346,8 +343,7 @@ void RecordPlayBackStateManager::PostUpdateProcess() {
         fsm_->Machine().Process(0);  // frame done; the stored play command stays
         const PlayData& d = play_data_;
         f.live_running = d.playback_state == 0 && d.play_state == 1;
-        f.replay_frame =
-            d.playback_state == 1 && (d.back_state == 1 || d.next_state == 1 || d.play_state == 1);
+        f.replay_frame = d.playback_state == 1 && (d.back_state == 1 || d.next_state == 1 || d.play_state == 1);
     }
 }
 
@@ -378,8 +374,7 @@ void RecordPlayBackStateManager::ClearRecordPlayData() {
     published_.frame_index = 0;
     published_.record_count = 0;
     if (published_.playback_state == 1) {
-        published_.back_enable = published_.next_enable = published_.play_enable = published_.slider_enable =
-            false;
+        published_.back_enable = published_.next_enable = published_.play_enable = published_.slider_enable = false;
     }
 }
 

@@ -71,7 +71,7 @@ TEST(PlayBackFSM, EveryRowOfTheTable) {
          }), none},
         {S::LiveIdle, 2, base, S::RecordingIdle, Changed(base, [](PlayData& d) { d.back_state = 2; }), none},
         {S::LiveIdle, 3, base, S::LiveSingleFrame, Changed(base, [](PlayData& d) { d.next_state = 1; }), none},
-        {S::LiveIdle, 4, base, S::LiveRunning, Changed(base, [](PlayData& d) { d.next_enable = false, d.play_state = 1; }), none},
+        {S::LiveIdle, 4, base, S::LiveRunning, Changed(base, [](PlayData& d) { d.next_enable = false, d.play_state = 1; }), playStates},
         {S::LiveIdle, 6, base, S::LiveIdle, Changed(base, [](PlayData& d) { d.record_count = 0; }), none, 7},
         {S::LiveIdle, 0, Changed(base, [](PlayData& d) { d.next_state = 1, d.play_state = 1, d.back_state = 2, d.play_enable = false; }),
          S::LiveIdle, base, none},
@@ -107,8 +107,8 @@ TEST(PlayBackFSM, EveryRowOfTheTable) {
              d.playback_state = 1, d.slider_enable = true, d.back_state = 0, d.frame_index = 5, d.next_enable = false;
          }), none},
         {S::LiveRunning, 2, base, S::RecordingRunning, Changed(base, [](PlayData& d) { d.back_state = 2; }), playStates},
-        {S::LiveRunning, 4, Changed(base, [](PlayData& d) { d.play_state = 1, d.next_enable = false; }), S::LiveIdle, base, none},
-        {S::LiveRunning, 5, Changed(base, [](PlayData& d) { d.play_state = 1, d.next_enable = false; }), S::LiveIdle, base, none},
+        {S::LiveRunning, 4, Changed(base, [](PlayData& d) { d.play_state = 1, d.next_enable = false; }), S::LiveIdle, base, stopRun},
+        {S::LiveRunning, 5, Changed(base, [](PlayData& d) { d.play_state = 1, d.next_enable = false; }), S::LiveIdle, base, stopRun},
         {S::LiveRunning, 6, base, S::LiveRunning, Changed(base, [](PlayData& d) { d.record_count = 0; }), none},
         {S::RecordingRunning, 1, Changed(base, [](PlayData& d) { d.play_state = 1; }), S::Playback, Changed(base, [](PlayData& d) {
              d.playback_state = 1, d.slider_enable = true, d.back_state = 0, d.frame_index = 5, d.next_enable = false;
