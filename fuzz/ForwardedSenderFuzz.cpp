@@ -17,15 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Quorvane::route::ForwardedSenderCheck assist(false, "ASSIST", "MAIN");
     Quorvane::route::ForwardedSenderCheck mainSensor(true, "MAIN", "MAIN");
-    // As heard: a main sensor takes forwarded commands from no one.
-    assist.AcceptText(text);
-    if (mainSensor.AcceptText(text) || mainSensor.Dropped() != 1) {
-        std::abort();
-    }
     Json::Value heard;
     const bool parsed = Quorvane::utility::ParseJsonText(text, heard);
     const bool command = parsed && heard.isObject();
-    if (command && assist.Accept(heard) != (Quorvane::command::MainSensorIdOf(heard) == "MAIN")) {
+    // A command that names no sender is carried out (a main sensor that does
+    // not stamp its commands); a named one only when it names the own main.
+    const bool unnamed = command && !heard.isMember(Quorvane::command::kMainSensorIdKey);
+    // As heard: a main sensor takes no named forwarded command.
+    assist.AcceptText(text);
+    if (mainSensor.AcceptText(text) != unnamed || mainSensor.Dropped() != (unnamed ? 0u : 1u)) {
+        std::abort();
+    }
+    if (command && assist.Accept(heard) != (unnamed || Quorvane::command::MainSensorIdOf(heard) == "MAIN")) {
         std::abort();
     }
     // As sent: a stamped command names its sender, and only that sender.
