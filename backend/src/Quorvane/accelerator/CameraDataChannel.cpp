@@ -5,6 +5,7 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "common/utility/PreallocatedQueueTraits.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <spdlog/spdlog.h>
@@ -49,7 +50,10 @@ std::string NormalisedAddress(const std::string& text) {
 // The bytes that leave the head for one item.
 using HeldProfile = std::shared_ptr<std::vector<char>>;
 
+// The transport frees a sent message on its own I/O thread, through queues the
+// thread sanitizer cannot see: the holder is marked over at both ends.
 void ReleaseProfile(void*, void* hint) {
+    utility::MarkTakenOver(hint);
     std::unique_ptr<HeldProfile> released(static_cast<HeldProfile*>(hint));
 }
 
@@ -69,6 +73,7 @@ zmq::message_t MessageOf(const Item& item) {
                 return zmq::message_t();
             }
             auto held = std::make_unique<HeldProfile>(profile);
+            utility::MarkHandedOver(held.get());
             zmq::message_t message(profile->data(), profile->size(), &ReleaseProfile, held.get());
             static_cast<void>(held.release());
             return message;
