@@ -23,10 +23,12 @@ QuorvaneSDK::SystemInterface& Sys() {
         perror(step);                          \
     } while (0)
 
-int IoctlReport(int fd, unsigned long request, void* argument, const char* name) {
+// The format requests end their report with a line end; the streaming and
+// queueing requests do not.
+int IoctlReport(int fd, unsigned long request, void* argument, const char* name, bool lineEnd) {
     const int result = Sys().Ioctl(fd, request, argument);
     if (result < 0) {
-        printf("%s failed: %s (%d)\n", name, strerror(errno), errno);
+        printf(lineEnd ? "%s failed: %s (%d)\n" : "%s failed: %s (%d)", name, strerror(errno), errno);
     }
     return result;
 }
@@ -119,8 +121,8 @@ int v4l2_setfmt(int fd, uint32_t width, uint32_t height) {
     format.fmt.pix.height = height;
     format.fmt.pix.pixelformat = V4L2_PIX_FMT_GREY;
     format.fmt.pix.field = V4L2_FIELD_NONE;
-    IoctlReport(fd, VIDIOC_TRY_FMT, &format, "VIDIOC_TRY_FMT");
-    return IoctlReport(fd, VIDIOC_S_FMT, &format, "VIDIOC_S_FMT") < 0 ? -1 : 0;
+    IoctlReport(fd, VIDIOC_TRY_FMT, &format, "VIDIOC_TRY_FMT", true);
+    return IoctlReport(fd, VIDIOC_S_FMT, &format, "VIDIOC_S_FMT", true) < 0 ? -1 : 0;
 }
 
 video_buffer* v4l2_reqbufs(int fd, uint32_t, uint32_t, int, uint32_t count) {
@@ -130,16 +132,16 @@ video_buffer* v4l2_reqbufs(int fd, uint32_t, uint32_t, int, uint32_t count) {
 
 int v4l2_streamon(int fd) {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    return IoctlReport(fd, VIDIOC_STREAMON, &type, "VIDIOC_STREAMON");
+    return IoctlReport(fd, VIDIOC_STREAMON, &type, "VIDIOC_STREAMON", false);
 }
 
 int v4l2_streamoff(int fd) {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    return IoctlReport(fd, VIDIOC_STREAMOFF, &type, "VIDIOC_STREAMOFF");
+    return IoctlReport(fd, VIDIOC_STREAMOFF, &type, "VIDIOC_STREAMOFF", false);
 }
 
 int v4l2_qbuf(int fd, struct v4l2_buffer* buffer) {
-    return buffer != nullptr ? IoctlReport(fd, VIDIOC_QBUF, buffer, "VIDIOC_QBUF") : -1;
+    return buffer != nullptr ? IoctlReport(fd, VIDIOC_QBUF, buffer, "VIDIOC_QBUF", false) : -1;
 }
 
 int v4l2_dqbuf(int fd, struct v4l2_buffer* buffer) {
@@ -149,7 +151,7 @@ int v4l2_dqbuf(int fd, struct v4l2_buffer* buffer) {
     const int result = Sys().Ioctl(fd, VIDIOC_DQBUF, buffer);
     if (result < 0) {
         perror("ioctl");
-        printf("VIDIOC_DQBUF failed: %s (%d)\n", strerror(errno), errno);
+        printf("VIDIOC_DQBUF failed: %s (%d)", strerror(errno), errno);
     }
     return result;
 }

@@ -12,10 +12,7 @@
 #include <caf/exit_reason.hpp>
 #include <caf/message_handler.hpp>
 
-#include <spdlog/spdlog.h>
-
 #include <chrono>
-#include <exception>
 #include <memory>
 
 namespace Quorvane {
@@ -30,21 +27,17 @@ public:
 
     void act() override {
         TakeOverFromLaunch();
-        try {
-            behavior_ = TakingOver(caf::behavior(PhaseHandlers().or_else(CommonHandlers())));
-            RunModule().BeginMainLoop();
-            while (true) {
-                ProcessMsg();
-                RunModule().RunMainLoopFrame();
-                if (exit_) {
-                    RunModule().EndMainLoop();
-                    return;
-                }
+        // An error of a state, visitor or module leaves this loop and ends the
+        // worker; the hub hears of it by its down message.
+        behavior_ = TakingOver(caf::behavior(PhaseHandlers().or_else(CommonHandlers())));
+        RunModule().BeginMainLoop();
+        while (true) {
+            ProcessMsg();
+            RunModule().RunMainLoopFrame();
+            if (exit_) {
+                RunModule().EndMainLoop();
+                return;
             }
-        } catch (const std::exception& e) {
-            // An error of a state, visitor or module ends this worker; say why.
-            spdlog::critical("{} stopped by an error: {}", name(), e.what());
-            throw;
         }
     }
 
@@ -57,9 +50,8 @@ public:
             // Each arriving message restarts the wait of the module's pacing.
             const auto wait = std::chrono::microseconds(RunModule().GetWaitTime());
             accept_one_cond condition;
-            auto withTimeout = caf::detail::make_blocking_behavior(&behavior_, caf::after(wait) >> [&] {
-                timedOut = true;
-            });
+            auto withTimeout = caf::detail::make_blocking_behavior(
+                &behavior_, caf::after(wait) >> [&] { timedOut = true; });
             receive_impl(condition, caf::make_message_id(), withTimeout);
         }
     }

@@ -3,8 +3,6 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
 
 namespace Quorvane {
@@ -13,7 +11,9 @@ PersistentRunModule::PersistentRunModule(EModuleTyp moduleType) : module_type_(m
     visitors_.reserve(kMaxQueuedVisitors);
 }
 
-void PersistentRunModule::BeginMainLoop() { frame_timer_.Start(); }
+void PersistentRunModule::BeginMainLoop() {
+    frame_timer_.Start();
+}
 
 void PersistentRunModule::PreUpdate() {
     for (const auto& visitor : visitors_) {
@@ -53,8 +53,6 @@ void PersistentRunModule::SetFPSLimit(std::uint32_t fps) {
 
 bool PersistentRunModule::EnqueueModuleVisitor(std::shared_ptr<IModuleVisitor> visitor) {
     if (visitors_.size() >= kMaxQueuedVisitors) {
-        spdlog::error("run module {}: visitor queue full, visitor dropped",
-                      static_cast<std::uint32_t>(module_type_));
         visitor->OnDropped();
         return false;
     }

@@ -304,22 +304,21 @@ void BatchCmdModule::SetFlag(BatchCmdFlag flag, bool enabled) {
 }
 
 void BatchCmdModule::ChageBatchPattern(BatchPattern pattern) {
-    if (!KnownPattern(pattern)) {
-        spdlog::warn("batch pattern {} unknown; the batch stays as it is", static_cast<int>(pattern));
-        return;
-    }
     current_pattern_ = pattern;
-    const PatternDefinition& definition = PatternOf(pattern);
-    for (Flag flag : definition.enabled) {
-        SetFlag(flag, true);
+    // A value outside the table changes no flag and no interval.
+    if (KnownPattern(pattern)) {
+        const PatternDefinition& definition = PatternOf(pattern);
+        for (Flag flag : definition.enabled) {
+            SetFlag(flag, true);
+        }
+        for (Flag flag : definition.disabled) {
+            SetFlag(flag, false);
+        }
+        for (const auto& dependent : definition.by_scan) {
+            SetFlag(dependent.flag, scan_model_ == dependent.scan_model);
+        }
+        batch_interval_ms_ = definition.interval_ms;
     }
-    for (Flag flag : definition.disabled) {
-        SetFlag(flag, false);
-    }
-    for (const auto& dependent : definition.by_scan) {
-        SetFlag(dependent.flag, scan_model_ == dependent.scan_model);
-    }
-    batch_interval_ms_ = definition.interval_ms;
     if (pattern == BatchPattern::Off) {
         SetActiveTool(std::string());
     }

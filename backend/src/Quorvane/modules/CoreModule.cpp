@@ -123,7 +123,8 @@ void DecodeProfile(scan::ProfileData& p) {
         }
         return;
     }
-    if (p.resolution_x == 0.0 || p.resolution_z == 0.0 || p.profile_data_x.size() != count) {
+    // Fewer x codes than heights would read past the x codes' end.
+    if (p.resolution_x == 0.0 || p.resolution_z == 0.0 || p.profile_data_x.size() < count) {
         return;
     }
     p.profile_data_x32.assign(count, scan::InvalidValue);
@@ -733,11 +734,7 @@ std::uint32_t CoreModule::LoadScanDataFile(const std::string& path) {
     const ScanDataFileReader::Result result = ScanDataFileReader::ReadFile(
         path, [&records](MatchedProfileTypePtr frame) { records.RecordProfile(std::move(frame)); },
         [&records](std::shared_ptr<PointCloudFrame> frame) { records.RecordPointCloud(std::move(frame)); });
-    if (result.malformed_frames > 0) {
-        malformed_replay_frames_ += result.malformed_frames;
-        spdlog::warn("scan data {}: {} frames read, {} malformed frames dropped", path, result.frames_read,
-                     result.malformed_frames);
-    }
+    malformed_replay_frames_ += result.malformed_frames;
     return result.frames_read;
 }
 

@@ -11,28 +11,28 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 
 namespace Quorvane {
 namespace {
 
-APPSettingManager& Settings() { return utility::Module<APPSettingManager>::Instance(); }
+APPSettingManager& Settings() {
+    return utility::Module<APPSettingManager>::Instance();
+}
 
 template <class T>
 std::shared_ptr<T> CreateCommand(const std::string& guid) {
-    return std::dynamic_pointer_cast<T>(utility::Module<command::CommandFactory>::Instance().CreateCommandByGuid(guid));
+    return std::dynamic_pointer_cast<T>(
+        utility::Module<command::CommandFactory>::Instance().CreateCommandByGuid(guid));
 }
 
-// A heartbeat from outside: its sender's id and type, or nothing (with the
-// reason logged) when the text is not a heartbeat command.
+// A heartbeat from outside: its sender's id and type, or nothing when the
+// text is not a heartbeat command (ignored, as the sender is not told).
 std::shared_ptr<command::HeartbeatCmd> ReadHeartbeat(const std::string& text) {
     static const std::string heartbeatCmdGuid = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
     Json::Value value;
-    std::string error;
-    if (!utility::ParseJsonText(text, value, &error)) {
-        spdlog::warn("heartbeat dropped: {}", error);
+    if (!utility::ParseJsonText(text, value)) {
         return nullptr;
     }
     auto heartbeat = CreateCommand<command::HeartbeatCmd>(heartbeatCmdGuid);
@@ -41,11 +41,11 @@ std::shared_ptr<command::HeartbeatCmd> ReadHeartbeat(const std::string& text) {
     }
     try {
         if (!heartbeat->ConvertFromJsonValue(value)) {
-            spdlog::warn("heartbeat dropped: not a heartbeat command");
             return nullptr;
         }
-    } catch (const Json::Exception& exception) {
-        spdlog::warn("heartbeat dropped: {}", exception.what());
+    } catch (const Json::Exception&) {
+        // A member of another type: no heartbeat either, and the reception
+        // thread must go on.
         return nullptr;
     }
     return heartbeat;

@@ -58,10 +58,12 @@ std::shared_ptr<scan::ProfileData> ReadProfile(MsgPackSequence& in) {
     if (!consistent) {
         throw InconsistentFrame("profile point count and arrays differ");
     }
-    if (p.uniform_sampling && count > 0) {
-        p.profile_data_x32.resize(count);
+    if (p.uniform_sampling) {
+        // Without points, or with one, the single value x start.
+        const std::uint32_t positions = std::max<std::uint32_t>(count, 1);
+        p.profile_data_x32.resize(positions);
         double x = p.x_begin;
-        for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t i = 0; i < positions; ++i) {
             p.profile_data_x32[i] = x;
             x += p.resolution;
         }

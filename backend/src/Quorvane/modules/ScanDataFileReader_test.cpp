@@ -110,6 +110,20 @@ TEST(ScanDataProfiles, FramesCarryTheirKeysEntriesAndDecodedX) {
     EXPECT_TRUE(got.profiles[1]->second.empty());
 }
 
+TEST(ScanDataProfiles, ImplicitXWithoutPointsOrWithOneIsTheStartAlone) {
+    SceneWriter w;
+    w.Put(1).Put(std::uint32_t{1});
+    w.ProfileFrameHead(1, 2)
+        .ProfileEntry("none", 0, 0, {}, {}, 10.0, 0.5)
+        .ProfileEntry("one", 0, 0, {3}, {}, 10.0, 0.5);
+    CollectedScanFrames got;
+    EXPECT_EQ(got.Read(w.Bytes()).frames_read, 1u);
+    ASSERT_EQ(got.profiles.size(), 1u);
+    const auto& entries = got.profiles[0]->second;
+    EXPECT_EQ(std::get<2>(entries.at("none"))->profile_data_x32, (std::vector<double>{10}));
+    EXPECT_EQ(std::get<2>(entries.at("one"))->profile_data_x32, (std::vector<double>{10}));
+}
+
 TEST(ScanDataProfiles, BrokenFramesAreDroppedAndCounted) {
     struct Case {
         const char* what;

@@ -124,6 +124,25 @@ TEST(StringTable, JsonReadStopsAtTheFirstBrokenLanguage) {
     EXPECT_EQ(partial->GetString("Length", Language{2}), "L ");
     EXPECT_FALSE(partial->GetStringData("Length", kDefault, false));
 
+    // An item whose text cannot be read stays entered, empty, and ends the reading.
+    Json::Value broken(Json::arrayValue);
+    broken[0]["language"] = 7;
+    broken[0]["localize_data"][0]["identify"] = "Width";
+    broken[0]["localize_data"][0]["value"]["string"] = "W";
+    broken[0]["localize_data"][1]["identify"] = "Depth";
+    broken[0]["localize_data"][1]["value"]["num_parameters"] = 0;
+    broken[0]["localize_data"][2]["identify"] = "Height";
+    broken[0]["localize_data"][2]["value"]["string"] = "H";
+    broken[0]["localize_data"][2]["value"]["num_parameters"] = 0;
+    auto stopped = StringTable::Create();
+    EXPECT_FALSE(stopped->ConvertFromJsonValue(broken));
+    const auto width = stopped->GetStringData("Width", Language{7}, false);
+    ASSERT_TRUE(width);
+    EXPECT_EQ(width->GetString(), "");
+    EXPECT_EQ(width->GetParameterCount(), 0u);
+    EXPECT_FALSE(stopped->GetStringData("Depth", Language{7}, false));
+    EXPECT_EQ(stopped->GetString("Height", Language{7}), "Height");
+
     Json::Value empty;
     EXPECT_TRUE(StringTable::Create()->ConvertToJsonValue(empty));
     EXPECT_TRUE(empty.isNull());

@@ -146,11 +146,12 @@ bool StringTable::ConvertFromJsonValue(const Json::Value& value) {
         auto& strings = languages_[static_cast<std::size_t>(number.asInt64())]->strings;
         strings.clear();
         for (const Json::Value& item : element["localize_data"]) {
-            auto data = std::make_shared<LocalizedStringData>();
+            // The entry is in the table before its text is read, whatever the read gives.
+            auto& data = strings[item["identify"].asString()];
+            data = std::make_shared<LocalizedStringData>();
             if (!data->ConvertFromJsonValue(item["value"])) {
                 return false;
             }
-            strings[item["identify"].asString()] = data;
         }
     }
     return true;

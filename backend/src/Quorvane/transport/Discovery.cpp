@@ -57,8 +57,8 @@ bool ReadDiscoveryDatagram(const char* data, std::size_t size, DiscoveryMsg& msg
         reason = "shorter than its length prefix";
         return false;
     }
-    const std::size_t length =
-        static_cast<std::uint8_t>(data[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(data[1])) << 8);
+    const std::size_t length = static_cast<std::uint8_t>(data[0]) |
+                               (static_cast<std::size_t>(static_cast<std::uint8_t>(data[1])) << 8);
     if (length == 0 || size != length + kPrefixLength) {
         reason = "length prefix " + std::to_string(length) + " does not match " +
                  std::to_string(size - kPrefixLength) + " bytes of text";
@@ -154,8 +154,9 @@ Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose, const 
                 std::cerr << "Ignoring relay address [" << relay << "]" << std::endl;
                 continue;
             }
-            const bool known = std::any_of(relayAddrs_.begin(), relayAddrs_.end(),
-                                           [&](const struct sockaddr_in& other) { return SameAddress(other, addr); });
+            const bool known =
+                std::any_of(relayAddrs_.begin(), relayAddrs_.end(),
+                            [&](const struct sockaddr_in& other) { return SameAddress(other, addr); });
             if (!known) {
                 relayAddrs_.push_back(addr);
             }
@@ -193,7 +194,7 @@ void Discovery<T>::Stop() {
         sendBye = !byeSent_;
         byeSent_ = true;
     }
-    if (sendBye && Enabled()) {
+    if (sendBye) {
         T record;
         record.SetPUuid(pUuid_);
         SendMsg(DestinationType::All, static_cast<std::uint8_t>(DiscoveryMsg::Type::Bye), record);
@@ -293,14 +294,9 @@ void Discovery<T>::AnnounceDisconnection(const T& record) {
 }
 
 template <class T>
-bool Discovery<T>::WaitUntilInitialized() {
+void Discovery<T>::WaitUntilInitialized() {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto limit = std::chrono::milliseconds(5 * heartbeatIntervalMs_);
-    if (!initializedCv_.wait_for(lock, limit, [this] { return initialized_; })) {
-        std::cerr << "Discovery on port " << port_ << " has not finished its start-up." << std::endl;
-        return false;
-    }
-    return true;
+    initializedCv_.wait(lock, [this] { return initialized_; });
 }
 
 template <class T>
@@ -395,7 +391,8 @@ void Discovery<T>::CheckActivity() {
         }
         callback = disconnectionCb_;
         for (auto it = activity_.begin(); it != activity_.end();) {
-            const auto silentMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second).count();
+            const auto silentMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second).count();
             if (silentMs > silenceIntervalMs_) {
                 info_.DelPublishersByProc(it->first);
                 dropped.push_back(it->first);
@@ -430,12 +427,13 @@ void Discovery<T>::RecvDiscoveryUpdate() {
     char fromIp[INET_ADDRSTRLEN] = {0};
     ::inet_ntop(AF_INET, &from.sin_addr, fromIp, sizeof(fromIp));
     if (verbose_) {
-        std::cout << "\nReceived discovery update from " << fromIp << ": " << ntohs(from.sin_port) << std::endl;
+        std::cout << "\nReceived discovery update from " << fromIp << ": " << ntohs(from.sin_port)
+                  << std::endl;
     }
     DiscoveryMsg msg;
     std::string reason;
     if (!ReadDiscoveryDatagram(receiveBuffer_.data(), static_cast<std::size_t>(received), msg, reason)) {
-        Drop(fromIp, reason);
+        Drop();
         return;
     }
     DispatchDiscoveryMsg(fromIp, msg);
@@ -447,11 +445,10 @@ bool Discovery<T>::HasRelays() const {
     return !relayAddrs_.empty();
 }
 
+// Malformed input changes nothing and is not written about; it is only counted.
 template <class T>
-void Discovery<T>::Drop(const std::string& fromIp, const std::string& reason) {
+void Discovery<T>::Drop() {
     ++dropped_;
-    std::cerr << "Dropped a discovery datagram from " << fromIp << " on port " << port_ << ": " << reason
-              << std::endl;
 }
 
 template <class T>
@@ -471,8 +468,9 @@ void Discovery<T>::DispatchDiscoveryMsg(const std::string& fromIp, DiscoveryMsg&
         addr.sin_port = htons(static_cast<std::uint16_t>(port_));
         if (::inet_pton(AF_INET, fromIp.c_str(), &addr.sin_addr) == 1) {
             std::lock_guard<std::mutex> lock(relayMutex_);
-            const bool known = std::any_of(relayAddrs_.begin(), relayAddrs_.end(),
-                                           [&](const struct sockaddr_in& other) { return SameAddress(other, addr); });
+            const bool known =
+                std::any_of(relayAddrs_.begin(), relayAddrs_.end(),
+                            [&](const struct sockaddr_in& other) { return SameAddress(other, addr); });
             if (!known) {
                 relayAddrs_.push_back(addr);
             }
@@ -507,10 +505,6 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
     using Type = DiscoveryMsg::Type;
     const bool needsRecord = msg.type == Type::Advertise || msg.type == Type::Unadvertise ||
                              msg.type == Type::NewConnection || msg.type == Type::EndConnection;
-    if (needsRecord && !CarriesRecord(msg, static_cast<const T*>(nullptr))) {
-        Drop(fromIp, "the record is incomplete");
-        return;
-    }
     Callback connectionCb;
     Callback disconnectionCb;
     Callback registrationCb;
@@ -522,6 +516,11 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
         disconnectionCb = disconnectionCb_;
         registrationCb = registration_cb_;
         unregistrationCb = unregistration_cb_;
+    }
+    // A message without the record its kind carries still shows its sender alive.
+    if (needsRecord && !CarriesRecord(msg, static_cast<const T*>(nullptr))) {
+        Drop();
+        return;
     }
     T record;
     if (needsRecord) {
@@ -591,7 +590,9 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
 template <class T>
 void Discovery<T>::AnswerSubscribe(const std::string& fromIp, const DiscoveryMsg& msg) {
     if (!msg.sub) {
-        Drop(fromIp, "Subscription discovery message is missing Subscriber information.");
+        Drop();
+        std::cerr << "Subscription discovery message is missing "
+                  << "Subscriber information.\n";
         return;
     }
     typename TopicStorage<T>::RecordsByProcess known;
@@ -692,8 +693,9 @@ void Discovery<T>::SendMulticast(const std::string& text) {
     const std::string datagram = Frame(text);
     for (int socket : sockets_) {
         errno = 0;
-        const ssize_t sent = ::sendto(socket, datagram.data(), datagram.size(), 0,
-                                      reinterpret_cast<const struct sockaddr*>(&mcastAddr_), sizeof(mcastAddr_));
+        const ssize_t sent =
+            ::sendto(socket, datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<const struct sockaddr*>(&mcastAddr_), sizeof(mcastAddr_));
         if (sent != static_cast<ssize_t>(datagram.size())) {
             if (errno != EPERM && errno != ENOBUFS) {
                 std::cerr << "Exception sending a multicast message:" << std::strerror(errno) << std::endl;
@@ -778,8 +780,9 @@ void Discovery<T>::PrintCurrentState() const {
     const auto now = Clock::now();
     for (const auto& [pUuid, last] : activity_) {
         std::cout << "\t" << pUuid << std::endl
-                  << "\t\tSince: " << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()
-                  << " ms. ago. " << std::endl;
+                  << "\t\tSince: "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count() << " ms. ago. "
+                  << std::endl;
     }
     std::cout << "---------------" << std::endl;
 }

@@ -58,8 +58,8 @@ public:
     void AnnounceConnection(const T& record);
     void AnnounceDisconnection(const T& record);
 
-    // False when start-up did not finish within a few heartbeats.
-    bool WaitUntilInitialized();
+    // Blocks until the second heartbeat cycle has run.
+    void WaitUntilInitialized();
 
     void SetConnectionCallback(const Callback& cb);
     void SetDisconnectionCallback(const Callback& cb);
@@ -95,7 +95,7 @@ private:
     void CheckActivity();
     bool PassesScope(const T& record, const std::string& fromIp) const;
     bool Exiting();
-    void Drop(const std::string& fromIp, const std::string& reason);
+    void Drop();
     bool HasRelays() const;
 
     const std::string multicastGroup_ = "239.255.0.7";

@@ -64,7 +64,7 @@ TEST(DiscoveryTest, OperationsRefuseBeforeStart) {
     EXPECT_FALSE(discovery.QueryPublishers("@/p@/topic"));
     discovery.Start();
     EXPECT_TRUE(discovery.Unadvertise("@/p@/unknown", "n"));
-    EXPECT_TRUE(discovery.WaitUntilInitialized());
+    discovery.WaitUntilInitialized();
 }
 
 TEST(DiscoveryTest, AnnounceUnadvertiseAndBye) {

@@ -56,17 +56,12 @@ bool InterfaceIndex(int descriptor, const char* name, int& index) {
 }  // namespace
 
 bool IsPrivateIP(const char* address) {
-    struct in_addr parsed;
-    if (address == nullptr || ::inet_pton(AF_INET, address, &parsed) != 1) {
+    if (address == nullptr) {
         return false;
     }
-    const std::uint32_t value = ntohl(parsed.s_addr);
-    const auto inRange = [value](std::uint32_t network, int prefix) {
-        const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
-        return (value & mask) == network;
-    };
-    return inRange(0x0A000000, 8) || inRange(0xAC100000, 12) || inRange(0xC0A80000, 16) ||
-           inRange(0xA9FE0000, 16);
+    const std::string text = address;
+    return text.compare(0, 7, "192.168") == 0 || text.compare(0, 3, "10.") == 0 ||
+           text.compare(0, 7, "169.254") == 0;
 }
 
 int HostnameToIp(const char* hostName, std::string& address) {

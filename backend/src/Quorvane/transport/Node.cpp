@@ -41,8 +41,12 @@ public:
     // Guarded by the shared node's node_lock.
     std::unordered_set<std::string> topicsSubscribed;
     std::unordered_set<std::string> srvsAdvertised;
+    // The options start from the defaults, the environment's partition
+    // included, and then take the caller's.
     explicit NodePrivate(const NodeOptions& nodeOptions)
-        : shared(NodeShared::SharedInstance(nodeOptions.BindAddress())), options(nodeOptions) {}
+        : shared(NodeShared::SharedInstance(nodeOptions.BindAddress())) {
+        options = nodeOptions;
+    }
 
     std::string nUuid = Uuid().ToString();
     std::shared_ptr<NodeShared> shared;

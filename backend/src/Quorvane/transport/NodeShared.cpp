@@ -537,8 +537,6 @@ bool NodeShared::RecvMsgUpdate() {
                 return false;
             }
             ++impl->dropped;
-            std::cerr << "Dropped a topic message of " << received << " frames (expected " << kTopicFrames << ")"
-                      << std::endl;
             return true;
         }
     } catch (const zmq::error_t& error) {
@@ -598,8 +596,6 @@ bool NodeShared::RecvSrvRequest() {
                 return false;
             }
             ++impl->dropped;
-            std::cerr << "Dropped a service request of " << received << " frames (expected " << kRequestFrames
-                      << ")" << std::endl;
             return true;
         }
     } catch (const zmq::error_t& error) {
@@ -756,8 +752,6 @@ bool NodeShared::RecvSrvResponse() {
                 return false;
             }
             ++impl->dropped;
-            std::cerr << "Dropped a service response of " << received << " frames (expected " << kResponseFrames
-                      << ")" << std::endl;
             return true;
         }
     } catch (const zmq::error_t& error) {

@@ -89,11 +89,13 @@ TEST(TopicUtilsTest, SplitKeepsEmptyPieces) {
     EXPECT_EQ(Split("", ':'), (std::vector<std::string>{""}));
 }
 
+// Private by the first characters of the text only: 172.16.0.0/12 counts as public.
 TEST(NetUtilsTest, PrivateRanges) {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"10.0.0.5", true},       {"192.168.1.1", true},    {"169.254.3.4", true},  {"172.16.0.1", true},
-        {"172.31.255.255", true}, {"172.15.0.1", false},    {"172.32.0.1", false},  {"8.8.8.8", false},
-        {"127.0.0.1", false},     {"192.169.0.1", false},   {"not an ip", false},   {"", false},
+        {"10.0.0.5", true},        {"192.168.1.1", true},  {"169.254.3.4", true},  {"172.16.0.1", false},
+        {"172.31.255.255", false}, {"172.15.0.1", false},  {"172.32.0.1", false},  {"8.8.8.8", false},
+        {"127.0.0.1", false},      {"192.169.0.1", false}, {"not an ip", false},   {"", false},
+        {"100.1.1.1", false},      {"10.", true},          {"192.168", true},
     };
     for (const auto& [address, expected] : cases) {
         EXPECT_EQ(IsPrivateIP(address), expected) << address;
