@@ -355,8 +355,8 @@ TEST_F(FileTransferServerTest, ThePackageVersionIsTakenAsSentUpToTheFieldsTwenty
         EXPECT_EQ(client.ReadMessage(), ServerMsg::RecvFileSucceed) << c.sent;
         ASSERT_TRUE(client.Send(ClientMsgPacket(Msg::StartPostProcess)));
         EXPECT_EQ(client.ReadMessage(), ServerMsg::PostProcessSucceed) << c.sent;
-        EXPECT_EQ(hook_calls_,
-                  std::vector<std::string>{"process " + c.taken + " " + App("/app2") + " -> " + App("/app1")});
+        EXPECT_EQ(hook_calls_, std::vector<std::string>{"process " + c.taken + " " + App("/app2") + " -> " +
+                                                        App("/app1")});
         ASSERT_TRUE(client.Send(ClientMsgPacket(Msg::StartWriteScript)));
         EXPECT_EQ(client.ReadMessage(), ServerMsg::WriteScriptSucceed) << c.sent;
         EXPECT_EQ(ReadAll(App("/app1/updateInfo")), "version=" + c.taken);
