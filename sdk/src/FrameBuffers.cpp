@@ -12,12 +12,29 @@ using flatbuffers::FlatBufferBuilder;
 using flatbuffers::Offset;
 
 // Without intensity the line ends after its points (the reduced list).
+// The generated Create functions add fields largest first; the buffers add
+// every table's fields in id order.
+Offset<fb::ProfilePointData> PointData(FlatBufferBuilder& builder, double x, double z) {
+    fb::ProfilePointDataBuilder table(builder);
+    table.add_x(x);
+    table.add_z(z);
+    return table.Finish();
+}
+
+Offset<fb::CloudPointData> CloudPointTable(FlatBufferBuilder& builder, double x, double y, double z) {
+    fb::CloudPointDataBuilder table(builder);
+    table.add_x(x);
+    table.add_y(y);
+    table.add_z(z);
+    return table.Finish();
+}
+
 Offset<fb::ProfileLineData> ProfileLine(FlatBufferBuilder& builder, const velnor::ProfileLine& line,
                                         bool withIntensity) {
     std::vector<Offset<fb::ProfilePointData>> points;
     points.reserve(line.points.size());
     for (const auto& point : line.points) {
-        points.push_back(fb::CreateProfilePointData(builder, point.x, point.z));
+        points.push_back(PointData(builder, point.x, point.z));
     }
     const auto pointVector = builder.CreateVector(points);
     Offset<flatbuffers::Vector<std::uint8_t>> intensity;
@@ -51,8 +68,13 @@ Offset<fb::ProfileFrame> Profile(FlatBufferBuilder& builder, const FrameProfile&
     }
     const auto topVector = builder.CreateVector(top);
     const auto bottomVector = builder.CreateVector(bottom);
-    return fb::CreateProfileFrame(builder, frame.frame_number, frame.time_stamp, frame.encoder, topVector,
-                                  bottomVector);
+    fb::ProfileFrameBuilder table(builder);
+    table.add_frame_number(frame.frame_number);
+    table.add_time_stamp(frame.time_stamp);
+    table.add_encoder(frame.encoder);
+    table.add_top_profiles(topVector);
+    table.add_bottom_profiles(bottomVector);
+    return table.Finish();
 }
 
 template <class Point>
@@ -61,7 +83,7 @@ Offset<flatbuffers::Vector<Offset<fb::CloudPointData>>> CloudPoints(FlatBufferBu
     std::vector<Offset<fb::CloudPointData>> tables;
     tables.reserve(points.size());
     for (const auto& point : points) {
-        tables.push_back(fb::CreateCloudPointData(builder, point.x, point.y, point.z));
+        tables.push_back(CloudPointTable(builder, point.x, point.y, point.z));
     }
     return builder.CreateVector(tables);
 }
@@ -69,7 +91,11 @@ Offset<flatbuffers::Vector<Offset<fb::CloudPointData>>> CloudPoints(FlatBufferBu
 Offset<fb::PointCloudFrame> PointCloud(FlatBufferBuilder& builder, const FramePointCloud& cloud) {
     std::vector<Offset<fb::RawPointData>> rawPoints;
     for (const auto& point : cloud.raw_points) {
-        rawPoints.push_back(fb::CreateRawPointData(builder, point.x, point.y, point.z));
+        fb::RawPointDataBuilder raw(builder);
+        raw.add_x(point.x);
+        raw.add_y(point.y);
+        raw.add_z(point.z);
+        rawPoints.push_back(raw.Finish());
     }
     const auto rawPointVector = builder.CreateVector(rawPoints);
     const auto pointVector = CloudPoints(builder, cloud.points);
@@ -79,19 +105,31 @@ Offset<fb::PointCloudFrame> PointCloud(FlatBufferBuilder& builder, const FramePo
     const auto meshVertices = CloudPoints(builder, cloud.mesh_vertices);
     std::vector<Offset<fb::GridPointData>> gridPoints;
     for (const auto& point : cloud.grid_points) {
-        gridPoints.push_back(
-            fb::CreateGridPointData(builder, point.x, point.y, point.z, point.row, point.column));
+        fb::GridPointDataBuilder grid(builder);
+        grid.add_x(point.x);
+        grid.add_y(point.y);
+        grid.add_z(point.z);
+        grid.add_row(point.row);
+        grid.add_column(point.column);
+        gridPoints.push_back(grid.Finish());
     }
     const auto gridPointVector = builder.CreateVector(gridPoints);
     std::vector<Offset<fb::TriangleData>> triangles;
     for (const auto& triangle : cloud.triangles) {
-        triangles.push_back(fb::CreateTriangleData(builder, triangle.c, triangle.b, triangle.a));
+        fb::TriangleDataBuilder indices(builder);
+        indices.add_c(triangle.c);
+        indices.add_b(triangle.b);
+        indices.add_a(triangle.a);
+        triangles.push_back(indices.Finish());
     }
     const auto triangleVector = builder.CreateVector(triangles);
     const auto vertexIntensity = builder.CreateVector(cloud.vertex_intensity);
     const auto name = builder.CreateString(cloud.sequence_name);
-    const auto sequence =
-        fb::CreatePointCloudSequenceData(builder, name, cloud.sequence_type, cloud.sequence_id);
+    fb::PointCloudSequenceDataBuilder sequenceTable(builder);
+    sequenceTable.add_sequence_name(name);
+    sequenceTable.add_sequence_type(cloud.sequence_type);
+    sequenceTable.add_sequence_id(cloud.sequence_id);
+    const auto sequence = sequenceTable.Finish();
 
     fb::PointCloudFrameBuilder table(builder);
     table.add_cloud_id(cloud.cloud_id);
@@ -206,7 +244,12 @@ void BuildImageList(const std::vector<std::shared_ptr<FrameImage>>& frames, Flat
     const auto tables = Tables<FrameImage, fb::ImageFrame>(
         builder, frames, [](FlatBufferBuilder& b, const FrameImage& image) {
             const auto data = b.CreateVector(image.image_data);
-            return fb::CreateImageFrame(b, data, image.width, image.height, image.channels);
+            fb::ImageFrameBuilder table(b);
+            table.add_image_data(data);
+            table.add_width(image.width);
+            table.add_height(image.height);
+            table.add_channels(image.channels);
+            return table.Finish();
         });
     builder.Finish(fb::CreateImageFrameList(builder, builder.CreateVector(tables)));
 }

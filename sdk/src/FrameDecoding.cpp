@@ -523,28 +523,20 @@ void BuildGridPointsOf(FramePointCloud& cloud, bool keepMesh) {
     cloud.grid_points.clear();
     std::vector<std::uint8_t> intensity;
     const std::size_t columns = cloud.columns;
-    const std::size_t cells = cloud.is_grid ? columns * cloud.rows : cloud.points.size();
+    const std::size_t cells = columns * cloud.rows;
     const bool withIntensity = cloud.has_intensity && cloud.intensity.size() == cells;
-    // Cells beyond the heights the sensor sent are missing.
-    const std::size_t walked = cloud.is_grid ? std::min(cells, cloud.heights.size()) : cells;
+    // Only grid data has cells; cells beyond the heights the sensor sent are
+    // missing.
+    const std::size_t walked = cloud.is_grid ? std::min(cells, cloud.heights.size()) : 0;
     for (std::size_t i = 0; columns > 0 && i < walked; ++i) {
+        if (!(cloud.heights[i] < kValidBelow)) {
+            continue;
+        }
         const auto row = static_cast<std::int16_t>(i / columns);
         const auto column = static_cast<std::int16_t>(i % columns);
-        GridPoint point;
-        if (cloud.is_grid) {
-            if (!(cloud.heights[i] < kValidBelow)) {
-                continue;
-            }
-            point = GridPoint{static_cast<double>(column) * cloud.x_scale + cloud.x_offset,
+        const GridPoint point{static_cast<double>(column) * cloud.x_scale + cloud.x_offset,
                               static_cast<double>(row) * cloud.y_scale + cloud.y_offset, cloud.heights[i],
                               row, column};
-        } else {
-            const CloudPoint& source = cloud.points[i];
-            if (!(source.x < kValidBelow)) {
-                continue;
-            }
-            point = GridPoint{source.x, source.y, source.z, row, column};
-        }
         cloud.grid_points.push_back(point);
         if (withIntensity) {
             intensity.push_back(cloud.intensity[i]);

@@ -493,6 +493,18 @@ TEST(FrameDecodingTest, GridPointsListValidCellsWithTheirPlace) {
     EXPECT_EQ(cloud.vertex_intensity, (std::vector<std::uint8_t>{'a', 'c', 'd'}));
     EXPECT_TRUE(cloud.heights.empty());
     EXPECT_TRUE(cloud.mesh_vertices.empty());
+
+    // Only grid data has cells: a point list gives no grid points.
+    CloudBody list(false, true, false, 0);
+    list.Points({{{1, 2, 4}}, {{3, 4, 5}}});
+    clouds = list.Decode();
+    ASSERT_TRUE(clouds);
+    FramePointCloud& points = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(points, ConvertToPhysical | BuildGridPoints);
+    EXPECT_TRUE(points.mesh_built);
+    EXPECT_TRUE(points.grid_points.empty());
+    EXPECT_TRUE(points.vertex_intensity.empty());
+    EXPECT_EQ(points.points.size(), 2u);
 }
 
 TEST(FrameDecodingTest, MeshAndGridPointsTogetherKeepTheMeshWhole) {

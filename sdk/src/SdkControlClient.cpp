@@ -24,18 +24,23 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::microseconds kPassPause{250};
-// SFML offers no wait for a writable socket: a full send buffer is retried
-// this often until the time-out.
+// SFML offers no wait for a writable socket: the rest of a packet cut by a
+// full send buffer is retried this often until the time-out.
 constexpr std::chrono::milliseconds kSendRetry{1};
 
-// Sends the packet whole within the time-out; SFML keeps in the packet how
-// much of it is sent, so a retry goes on from there. A send that cannot
-// complete closes the connection: the sensor could not tell where the next
-// packet starts.
+// Sends the packet; one that does not go at all (NotReady, Error) is
+// dropped with the connection kept. Once part of it went out, the rest is
+// sent within the time-out (SFML keeps in the packet how much of it is
+// sent); a rest that cannot go closes the connection, since the sensor
+// could no longer tell where the next packet starts.
 com::SocketStatus SendWithin(com::TcpSocket& socket, com::Packet& packet, std::chrono::milliseconds timeout) {
+    com::SocketStatus status = socket.send(packet);
+    if (status != com::SocketStatus::Partial) {
+        return status;
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const com::SocketStatus status = socket.send(packet);
+        status = socket.send(packet);
         if (status == com::SocketStatus::Done) {
             return status;
         }

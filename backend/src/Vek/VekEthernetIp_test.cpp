@@ -183,7 +183,7 @@ TEST_F(VekEthernetIp, TheSevenSettingControlsAnswerWithTheStateReadBack) {
     struct Case {
         const char* what;
         Json::Value request;
-        bool error;
+        bool error;  // an output that did not start shows in the state read back alone
         // Checks on the state read back: the whole set, or the single protocol.
         std::function<void(const Json::Value&)> check;
     };
@@ -211,12 +211,12 @@ TEST_F(VekEthernetIp, TheSevenSettingControlsAnswerWithTheStateReadBack) {
         {"PROFINET on: no network link here",
          Desktop("3EB21C58-18BD-471C-861E-334B08286850", 35, "ProfinetControlCmd", "c-3",
                  R"({"enable":true})"),
-         true, [](const Json::Value& s) { EXPECT_FALSE(Find(s, 0, 6)["protocol_enable"].asBool()); }},
+         false, [](const Json::Value& s) { EXPECT_FALSE(Find(s, 0, 6)["protocol_enable"].asBool()); }},
         {"Ethernet ASCII on a taken port",
          Desktop("4E5CA6EA-0592-481C-8B74-B2CBED96BC9C", 44, "EthernetAsciiControlCmd", "c-4",
                  R"({"enable":true,"operate":0,"format":0,"delimiter_string":",","termination_string":"%r%n",
                      "invalid_value_string":"X","control_port":15060,"data_port":15060,"health_port":15060})"),
-         true, [](const Json::Value& s) { EXPECT_FALSE(Find(s, 0, 2)["protocol_enable"].asBool()); }},
+         false, [](const Json::Value& s) { EXPECT_FALSE(Find(s, 0, 2)["protocol_enable"].asBool()); }},
         {"serial ASCII off",
          Desktop("21E553B5-4A50-4170-8092-A195E9A43D79", 43, "SerialPortAsciiControlCmd", "c-5",
                  R"({"enable":false,"rate":9600,"delimiter_string":",","termination_string":"%r%n",

@@ -151,7 +151,6 @@ void EthernetAsciiBufferMapImp::Run() {
     if (listening != sf::Socket::Done) {
         std::printf("InitServer Data Port:\t%d\n", static_cast<int>(listening));
         std::fflush(stdout);
-        spdlog::error("Ethernet ASCII server cannot listen on port {}", configured_port_);
         listen_state_.store(2);
         return;
     }

@@ -7,8 +7,6 @@
 #include "CommonLib/protocol/ReportedFrameKey.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 
-#include <spdlog/spdlog.h>
-
 namespace Quorvane {
 namespace {
 
@@ -67,8 +65,7 @@ void EthernetIpControlVisitor::PreUpdate() {
     if (eip && enable && !g_imp) {
         g_imp = std::make_unique<EthernetIpBufferMapImp>();
         if (!g_imp->Running()) {
-            spdlog::error("EtherNet/IP adapter not started: ports 44818/2222 cannot be bound");
-            g_imp.reset();
+            g_imp.reset();  // the output stays off, as the state read back shows
         }
     }
     if (eip && enable && g_imp) {

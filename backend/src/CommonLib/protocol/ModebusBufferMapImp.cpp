@@ -243,9 +243,7 @@ void ModebusBufferMapImp::Run() {
     int server = -1;
     if (context != nullptr && mapping != nullptr) {
         server = modbus_tcp_listen(context, 8);
-        if (server < 0) {
-            spdlog::error("Modbus server: cannot listen on port {}: {}", port_, modbus_strerror(errno));
-        } else if (SetNonBlocking(server) < 0) {
+        if (server >= 0 && SetNonBlocking(server) < 0) {
             close(server);
             server = -1;
         }

@@ -253,7 +253,8 @@ void ProfinetBufferMapImp::app_loop_forever() {
     constexpr std::uint32_t kMask = ProfinetUtility::kEventReadyForData | ProfinetUtility::kEventTimer |
                                     ProfinetUtility::kEventAlarm | ProfinetUtility::kEventAbort;
     while (!exit_.load()) {
-        const std::uint32_t events = app_->event_flags.Wait(kMask, std::chrono::milliseconds(200));
+        // The timer raises its event every tick; a stop raises it too.
+        const std::uint32_t events = app_->event_flags.Wait(kMask);
         if ((events & ProfinetUtility::kEventReadyForData) != 0) {
             app_->event_flags.Clear(ProfinetUtility::kEventReadyForData);
             ProfinetUtility::app_handle_send_application_ready(*app_, app_->arep_for_appl_ready);

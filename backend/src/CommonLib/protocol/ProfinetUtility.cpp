@@ -67,6 +67,12 @@ std::uint32_t PnetEventFlags::Wait(std::uint32_t mask, std::chrono::milliseconds
     return bits_ & mask;
 }
 
+std::uint32_t PnetEventFlags::Wait(std::uint32_t mask) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return (bits_ & mask) != 0; });
+    return bits_ & mask;
+}
+
 const char* ProfinetUtility::ModuleName(std::uint32_t moduleId) {
     if (moduleId == kDapModule) {
         return "DAP 1";

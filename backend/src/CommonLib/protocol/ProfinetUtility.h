@@ -19,6 +19,8 @@ public:
     void Clear(std::uint32_t bits);
     // The raised bits among `mask`, waiting at most `wait` for one.
     std::uint32_t Wait(std::uint32_t mask, std::chrono::milliseconds wait);
+    // The raised bits among `mask`, waiting as long as it takes for one.
+    std::uint32_t Wait(std::uint32_t mask);
 
 private:
     std::mutex mutex_;

@@ -311,17 +311,13 @@ void RS232_CloseComport(int port) {
     if (fd == -1) {
         return;
     }
-    // Each failure is told and closing goes on: the descriptor and its lock
-    // must go whatever the lines or the settings do.
+    // A failure with the lines is told and closing goes on: the descriptor
+    // and its lock must go whatever the lines or the settings do.
     ChangeModemLines(port, TIOCM_DTR | TIOCM_RTS, false);
     std::lock_guard<std::mutex> lock(g_slots_mutex);
-    if (tcsetattr(fd, TCSANOW, &g_slots[port].saved) == -1) {
-        std::perror("unable to restore portsettings");
-    }
+    tcsetattr(fd, TCSANOW, &g_slots[port].saved);
     ModemLines::Current()->Forget(fd);
-    if (::close(fd) == -1) {
-        std::perror("unable to close comport");
-    }
+    ::close(fd);
     g_slots[port].fd = -1;
 }
 

@@ -199,16 +199,16 @@ TEST_F(ControlChannel, ASizeArrivingByteByByteIsServedAndAClientClosingBehindPar
     EXPECT_EQ(SDKServerManager::Instance().GetControlServerConnectClients().size(), 1u);
 }
 
-TEST_F(ControlChannel, ResultsQueuedWhileNoNotifyClientListensAreNotHandedToALaterOne) {
+TEST_F(ControlChannel, ResultsQueuedWhileNoNotifyClientListensGoInOrderToTheFirstOneToConnect) {
     SDKControlVekResultPack::QueueResult(Id::scan_model_control_, 0, false);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (FrameMemoryManager::Instance().notify_msg_queue_->size_approx() != 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    SDKControlVekResultPack::QueueResult(Id::trigger_source_control_, 3, false);
+    // Several passes of the notify server go by without a client.
+    std::this_thread::sleep_for(1s);
     auto notify = ConnectNotifyClient();
-    SDKControlVekResultPack::QueueResult(Id::trigger_source_control_, 0, false);
-    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::trigger_source_control_, 0));
+    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::scan_model_control_, 0));
+    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::trigger_source_control_, 3));
+    SDKControlVekResultPack::QueueResult(Id::scan_fps_control_, 0, false);
+    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::scan_fps_control_, 0));
 }
 
 TEST_F(ControlChannel, ANotifyClientThatNeverReadsIsDroppedWithoutHoldingTheOthers) {

@@ -2,8 +2,6 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 
-#include <spdlog/spdlog.h>
-
 namespace Quorvane {
 namespace {
 
@@ -37,21 +35,6 @@ void NotifyServer::BoardMessage() {
         rawc::com::Packet packet;
         packet << *body;
         BroadMessageImp(packet);
-    }
-}
-
-void NotifyServer::NoClientPass() {
-    NotifyQueue* queue = RunningNotifyQueue();
-    if (queue == nullptr) {
-        return;
-    }
-    std::size_t dropped = 0;
-    std::shared_ptr<std::string> body;
-    for (std::size_t n = queue->size_approx(); n > 0 && queue->try_dequeue(body); --n) {
-        ++dropped;
-    }
-    if (dropped > 0) {
-        spdlog::info("{} SDK results dropped: no notify client was connected", dropped);
     }
 }
 

@@ -6,8 +6,7 @@ namespace Quorvane {
 
 // Sends the result bodies that the SDK controls queue in the frame memory's
 // notify queue to every connected notify client. Results queued while no
-// client listens are dropped: a client that connects later did not send
-// those requests and must not take them for answers to its own.
+// client listens wait in the queue for the first one to connect.
 class NotifyServer : public TCPServiceBase {
 public:
     explicit NotifyServer(int port) : TCPServiceBase(port) {}
@@ -16,7 +15,6 @@ public:
     void BoardMessage() override;
 
 protected:
-    void NoClientPass() override;
     // Notify clients send nothing the server uses; what they send is read
     // and dropped in small packets only.
     std::size_t MaxPacketSize() const override { return 4096; }

@@ -15,7 +15,6 @@ namespace {
 // lets more than this pile up is dropped. Writes never wait, so one stalled
 // reader cannot hold the service thread and every other client.
 constexpr std::size_t kMaxPendingOutput = 256 * 1024;
-constexpr std::size_t kReceivePacketsPerPass = 16;
 // The size field in front of every packet.
 constexpr std::size_t kSizeFieldBytes = 4;
 constexpr int kClientSendBufferBytes = 64 * 1024;
@@ -57,11 +56,6 @@ bool TCPServiceBase::InitServer() {
         return false;
     }
     const sf::IpAddress address(host_address_);
-    if (address == sf::IpAddress::None) {
-        std::cout << "TCPServiceBase::InitServer:\t"
-                  << "bad address " << host_address_ << std::endl;
-        return false;
-    }
     selector_.clear();
     listener_.setBlocking(false);
     const sf::Socket::Status status = listener_.listen(static_cast<unsigned short>(port_), address);
@@ -145,8 +139,6 @@ void TCPServiceBase::RunService() {
         }
         if (!clients_.empty()) {
             BoardMessage();
-        } else {
-            NoClientPass();
         }
     }
     PostRunService();
@@ -208,24 +200,23 @@ void TCPServiceBase::SetSizeWaits(Client& client, bool waits) {
 }
 
 bool TCPServiceBase::ReceiveFrom(Client& client) {
-    // A bounded share per pass, so one busy sender cannot starve the others.
-    for (std::size_t count = 0; count < kReceivePacketsPerPass; ++count) {
-        rawc::com::Packet packet;
-        switch (client.receiver.Receive(client.socket, client.socket.getHandle(), packet)) {
-            case PacketReceiver::Result::Received:
-                SetSizeWaits(client, false);
-                ProcessRecMsg(std::string(static_cast<const char*>(packet.getData()), packet.getDataSize()));
-                break;
-            case PacketReceiver::Result::Waiting:
-                SetSizeWaits(client, false);
-                return true;
-            case PacketReceiver::Result::SizeWaits:
-                SetSizeWaits(client, true);
-                return true;
-            case PacketReceiver::Result::Oversized:
-            case PacketReceiver::Result::Closed:
-                return false;
-        }
+    // One packet a pass; what follows stays in the socket, which the
+    // selector reports ready again on the next pass.
+    rawc::com::Packet packet;
+    switch (client.receiver.Receive(client.socket, client.socket.getHandle(), packet)) {
+        case PacketReceiver::Result::Received:
+            SetSizeWaits(client, false);
+            ProcessRecMsg(std::string(static_cast<const char*>(packet.getData()), packet.getDataSize()));
+            return true;
+        case PacketReceiver::Result::Waiting:
+            SetSizeWaits(client, false);
+            return true;
+        case PacketReceiver::Result::SizeWaits:
+            SetSizeWaits(client, true);
+            return true;
+        case PacketReceiver::Result::Oversized:
+        case PacketReceiver::Result::Closed:
+            return false;
     }
     return true;
 }

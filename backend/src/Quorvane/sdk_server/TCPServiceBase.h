@@ -52,8 +52,6 @@ protected:
     // Nothing the sensor's clients send comes near this; a peer announcing
     // more would hold memory for as long as it likes.
     static constexpr std::size_t kMaxPacketSize = 64 * 1024;
-    // Runs on each pass of the loop while no client is connected.
-    virtual void NoClientPass() {}
     // The largest packet a client may announce; one announcing more is dropped.
     virtual std::size_t MaxPacketSize() const { return kMaxPacketSize; }
     // Longest wait of one pass for socket activity.

@@ -123,9 +123,10 @@ TEST_F(ParserFiles, TheProcessListIsSortedByShareWithAProcessOfAgeZeroLast) {
 }
 
 TEST(FormatElapsedTime, HoursMinutesAndSecondsOfTwoDigitsAtLeast) {
+    // The rules read as written for a negative count too: each part below its bound gets its "0".
     const std::pair<long, const char*> cases[] = {
-        {0, "00:00:00"},     {3661, "01:01:01"},    {35999, "09:59:59"},
-        {36000, "10:00:00"}, {360000, "100:00:00"}, {599, "00:09:59"},
+        {0, "00:00:00"},       {3661, "01:01:01"}, {35999, "09:59:59"}, {36000, "10:00:00"},
+        {360000, "100:00:00"}, {599, "00:09:59"},  {-1, "00:00:0-1"},
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(Format::ElapsedTime(seconds), text) << seconds;

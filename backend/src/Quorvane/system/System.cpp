@@ -37,9 +37,6 @@ std::string System::OperatingSystem() const {
 namespace Format {
 
 std::string ElapsedTime(long seconds) {
-    if (seconds < 0) {
-        seconds = 0;
-    }
     const auto twoDigits = [](long value) { return (value < 10 ? "0" : "") + std::to_string(value); };
     return twoDigits(seconds / 3600) + ":" + twoDigits((seconds % 3600) / 60) + ":" + twoDigits(seconds % 60);
 }

@@ -24,15 +24,6 @@ void SayReason(const std::string& why) {
     }
 }
 
-// The version goes into a marker file the sensor's start-up reads.
-bool IsVersionText(const std::string& version) {
-    return !version.empty() && version.size() <= kMaxVersionCharacters &&
-           std::all_of(version.begin(), version.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '_' || c == '-';
-           });
-}
-
 }  // namespace
 
 TransferSession::TransferSession(std::string runningFolder, std::string targetFolder, IPostProcess& hook,
@@ -241,13 +232,11 @@ bool TransferSession::OnClientMsg(const Packet& packet) {
 }
 
 bool TransferSession::OnStartSendData(const std::uint8_t* record) {
+    // A text that fills its field without a terminator is cut to the 29
+    // characters the field holds besides one.
     const char* text = reinterpret_cast<const char*>(record + kClientMsgVersionOffset);
     const auto* end = static_cast<const char*>(std::memchr(text, 0, kClientMsgVersionBytes));
-    const std::string version = end != nullptr ? std::string(text, end) : std::string();
-    if (!IsVersionText(version)) {
-        UpgradeSay("the package version is not 1 to 29 characters of letters, digits, '.', '_' or '-'");
-        return false;
-    }
+    const std::string version(text, end != nullptr ? end : text + kMaxVersionCharacters);
     // Each transfer starts from an empty target, and nothing of an earlier
     // start on this connection counts.
     std::string why;

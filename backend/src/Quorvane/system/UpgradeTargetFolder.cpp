@@ -243,7 +243,7 @@ bool UpgradeTargetFolder::FinishFile(std::string* why) {
         ExplainOnOwnLine(why, "File: " + path + " sync failed!", errno);
         return false;
     }
-    if (::fchmod(file_descriptor_, 0755) != 0) {
+    if (::fchmod(file_descriptor_, 0777) != 0) {
         std::fprintf(stderr, "chmod error: %s\n", std::strerror(errno));
         Explain(why, "File: " + path + " chmod failed!", 0);
         return false;

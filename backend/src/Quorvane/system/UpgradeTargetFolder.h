@@ -37,7 +37,7 @@ public:
     bool FileComplete() const { return written_ == expected_; }
     std::uint64_t Written() const { return written_; }
     const std::string& FileName() const { return name_; }
-    // Syncs the complete file, gives it mode 0755 and renames it into place.
+    // Syncs the complete file, gives it mode 0777 and renames it into place.
     bool FinishFile(std::string* why);
     // Closes an open file and removes its temporary name.
     void AbortFile();

@@ -12,9 +12,6 @@ public:
 protected:
     std::unique_ptr<command::ProtocolControlCmd> NewReply() const override;
     std::string ProtocolState(std::string& text) const override { return ExportCurrentJob(text); }
-    bool StartedPair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const override {
-        return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii);
-    }
 };
 
 namespace route {

@@ -10,11 +10,6 @@ std::unique_ptr<command::ProtocolControlCmd> SendEthernetIpControlResultToFronte
     return std::make_unique<command::EthernetIpControlCmd>("FFBFBF12-E5A8-4224-B9C6-61339B73BF7C");
 }
 
-bool SendEthernetIpControlResultToFrontend::StartedPair(outpro::EProtocolType& type,
-                                                        outpro::EThernetSubType& subType) const {
-    return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp);
-}
-
 namespace route {
 
 std::shared_ptr<IModuleVisitor> EthernetIpControl::MakeProtocolVisitor() {

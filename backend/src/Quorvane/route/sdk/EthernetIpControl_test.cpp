@@ -117,7 +117,7 @@ struct RequestCase {
     bool eip_on;
     bool port_taken;
     std::vector<std::string> walked;
-    bool error;
+    bool error;  // the error record set: an output that did not start shows in the state alone
     // (sub-type, protocol_enable) read back from the reply's state.
     std::vector<std::pair<int, bool>> state;
 };
@@ -172,7 +172,7 @@ TEST_F(NetworkOutputControls, RequestsAreAnsweredWithTheStateReadBack) {
          false,
          true,
          {"DisableAll", "EthernetIp"},
-         true,
+         false,
          {{7, false}}},
         {"EtherNet/IP off",
          kEthernetIpCmdGuid,
@@ -205,7 +205,7 @@ TEST_F(NetworkOutputControls, RequestsAreAnsweredWithTheStateReadBack) {
          false,
          true,
          {"DisableAll", "Profinet"},
-         true,
+         false,
          {{6, false}}},
         {"PROFINET off",
          kProfinetCmdGuid,

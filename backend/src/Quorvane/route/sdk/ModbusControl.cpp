@@ -10,11 +10,6 @@ std::unique_ptr<command::ProtocolControlCmd> SendModbusControlResultToFrontend::
     return std::make_unique<command::ModbusControlCmd>("7AF991F9-B004-4104-AA5A-5130E3E431ED");
 }
 
-bool SendModbusControlResultToFrontend::StartedPair(outpro::EProtocolType& type,
-                                                    outpro::EThernetSubType& subType) const {
-    return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus);
-}
-
 namespace route {
 
 std::shared_ptr<IModuleVisitor> ModbusControl::MakeProtocolVisitor() {

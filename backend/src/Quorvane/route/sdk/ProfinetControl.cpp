@@ -10,11 +10,6 @@ std::unique_ptr<command::ProtocolControlCmd> SendProfinetControlResultToFrontend
     return std::make_unique<command::ProfinetControlCmd>("3EB21C58-18BD-471C-861E-334B08286850");
 }
 
-bool SendProfinetControlResultToFrontend::StartedPair(outpro::EProtocolType& type,
-                                                      outpro::EThernetSubType& subType) const {
-    return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet);
-}
-
 namespace route {
 
 std::shared_ptr<IModuleVisitor> ProfinetControl::MakeProtocolVisitor() {

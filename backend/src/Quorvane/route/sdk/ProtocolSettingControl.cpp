@@ -15,26 +15,6 @@
 #include <json/value.h>
 
 namespace Quorvane::route {
-namespace {
-
-constexpr std::uint8_t kNotStartedLevel = 2;
-constexpr std::int32_t kNotStartedCode = -1;
-
-bool ProtocolEnabled(outpro::EProtocolType type, outpro::EThernetSubType subType) {
-    auto* protocols = RunningModule<outpro::ProtocolManager>();
-    try {
-        const auto protocol = protocols != nullptr ? protocols->GetProtocol(type, subType) : nullptr;
-        return protocol && protocol->protocol_enable;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
-
-bool ProtocolSettingReply::StartedPair(outpro::EProtocolType&, outpro::EThernetSubType&) const {
-    return false;
-}
 
 bool ProtocolSettingControl::ExclusivePair(outpro::EProtocolType&, outpro::EThernetSubType&) const {
     return false;
@@ -88,15 +68,7 @@ std::string ProtocolSettingReply::Answer() {
     const std::unique_ptr<command::ProtocolControlCmd> reply = NewReply();
     reply->run_time_guid = RequestRunTimeGuid();
     reply->protocol_serialize_string = state;
-    outpro::EProtocolType type{};
-    outpro::EThernetSubType subType{};
-    const auto request = std::dynamic_pointer_cast<command::ProtocolControlCmd>(Request());
-    if (request && request->enable && StartedPair(type, subType) && !ProtocolEnabled(type, subType)) {
-        // The state read back shows it off; the error tells why nothing runs.
-        reply->error.error_level = kNotStartedLevel;
-        reply->error.error_code = kNotStartedCode;
-        reply->error.error_msg = "the output protocol did not start (port taken or settings not usable)";
-    }
+    // Whether the output started shows in the state read back alone.
     const std::string text = CommandToText(*reply);
     if (text.empty()) {
         return "the output protocol reply could not be written";

@@ -58,14 +58,6 @@ protected:
     virtual std::unique_ptr<command::ProtocolControlCmd> NewReply() const = 0;
     // The state text; the failure when there is none.
     virtual std::string ProtocolState(std::string& text) const = 0;
-    // The pair of a network or serial output whose start can fail; false for others.
-    virtual bool StartedPair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const;
-    static bool Pair(outpro::EProtocolType& type, outpro::EThernetSubType& subType, outpro::EProtocolType is,
-                     outpro::EThernetSubType isSub) {
-        type = is;
-        subType = isSub;
-        return true;
-    }
     std::string Answer() override;
     void AfterAnswer() override;
 
