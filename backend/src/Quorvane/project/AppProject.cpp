@@ -40,10 +40,9 @@ constexpr std::uintmax_t kMaxDataExportBytes = utility::kMaxJsonTextBytes;
 
 const char* const kRequiredKeys[] = {"global_setting", "runing_when_start_up", "sdk_server_setting", "out_pro"};
 
-bool ReadBool(const Json::Value& value, const char* key) {
-    const Json::Value& member = value[key];
-    return member.isBool() ? member.asBool() : (member.isIntegral() && (!member.isInt64() || member.asInt64() != 0));
-}
+// As the JSON library converts it: a missing key reads false; a value it
+// cannot convert throws, and the file is refused.
+bool ReadBool(const Json::Value& value, const char* key) { return value[key].asBool(); }
 
 // A port as the JSON library converts it: a missing one reads 0; a value it
 // cannot convert throws, and the file is refused.
@@ -420,8 +419,6 @@ bool AppProject::TraverseDataAllFileAndContent() {
     }
 
     const std::filesystem::path folder = utility::filesystem::GetWorkingDirectory() + "/Data";
-    std::error_code resolved;
-    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, resolved);
     Json::Value content(Json::objectValue);
     std::uintmax_t total = 0;
     std::error_code code;
@@ -433,13 +430,6 @@ bool AppProject::TraverseDataAllFileAndContent() {
         }
         const std::string path = entry->path().string();
         const std::string relative = entry->path().lexically_relative(folder).generic_string();
-        // A link that leads out of the data folder is not exported.
-        const std::filesystem::path target = std::filesystem::weakly_canonical(entry->path(), kind);
-        const auto inside = std::mismatch(realFolder.begin(), realFolder.end(), target.begin(), target.end());
-        if (kind || resolved || inside.first != realFolder.end()) {
-            spdlog::warn("data export: {} left out: it lies outside the data folder", relative);
-            continue;
-        }
         const std::uintmax_t size = entry->file_size(kind);
         if (kind || size > kMaxDataExportBytes - total) {
             spdlog::error("data export refused: the data folder holds more than {} bytes", kMaxDataExportBytes);
