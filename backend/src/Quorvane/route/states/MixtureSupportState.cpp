@@ -6,6 +6,7 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/IStateControl.h"
@@ -19,7 +20,6 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
-#include "common/utility/JsonText.h"
 
 #include <json/json.h>
 
@@ -52,11 +52,14 @@ void FlagInteraction(bool begin) {
     }
 }
 
+// A request whose command reads and names group 42.
 bool IsEarlyEndRequest(const IStateNotify& notify) {
     const auto* request = dynamic_cast<const FrontendRequstNotify*>(&notify);
-    Json::Value value;
-    return request != nullptr && request->request && utility::ParseJsonText(*request->request, value) &&
-           value.isObject() && value["group"].isInt() && value["group"].asInt() == kEarlyEndGroup;
+    if (request == nullptr || !request->request) {
+        return false;
+    }
+    const std::shared_ptr<command::Command> cmd = ReadCommandText(*request->request);
+    return cmd && cmd->group == kEarlyEndGroup;
 }
 
 }  // namespace
