@@ -59,11 +59,27 @@ protected:
     void TearDown() override { listener.reset(); }
 
     // Rounds of the logic module's loop, one broadcast period each, until
-    // the listener has heard `heard` recognitions (or a generous limit).
+    // the listener has heard `heard` recognitions (or a generous limit). The
+    // rounds keep at most a few dozen messages on their way, so a slow
+    // listener never makes the transport drop one; rounds heard by nobody
+    // (before the listener is connected) stop counting after a pause.
     bool RecognitionsHeard(int heard) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (recognitions.load() < heard && std::chrono::steady_clock::now() < deadline) {
-            Logic().HandShakeMsgCommunication();
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::minutes(3);
+        int seen = recognitions.load();
+        auto progress = Clock::now();
+        while (recognitions.load() < heard && Clock::now() < deadline) {
+            if (recognitions.load() != seen) {
+                seen = recognitions.load();
+                progress = Clock::now();
+            } else if (Clock::now() - progress > std::chrono::milliseconds(500)) {
+                rounds_ = seen;
+                progress = Clock::now();
+            }
+            if (rounds_ - seen < kInFlight) {
+                Logic().HandShakeMsgCommunication();
+                ++rounds_;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return recognitions.load() >= heard;
@@ -81,6 +97,8 @@ protected:
     testing::RouteTestHub hub;
     testing::SyncModules modules;
     logic::HandShakeState state;
+    static constexpr int kInFlight = 32;
+    int rounds_ = 0;
     std::atomic<int> recognitions{0};
     std::atomic<int> switches{0};
     std::unique_ptr<Transport::v1::Node> listener;
