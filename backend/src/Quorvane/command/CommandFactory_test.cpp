@@ -43,7 +43,8 @@ TEST_F(FactoryTest, CreatesByExactGuid) {
     EXPECT_EQ(a->name, "HeartbeatCmd");
     EXPECT_EQ(a->continuation_guids, (std::vector<std::string>{kHeartbeat}));
     std::string lower = kHeartbeat;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(c));
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(c));
     EXPECT_EQ(Factory().CreateCommandByGuid(lower), nullptr);
     EXPECT_FALSE(Factory().RegisterCmd(kHeartbeat, [] { return nullptr; })) << "first creator stays";
     EXPECT_FALSE(Factory().RegisterCmd("X", {}));
@@ -51,7 +52,8 @@ TEST_F(FactoryTest, CreatesByExactGuid) {
 }
 
 TEST_F(FactoryTest, ReadsTheEnvelopeFromOutsideSafely) {
-    const std::string envelope = R"("guid":")" + kHeartbeat + R"(","name":"n","description":"d","run_time_guid":"r")";
+    const std::string envelope =
+        R"("guid":")" + kHeartbeat + R"(","name":"n","description":"d","run_time_guid":"r")";
     struct Case {
         std::string body;
         bool created;
@@ -174,22 +176,39 @@ TEST(HandShakeCmds, AssistIsRecognisedOnlyWhenListedWithEqualVersions) {
         {R"([{"assist_id":"A1"}])", "1.2.3 ", "41915", false},
         {R"([{"assist_id":"A1"}])", "1.2.3", "41916", false},
         {R"([{"other":"A1"},{"assist_id":"A1"}])", "1.2.3", "41915", true},
+        // An identifier sent as a number is read as its text.
+        {R"([{"assist_id":41}])", "1.2.3", "41915", false},
     };
     for (const auto& c : cases) {
         MutualRecognitionHandShakeCmd command(kMutual);
-        const std::string text = R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":0,)"
-                                 R"("version":")" + c.version + R"(","hardware_sdk_version":")" + c.sdk +
-                                 R"(","assist_sensor":)" + c.assistJson + "}";
+        const std::string text =
+            R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":0,)"
+            R"("version":")" +
+            c.version + R"(","hardware_sdk_version":")" + c.sdk + R"(","assist_sensor":)" + c.assistJson +
+            "}";
         ASSERT_TRUE(command.ConvertFromJsonValue(Parse(text))) << text;
         EXPECT_EQ(command.recognised, c.recognised) << text;
     }
+    self.device_id = "41";
+    HandShakeIdentity::Set(self);
+    MutualRecognitionHandShakeCmd numeric(kMutual);
+    const std::string envelope =
+        R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":0,)"
+        R"("version":"1.2.3","hardware_sdk_version":"41915","assist_sensor":)";
+    ASSERT_TRUE(numeric.ConvertFromJsonValue(Parse(envelope + R"([{"other":1},{"assist_id":41}]})")));
+    EXPECT_EQ(numeric.assist_list, (std::vector<std::string>{"", "41"}));
+    EXPECT_TRUE(numeric.recognised);
+    // An entry that is no object is a reading error, as for any key of the wrong kind.
+    MutualRecognitionHandShakeCmd broken(kMutual);
+    EXPECT_THROW(broken.ConvertFromJsonValue(Parse(envelope + R"([5]})")), Json::LogicError);
     HandShakeIdentity::Set({});
 }
 
 TEST(HandShakeCmds, NetworkAddressNeedsAllThreeKeys) {
     ModifyNetWorkAddress command("4666277B-4626-433E-AEB0-F80D5EB35001");
     const std::string envelope = R"("guid":"g","name":"n","description":"d","run_time_guid":"")";
-    EXPECT_FALSE(command.ConvertFromJsonValue(Parse("{" + envelope + R"(,"ip_address":"1","sub_net_mask":"2"})")));
+    EXPECT_FALSE(
+        command.ConvertFromJsonValue(Parse("{" + envelope + R"(,"ip_address":"1","sub_net_mask":"2"})")));
     ASSERT_TRUE(command.ConvertFromJsonValue(
         Parse("{" + envelope + R"(,"ip_address":"1","sub_net_mask":"2","gate_way":"3"})")));
     EXPECT_EQ(command.gate_way, "3");

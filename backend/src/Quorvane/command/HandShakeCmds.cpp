@@ -95,13 +95,14 @@ bool MutualRecognitionHandShakeCmd::ConvertFromJsonValue(const Json::Value& valu
     const Json::Value& assists = value["assist_sensor"];
     if (assists.isArray()) {
         for (const auto& entry : assists) {
-            // An entry without a text "assist_id" names no sensor.
-            if (entry.isObject() && entry["assist_id"].isString()) {
-                assist_list.push_back(entry["assist_id"].asString());
+            if (!entry.isNull() && !entry.isObject()) {
+                reader::Refuse("assist_sensor", "holds an entry that is no object");
             }
+            reader::ReadScalarTextOrEmpty(entry, "assist_id", assist_list.emplace_back());
         }
     }
-    const bool listed = std::find(assist_list.begin(), assist_list.end(), identity.device_id) != assist_list.end();
+    const bool listed =
+        std::find(assist_list.begin(), assist_list.end(), identity.device_id) != assist_list.end();
     recognised = listed && version == identity.version && hardware_sdk_version == identity.camera_sdk_version;
     return true;
 }

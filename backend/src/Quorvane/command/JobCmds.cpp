@@ -104,27 +104,23 @@ void DeleteJobCmd::VekInCoreModulePre() {
     if (job_guid.empty() || !store) {
         return;
     }
-    const auto [found, removedIndex] = store->GetJobIndex(job_guid);
-    const bool wasCurrent = found && removedIndex == store->GetDefaultJobIndex();
     if (!store->RemoveJob(job_guid)) {
         return;
     }
-    // Deleting another job leaves the one the user works on running.
-    if (wasCurrent) {
-        const auto indexes = store->GetJobIndexes();
-        if (!indexes.empty()) {
-            store->SetDefaultJobIndex(*std::max_element(indexes.begin(), indexes.end()));
-        } else {
-            const auto [added, index] = store->AppendNewDefaultJob();
-            if (!added) {
-                spdlog::error("the last job was deleted and no new job could be made");
-                return;
-            }
-            store->SetDefaultJobIndex(index);
+    // The highest remaining index becomes current, whichever job went.
+    const auto indexes = store->GetJobIndexes();
+    if (!indexes.empty()) {
+        store->SetDefaultJobIndex(*std::max_element(indexes.begin(), indexes.end()));
+    } else {
+        const auto [added, index] = store->AppendNewDefaultJob();
+        if (!added) {
+            spdlog::error("the last job was deleted and no new job could be made");
+            return;
         }
-        store->RefreshCurrentJob();
-        store->PlayBackAfterDelete();
+        store->SetDefaultJobIndex(index);
     }
+    store->RefreshCurrentJob();
+    store->PlayBackAfterDelete();
     ProduceProjectText();
 }
 

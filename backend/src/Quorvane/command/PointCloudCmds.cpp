@@ -135,11 +135,10 @@ void ScanReGenPointCloundTransmissionCmd::VekInCoreModulePost() {
         for (const float value : record.values) {
             body.PackFloat32(value);
         }
-        // Bytes go as bin, so strict decoders take them; a cloud the packer
+        // The packed bytes go unchanged as a str object; a cloud the packer
         // has not filled goes as an empty one.
         const std::string empty;
-        const std::string& packed = record.packed ? *record.packed : empty;
-        body.PackBin(packed.data(), packed.size());
+        body.PackString(record.packed ? *record.packed : empty);
     }
     auto written = std::make_shared<std::string>(std::move(body.Text()));
     buffer = std::move(written);

@@ -109,7 +109,7 @@ TEST_F(CloudTransmission, RegeneratedCloudsAsOneBuffer) {
     EXPECT_EQ(buffer.substr(afterGuid), std::string("\xd9\x23", 2) + name + std::string("\xd9\x23", 2) + name +
                                             std::string("\x01\xa1k\xcc\xc8\xa1g\xa1n\x93", 10) +
                                             std::string("\xca\x3f\x80\x00\x00\xca\x00\x00\x00\x00\xca\x00\x00\x00\x00", 15) +
-                                            std::string("\xc4\x02" "ab", 4));
+                                            std::string("\xa2" "ab", 3));
 }
 
 TEST(CloudProgress, TheProgressIsThePointCloudGenerationsRecord) {

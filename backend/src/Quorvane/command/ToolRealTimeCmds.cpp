@@ -178,7 +178,7 @@ void ToolsRealtimeVekResultState::VekInCoreModulePost() {
         return;
     }
     vek_result_state.clear();
-    for (const auto& tool : tools::ToolJobAccess::GetDefaultJobTools()) {
+    for (const auto& tool : tools::ToolJobAccess::GetDefaultJobRunSequence()) {
         vek_result_state.emplace_back(tool->GetRunTimeGuid(), tool->GetResult());
     }
 }

@@ -38,16 +38,20 @@ namespace {
 // The receiving side reads the export as one JSON text.
 constexpr std::uintmax_t kMaxDataExportBytes = utility::kMaxJsonTextBytes;
 
-const char* const kRequiredKeys[] = {"global_setting", "runing_when_start_up", "sdk_server_setting", "out_pro"};
+const char* const kRequiredKeys[] = {"global_setting", "runing_when_start_up", "sdk_server_setting",
+                                     "out_pro"};
 
+// As the JSON library converts it: a missing key reads false; a value it
+// cannot convert throws, and the file is refused.
 bool ReadBool(const Json::Value& value, const char* key) {
-    const Json::Value& member = value[key];
-    return member.isBool() ? member.asBool() : (member.isIntegral() && (!member.isInt64() || member.asInt64() != 0));
+    return value[key].asBool();
 }
 
 // A port as the JSON library converts it: a missing one reads 0; a value it
 // cannot convert throws, and the file is refused.
-std::uint32_t ReadPort(const Json::Value& value, const char* key) { return value[key].asUInt(); }
+std::uint32_t ReadPort(const Json::Value& value, const char* key) {
+    return value[key].asUInt();
+}
 
 // The default job's part-matching model, for the point-cloud pre-processing.
 std::optional<scan::ProfilePreProcessManager::PartMatchingTarget> DefaultJobPartMatching() {
@@ -59,9 +63,8 @@ std::optional<scan::ProfilePreProcessManager::PartMatchingTarget> DefaultJobPart
         return std::nullopt;
     }
     auto model = std::dynamic_pointer_cast<scan::PartMatchingParameterModel>(
-        scan::ScanParameterManager::Instance().GetParameterModelByGuid(job->GetGuid(),
-                                                                       scan::ScanCommonGuid::PartMatchingSettingGuid_,
-                                                                       ""));
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+            job->GetGuid(), scan::ScanCommonGuid::PartMatchingSettingGuid_, ""));
     if (!model) {
         return std::nullopt;
     }
@@ -277,7 +280,9 @@ bool AppProject::UpdateProject() {
     return true;
 }
 
-bool AppProject::ConvertToJsonValue(Json::Value& value) const { return WriteState(value, true); }
+bool AppProject::ConvertToJsonValue(Json::Value& value) const {
+    return WriteState(value, true);
+}
 
 bool AppProject::WriteState(Json::Value& value, bool createDefaultJob) const {
     Project::ConvertToJsonValue(value);
@@ -380,8 +385,8 @@ bool AppProject::ApplyState(const Json::Value& value) {
     const Json::Value& sdk = value["sdk_server_setting"];
     const Json::Value& data = sdk["data_opt_setting"];
     const Json::Value& protocols = value["out_pro"];
-    if (!outpro::ProtocolManager::Instance().ConvertFromJsonValue(protocols.isNull() ? Json::Value(Json::arrayValue)
-                                                                                      : protocols)) {
+    if (!outpro::ProtocolManager::Instance().ConvertFromJsonValue(
+            protocols.isNull() ? Json::Value(Json::arrayValue) : protocols)) {
         spdlog::error("project refused: its output protocols could not be read");
         return false;
     }
@@ -442,7 +447,8 @@ bool AppProject::TraverseDataAllFileAndContent() {
         }
         const std::uintmax_t size = entry->file_size(kind);
         if (kind || size > kMaxDataExportBytes - total) {
-            spdlog::error("data export refused: the data folder holds more than {} bytes", kMaxDataExportBytes);
+            spdlog::error("data export refused: the data folder holds more than {} bytes",
+                          kMaxDataExportBytes);
             return false;
         }
         std::string text;

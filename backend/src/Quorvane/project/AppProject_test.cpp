@@ -277,6 +277,29 @@ TEST_F(AppProjectTest, PortsAreReadAsTheyComeAndAMissingOneIsZero) {
     EXPECT_FALSE(Project().OpenProjectWithDefaultPath()) << "a port as text";
 }
 
+// The flags and the project's texts are read as the JSON library converts
+// them: a number is a flag and a text; a flag given as text refuses the file.
+TEST_F(AppProjectTest, FlagsAndTextsAreReadAsTheLibraryConvertsThem) {
+    ASSERT_TRUE(Project().SaveProjectWithDefaultPath());
+    Json::Value file = ParsedFile(ProjectPath());
+    file["runing_when_start_up"] = 1;
+    file["sdk_server_setting"]["enable_sdk_server"] = 2.5;
+    file["name"] = 7;
+    file["data_file"] = true;
+    file.removeMember("group_id");
+    PutFile(ProjectPath(), utility::JsonToStdString(file));
+    ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
+    EXPECT_TRUE(Project().runing_when_start_up);
+    EXPECT_TRUE(Project().enable_sdk_server);
+    EXPECT_EQ(Project().name, "7");
+    EXPECT_EQ(Project().data_file, "true");
+    EXPECT_EQ(Project().group_id, "");
+
+    file["runing_when_start_up"] = "yes";
+    PutFile(ProjectPath(), utility::JsonToStdString(file));
+    EXPECT_FALSE(Project().OpenProjectWithDefaultPath()) << "a flag as text";
+}
+
 TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackAsRead) {
     SaveJobWithTools();
     const auto jobs = JobAndToolGuids();

@@ -53,6 +53,17 @@ void JobManager::OnStartUp() {
         }
         return found;
     };
+    jobs.default_job_run_sequence = [this] {
+        std::vector<std::shared_ptr<tools::Tool>> found;
+        if (const auto job = FindDefaultJob()) {
+            for (const auto& tool : job->GetRunSequence()) {
+                if (tool) {
+                    found.push_back(tool);
+                }
+            }
+        }
+        return found;
+    };
     jobs.default_job_tool = [this](const std::string& runTimeGuid) -> std::shared_ptr<tools::Tool> {
         const auto job = FindDefaultJob();
         return job ? job->GetToolByRunTimeGuid(runTimeGuid) : nullptr;
@@ -71,10 +82,13 @@ void JobManager::OnStartUp() {
 }
 
 // The functions above reach this object: they go before it does.
-void JobManager::OnShutDown() { tools::ToolJobAccess::UnRegisterJobs(); }
+void JobManager::OnShutDown() {
+    tools::ToolJobAccess::UnRegisterJobs();
+}
 
 bool JobManager::IndexUsed(std::uint32_t index) const {
-    return std::any_of(jobs_.begin(), jobs_.end(), [index](const auto& entry) { return entry.second.first == index; });
+    return std::any_of(jobs_.begin(), jobs_.end(),
+                       [index](const auto& entry) { return entry.second.first == index; });
 }
 
 bool JobManager::AddJob(const std::shared_ptr<Job>& job, std::uint32_t index, const JobInitOptions& options) {
@@ -88,7 +102,8 @@ bool JobManager::AddJob(const std::shared_ptr<Job>& job, std::uint32_t index, co
     return true;
 }
 
-std::pair<bool, std::uint32_t> JobManager::AppendJob(const std::shared_ptr<Job>& job, const JobInitOptions& options) {
+std::pair<bool, std::uint32_t> JobManager::AppendJob(const std::shared_ptr<Job>& job,
+                                                     const JobInitOptions& options) {
     std::uint32_t largest = 0;
     for (const auto& entry : jobs_) {
         largest = std::max(largest, entry.second.first);
@@ -200,7 +215,8 @@ bool JobManager::ConvertFromJsonValue(const Json::Value& value) {
             const std::int64_t stored = ReadStoredIndex(element["index"]);
             auto& scans = scan::ScanParameterManager::Instance();
             scans.NewJobSetting(job->GetGuid());
-            if (element.isMember("scan_setting") && !scans.ConvertJsonToSettingParameter(job->GetGuid(), element["scan_setting"])) {
+            if (element.isMember("scan_setting") &&
+                !scans.ConvertJsonToSettingParameter(job->GetGuid(), element["scan_setting"])) {
                 spdlog::warn("job {}: some of its scan settings could not be read", job->GetGuid());
             }
             const auto same = std::find_if(read.begin(), read.end(), [&job](const auto& other) {
@@ -222,7 +238,8 @@ bool JobManager::ConvertFromJsonValue(const Json::Value& value) {
                      read[position].second->GetGuid(), index);
     });
     for (std::size_t position = 0; position < read.size(); ++position) {
-        jobs_.emplace(read[position].second->GetGuid(), std::make_pair(indexes[position], read[position].second));
+        jobs_.emplace(read[position].second->GetGuid(),
+                      std::make_pair(indexes[position], read[position].second));
     }
     const std::int64_t defaultIndex = ReadStoredIndex(value["default_job_index"]);
     if (defaultIndex >= 0) {

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/ReferenceRuleUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/command/ToolRealTimeCmds.h"
 #include "Quorvane/project/DefaultJob.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 
@@ -32,6 +33,32 @@ protected:
 
     testing::JobModulesScope modules_;
 };
+
+// The tools' result states come from the job's execution-order list: a tool
+// appended since the last ordering is not in it yet.
+TEST_F(JobManagerTest, TheResultStatesFollowTheExecutionOrderList) {
+    auto job = std::make_shared<DefaultJob>("job-a");
+    const auto a = MakeTestTool();
+    const auto b = MakeTestTool();
+    ASSERT_TRUE(job->AppendTool(a));
+    ASSERT_TRUE(job->AppendTool(b));
+    ASSERT_TRUE(JobManager::Instance().AddJob(job, 0));
+    job->UpdateToolVekOrder();
+    b->SetResult(4);
+    const auto c = MakeTestTool();
+    ASSERT_TRUE(job->AppendTool(c));
+
+    const auto states = [] {
+        command::ToolsRealtimeVekResultState command("5A62E6B8-1341-4DBC-BAAA-D49A7200731D");
+        command.VekInCoreModulePost();
+        return command.vek_result_state;
+    };
+    using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+    EXPECT_EQ(states(), (Entries{{a->GetRunTimeGuid(), 0}, {b->GetRunTimeGuid(), 4}}));
+    job->UpdateToolVekOrder();
+    EXPECT_EQ(states(),
+              (Entries{{a->GetRunTimeGuid(), 0}, {b->GetRunTimeGuid(), 4}, {c->GetRunTimeGuid(), 0}}));
+}
 
 TEST_F(JobManagerTest, ToolsReachTheJobsWhileTheManagerRuns) {
     auto first = std::make_shared<DefaultJob>("job-a");
@@ -86,10 +113,12 @@ TEST_F(JobManagerTest, DefaultJobToolsComeInRunningOrder) {
     job->UpdateToolVekOrder();
     ASSERT_TRUE(JobManager::Instance().AddJob(job, 0));
     std::vector<std::string> running;
-    for (const auto& tool : job->GetRunSequence()) running.push_back(tool->GetRunTimeGuid());
+    for (const auto& tool : job->GetRunSequence())
+        running.push_back(tool->GetRunTimeGuid());
     ASSERT_EQ(running, appended) << "no references: the running order is the order of the indexes";
     std::vector<std::string> given;
-    for (const auto& tool : ToolJobAccess::GetDefaultJobTools()) given.push_back(tool->GetRunTimeGuid());
+    for (const auto& tool : ToolJobAccess::GetDefaultJobTools())
+        given.push_back(tool->GetRunTimeGuid());
     EXPECT_EQ(given, running);
 }
 

@@ -6,10 +6,8 @@ namespace Quorvane::project {
 
 namespace {
 
-std::string TextMember(const Json::Value& value, const char* key) {
-    const Json::Value& member = value[key];
-    return member.isString() ? member.asString() : std::string();
-}
+// As the JSON library converts it: a missing key is the empty text.
+std::string TextMember(const Json::Value& value, const char* key) { return value[key].asString(); }
 
 }  // namespace
 

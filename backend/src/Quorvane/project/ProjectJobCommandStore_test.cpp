@@ -1,10 +1,10 @@
 // The job and project commands on a real job store: switch, delete, import
 // and the current job, with the play-back state they touch.
 
+#include "Quorvane/project/ProjectJobCommandStore.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/ToolRealTimeCmds.h"
-#include "Quorvane/project/ProjectJobCommandStore.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "common/utility/JsonText.h"
 
@@ -84,11 +84,14 @@ TEST_F(JobCommandsOnStore, SwitchMakesTheNamedJobCurrentAndAnswersTheProject) {
     EXPECT_EQ(project["jobs"]["job_list"].size(), 3u);
 }
 
-TEST_F(JobCommandsOnStore, DeletingAnotherJobKeepsTheCurrentOne) {
+// Whichever job goes, the highest remaining index becomes current.
+TEST_F(JobCommandsOnStore, DeletingAJobMakesTheHighestRemainingIndexCurrent) {
+    // Index 3 removed while index 1 is current: indexes 1 and 2 remain.
     DeleteJobCmd other("D");
     other.job_guid = guids_[2];
     other.VekInCoreModulePre();
-    EXPECT_EQ(CurrentGuid(), guids_[0]) << "the job the user works on stays current";
+    EXPECT_EQ(Jobs().GetDefaultJobIndex(), 2u);
+    EXPECT_EQ(CurrentGuid(), guids_[1]);
     EXPECT_EQ(Jobs().GetJobs().size(), 2u);
     EXPECT_FALSE(other.project_info.empty());
 
@@ -126,7 +129,8 @@ TEST_F(JobCommandsOnStore, DeletingTheLastJobLeavesANewCurrentJob) {
 TEST_F(JobCommandsOnStore, ImportAddsAJobUnderAFreshGuidOrNothingAtAll) {
     Json::Value exported;
     const auto source = Jobs().GetJobByGuid(guids_[1]);
-    ASSERT_TRUE(source->ConvertToJsonValue(exported["independent_job"]) || exported["independent_job"].isObject());
+    ASSERT_TRUE(source->ConvertToJsonValue(exported["independent_job"]) ||
+                exported["independent_job"].isObject());
     ASSERT_TRUE(scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(
         guids_[1], exported["independent_scan_setting"]));
     exported["job_version"] = "2.6.0.1";
@@ -158,8 +162,8 @@ TEST_F(JobCommandsOnStore, ImportAddsAJobUnderAFreshGuidOrNothingAtAll) {
     Json::Value noJob = exported;
     noJob.removeMember("independent_job");
     for (const std::string& refused :
-         {utility::JsonToStdString(noJob), utility::JsonToStdString(otherKind), utility::JsonToStdString(badSettings),
-          std::string("{\"independent_job\":")}) {
+         {utility::JsonToStdString(noJob), utility::JsonToStdString(otherKind),
+          utility::JsonToStdString(badSettings), std::string("{\"independent_job\":")}) {
         SCOPED_TRACE(refused);
         ImportJobCmd command("I");
         command.job_string = refused;

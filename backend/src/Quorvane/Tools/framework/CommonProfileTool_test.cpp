@@ -98,7 +98,8 @@ protected:
 };
 
 std::shared_ptr<parameter::Int32ListOneActiveValueParameter> DataSourceList(const Tool& tool) {
-    return std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool.GetInputParameters().at(0));
+    return std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+        tool.GetInputParameters().at(0));
 }
 
 // A tool that does not offer both sources at once.
@@ -314,7 +315,8 @@ TEST_F(CommonProfileToolTest, RegionOperationsAndHandles) {
     auto handles = std::make_shared<primitive::InteractivePrimitiveBatch>(tool->GetRunTimeGuid());
     tool->MakeInteractivePrimitiveBatch(handles);
     ASSERT_EQ(handles->GetPrimitives().size(), 1U);
-    const auto rect = std::dynamic_pointer_cast<primitive::InteractiveRectPrimitive>(handles->GetPrimitives()[0]);
+    const auto rect =
+        std::dynamic_pointer_cast<primitive::InteractiveRectPrimitive>(handles->GetPrimitives()[0]);
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->GetName(), "Region");
     EXPECT_EQ(rect->color, (primitive::Color4f{1.0F, 0.0F, 1.0F, 0.2F}));
@@ -389,6 +391,44 @@ TEST_F(CommonProfileToolTest, AnchoringSurvivesSavingLoadingAndCopying) {
         EXPECT_FALSE(read);
         EXPECT_EQ(restored->GetName(), "test tool");
     }
+}
+
+// A region's record is read only when it holds both anchoring objects;
+// their absent flag and offset read as off and 0.
+TEST_F(CommonProfileToolTest, ARegionRecordNeedsBothAnchoringObjects) {
+    auto producer = AddProducer(10.0);
+    auto tool = AddTool<RegionTool>();
+    RunFrame(job_);
+    AnchorTo(*tool, *producer);
+    RunFrame(job_);
+    Json::Value record;
+    ASSERT_TRUE(tool->ConvertToJsonValue(record));
+    ASSERT_EQ(record["rect_dragger"][0]["value"]["x_anchoring"]["anchoring"], true);
+
+    // Without its z anchoring the region's record is ignored: still anchored
+    // (offset -2), it follows the anchor to 12 + 2.
+    Json::Value withoutZ = record;
+    withoutZ["rect_dragger"][0]["value"].removeMember("z_anchoring");
+    ASSERT_TRUE(tool->ConvertFromJsonValue(withoutZ));
+    RunConfluence(job_);
+    producer->SetFixedValue(12.0);
+    RunFrame(job_);
+    EXPECT_DOUBLE_EQ(tool->RegionX(), 14.0);
+
+    // Both objects present but empty: anchoring off, so the region stays.
+    Json::Value empty = record;
+    empty["rect_dragger"][0]["value"] = Json::Value(Json::objectValue);
+    empty["rect_dragger"][0]["value"]["x_anchoring"] = Json::Value(Json::objectValue);
+    empty["rect_dragger"][0]["value"]["z_anchoring"] = Json::Value(Json::objectValue);
+    ASSERT_TRUE(tool->ConvertFromJsonValue(empty));
+    RunConfluence(job_);
+    producer->SetFixedValue(13.0);
+    RunFrame(job_);
+    EXPECT_DOUBLE_EQ(tool->RegionX(), 14.0);
+    Json::Value written;
+    ASSERT_TRUE(tool->ConvertToJsonValue(written));
+    EXPECT_EQ(written["rect_dragger"][0]["value"]["x_anchoring"]["anchoring"], false);
+    EXPECT_EQ(written["rect_dragger"][0]["value"]["x_anchoring"]["offset"], 0.0);
 }
 
 // A tool that notes each call of its drawing hook: whether the batch was

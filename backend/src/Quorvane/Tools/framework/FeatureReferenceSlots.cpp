@@ -98,7 +98,7 @@ void FeatureReferenceSlots::Observe(Tool& owner) {
 }
 
 void FeatureReferenceSlots::StopObserving(const Tool& owner) {
-    if (ToolFeatureShareManager::IsStartedUp()) {
+    if (ToolFeatureShareManager::IsStartedUp() && !ToolFeatureShareManager::IsDestroyed()) {
         ToolFeatureShareManager::Instance().UnRegisterObserver(owner.GetRunTimeGuid());
     }
 }

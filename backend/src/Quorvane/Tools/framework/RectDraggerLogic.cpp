@@ -14,15 +14,30 @@ namespace {
 
 constexpr double kTolerance = 1e-4;
 
-bool IsAnchoringRecord(const Json::Value& record) {
-    return record.isObject() && record["anchoring"].isBool() && record["offset"].isNumeric();
+// A present anchoring record; an absent flag or offset reads as false and 0.
+// Only values the reader cannot convert (a damaged file) refuse it.
+bool IsAnchoringRecord(const Json::Value& value, const char* key) {
+    if (!value.isMember(key)) {
+        return false;
+    }
+    const Json::Value& record = value[key];
+    if (record.isNull()) {
+        return true;
+    }
+    const auto convertible = [](const Json::Value& item) {
+        return item.isNull() || item.isBool() || item.isNumeric();
+    };
+    return record.isObject() && convertible(record["anchoring"]) && convertible(record["offset"]);
 }
 
 }  // namespace
 
-RectDraggerLogic::RectDraggerLogic(ProfileAnchor& xAnchor, ProfileAnchor& zAnchor) : x_(xAnchor, 0), z_(zAnchor, 1) {}
+RectDraggerLogic::RectDraggerLogic(ProfileAnchor& xAnchor, ProfileAnchor& zAnchor)
+    : x_(xAnchor, 0), z_(zAnchor, 1) {}
 
-double& RectDraggerLogic::ValueOf(DoubleValueParameter& parameter) { return std::get<1>(DoubleRecordOf(parameter)); }
+double& RectDraggerLogic::ValueOf(DoubleValueParameter& parameter) {
+    return std::get<1>(DoubleRecordOf(parameter));
+}
 
 bool RectDraggerLogic::UpdateParams(const std::shared_ptr<parameter::Parameter>& x,
                                     const std::shared_ptr<parameter::Parameter>& z,
@@ -111,7 +126,8 @@ bool RectDraggerLogic::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool RectDraggerLogic::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject() || !IsAnchoringRecord(value["x_anchoring"]) || !IsAnchoringRecord(value["z_anchoring"])) {
+    if (!value.isObject() || !IsAnchoringRecord(value, "x_anchoring") ||
+        !IsAnchoringRecord(value, "z_anchoring")) {
         return false;
     }
     x_.anchoring = value["x_anchoring"]["anchoring"].asBool();
@@ -139,7 +155,9 @@ void RectDraggerLogic::MakeInteractivePrimitiveBatch(
     rect->SetName(name_);
     const auto fill = [](const Axis& axis, primitive::InteractiveAnchor& anchor) {
         anchor.enable = axis.anchor.IsBound();
-        anchor.value = !anchor.enable ? 0.0 : axis.anchor.IsUsable() ? axis.anchor.SourceValue() : axis.anchor.value;
+        anchor.value = !anchor.enable           ? 0.0
+                       : axis.anchor.IsUsable() ? axis.anchor.SourceValue()
+                                                : axis.anchor.value;
     };
     fill(x_, rect->init_anch_x);
     fill(z_, rect->init_anch_z);

@@ -67,6 +67,14 @@ std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobTools() {
     return jobs ? jobs->default_job_tools() : std::vector<std::shared_ptr<Tool>>();
 }
 
+std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobRunSequence() {
+    const auto jobs = Current<Jobs>(&Registrations::jobs);
+    if (!jobs) {
+        return {};
+    }
+    return jobs->default_job_run_sequence ? jobs->default_job_run_sequence() : jobs->default_job_tools();
+}
+
 std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobToolsByIndex() {
     const auto jobs = Current<Jobs>(&Registrations::jobs);
     return jobs && jobs->default_job_tools_by_index ? jobs->default_job_tools_by_index()

@@ -30,6 +30,9 @@ public:
         // The tools of the running job by ascending index in the job; may be
         // left empty, which reads as no tools.
         std::function<std::vector<std::shared_ptr<Tool>>()> default_job_tools_by_index;
+        // The running job's execution-order list; may be left empty, which
+        // reads as the job's tools.
+        std::function<std::vector<std::shared_ptr<Tool>>()> default_job_run_sequence;
     };
     // True when the stored data of tools of that kind (classify, tool type)
     // changed between the version that wrote the project and this one.
@@ -48,6 +51,8 @@ public:
     static std::shared_ptr<Tool> GetDefaultJobTool(const std::string& runTimeGuid);
     // Empty when no jobs are registered.
     static std::vector<std::shared_ptr<Tool>> GetDefaultJobToolsByIndex();
+    // The execution-order list only; empty when no jobs are registered.
+    static std::vector<std::shared_ptr<Tool>> GetDefaultJobRunSequence();
     // False, guids unchanged, when no jobs are registered or no job has the GUID.
     static bool CollectJobToolGuids(const std::string& jobGuid, std::unordered_set<std::string>& guids);
     // False when no tool-data history is registered.

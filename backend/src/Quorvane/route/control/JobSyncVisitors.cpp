@@ -77,9 +77,8 @@ void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
         for (const auto& [deviceId, size] : image_sizes) {
             if (auto entry = settings.CurrentImageSizeTable.find(deviceId);
                 entry != settings.CurrentImageSizeTable.end()) {
-                constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
-                entry->second = {static_cast<std::int32_t>(std::min(size.first, kMax)),
-                                 static_cast<std::int32_t>(std::min(size.second, kMax))};
+                entry->second = {static_cast<std::int32_t>(size.first),
+                                 static_cast<std::int32_t>(size.second)};
             }
         }
     }
@@ -155,8 +154,8 @@ void SyncJobInfoToAllModulesVekVisitor::Post(std::uint32_t mask,
     if (result_code_ == kDone && has_assist_sensors) {
         // The hub adjusts the frame rates of the master and the assists; the
         // logic module learns of the end from there.
-        const auto distance = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(utility->fixed_trigger_space, std::numeric_limits<std::uint32_t>::max()));
+        // The master takes the low half of the trigger space.
+        const auto distance = static_cast<std::uint32_t>(utility->fixed_trigger_space);
         SdkVisitor::Post(
             0, std::make_shared<MultiSensorNeedAdjustFpsNotify>(distance, utility->fixed_frame_rate));
         return;

@@ -432,11 +432,10 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     camera_image_size = recon.GetCameraImageSize();
     recon.SetFpgaParam();
     recon.UpdateFpgaAccProfileDataTemplate();
-    recon.SetLaserMode(static_cast<std::uint32_t>(std::max(laser.laserMode, 0)));
+    recon.SetLaserMode(static_cast<std::uint32_t>(laser.laserMode));
     recon.SetLaserPower(laser.laserPower);
     recon.SetGain(gain);
-    recon.SetExternSignalFilter(static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(trigger.signal.filter, std::numeric_limits<std::uint32_t>::max())));
+    recon.SetExternSignalFilter(static_cast<std::uint32_t>(trigger.signal.filter));
     if (has_assist_sensors) {
         recon.EnableCameraGlobalControl();
     }
@@ -464,10 +463,8 @@ void ModulesVekLogicUtility::ApplyHdr() {
     }
     if (hdr.enable) {
         camera->SetSensingMode(CameraSDK::HDRSensing);
-        // A knee value outside the camera's 16 bits is taken at the nearest bound.
-        const auto kneeValue = static_cast<std::uint16_t>(
-            std::clamp<std::int32_t>(hdr.kneeValue, 0, std::numeric_limits<std::uint16_t>::max()));
-        camera->SetHDRParam(static_cast<CameraSDK::EKPosition>(std::max(hdr.kneePosition, 0)), kneeValue);
+        camera->SetHDRParam(static_cast<CameraSDK::EKPosition>(hdr.kneePosition),
+                            static_cast<std::uint16_t>(hdr.kneeValue));
     } else {
         camera->SetSensingMode(CameraSDK::LinearSensing);
     }
@@ -557,8 +554,8 @@ void ModulesVekLogicUtility::VekInBatchModule() {
         return;
     }
     auto& module = *running;
-    module.SetJobState(static_cast<std::uint32_t>(std::max(job_state, 0)));
-    module.SetScanModel(static_cast<std::uint32_t>(std::max(scan_model, 0)));
+    module.SetJobState(static_cast<std::uint32_t>(job_state));
+    module.SetScanModel(static_cast<std::uint32_t>(scan_model));
     module.SetImageSource(active_device_id);
     module.UpdateRealtimeCmdGuard(0);
     module.SetAcceleratorFlags(accelerator_device, accelerator_joined);

@@ -6,6 +6,7 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/IStateControl.h"
@@ -19,10 +20,8 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
-#include "common/utility/JsonText.h"
 
 #include <json/json.h>
-#include <spdlog/spdlog.h>
 
 namespace Quorvane {
 
@@ -32,7 +31,8 @@ const std::string InteractionStateToModulesNotify::end_notify_interaction_state_
     "D063061C-CD30-4017-BF65-DD70770017CA";
 
 InteractionStateToModulesNotify::InteractionStateToModulesNotify(bool begin, bool earlyEnd)
-    : IStateNotify(begin ? begin_notify_interaction_state_to_modules_ : end_notify_interaction_state_to_modules_),
+    : IStateNotify(begin ? begin_notify_interaction_state_to_modules_
+                         : end_notify_interaction_state_to_modules_),
       early_end(earlyEnd) {}
 
 namespace route {
@@ -52,11 +52,14 @@ void FlagInteraction(bool begin) {
     }
 }
 
+// A request whose command reads and names group 42.
 bool IsEarlyEndRequest(const IStateNotify& notify) {
     const auto* request = dynamic_cast<const FrontendRequstNotify*>(&notify);
-    Json::Value value;
-    return request != nullptr && request->request && utility::ParseJsonText(*request->request, value) &&
-           value.isObject() && value["group"].isInt() && value["group"].asInt() == kEarlyEndGroup;
+    if (request == nullptr || !request->request) {
+        return false;
+    }
+    const std::shared_ptr<command::Command> cmd = ReadCommandText(*request->request);
+    return cmd && cmd->group == kEarlyEndGroup;
 }
 
 }  // namespace
@@ -206,7 +209,8 @@ void MixtureSupportState::EndIfNoControl() {
     }
 }
 
-void MixtureSupportState::AnswerUnserved(const std::shared_ptr<IStateNotify>& request, const std::string& reason) {
+void MixtureSupportState::AnswerUnserved(const std::shared_ptr<IStateNotify>& request,
+                                         const std::string& reason) {
     const auto* frontend = dynamic_cast<const FrontendRequstNotify*>(request.get());
     if (frontend != nullptr && frontend->request) {
         SendFrontendError(*frontend->request, reason);
@@ -258,6 +262,7 @@ void MixtureSupportState::OnControlFinished(const IStateNotify& notify) {
         return;
     }
     EndInteraction(false);
+    MarkRequestInProgress(false);
 }
 
 void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
@@ -266,9 +271,8 @@ void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
         return;
     }
     if (owner_ != kNoOwner || ending_) {
-        spdlog::warn("run time: SDK request {} refused, another request is in progress",
-                     request->control_info_->control_guid_);
-        SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy, true);
+        SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy,
+                                             true);
         return;
     }
     TakeExternalRequest(kSdkOwner, request->interaction_, std::move(notify));
@@ -281,8 +285,6 @@ void MixtureSupportState::OnProtocolRequest(std::shared_ptr<IStateNotify> notify
     }
     if (owner_ != kNoOwner || ending_) {
         // A protocol client sees the sensor's state, not an answer.
-        spdlog::warn("run time: output-protocol request {} dropped, another request is in progress",
-                     request->control_info->control_id);
         return;
     }
     TakeExternalRequest(kProtocolOwner, request->interactive, std::move(notify));
@@ -313,12 +315,14 @@ void MixtureSupportState::OnExternalControlFinished(const IStateNotify& notify) 
     }
     if (external_interaction_) {
         EndInteraction(false);
+        MarkRequestInProgress(false);
         return;
     }
     if (control) {
         control->PreSelfDestory();
     }
-    ExternalState()->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
+    ExternalState()->ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
     EndRequest();
 }
 

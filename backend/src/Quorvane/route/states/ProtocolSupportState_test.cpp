@@ -87,7 +87,8 @@ TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     EXPECT_TRUE(InProgress());
     Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
     // Held here: the state lets it go at the end.
-    const auto held = std::dynamic_pointer_cast<ProbeProtocolControl>(mixture.ProtocolState()->CurrentControl());
+    const auto held =
+        std::dynamic_pointer_cast<ProbeProtocolControl>(mixture.ProtocolState()->CurrentControl());
     ProbeProtocolControl* control = held.get();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->started, 1);
@@ -109,6 +110,7 @@ TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     control->ToFinishControlLogic();
     Return(CommonNotifyName::reset_state_control_ptr_);
     EXPECT_FALSE(Flagged());
+    EXPECT_FALSE(InProgress()) << "the busy flag goes once the control has finished";
     Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
     EXPECT_EQ(control->answered, 1);
     EXPECT_EQ(mixture.ProtocolState()->CurrentControl(), nullptr);
