@@ -133,6 +133,19 @@ SurfaceEdgeDistance::SurfaceEdgeDistance(const std::string& typeGuid, const std:
     SetName("Surface Edge Distance tool");
     SetShowNameIdentify("Surface Edge Distance tool");
     SurfaceEdgeDetection::SetStepDefaults(edge_input_.edge_par);
+    // Boxes until the first CacheParamers replaces them with the regions'.
+    const auto area = CloudToolDrawing::ReadMeasureArea();
+    const double z = 0.75 * area.z_from + 0.25 * area.z_to;
+    const double width = (area.x_to - area.x_from) * 0.25, length = (area.y_to - area.y_from) * 0.25;
+    const double height = (area.z_to - area.z_from) * 0.5;
+    left_region_ = {
+        (area.x_from + area.x_to) * 0.25, (area.y_from + area.y_to) * 0.25, z, width, length, height};
+    right_region_ = {0.75 * area.x_from + 0.25 * area.x_to,
+                     0.75 * area.y_from + 0.25 * area.y_to,
+                     z,
+                     width,
+                     length,
+                     height};
 }
 
 SurfaceEdgeDistance::~SurfaceEdgeDistance() = default;

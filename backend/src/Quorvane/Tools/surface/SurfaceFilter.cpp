@@ -71,11 +71,6 @@ SurfaceFilter::SurfaceFilter(const std::string& typeGuid, const std::string& run
     SetShowNameIdentify("Surface Filter tool");
     filter_types_.fill(CloudFilterTool::Mean);
     filtered_cloud_ = std::make_shared<scan::ScanPointCloudMesh>();
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's boxes are set up by InitTool and CacheParamers.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
     const auto box = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     crop_region_ = box;
     for (auto& [enabled, reference] : reference_regions_) {

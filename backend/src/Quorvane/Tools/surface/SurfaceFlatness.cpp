@@ -81,11 +81,7 @@ SurfaceFlatness::SurfaceFlatness(const std::string& typeGuid, const std::string&
     input_parm_.filterMode = 1;
     input_parm_.upperPercent = 0.0;
     input_parm_.lowerPercent = 0.0;
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its regions when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegions();
-    }
+    ReadDefaultRegions();
 }
 
 SurfaceFlatness::~SurfaceFlatness() = default;
