@@ -411,10 +411,10 @@ void SurfaceFilter::FillFilterInput() {
     }
     record.relativeUpper = relative_high_;
     record.relativeLower = relative_low_;
-    // The equalisation reads its start from the third value and its span
-    // from the sixth: the area's Z range.
+    // The measuring area as it stands; the equalisation starts at its third
+    // value and spans its sixth.
     const auto area = CloudToolDrawing::ReadMeasureArea();
-    record.outputRange = {area.x_from, area.x_to, area.z_from, area.y_to, area.z_to, area.z_to - area.z_from};
+    record.outputRange = {area.x_from, area.x_to, area.y_from, area.y_to, area.z_from, area.z_to};
 }
 
 void SurfaceFilter::PostConfluenceProcess() {
