@@ -31,7 +31,10 @@ std::shared_ptr<scan::ProfileData> NewPath(double pitch, std::size_t count) {
 }
 
 // Paths wanted across a length: the first candidate profile within half a
-// pitch of each wanted position; a position without one is skipped.
+// pitch of each wanted position. Searching on from the previous choice
+// (advance), a position without one takes the profile the search started
+// at; searching from the first, such a position is skipped. Choices past
+// the candidates are not listed.
 void SelectPaths(double wanted, double candidates, double spacing, double pitch, double offset, bool advance,
                  CloudEdge::Indices& indices) {
     if (!(spacing > 0.0) || !(pitch > 0.0) || !std::isfinite(spacing) || !std::isfinite(pitch) ||
@@ -42,21 +45,33 @@ void SelectPaths(double wanted, double candidates, double spacing, double pitch,
     double start = 0.0;
     for (double j = 0.0; j < wanted; j += 1.0) {
         const double target = j * spacing - offset;
-        if (target - pitch / 2.0 > last * pitch) {
+        // Past the last candidate nothing more can be listed.
+        if (advance ? start > last : target - pitch / 2.0 > last * pitch) {
             break;
         }
+        const double from = advance ? start : 0.0;
         // Candidates below this one lie more than half a pitch short.
-        double k = std::max(advance ? start : 0.0, std::floor((target - pitch / 2.0) / pitch) - 1.0);
+        double k = std::max(from, std::floor((target - pitch / 2.0) / pitch) - 1.0);
+        double chosen = -1.0;
         for (; k <= last; k += 1.0) {
             if (std::abs(target - k * pitch) <= pitch / 2.0) {
-                indices.push_back(static_cast<std::uint32_t>(k));
-                start = k + 1.0;
+                chosen = k;
                 break;
             }
             if (k * pitch - target > pitch / 2.0) {
                 break;
             }
         }
+        if (chosen < 0.0) {
+            if (!advance) {
+                continue;
+            }
+            chosen = from;
+        }
+        if (chosen <= last) {
+            indices.push_back(static_cast<std::uint32_t>(chosen));
+        }
+        start = chosen + 1.0;
     }
 }
 
@@ -243,7 +258,8 @@ void CloudEdge::GapFull(Profiles& paths, std::uint32_t maxGap, const Indices& in
             return false;
         }
         const auto& other = paths[static_cast<std::size_t>(path)];
-        if (other == nullptr || i >= other->profile_data_z32.size() || !IsMeasured(other->profile_data_z32[i])) {
+        if (other == nullptr || i >= other->profile_data_z32.size() ||
+            !IsMeasured(other->profile_data_z32[i])) {
             return false;
         }
         z = other->profile_data_z32[i];

@@ -89,6 +89,16 @@ TEST(CloudEdge, PathsAreChosenAtTheSpacingAndSkippedWithoutAProfile) {
         EXPECT_EQ(rows, c.expected) << c.spacing;
         EXPECT_EQ(columns, c.expected) << c.spacing;
     }
+    // Offset 0.6 on 5 rows at spacing 1.2: targets -0.6, 0.6, 1.8, 3.0; the
+    // first is 0.6 from profile 0, so the search from profile 0 takes it
+    // unmatched, and the others then find 1, 2 and 3.
+    CloudEdge::Indices offsetRows;
+    edge.getCloudKeyData({0, 0, 0, 4.0, 5.0, 1, 0}, {true, {1.2, 1.0}}, offsetRows, {0.0, 0.6});
+    EXPECT_EQ(offsetRows, (CloudEdge::Indices{0, 1, 2, 3}));
+    // Columns search from profile 0 every time and skip the unmatched one.
+    CloudEdge::Indices offsetColumns;
+    edge.getCloudKeyData({0, 0, 0, 5.0, 4.0, 1, 0}, {false, {1.2, 1.0}}, offsetColumns, {0.6, 0.0});
+    EXPECT_EQ(offsetColumns, (CloudEdge::Indices{1, 2, 3}));
     CloudEdge::Indices block;
     edge.getCloudKeyData_new({4, 7}, {true, {2.0, 1.0}}, block, {0.0, 0.0});
     EXPECT_EQ(block, (CloudEdge::Indices{0, 2, 4, 6})) << "seven wanted paths over seven rows";
