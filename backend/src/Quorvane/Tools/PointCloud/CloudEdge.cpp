@@ -601,10 +601,9 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     }
     const auto& r = input.regions.front();
     std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, std::min(r.x_, r.x_ + r.size_x_),
-                       std::max(r.x_, r.x_ + r.size_x_), c0, c1);
-    scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, std::min(r.y_, r.y_ + r.size_y_),
-                       std::max(r.y_, r.y_ + r.size_y_), r0, r1);
+    // The rectangle as it stands: a negative width or length leaves no block.
+    scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, r.x_, r.x_ + r.size_x_, c0, c1);
+    scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, r.y_, r.y_ + r.size_y_, r0, r1);
     if (c1 - c0 + 1 < 2 || r1 - r0 + 1 < 2) {
         return 0;
     }
@@ -616,7 +615,7 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     block.x_origin_ = mesh.x_origin_ + c0 * mesh.x_pitch_;
     block.y_origin_ = mesh.y_origin_ + r0 * mesh.y_pitch_;
     block.heights_.resize(block.CellCount());
-    const double zLow = std::min(r.z_, r.z_ + r.size_z_), zHigh = std::max(r.z_, r.z_ + r.size_z_);
+    const double zLow = r.z_, zHigh = r.z_ + r.size_z_;
     for (std::int32_t row = 0; row < block.height_; ++row) {
         for (std::int32_t column = 0; column < block.width_; ++column) {
             const float z =

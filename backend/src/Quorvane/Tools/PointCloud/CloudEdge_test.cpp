@@ -509,6 +509,17 @@ TEST(CloudEdge, DistanceSearchAndFrames) {
     input.regions = {{4.0, 4.0, -5.0, 0.1, 12.0, 10.0, 0.0}};
     edge.getCloudEdgeDistance_new(mesh, input, oneColumn);
     EXPECT_TRUE(oneColumn.empty());
+    // The same block given from its far corner with negative sizes is no
+    // block; with a negative height no cell lies in the open band.
+    CloudEdge::Points reversed;
+    input.regions = {{16.0, 16.0, -5.0, -12.0, -12.0, 10.0, 0.0}};
+    edge.getCloudEdgeDistance_new(mesh, input, reversed);
+    EXPECT_TRUE(reversed.empty());
+    CloudEdge::Points upsideDown;
+    input.regions = {{4.0, 4.0, 5.0, 12.0, 12.0, -10.0, 0.0}};
+    edge.getCloudEdgeDistance_new(mesh, input, upsideDown);
+    EXPECT_TRUE(upsideDown.empty());
+    input.regions = {{4.0, 4.0, -5.0, 12.0, 12.0, 10.0, 0.0}};
 
     // A frame whose direction lies along the plane's normal is singular.
     CloudEdge::Points moved;
