@@ -94,18 +94,16 @@ void WriteSlope(double a, double b, double c, StraightLine::StraightLineResult& 
     }
 }
 
-// The smaller-eigenvalue direction of a 2x2 covariance, as a unit normal;
-// axis-aligned spreads get the axis, never a zero vector.
+// The smaller-eigenvalue direction (sxy, lambda - sxx) of a 2x2 covariance,
+// as a unit normal; a spread exactly along an axis, where that vector is
+// zero, gets the axis across it.
 void LeastSpreadNormal(double sxx, double sxy, double syy, double& nx, double& ny) {
     const double root = std::sqrt(4.0 * sxy * sxy + (sxx - syy) * (sxx - syy));
     const double lambda = (sxx + syy - root) / 2.0;
     const double ax = sxy, ay = lambda - sxx;
-    const double bx = lambda - syy, by = sxy;
-    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-    if (la >= lb && la > 0.0) {
-        nx = ax / la, ny = ay / la;
-    } else if (lb > 0.0) {
-        nx = bx / lb, ny = by / lb;
+    const double length = std::sqrt(ax * ax + ay * ay);
+    if (length > 0.0 && std::isfinite(length)) {
+        nx = ax / length, ny = ay / length;
     } else if (sxx <= syy) {
         nx = 1.0, ny = 0.0;
     } else {

@@ -466,6 +466,26 @@ TEST(CloudEdge, TheRobustFitTrimsTheFarthestPoints) {
     EXPECT_EQ(a, 7.0);
 }
 
+TEST(CloudEdge, TheRefinedNormalIsTheCovariancesFirstForm) {
+    // Ten points on x = 0.1 y: the refined line's normal is (sxy, lambda -
+    // sxx) = var(y) (0.1, -0.01) over its length, a = 10 / sqrt(101) and
+    // b = -1 / sqrt(101), through the origin.
+    CloudEdge::Points points;
+    for (int i = 0; i < 10; ++i) {
+        CloudEdge::CloudEdgePoint p;
+        p.x = 0.1 * i;
+        p.y = i;
+        points.push_back(p);
+    }
+    double a = 0.0, b = 0.0, c = 0.0;
+    std::vector<bool> mask;
+    ASSERT_TRUE(CloudEdge::FitLineOutlier::compute(points, a, b, c, mask, 0.1, 0.0));
+    EXPECT_NEAR(a, 10.0 / std::sqrt(101.0), 1e-9);
+    EXPECT_NEAR(b, -1.0 / std::sqrt(101.0), 1e-9);
+    EXPECT_NEAR(c, 0.0, 1e-9);
+    EXPECT_EQ(std::count(mask.begin(), mask.end(), false), 9) << "k = 9 of 10";
+}
+
 TEST(CloudEdge, NothingToSearchGivesNoLine) {
     const scan::ScanPointCloudMesh empty;
     const auto invalid = GridCloud(20, 20, 0.5, 0.5, 0, 0, [](double, double) { return std::nan(""); });
