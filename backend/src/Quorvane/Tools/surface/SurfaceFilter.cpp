@@ -382,7 +382,7 @@ void SurfaceFilter::ReadBoxes() {
     }
 }
 
-void SurfaceFilter::FillFilterInput() {
+void SurfaceFilter::FillFilterInput(bool readArea) {
     ReadBoxes();
     auto& record = filter_input_;
     record.stepCount = filter_count_;
@@ -411,10 +411,12 @@ void SurfaceFilter::FillFilterInput() {
     }
     record.relativeUpper = relative_high_;
     record.relativeLower = relative_low_;
-    // The measuring area as it stands; the equalisation starts at its third
-    // value and spans its sixth.
-    const auto area = CloudToolDrawing::ReadMeasureArea();
-    record.outputRange = {area.x_from, area.x_to, area.y_from, area.y_to, area.z_from, area.z_to};
+    // The measuring area as it stood when the settings were read; the
+    // equalisation starts at its third value and spans its sixth.
+    if (readArea) {
+        const auto area = CloudToolDrawing::ReadMeasureArea();
+        record.outputRange = {area.x_from, area.x_to, area.y_from, area.y_to, area.z_from, area.z_to};
+    }
 }
 
 void SurfaceFilter::PostConfluenceProcess() {
@@ -448,7 +450,7 @@ std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     const scan::ScanPointCloudMesh& input = *clouds.front();
     // The boxes follow anchoring and any edit since the last cache.
-    FillFilterInput();
+    FillFilterInput(false);
     const auto started = std::chrono::steady_clock::now();
     auto filtered = std::make_shared<scan::ScanPointCloudMesh>();
     CloudFilterTool::VekFilter(input, filter_input_, *filtered);
