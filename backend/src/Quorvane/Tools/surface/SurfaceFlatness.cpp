@@ -452,13 +452,11 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
     }
     const std::int32_t status = run.status;
     if (!run.cloud) {
-        for (std::size_t i = 0; i < output_values_.size(); ++i) {
-            SetOutput(i, kNaN, false);
+        // A failed anchoring marks the outputs not valid and keeps their
+        // values; the features are left as they were.
+        for (const auto& output : output_values_) {
+            ResultValues::NotValid(output.get());
         }
-        for (const auto& feature : features_) {
-            WriteFeature(feature, {}, false);
-        }
-        global_plane_.fill(kNaN);
         local_planes_.clear();
         grid_draw_on_ = false;
         return status;
