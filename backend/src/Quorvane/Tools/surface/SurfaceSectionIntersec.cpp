@@ -237,16 +237,23 @@ std::optional<std::array<double, 2>> SurfaceSectionIntersec::ReadPoint() {
 std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
     sample_count_ = 0;
+    // The anchoring first: a failed one ends the run with its status.
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
+        return status;
+    }
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
         InvalidateOutputs();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     InvalidateOutputs();
     drawn_centre_ = ReadPoint();
-    if (status == kPointCloudStatusAnchoringFailed || !drawn_centre_) {
+    if (!drawn_centre_) {
         return status;
     }
     // The regions follow anchoring and any edit since the last cache.
