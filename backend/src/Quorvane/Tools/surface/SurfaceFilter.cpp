@@ -421,7 +421,8 @@ void SurfaceFilter::FillFilterInput(bool readArea) {
 
 void SurfaceFilter::PostConfluenceProcess() {
     CommonPointCloudTool::PostConfluenceProcess();
-    FillFilterInput();
+    // The boxes after a load; the measuring area stays as the settings read it.
+    FillFilterInput(false);
 }
 
 void SurfaceFilter::Withdraw() {
