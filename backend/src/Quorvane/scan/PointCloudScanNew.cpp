@@ -348,9 +348,11 @@ double PointCloudScanNew::PartLength(const ConnectInform& part) const {
 }
 
 double PointCloudScanNew::PartArea(const ConnectInform& part) const {
+    // The spans between the outer cells, not their counts: a part one row
+    // long or one column wide has no area.
     if (part.gridGeometry) {
-        return (std::abs(part.maxColumn - part.minColumn) + 1.0) * x_pitch_ *
-               ((std::abs(part.maxRow - part.minRow) + 1.0) * y_pitch_);
+        return std::abs(part.maxColumn - part.minColumn) * x_pitch_ * y_pitch_ *
+               std::abs(part.maxRow - part.minRow);
     }
     return std::fabs(part.boxYMax - part.boxYMin) * std::fabs(part.boxXMax - part.boxXMin);
 }

@@ -223,7 +223,11 @@ bool CloudBlob::MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, 
     const auto fromRectangle = [&outline](double x, double y, double z, double width, double length,
                                           double height, double angle) {
         outline.corners = {{x, y}, {x, y + length}, {x + width, y + length}, {x + width, y}};
-        outline.centre = {(4.0 * x + 2.0 * width) / 4.0, (4.0 * y + 2.0 * length) / 4.0};
+        double cx = 0.0, cy = 0.0;
+        for (const auto& [px, py] : outline.corners) {
+            cx += px, cy += py;
+        }
+        outline.centre = {cx / 4.0, cy / 4.0};
         for (auto& corner : outline.corners) {
             corner = rotation(corner, outline.centre, angle);
         }
@@ -281,8 +285,7 @@ bool CloudBlob::MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, 
     return outline.width > 0 && outline.rows > 0;
 }
 
-bool CloudBlob::InShape(const Outline& outline, double x, double y, double z, bool valid,
-                        bool strictBottom) const {
+bool CloudBlob::InShape(const Outline& outline, double x, double y, double z, bool strictBottom) const {
     const RegionPoint p{x, y};
     bool inside = false;
     switch (outline.shape) {
@@ -301,15 +304,13 @@ bool CloudBlob::InShape(const Outline& outline, double x, double y, double z, bo
     if (!inside) {
         return false;
     }
-    // Cells without height take the fill value: the band is for measured heights.
-    if (!valid) {
-        return includeNullPoints;
-    }
+    // A cell without height reads 1e9 here: the band decides for it too.
     const bool aboveBottom = strictBottom ? z > outline.z : z >= outline.z;
     return aboveBottom && z <= outline.z + outline.height;
 }
 
-bool CloudBlob::PlaceWindow(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline) {
+bool CloudBlob::PlaceWindow(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure,
+                            Outline& outline) {
     if (!Readable(cloud) || !MakeOutline(cloud, shape, measure, outline)) {
         return false;
     }
@@ -333,10 +334,12 @@ std::int32_t CloudBlob::InitMask(const scan::ScanPointCloudMesh& cloud, Shape sh
             const std::int32_t column = k + roiColumn;
             const std::int32_t row = j + roiRow;
             double z = scan::InvalidValue;
-            const bool valid = cloud.GetPoint(column, row, z);
+            if (!cloud.GetPoint(column, row, z)) {
+                z = scan::InvalidValue;
+            }
             const double x = xStart + column * xPitch;
             const double y = yStart + row * yPitch;
-            if (InShape(outline, x, y, z, valid, true)) {
+            if (InShape(outline, x, y, z, true)) {
                 pixels[k] = 255;
             }
         }
@@ -355,7 +358,13 @@ double CloudBlob::ReferenceValue(const scan::ScanPointCloudMesh& cloud, Shape sh
         for (std::int32_t column = roiColumn; column < roiColumn + roiWidth; ++column) {
             double z = scan::InvalidValue;
             const bool valid = cloud.GetPoint(column, row, z);
-            if (!InShape(outline, xStart + column * xPitch, yStart + row * yPitch, z, valid, false)) {
+            if (!valid) {
+                z = scan::InvalidValue;
+            }
+            if (!InShape(outline, xStart + column * xPitch, yStart + row * yPitch, z, false)) {
+                continue;
+            }
+            if (!valid && !includeNullPoints) {
                 continue;
             }
             if (valid) {

@@ -163,7 +163,7 @@ private:
     bool MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline);
     // The outline and the image window of a region; false when it covers no cell.
     bool PlaceWindow(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline);
-    bool InShape(const Outline& outline, double x, double y, double z, bool valid, bool strictBottom) const;
+    bool InShape(const Outline& outline, double x, double y, double z, bool strictBottom) const;
     std::int32_t InitMask(const scan::ScanPointCloudMesh& cloud, Shape shape);
     double ReferenceValue(const scan::ScanPointCloudMesh& cloud, Shape shape);
 

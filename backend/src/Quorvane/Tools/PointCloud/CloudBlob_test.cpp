@@ -327,12 +327,20 @@ TEST(CloudBlobImage, MeasureRegions) {
     EXPECT_EQ(cv::countNonZero(blob.blobImage), 35);
     ASSERT_TRUE(blob.blobMesh);
     EXPECT_DOUBLE_EQ(blob.blobMesh->x_origin_, 2.0);
-    // With null points included the band is for measured heights only.
+    // With null points included the empty cell still reads 1e9 against the
+    // band 0 .. 5 and stays out; a polygon has no band, so there the fill
+    // 3.0 stands above the threshold 1.0 and the cell is kept.
     blob.includeNullPoints = true;
     blob.nullFillValue = 3.0;
     blob.meshToMat(mesh, CloudBlob::MeasureRegionType::Rectangle);
-    EXPECT_EQ(cv::countNonZero(blob.blobImage), 36);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage), 35);
+    EXPECT_EQ(blob.blobImage.at<std::uint8_t>(2, 3), 0);
+    blob.measurePolygon = {{4.5, 4.5}, {6.5, 4.5}, {6.5, 6.5}, {4.5, 6.5}};
+    ASSERT_EQ(blob.meshToMat(mesh, CloudBlob::MeasureRegionType::Polygon), 1);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage), 4) << "cells 5-6 x 5-6, the empty one with the fill";
     blob.includeNullPoints = false;
+    blob.meshToMat(mesh, CloudBlob::MeasureRegionType::Polygon);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage), 3);
 
     // A height at the band's bottom is outside the mask.
     blob.measureRectangle = {2.0, 3.0, 2.0, 5.0, 5.0, 5.0, 0.0};
@@ -390,7 +398,13 @@ TEST(CloudBlobImage, ReferenceLevel) {
     EXPECT_EQ(blob.RectangleReferenceValue(mesh), 0.0);
     blob.includeNullPoints = true;
     blob.nullFillValue = 1.5;
-    EXPECT_EQ(blob.RectangleReferenceValue(mesh), 1.5) << "empty cells count with the fill";
+    EXPECT_EQ(blob.RectangleReferenceValue(mesh), 0.0) << "empty cells read 1e9, above the band 0 .. 10";
+    blob.referenceRectangle = {0.0, 0.0, 0.0, 2.0, 2.0, 2e9, 0.0};
+    EXPECT_EQ(blob.RectangleReferenceValue(mesh), 1.5) << "a band reaching 1e9 counts them with the fill";
+    blob.referencePolygon = {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {0.0, 2.0}};
+    EXPECT_EQ(blob.PolygonReferenceValue(mesh), 1.5) << "a polygon has no band";
+    blob.includeNullPoints = false;
+    EXPECT_EQ(blob.PolygonReferenceValue(mesh), 0.0);
     blob.referenceRectangle = {50.0, 0.0, 0.0, 2.0, 2.0, 10.0, 0.0};
     EXPECT_EQ(blob.RectangleReferenceValue(mesh), 0.0) << "beside the grid";
 }

@@ -38,9 +38,12 @@ void CircleOn(const CloudEdge::CloudEdgePoint& a, const CloudEdge::CloudEdgePoin
 bool KeptByMasks(const CloudEdge::CloudEdgePoint& p, const std::vector<scan::RegionInform>& masks) {
     for (const auto& mask : masks) {
         // A turned mask covers its own outline, not its bounding box.
-        const bool inPlan = mask.has_polygon_ ? scan::RegionInform::IsInterPolygon(p.x, p.y, mask.polygon_)
-                                              : (mask.x_min_ <= p.x && p.x <= mask.x_max_ &&
-                                                 mask.y_min_ <= p.y && p.y <= mask.y_max_);
+        const scan::RegionInform::Polygon box{{mask.x_min_, mask.y_min_},
+                                              {mask.x_max_, mask.y_min_},
+                                              {mask.x_max_, mask.y_max_},
+                                              {mask.x_min_, mask.y_max_}};
+        const bool inPlan =
+            scan::RegionInform::IsInterPolygon(p.x, p.y, mask.has_polygon_ ? mask.polygon_ : box);
         if (inPlan && mask.z_min_ <= p.z && p.z <= mask.z_max_) {
             return false;
         }

@@ -31,7 +31,10 @@ std::shared_ptr<scan::ProfileData> NewPath(double pitch, std::size_t count) {
 }
 
 // Paths wanted across a length: the first candidate profile within half a
-// pitch of each wanted position; a position without one is skipped.
+// pitch of each wanted position. Searching on from the previous choice
+// (advance), a position without one takes the profile the search started
+// at; searching from the first, such a position is skipped. Choices past
+// the candidates are not listed.
 void SelectPaths(double wanted, double candidates, double spacing, double pitch, double offset, bool advance,
                  CloudEdge::Indices& indices) {
     if (!(spacing > 0.0) || !(pitch > 0.0) || !std::isfinite(spacing) || !std::isfinite(pitch) ||
@@ -42,21 +45,33 @@ void SelectPaths(double wanted, double candidates, double spacing, double pitch,
     double start = 0.0;
     for (double j = 0.0; j < wanted; j += 1.0) {
         const double target = j * spacing - offset;
-        if (target - pitch / 2.0 > last * pitch) {
+        // Past the last candidate nothing more can be listed.
+        if (advance ? start > last : target - pitch / 2.0 > last * pitch) {
             break;
         }
+        const double from = advance ? start : 0.0;
         // Candidates below this one lie more than half a pitch short.
-        double k = std::max(advance ? start : 0.0, std::floor((target - pitch / 2.0) / pitch) - 1.0);
+        double k = std::max(from, std::floor((target - pitch / 2.0) / pitch) - 1.0);
+        double chosen = -1.0;
         for (; k <= last; k += 1.0) {
             if (std::abs(target - k * pitch) <= pitch / 2.0) {
-                indices.push_back(static_cast<std::uint32_t>(k));
-                start = k + 1.0;
+                chosen = k;
                 break;
             }
             if (k * pitch - target > pitch / 2.0) {
                 break;
             }
         }
+        if (chosen < 0.0) {
+            if (!advance) {
+                continue;
+            }
+            chosen = from;
+        }
+        if (chosen <= last) {
+            indices.push_back(static_cast<std::uint32_t>(chosen));
+        }
+        start = chosen + 1.0;
     }
 }
 
@@ -79,18 +94,16 @@ void WriteSlope(double a, double b, double c, StraightLine::StraightLineResult& 
     }
 }
 
-// The smaller-eigenvalue direction of a 2x2 covariance, as a unit normal;
-// axis-aligned spreads get the axis, never a zero vector.
+// The smaller-eigenvalue direction (sxy, lambda - sxx) of a 2x2 covariance,
+// as a unit normal; a spread exactly along an axis, where that vector is
+// zero, gets the axis across it.
 void LeastSpreadNormal(double sxx, double sxy, double syy, double& nx, double& ny) {
     const double root = std::sqrt(4.0 * sxy * sxy + (sxx - syy) * (sxx - syy));
     const double lambda = (sxx + syy - root) / 2.0;
     const double ax = sxy, ay = lambda - sxx;
-    const double bx = lambda - syy, by = sxy;
-    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-    if (la >= lb && la > 0.0) {
-        nx = ax / la, ny = ay / la;
-    } else if (lb > 0.0) {
-        nx = bx / lb, ny = by / lb;
+    const double length = std::sqrt(ax * ax + ay * ay);
+    if (length > 0.0 && std::isfinite(length)) {
+        nx = ax / length, ny = ay / length;
     } else if (sxx <= syy) {
         nx = 1.0, ny = 0.0;
     } else {
@@ -243,7 +256,8 @@ void CloudEdge::GapFull(Profiles& paths, std::uint32_t maxGap, const Indices& in
             return false;
         }
         const auto& other = paths[static_cast<std::size_t>(path)];
-        if (other == nullptr || i >= other->profile_data_z32.size() || !IsMeasured(other->profile_data_z32[i])) {
+        if (other == nullptr || i >= other->profile_data_z32.size() ||
+            !IsMeasured(other->profile_data_z32[i])) {
             return false;
         }
         z = other->profile_data_z32[i];
@@ -585,10 +599,9 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     }
     const auto& r = input.regions.front();
     std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, std::min(r.x_, r.x_ + r.size_x_),
-                       std::max(r.x_, r.x_ + r.size_x_), c0, c1);
-    scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, std::min(r.y_, r.y_ + r.size_y_),
-                       std::max(r.y_, r.y_ + r.size_y_), r0, r1);
+    // The rectangle as it stands: a negative width or length leaves no block.
+    scan::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, r.x_, r.x_ + r.size_x_, c0, c1);
+    scan::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, r.y_, r.y_ + r.size_y_, r0, r1);
     if (c1 - c0 + 1 < 2 || r1 - r0 + 1 < 2) {
         return 0;
     }
@@ -600,7 +613,7 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     block.x_origin_ = mesh.x_origin_ + c0 * mesh.x_pitch_;
     block.y_origin_ = mesh.y_origin_ + r0 * mesh.y_pitch_;
     block.heights_.resize(block.CellCount());
-    const double zLow = std::min(r.z_, r.z_ + r.size_z_), zHigh = std::max(r.z_, r.z_ + r.size_z_);
+    const double zLow = r.z_, zHigh = r.z_ + r.size_z_;
     for (std::int32_t row = 0; row < block.height_; ++row) {
         for (std::int32_t column = 0; column < block.width_; ++column) {
             const float z =

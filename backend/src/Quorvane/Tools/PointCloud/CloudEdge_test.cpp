@@ -89,6 +89,16 @@ TEST(CloudEdge, PathsAreChosenAtTheSpacingAndSkippedWithoutAProfile) {
         EXPECT_EQ(rows, c.expected) << c.spacing;
         EXPECT_EQ(columns, c.expected) << c.spacing;
     }
+    // Offset 0.6 on 5 rows at spacing 1.2: targets -0.6, 0.6, 1.8, 3.0; the
+    // first is 0.6 from profile 0, so the search from profile 0 takes it
+    // unmatched, and the others then find 1, 2 and 3.
+    CloudEdge::Indices offsetRows;
+    edge.getCloudKeyData({0, 0, 0, 4.0, 5.0, 1, 0}, {true, {1.2, 1.0}}, offsetRows, {0.0, 0.6});
+    EXPECT_EQ(offsetRows, (CloudEdge::Indices{0, 1, 2, 3}));
+    // Columns search from profile 0 every time and skip the unmatched one.
+    CloudEdge::Indices offsetColumns;
+    edge.getCloudKeyData({0, 0, 0, 5.0, 4.0, 1, 0}, {false, {1.2, 1.0}}, offsetColumns, {0.6, 0.0});
+    EXPECT_EQ(offsetColumns, (CloudEdge::Indices{1, 2, 3}));
     CloudEdge::Indices block;
     edge.getCloudKeyData_new({4, 7}, {true, {2.0, 1.0}}, block, {0.0, 0.0});
     EXPECT_EQ(block, (CloudEdge::Indices{0, 2, 4, 6})) << "seven wanted paths over seven rows";
@@ -456,6 +466,26 @@ TEST(CloudEdge, TheRobustFitTrimsTheFarthestPoints) {
     EXPECT_EQ(a, 7.0);
 }
 
+TEST(CloudEdge, TheRefinedNormalIsTheCovariancesFirstForm) {
+    // Ten points on x = 0.1 y: the refined line's normal is (sxy, lambda -
+    // sxx) = var(y) (0.1, -0.01) over its length, a = 10 / sqrt(101) and
+    // b = -1 / sqrt(101), through the origin.
+    CloudEdge::Points points;
+    for (int i = 0; i < 10; ++i) {
+        CloudEdge::CloudEdgePoint p;
+        p.x = 0.1 * i;
+        p.y = i;
+        points.push_back(p);
+    }
+    double a = 0.0, b = 0.0, c = 0.0;
+    std::vector<bool> mask;
+    ASSERT_TRUE(CloudEdge::FitLineOutlier::compute(points, a, b, c, mask, 0.1, 0.0));
+    EXPECT_NEAR(a, 10.0 / std::sqrt(101.0), 1e-9);
+    EXPECT_NEAR(b, -1.0 / std::sqrt(101.0), 1e-9);
+    EXPECT_NEAR(c, 0.0, 1e-9);
+    EXPECT_EQ(std::count(mask.begin(), mask.end(), false), 9) << "k = 9 of 10";
+}
+
 TEST(CloudEdge, NothingToSearchGivesNoLine) {
     const scan::ScanPointCloudMesh empty;
     const auto invalid = GridCloud(20, 20, 0.5, 0.5, 0, 0, [](double, double) { return std::nan(""); });
@@ -499,6 +529,17 @@ TEST(CloudEdge, DistanceSearchAndFrames) {
     input.regions = {{4.0, 4.0, -5.0, 0.1, 12.0, 10.0, 0.0}};
     edge.getCloudEdgeDistance_new(mesh, input, oneColumn);
     EXPECT_TRUE(oneColumn.empty());
+    // The same block given from its far corner with negative sizes is no
+    // block; with a negative height no cell lies in the open band.
+    CloudEdge::Points reversed;
+    input.regions = {{16.0, 16.0, -5.0, -12.0, -12.0, 10.0, 0.0}};
+    edge.getCloudEdgeDistance_new(mesh, input, reversed);
+    EXPECT_TRUE(reversed.empty());
+    CloudEdge::Points upsideDown;
+    input.regions = {{4.0, 4.0, 5.0, 12.0, 12.0, -10.0, 0.0}};
+    edge.getCloudEdgeDistance_new(mesh, input, upsideDown);
+    EXPECT_TRUE(upsideDown.empty());
+    input.regions = {{4.0, 4.0, -5.0, 12.0, 12.0, 10.0, 0.0}};
 
     // A frame whose direction lies along the plane's normal is singular.
     CloudEdge::Points moved;

@@ -85,7 +85,8 @@ public:
     // Counts every block's points side by side; the sums are one chain of
     // additions in cell order, added up by one job beside the counts.
     GridPoints(const scan::ScanPointCloudMesh& mesh, planePar& sums, std::size_t start)
-        : mesh_(mesh), rows_(mesh.CellCount() == 0 ? 0 : static_cast<std::size_t>(mesh.height_)),
+        : mesh_(mesh),
+          rows_(mesh.CellCount() == 0 ? 0 : static_cast<std::size_t>(mesh.height_)),
           starts_(BlockCount(rows_, kRowsPerBlock) + 1, 0) {
         const std::size_t blocks = Blocks();
         ForEachBlock(blocks + 1, [&](std::size_t job) {
@@ -152,8 +153,9 @@ private:
 };
 
 template <class Source>
-bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-             CloudFitPlane::Points& kept, std::vector<double>& distances, std::vector<std::uint8_t>& inBand);
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
+             CloudFitPlane::CloudFitPlaneResult& result, CloudFitPlane::Points& kept,
+             std::vector<double>& distances, std::vector<std::uint8_t>& inBand);
 
 }  // namespace
 
@@ -297,8 +299,7 @@ bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitP
     }
     const std::int32_t high = BandIndex(upperPercent, grid.Size());
     const std::int32_t low = BandIndex(lowerPercent, grid.Size());
-    if (high - low <= 2 ||
-        !BandFit(grid, low, high, result, kept, workspace_.distances, workspace_.inBand)) {
+    if (high - low <= 2 || !BandFit(grid, low, high, result, kept, workspace_.distances, workspace_.inBand)) {
         return fail();
     }
     result.points = std::move(kept);
@@ -540,8 +541,8 @@ std::array<double, 2> ValuesAtRanks(const std::vector<double>& d, const std::arr
     std::sort(sample.begin(), sample.end());
     std::array<double, 2> low{}, high{};
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::size_t at = static_cast<std::size_t>(static_cast<double>(rank[k]) / static_cast<double>(n) *
-                                                        static_cast<double>(kSampled));
+        const std::size_t at = static_cast<std::size_t>(
+            static_cast<double>(rank[k]) / static_cast<double>(n) * static_cast<double>(kSampled));
         low[k] = at < kBracketSlack ? -std::numeric_limits<double>::infinity() : sample[at - kBracketSlack];
         high[k] = at + kBracketSlack >= kSampled ? std::numeric_limits<double>::infinity()
                                                  : sample[at + kBracketSlack];
@@ -601,7 +602,8 @@ std::array<double, 2> ValuesAtRanks(const std::vector<double>& d, const std::arr
         }
         auto& bracket = brackets[k];
         const std::size_t within = rank[k] - below[k];
-        std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within), bracket.end());
+        std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within),
+                         bracket.end());
         values[k] = bracket[within];
     }
     return values;
@@ -618,8 +620,8 @@ struct ListPoints {
     std::size_t Blocks() const { return BlockCount(points.size(), kPointsPerBlock); }
     template <class Visit>
     void Each(std::size_t block, Visit&& visit) const {
-        for (std::size_t i = block * kPointsPerBlock; i < std::min(points.size(), (block + 1) * kPointsPerBlock);
-             ++i) {
+        for (std::size_t i = block * kPointsPerBlock;
+             i < std::min(points.size(), (block + 1) * kPointsPerBlock); ++i) {
             const auto& [x, y, z] = points[i];
             visit(i, x, y, z);
         }
@@ -633,8 +635,9 @@ struct ListPoints {
 // distances and inBand are work space, resized here; their storage may be
 // kept from one fit to the next.
 template <class Source>
-bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
-             CloudFitPlane::Points& kept, std::vector<double>& distances, std::vector<std::uint8_t>& inBand) {
+bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
+             CloudFitPlane::CloudFitPlaneResult& result, CloudFitPlane::Points& kept,
+             std::vector<double>& distances, std::vector<std::uint8_t>& inBand) {
     const std::int32_t n = static_cast<std::int32_t>(
         std::min<std::size_t>(source.Size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
@@ -663,7 +666,8 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high, CloudFit
     if (first != 0 || end < distances.size()) {
         // A cut that is not wanted takes the other's rank: its value is then
         // worked out twice but never used.
-        const std::size_t lowerRank = first != 0 ? first : end, upperRank = end < distances.size() ? end : first;
+        const std::size_t lowerRank = first != 0 ? first : end,
+                          upperRank = end < distances.size() ? end : first;
         const auto values = ValuesAtRanks(distances, {lowerRank, upperRank});
         if (first != 0) {
             lower.value = values[0];
@@ -838,13 +842,15 @@ void ScanCircles(const scan::ScanPointCloudMesh& mesh, const std::vector<CloudFi
             }
             const double q = scan.innerSquared - dy * dy;
             if (scan.ring && q > 0.0) {
-                // The hole's columns, edges included, stay out; the two runs
-                // never share a column.
+                // Each run takes its end column, the first at or inside the
+                // hole's edge; under a hole narrower than a column the runs
+                // share columns, which are then taken twice.
                 const double hi = std::sqrt(q);
-                const auto k1 = static_cast<std::int32_t>(std::ceil((cx - x0 - hi) / px));
-                const auto k2 = static_cast<std::int32_t>(std::floor((cx - x0 + hi) / px));
-                TakeRun(mesh, row, c1, std::min(c2, k1 - 1), box, cx, cy, scan, sums, points);
-                TakeRun(mesh, row, std::max(c1, k2 + 1), c2, box, cx, cy, scan, sums, points);
+                const auto k1 = std::max(static_cast<std::int32_t>(std::ceil((cx - x0 - hi) / px)), 0);
+                const auto k2 =
+                    std::min(static_cast<std::int32_t>(std::floor((cx - x0 + hi) / px)), columns - 1);
+                TakeRun(mesh, row, c1, k1, box, cx, cy, scan, sums, points);
+                TakeRun(mesh, row, k2, c2, box, cx, cy, scan, sums, points);
             } else {
                 TakeRun(mesh, row, c1, c2, box, cx, cy, scan, sums, points);
             }

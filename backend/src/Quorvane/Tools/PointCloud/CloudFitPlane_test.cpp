@@ -172,16 +172,26 @@ struct CircleFitCase {
     bool ring;
     std::int32_t start;
     std::int32_t span;
-    std::function<bool(double)> keeps;  // by the distance from the circle's centre
+    std::function<bool(double, double)> keeps;  // by the offsets from the circle's centre
 };
 
 TEST(CloudFitPlane, CircularRingAndSectorFitsTakeTheInscribedCircle) {
     const auto mesh =
         testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double y) { return 0.1 * x + 0.2 * y; });
     const CircleFitCase cases[] = {
-        {"circle", false, 0, 360, [](double d) { return d <= 2.0 + 1e-9; }},
-        {"ring", true, 0, 360, [](double d) { return d > 1.2 && d <= 2.0 + 1e-9; }},
-        {"sector", false, 0, 90, [](double d) { return d <= 2.0 + 1e-9; }},
+        {"circle", false, 0, 360, [](double dx, double dy) { return std::hypot(dx, dy) <= 2.0 + 1e-9; }},
+        // Each row of the hole (inner radius 1.2) also gives up its first
+        // column at or inside the hole's edge on either side: dx = -1, 1 at
+        // dy = 0 and dy = -0.5, 0.5 (half chord 1.2 and 1.09), dx = -0.5,
+        // 0.5 at dy = -1, 1 (half chord 0.66).
+        {"ring", true, 0, 360,
+         [](double dx, double dy) {
+             const double d = std::hypot(dx, dy);
+             const bool holeEdge = (std::fabs(dy) <= 0.5 && std::fabs(dx) == 1.0) ||
+                                   (std::fabs(dy) == 1.0 && std::fabs(dx) == 0.5);
+             return d <= 2.0 + 1e-9 && (d > 1.2 || holeEdge);
+         }},
+        {"sector", false, 0, 90, [](double dx, double dy) { return std::hypot(dx, dy) <= 2.0 + 1e-9; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,12 +206,12 @@ TEST(CloudFitPlane, CircularRingAndSectorFitsTakeTheInscribedCircle) {
             for (std::int32_t column = 0; column < mesh.width_; ++column) {
                 const double dx = column * 0.5 - 5.0, dy = row * 0.5 - 2.0;
                 const bool inSector = c.span == 360 || (dx >= 0.0 && dy >= 0.0);
-                expected += c.keeps(std::hypot(dx, dy)) && inSector ? 1 : 0;
+                expected += c.keeps(dx, dy) && inSector ? 1 : 0;
             }
         }
         EXPECT_EQ(result.points.size(), expected);
         for (const auto& [x, y, z] : result.points) {
-            EXPECT_TRUE(c.keeps(std::hypot(x - 5.0, y - 2.0))) << x << ", " << y;
+            EXPECT_TRUE(c.keeps(x - 5.0, y - 2.0)) << x << ", " << y;
         }
         const double s = std::sqrt(1.0 + 0.01 + 0.04);
         EXPECT_NEAR(result.normalX, -0.1 / s, 1e-6);
@@ -212,6 +222,42 @@ TEST(CloudFitPlane, CircularRingAndSectorFitsTakeTheInscribedCircle) {
             ASSERT_TRUE(fit.getPlane(mesh, first, CloudFitPlane::CircleOptions{true, false, 0.0F}));
             EXPECT_EQ(first.points.size(), expected);
         }
+    }
+}
+
+TEST(CloudFitPlane, RingRunsTakeTheirEndColumns) {
+    // The 10 x 4 box's circle of radius 2 about (5, 2) on a 0.5 mm grid.
+    const auto mesh =
+        testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double y) { return 0.1 * x + 0.2 * y; });
+    CloudFitPlane fit;
+    fit.SetFilter(1, 100.0, 0.0);
+    fit.SetFitRegion({true, {{0.0, 0.0, -1.0, 10.0, 4.0, 3.0}}});
+    CloudFitPlane::CloudFitPlaneResult circle;
+    ASSERT_TRUE(fit.getPlane(mesh, circle, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+
+    // A hole of radius 0.1 meets only the middle row, between columns 9.8
+    // and 10.2: both runs end at column 10, which is taken twice.
+    CloudFitPlane::CloudFitPlaneResult narrow;
+    ASSERT_TRUE(fit.getPlane(mesh, narrow, CloudFitPlane::CircleOptions{true, true, 0.1F}));
+    EXPECT_EQ(narrow.points.size(), circle.points.size() + 1);
+    EXPECT_EQ(std::count_if(narrow.points.begin(), narrow.points.end(),
+                            [](const CloudFitPlane::Point& p) {
+                                return std::get<0>(p) == 5.0 && std::get<1>(p) == 2.0;
+                            }),
+              2);
+
+    // A hole as wide as the circle leaves each chord's two end columns: the
+    // rows at dy = -2, 2 touch the hole only (q = 0) and take their one
+    // column 10 once, dy = -1.5, 1.5 take columns 8 and 12, dy = -1, -0.5,
+    // 0.5, 1 columns 7 and 13, dy = 0 columns 6 and 14: 16 points.
+    CloudFitPlane::CloudFitPlaneResult edges;
+    ASSERT_TRUE(fit.getPlane(mesh, edges, CloudFitPlane::CircleOptions{true, true, 2.0F}));
+    EXPECT_EQ(edges.points.size(), 16u);
+    for (const auto& [x, y, z] : edges.points) {
+        const double dy = std::fabs(y - 2.0);
+        const double dx = std::fabs(x - 5.0);
+        const double end = dy == 2.0 ? 0.0 : dy == 1.5 ? 1.0 : dy == 0.0 ? 2.0 : 1.5;
+        EXPECT_EQ(dx, end) << x << ", " << y;
     }
 }
 
@@ -334,8 +380,9 @@ bool OldWholeGridBand(const scan::ScanPointCloudMesh& mesh, double upperPercent,
     }
     const auto bandIndex = [](double percent, std::size_t n) {
         const double index = std::round(percent * 0.01 * static_cast<double>(n));
-        return !(index > 0.0) ? 0 : index >= static_cast<double>(n) ? static_cast<std::int32_t>(n)
-                                                                    : static_cast<std::int32_t>(index);
+        return !(index > 0.0)                    ? 0
+               : index >= static_cast<double>(n) ? static_cast<std::int32_t>(n)
+                                                 : static_cast<std::int32_t>(index);
     };
     const auto& points = result.points;
     const std::size_t n = points.size();
@@ -457,9 +504,9 @@ TEST(CloudFitPlane, AKeptRecordFitsAsAFreshOne) {
     };
     CloudFitPlane kept;
     CloudFitPlane::CloudFitPlaneResult record;
-    for (const Case c : {Case{400, 300, 0, 95.0, 5.0}, Case{120, 90, 0, 95.0, 5.0}, Case{500, 330, 0, 80.0, 20.0},
-                         Case{300, 200, 1, 100.0, 0.0}, Case{200, 100, 0, 50.0, 49.999},
-                         Case{450, 300, 0, 95.0, 5.0}}) {
+    for (const Case c :
+         {Case{400, 300, 0, 95.0, 5.0}, Case{120, 90, 0, 95.0, 5.0}, Case{500, 330, 0, 80.0, 20.0},
+          Case{300, 200, 1, 100.0, 0.0}, Case{200, 100, 0, 50.0, 49.999}, Case{450, 300, 0, 95.0, 5.0}}) {
         SCOPED_TRACE(c.columns);
         const auto mesh = PlaneMesh(c.columns, c.rows, [&](std::int32_t col, std::int32_t row) {
             return hole(random) ? 1e9 : 0.01 * col - 0.02 * row + 0.001 * code(random);

@@ -550,8 +550,7 @@ std::int32_t CloudFlatness::isinpolyrectangle(
             holds = region.IsInterRegion(x, y, z);
         } else {
             holds = column >= w.firstColumn && column <= w.lastColumn && row >= w.firstRow &&
-                    row <= w.lastRow &&
-                    (!region.has_z_range_ || (heightRanges[k].first <= z && z <= heightRanges[k].second));
+                    row <= w.lastRow && heightRanges[k].first <= z && z <= heightRanges[k].second;
         }
         if (holds) {
             computePlaneParmSingle(x, y, z, regions[k].first, sums, lists);

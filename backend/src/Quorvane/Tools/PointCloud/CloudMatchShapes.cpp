@@ -73,7 +73,11 @@ int CloudMatchShapes::initRectangleMat(const scan::ScanPointCloudMesh& mesh, dou
                           {rc.x_, rc.y_ + rc.size_y_},
                           {rc.x_ + rc.size_x_, rc.y_ + rc.size_y_},
                           {rc.x_ + rc.size_x_, rc.y_}};
-    const RegionPoint centre{rc.x_ + rc.size_x_ / 2.0, rc.y_ + rc.size_y_ / 2.0};
+    RegionPoint centre{0.0, 0.0};
+    for (const auto& [px, py] : corners) {
+        centre.first += px, centre.second += py;
+    }
+    centre = {centre.first / 4.0, centre.second / 4.0};
     const double c = std::cos(rc.angle_ * kDegree);
     const double s = std::sin(rc.angle_ * kDegree);
     double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;

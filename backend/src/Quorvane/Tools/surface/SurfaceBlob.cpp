@@ -306,10 +306,8 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
     : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType), cloud_blob_(std::make_unique<CloudBlob>()) {
     SetName("Surface Blob tool");
     SetShowNameIdentify("Surface Blob tool");
-    // The catalogue makes every kind without the settings running: the
-    // regions then start at the origin.
     setting::PointCloudMeasureAreaSetting area{};
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
+    {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
         area = settings.PointCloudMeasureArea;

@@ -115,11 +115,6 @@ SurfaceCircleEdge::SurfaceCircleEdge(const std::string& typeGuid, const std::str
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Circle Edge tool");
     SetShowNameIdentify("Surface Circle Edge tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's regions are set up by InitTool and CacheParamers.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
     ring_region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     mask_regions_.fill(ring_region_);
 }

@@ -157,19 +157,21 @@ std::shared_ptr<scan::ScanPointCloudMesh> SurfaceCircleRegion::Cut(const scan::S
 }
 
 std::int32_t SurfaceCircleRegion::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    const auto input = offer_.RunInput(*this, top, bottom);
-    if (!input) {
-        return kPointCloudStatusNoInput;
-    }
+    // The anchoring first; the run's status is its status, also when no
+    // cloud comes.
+    SetResult(kPointCloudStatusOk);
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     SetResult(status);
-    const auto centre = Centre();
+    const auto centre = status == kPointCloudStatusAnchoringFailed ? std::nullopt : Centre();
+    const auto clouds = status == kPointCloudStatusAnchoringFailed || !output_cloud_
+                            ? std::vector<std::shared_ptr<scan::ScanPointCloudMesh>>{}
+                            : GetVekPointCloudData(top, bottom);
     // No cut of this frame: nothing of an earlier one is offered either.
-    if (status == kPointCloudStatusAnchoringFailed || !output_cloud_ || !centre) {
+    if (!centre || clouds.empty() || !clouds.front()) {
         offer_.Withdraw();
         return status;
     }
-    circle_cloud_ = Cut(*input, (*centre)[0], (*centre)[1], outer_radius_, inner_radius_);
+    circle_cloud_ = Cut(*clouds.front(), (*centre)[0], (*centre)[1], outer_radius_, inner_radius_);
     offer_.Publish(circle_cloud_);
     return status;
 }

@@ -160,7 +160,8 @@ TEST_F(SurfaceCircleRegionTest, ANewToolAndItsCustomCentre) {
     EXPECT_EQ(tool->GetStreamCloud(), cut);
     ASSERT_EQ(Run(*tool, source), 0);
     EXPECT_NE(tool->GetStreamCloud(), cut);
-    EXPECT_EQ(Run(*tool, nullptr), 2);
+    // Without a cloud the run's status is the anchoring's: 0.
+    EXPECT_EQ(Run(*tool, nullptr), 0);
     EXPECT_FALSE(tool->GetStreamCloud());
     Offer(*tool, false);
     EXPECT_FALSE(shares.IsParameterRegisted(inputs.at(7)->GetRunTimeGuid()));

@@ -161,11 +161,7 @@ SurfaceCurvature::SurfaceCurvature(const std::string& typeGuid, const std::strin
     SetName("Surface Curvature tool");
     SetShowNameIdentify("Surface Curvature tool");
     rectangles_.assign(kMaxRegions, scan::RegionInform::Rectangle{});
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its regions when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegions();
-    }
+    ReadDefaultRegions();
 }
 
 void SurfaceCurvature::ReadDefaultRegions() {

@@ -81,11 +81,7 @@ SurfaceCustomBlob::SurfaceCustomBlob(const std::string& typeGuid, const std::str
       fit_plane_(std::make_shared<SurfaceFitPlane>()) {
     SetName("Surface Custom Blob tool");
     SetShowNameIdentify("Surface Custom Blob tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its regions when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegion();
-    }
+    ReadDefaultRegion();
 }
 
 SurfaceCustomBlob::~SurfaceCustomBlob() = default;

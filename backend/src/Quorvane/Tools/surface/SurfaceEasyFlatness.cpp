@@ -136,11 +136,7 @@ SurfaceEasyFlatness::SurfaceEasyFlatness(const std::string& typeGuid, const std:
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Easy flatness tool");
     SetShowNameIdentify("Surface Easy flatness tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its region when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegion();
-    }
+    ReadDefaultRegion();
 }
 
 SurfaceEasyFlatness::~SurfaceEasyFlatness() = default;

@@ -70,11 +70,6 @@ SurfaceEdge::SurfaceEdge(const std::string& typeGuid, const std::string& runTime
     SetName("Surface Edge tool");
     SetShowNameIdentify("Surface Edge tool");
     SurfaceEdgeDetection::SetStepDefaults(edge_input_.edge_par);
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's regions are set up by InitTool and CacheParamers.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
     region_boxes_.fill(CloudToolDrawing::ReadMeasureArea().MiddleHalf());
 }
 

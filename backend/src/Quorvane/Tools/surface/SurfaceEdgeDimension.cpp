@@ -58,11 +58,6 @@ SurfaceEdgeDimension::SurfaceEdgeDimension(const std::string& typeGuid, const st
     SetName("Surface Edge Dimension tool");
     SetShowNameIdentify("Surface Edge Dimension tool");
     edge_parm_.part_count = part_count_;
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's region is set up by InitTool and CacheParamers.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
     region_box_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
 }
 

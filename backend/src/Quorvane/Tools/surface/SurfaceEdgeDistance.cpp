@@ -85,6 +85,42 @@ std::optional<SurfaceEdgeDistance::NormalLine> FitNormal(const CloudEdge::Points
     return line;
 }
 
+// The plain line fit of the edge points, y = k x + b by the straight-line
+// measurement; an edge searched along X runs along Y and is fitted as
+// x = k y + b, which a fit of y on x cannot give.
+std::optional<SurfaceEdgeDistance::NormalLine> PlainLine(const CloudEdge::Points& points, bool edgeAlongY) {
+    CloudEdge::Points fitted;
+    for (const auto& p : points) {
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            fitted.push_back(p);
+            if (edgeAlongY) {
+                std::swap(fitted.back().x, fitted.back().y);
+            }
+        }
+    }
+    if (fitted.size() < 2) {
+        return std::nullopt;
+    }
+    CloudEdge edge;
+    CloudEdge::Profiles profiles;
+    edge.getProfileData(fitted, profiles);
+    StraightLine::StraightLineResult result;
+    if (edge.getFitLine(profiles, result) == 0 || !std::isfinite(result.slope) ||
+        !std::isfinite(result.offset)) {
+        return std::nullopt;
+    }
+    const double k = result.slope, b = result.offset;
+    const double length = std::sqrt(1.0 + k * k);
+    // y = k x + b is k x - y + b = 0; x = k y + b is x - k y - b = 0.
+    SurfaceEdgeDistance::NormalLine line =
+        edgeAlongY ? SurfaceEdgeDistance::NormalLine{1.0 / length, -k / length, -b / length}
+                   : SurfaceEdgeDistance::NormalLine{k / length, -1.0 / length, b / length};
+    if (line.b > 0.0 || (line.b == 0.0 && line.a < 0.0)) {
+        line.a = -line.a, line.b = -line.b, line.c = -line.c;
+    }
+    return line;
+}
+
 }  // namespace
 
 double SurfaceEdgeDistance::WrapDegrees(double degrees) {
@@ -133,6 +169,19 @@ SurfaceEdgeDistance::SurfaceEdgeDistance(const std::string& typeGuid, const std:
     SetName("Surface Edge Distance tool");
     SetShowNameIdentify("Surface Edge Distance tool");
     SurfaceEdgeDetection::SetStepDefaults(edge_input_.edge_par);
+    // Boxes until the first CacheParamers replaces them with the regions'.
+    const auto area = CloudToolDrawing::ReadMeasureArea();
+    const double z = 0.75 * area.z_from + 0.25 * area.z_to;
+    const double width = (area.x_to - area.x_from) * 0.25, length = (area.y_to - area.y_from) * 0.25;
+    const double height = (area.z_to - area.z_from) * 0.5;
+    left_region_ = {
+        (area.x_from + area.x_to) * 0.25, (area.y_from + area.y_to) * 0.25, z, width, length, height};
+    right_region_ = {0.75 * area.x_from + 0.25 * area.x_to,
+                     0.75 * area.y_from + 0.25 * area.y_to,
+                     z,
+                     width,
+                     length,
+                     height};
 }
 
 SurfaceEdgeDistance::~SurfaceEdgeDistance() = default;
@@ -333,23 +382,25 @@ bool SurfaceEdgeDistance::Measure(const std::optional<BoundPlane::Reading>& plan
                                         double angle) -> std::optional<NormalLine> {
             double a = 0.0, b = 0.0, c = 0.0;
             if (!CloudEdge::FitLineOutlier::compute(points, a, b, c, mask, fraction, angle) ||
-                mask.size() != points.size()) {
+                mask.size() != points.size() || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
                 return std::nullopt;
             }
-            // The line published is the fit of the points it keeps.
-            std::vector<std::size_t> kept;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (!mask[i] && std::isfinite(points[i].x) && std::isfinite(points[i].y)) {
-                    kept.push_back(i);
-                }
+            // The trimmed fit's own line, oriented as k x - y + b.
+            NormalLine line{a, b, c};
+            if (line.b > 0.0 || (line.b == 0.0 && line.a < 0.0)) {
+                line.a = -line.a, line.b = -line.b, line.c = -line.c;
             }
-            return FitNormal(points, kept);
+            return line;
         };
         leftLine = trimmed(left, left_mask_, left_angle_);
         rightLine = trimmed(right, right_mask_, right_angle_);
+    } else if (fraction >= 0.001) {
+        leftLine = getLine(left, fraction);
+        rightLine = getLine(right, fraction);
     } else {
-        leftLine = getLine(left, fraction >= 0.001 ? fraction : 0.0);
-        rightLine = getLine(right, fraction >= 0.001 ? fraction : 0.0);
+        // Directions 1 and 3 (keys 0 and 2) search along X.
+        leftLine = PlainLine(left, left_direction_ % 2 == 0);
+        rightLine = PlainLine(right, right_direction_ % 2 == 0);
     }
     if (!leftLine || !rightLine) {
         return false;

@@ -259,12 +259,44 @@ TEST_F(SurfaceEdgeDistanceTest, OutliersLeaveTheLineOfTheInliers) {
     for (const auto& p : inliers) {
         EXPECT_LT(std::abs(p.y - (-5.0 + 0.05 * p.x)), 0.5) << "an outlier kept at " << p.x;
     }
+    // The published line is the trimmed fit's own line, k = -a / b and
+    // b = -c / b of the fit searched at 90 degrees with 20 % outliers, which
+    // lies close to the plain fit of the points it keeps.
+    double a = 0.0, nb = 0.0, c = 0.0;
+    std::vector<bool> outliers;
+    ASSERT_TRUE(CloudEdge::FitLineOutlier::compute(points, a, nb, c, outliers,
+                                                   static_cast<double>(20.0F * 0.01F), 90.0));
+    const LineValues left = Line(*tool, 0);
+    EXPECT_NEAR(left.k, -a / nb, 1e-12);
+    EXPECT_NEAR(left.b, -c / nb, 1e-12);
     cv::Vec4f fitted;
     cv::fitLine(inliers, fitted, cv::DIST_L2, 0, 0.01, 0.01);
     const double k = fitted[1] / fitted[0];
+    EXPECT_NEAR(left.k, k, 1e-3);
+    EXPECT_NEAR(left.b, fitted[3] - k * fitted[2], 1e-2);
+}
+
+TEST_F(SurfaceEdgeDistanceTest, WithoutOutliersTheEdgeIsTheStraightLineMeasurement) {
+    auto tool = MakeDistanceTool(true);
+    // Every eighth column of the left edge 1.5 mm off: the straight-line
+    // measurement and the perpendicular fit part there.
+    const auto cloud = DistanceCloud([](double x, double y) {
+        const int column = static_cast<int>(std::lround((x + 10.0) / 0.1));
+        const double edge = column % 8 == 0 ? -3.5 : -5.0 + 0.05 * x;
+        return y > edge && y < 5.0 ? 2.0 : 0.0;
+    });
+    ASSERT_EQ(Run(*tool, cloud), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, EdgeDistance::Distance), 0);
+    // The edge runs along X: one profile of the points' x and y, measured
+    // by the straight-line measurement; k and b are its slope and intercept.
+    CloudEdge edge;
+    CloudEdge::Profiles profiles;
+    edge.getProfileData(tool->GetLeftEdgePoints(), profiles);
+    StraightLine::StraightLineResult measured;
+    ASSERT_EQ(edge.getFitLine(profiles, measured), 1);
     const LineValues left = Line(*tool, 0);
-    EXPECT_NEAR(left.k, k, 1e-4);
-    EXPECT_NEAR(left.b, fitted[3] - k * fitted[2], 1e-3);
+    EXPECT_NEAR(left.k, measured.slope, 1e-12);
+    EXPECT_NEAR(left.b, measured.offset, 1e-12);
 }
 
 TEST_F(SurfaceEdgeDistanceTest, NoCloudTooFewPointsAndFailedAnchoringGiveNoResult) {

@@ -71,11 +71,6 @@ SurfaceFilter::SurfaceFilter(const std::string& typeGuid, const std::string& run
     SetShowNameIdentify("Surface Filter tool");
     filter_types_.fill(CloudFilterTool::Mean);
     filtered_cloud_ = std::make_shared<scan::ScanPointCloudMesh>();
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's boxes are set up by InitTool and CacheParamers.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
     const auto box = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     crop_region_ = box;
     for (auto& [enabled, reference] : reference_regions_) {
@@ -387,7 +382,7 @@ void SurfaceFilter::ReadBoxes() {
     }
 }
 
-void SurfaceFilter::FillFilterInput() {
+void SurfaceFilter::FillFilterInput(bool readArea) {
     ReadBoxes();
     auto& record = filter_input_;
     record.stepCount = filter_count_;
@@ -416,15 +411,18 @@ void SurfaceFilter::FillFilterInput() {
     }
     record.relativeUpper = relative_high_;
     record.relativeLower = relative_low_;
-    // The equalisation reads its start from the third value and its span
-    // from the sixth: the area's Z range.
-    const auto area = CloudToolDrawing::ReadMeasureArea();
-    record.outputRange = {area.x_from, area.x_to, area.z_from, area.y_to, area.z_to, area.z_to - area.z_from};
+    // The measuring area as it stood when the settings were read; the
+    // equalisation starts at its third value and spans its sixth.
+    if (readArea) {
+        const auto area = CloudToolDrawing::ReadMeasureArea();
+        record.outputRange = {area.x_from, area.x_to, area.y_from, area.y_to, area.z_from, area.z_to};
+    }
 }
 
 void SurfaceFilter::PostConfluenceProcess() {
     CommonPointCloudTool::PostConfluenceProcess();
-    FillFilterInput();
+    // The boxes after a load; the measuring area stays as the settings read it.
+    FillFilterInput(false);
 }
 
 void SurfaceFilter::Withdraw() {
@@ -453,7 +451,7 @@ std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     const scan::ScanPointCloudMesh& input = *clouds.front();
     // The boxes follow anchoring and any edit since the last cache.
-    FillFilterInput();
+    FillFilterInput(false);
     const auto started = std::chrono::steady_clock::now();
     auto filtered = std::make_shared<scan::ScanPointCloudMesh>();
     CloudFilterTool::VekFilter(input, filter_input_, *filtered);

@@ -76,7 +76,7 @@ private:
     // Boxes from their draggers; a box switched on without its dragger
     // counts as off.
     void ReadBoxes();
-    void FillFilterInput();
+    void FillFilterInput(bool readArea = true);
     void Publish(const std::shared_ptr<scan::ScanPointCloudMesh>& cloud);
     void Withdraw();
     void Unregister();

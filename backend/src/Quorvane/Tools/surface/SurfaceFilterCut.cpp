@@ -38,11 +38,7 @@ CloudCut::CloudCut(const std::string& typeGuid, const std::string& runTimeGuid)
       cut_cloud_(std::make_shared<scan::ScanPointCloudMesh>()) {
     SetName("Surface pointcloud cut tool");
     SetShowNameIdentify("Surface pointcloud cut tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its boxes when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegion();
-    }
+    ReadDefaultRegion();
 }
 
 CloudCut::~CloudCut() = default;

@@ -187,13 +187,25 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     EXPECT_EQ(crop->GetPublishedCloud()->width_, 5);
     EXPECT_EQ(crop->GetPublishedCloud()->height_, 3);
 
-    // Equalised: the valid heights span the area's Z range, -10 .. 30.
+    // Equalised onto the area's third value as start and its sixth as span:
+    // Y min -20 and Z max 30 stretch the valid heights onto -20 .. 10.
     auto equalize = AddTool<SurfaceFilter>();
     SetFilter(*equalize, 1, 8);
     ASSERT_EQ(Run(*equalize, distinct), kPointCloudStatusOk);
     const auto& spread = equalize->GetPublishedCloud()->heights_;
-    EXPECT_FLOAT_EQ(*std::min_element(spread.begin(), spread.end()), -10.0F);
-    EXPECT_FLOAT_EQ(*std::max_element(spread.begin(), spread.end()), 30.0F);
+    EXPECT_FLOAT_EQ(*std::min_element(spread.begin(), spread.end()), -20.0F);
+    EXPECT_FLOAT_EQ(*std::max_element(spread.begin(), spread.end()), 10.0F);
+    // A measuring area changed since the settings were read is not seen by
+    // the run; the next reading of the settings takes it (Y min 0, Z max 10).
+    setting::CoreSettingManager::Instance().PointCloudMeasureArea = {-20.0, 20.0, 0.0, 20.0, -10.0, 10.0};
+    ASSERT_EQ(Run(*equalize, distinct), kPointCloudStatusOk);
+    const auto& kept = equalize->GetPublishedCloud()->heights_;
+    EXPECT_FLOAT_EQ(*std::min_element(kept.begin(), kept.end()), -20.0F);
+    equalize->CacheParamers();
+    ASSERT_EQ(Run(*equalize, distinct), kPointCloudStatusOk);
+    const auto& moved = equalize->GetPublishedCloud()->heights_;
+    EXPECT_FLOAT_EQ(*std::min_element(moved.begin(), moved.end()), 0.0F);
+    EXPECT_FLOAT_EQ(*std::max_element(moved.begin(), moved.end()), 10.0F);
 }
 
 TEST_F(SurfaceFilterTest, TheCropBoxFollowsItsAnchorInEveryRun) {

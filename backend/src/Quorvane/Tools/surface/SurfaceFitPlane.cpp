@@ -222,18 +222,26 @@ void SurfaceFitPlane::GetPlaneCloud(const scan::ScanPointCloudMesh& grid,
                                     std::shared_ptr<scan::ScanPointCloudMesh>& output,
                                     const Rectangle& rectangle) const {
     output = std::make_shared<scan::ScanPointCloudMesh>();
+    // Counts, pitches, the 16-bit scale and the bounds only: the empty grid
+    // keeps a new grid's other values.
+    scan::ScanPointCloudMesh header;
     if (rectangle.first) {
         Range range;
         WorkArea(grid, rectangle, range);
-        CopyHeader(grid, &range, *output);
+        CopyHeader(grid, &range, header);
     } else {
-        CopyHeader(grid, nullptr, *output);
+        CopyHeader(grid, nullptr, header);
         output->has_intensity_ = grid.has_intensity_;
-        if (output->has_intensity_) {
-            output->intensity_.assign(output->CellCount(), 0);
-        }
     }
-    output->heights_.assign(output->CellCount(), kEmpty);
+    auto& out = *output;
+    out.width_ = header.width_, out.height_ = header.height_;
+    out.x_pitch_ = header.x_pitch_, out.y_pitch_ = header.y_pitch_, out.z_pitch_ = header.z_pitch_;
+    out.x_origin_ = header.x_origin_, out.x_end_ = header.x_end_;
+    out.y_origin_ = header.y_origin_, out.y_end_ = header.y_end_;
+    if (out.has_intensity_) {
+        out.intensity_.assign(out.CellCount(), 0);
+    }
+    out.heights_.assign(out.CellCount(), kEmpty);
 }
 
 void SurfaceFitPlane::GetPlaneCloud(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,
@@ -261,30 +269,31 @@ void SurfaceFitPlane::GetPlaneCloud(const scan::ScanPointCloudMesh& grid, const 
     // side. A row's cells are read straight, the distance worked out as a
     // cell's point always gave it.
     constexpr std::int32_t kRowsPerBlock = 32;
-    ForEachBlock(
-        BlockCount(static_cast<std::size_t>(std::max(out.height_, 0)), kRowsPerBlock), [&](std::size_t block) {
-            const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
-            for (std::int32_t j = first; j < std::min(out.height_, first + kRowsPerBlock); ++j) {
-                const std::int32_t row = range.firstRow + j;
-                const std::size_t from = static_cast<std::size_t>(row) * grid.width_ + range.firstColumn;
-                const std::size_t to = static_cast<std::size_t>(j) * out.width_;
-                const float* heights = grid.heights_.data() + from;
-                const double y = grid.y_origin_ + row * grid.y_pitch_;
-                for (std::int32_t k = 0; k < out.width_; ++k) {
-                    const double z = heights[k];
-                    const double x = grid.x_origin_ + (range.firstColumn + k) * grid.x_pitch_;
-                    const double e = plane.Distance(x, y, z);
-                    const bool kept = z != scan::InvalidValue && std::isfinite(z) && lower < e && e < upper &&
-                                      (!rectangle.first || (zLow < z && z < zHigh));
-                    if (kept) {
-                        out.heights_[to + k] = heights[k];
-                        if (intensity) {
-                            out.intensity_[to + k] = grid.intensity_[from + k];
-                        }
-                    }
-                }
-            }
-        });
+    ForEachBlock(BlockCount(static_cast<std::size_t>(std::max(out.height_, 0)), kRowsPerBlock),
+                 [&](std::size_t block) {
+                     const auto first = static_cast<std::int32_t>(block) * kRowsPerBlock;
+                     for (std::int32_t j = first; j < std::min(out.height_, first + kRowsPerBlock); ++j) {
+                         const std::int32_t row = range.firstRow + j;
+                         const std::size_t from =
+                             static_cast<std::size_t>(row) * grid.width_ + range.firstColumn;
+                         const std::size_t to = static_cast<std::size_t>(j) * out.width_;
+                         const float* heights = grid.heights_.data() + from;
+                         const double y = grid.y_origin_ + row * grid.y_pitch_;
+                         for (std::int32_t k = 0; k < out.width_; ++k) {
+                             const double z = heights[k];
+                             const double x = grid.x_origin_ + (range.firstColumn + k) * grid.x_pitch_;
+                             const double e = plane.Distance(x, y, z);
+                             const bool kept = z != scan::InvalidValue && std::isfinite(z) && lower < e &&
+                                               e < upper && (!rectangle.first || (zLow < z && z < zHigh));
+                             if (kept) {
+                                 out.heights_[to + k] = heights[k];
+                                 if (intensity) {
+                                     out.intensity_[to + k] = grid.intensity_[from + k];
+                                 }
+                             }
+                         }
+                     }
+                 });
 }
 
 void SurfaceFitPlane::GetPlaneBlob(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,

@@ -194,6 +194,16 @@ TEST(SurfaceFitPlane, EmptyPlaneGridOverRectangles) {
     std::shared_ptr<scan::ScanPointCloudMesh> whole;
     fitter.GetPlaneCloud(grid, whole, {false, {}});
     EXPECT_EQ(whole->CellCount(), grid.CellCount());
+    // Only counts, pitches, the 16-bit scale and the bounds come from the
+    // source: its z offset does not.
+    auto offset = grid;
+    offset.z_offset_ = 2.5;
+    offset.z_pitch_ = 0.004;
+    fitter.GetPlaneCloud(offset, whole, {false, {}});
+    EXPECT_EQ(whole->z_offset_, scan::ScanPointCloudMesh().z_offset_);
+    EXPECT_EQ(whole->z_pitch_, 0.004);
+    fitter.GetPlaneCloud(offset, whole, {true, {1.4, 0.0, 0.0, 3.7, 5.0, 3.0, 0.0}});
+    EXPECT_EQ(whole->z_offset_, scan::ScanPointCloudMesh().z_offset_);
 }
 
 TEST(SurfaceFitPlane, BandGridKeepsCellsStrictlyInsideTheBandAndHeightRange) {

@@ -81,11 +81,7 @@ SurfaceFlatness::SurfaceFlatness(const std::string& typeGuid, const std::string&
     input_parm_.filterMode = 1;
     input_parm_.upperPercent = 0.0;
     input_parm_.lowerPercent = 0.0;
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its regions when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegions();
-    }
+    ReadDefaultRegions();
 }
 
 SurfaceFlatness::~SurfaceFlatness() = default;
@@ -456,13 +452,11 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
     }
     const std::int32_t status = run.status;
     if (!run.cloud) {
-        for (std::size_t i = 0; i < output_values_.size(); ++i) {
-            SetOutput(i, kNaN, false);
+        // A failed anchoring marks the outputs not valid and keeps their
+        // values; the features are left as they were.
+        for (const auto& output : output_values_) {
+            ResultValues::NotValid(output.get());
         }
-        for (const auto& feature : features_) {
-            WriteFeature(feature, {}, false);
-        }
-        global_plane_.fill(kNaN);
         local_planes_.clear();
         grid_draw_on_ = false;
         return status;

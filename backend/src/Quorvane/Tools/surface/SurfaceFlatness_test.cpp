@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <map>
 
 namespace Quorvane::tools {
 namespace {
@@ -290,6 +291,30 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
             const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);
             EXPECT_FALSE(polygon && polygon->is_filled);
         }
+    }
+    SetFloat(*tool, SurfaceFlatness::GridWidthInput, 3.0);
+    ASSERT_EQ(Run(*tool, Checkerboard(0.01, kSx, kSy)), 0);
+    ASSERT_EQ(State(*tool, 0), 0);
+    // A failed anchoring marks every output not valid and keeps its value;
+    // the features keep theirs, the grid and the local planes are not drawn.
+    std::map<std::uint32_t, double> kept;
+    for (const auto& [key, output] : tool->GetOutputParameters()) {
+        kept[key] = Value(*tool, key);
+    }
+    const double featureDistance =
+        testing::RawValueOf(*tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(2));
+    FailAnchoring(*tool);
+    ASSERT_EQ(Run(*tool, Checkerboard(0.01, kSx, kSy)), kPointCloudStatusAnchoringFailed);
+    for (const auto& [key, output] : tool->GetOutputParameters()) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+        EXPECT_EQ(Value(*tool, key), kept[key]) << key;
+    }
+    const auto& global = *tool->GetOutputFeatures().at(0);
+    EXPECT_EQ(global.GetSpecialParmeterByIndex(2)->GetValid(), 0);
+    EXPECT_EQ(testing::RawValueOf(*global.GetSpecialParmeterByIndex(2)), featureDistance);
+    for (const auto& p : Draw(*tool)) {
+        const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);
+        EXPECT_FALSE(polygon && polygon->line_color[1] == 1.0F && !polygon->is_filled) << "no grid drawn";
     }
 }
 

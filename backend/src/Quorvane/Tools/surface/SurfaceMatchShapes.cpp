@@ -208,11 +208,7 @@ SurfaceMatchShapes::SurfaceMatchShapes(const std::string& typeGuid, const std::s
     m.openWidth = m.openHeight = m.closeWidth = m.closeHeight = 3;
     m.minArea = 0.5, m.maxArea = 999.0;
     m.minAspect = 0.6, m.maxAspect = 1.5;
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its region when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegion();
-    }
+    ReadDefaultRegion();
     MatchShapesPoints stored;
     if (GetMatchShapsesFile(stored)) {
         for (const auto& [x, y] : stored) {

@@ -82,11 +82,7 @@ SurfacePlane::SurfacePlane(const std::string& typeGuid, const std::string& runTi
       filtered_cloud_(std::make_shared<scan::ScanPointCloudMesh>()) {
     SetName("Surface plane tool");
     SetShowNameIdentify("Surface plane tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool takes its regions when InitTool sets it up.
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        ReadDefaultRegion();
-    }
+    ReadDefaultRegion();
 }
 
 SurfacePlane::~SurfacePlane() = default;

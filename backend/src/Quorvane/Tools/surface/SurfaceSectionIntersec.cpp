@@ -77,17 +77,12 @@ std::optional<SurfaceSectionIntersec::SectionLine> SurfaceSectionIntersec::FitLi
         return std::nullopt;
     }
     const double k = static_cast<double>(samples.size());
-    double su = 0.0, sz = 0.0;
+    double su = 0.0, sz = 0.0, su2 = 0.0, sz2 = 0.0, suzSum = 0.0;
     for (const auto& [u, z] : samples) {
-        su += u, sz += z;
+        su += u, sz += z, su2 += u * u, sz2 += z * z, suzSum += u * z;
     }
     const double mu = su / k, mz = sz / k;
-    // Centred sums, so far-off section coordinates keep their precision.
-    double suu = 0.0, szz = 0.0, suz = 0.0;
-    for (const auto& [u, z] : samples) {
-        suu += (u - mu) * (u - mu), szz += (z - mz) * (z - mz), suz += (u - mu) * (z - mz);
-    }
-    suu /= k, szz /= k, suz /= k;
+    const double suu = su2 / k - mu * mu, szz = sz2 / k - mz * mz, suz = suzSum / k - mu * mz;
     const double lambda = (suu + szz - std::sqrt((suu - szz) * (suu - szz) + 4.0 * suz * suz)) / 2.0;
     const double b = suz / (suu - lambda);
     const double a = mz - b * mu;
@@ -237,16 +232,23 @@ std::optional<std::array<double, 2>> SurfaceSectionIntersec::ReadPoint() {
 std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
     sample_count_ = 0;
+    // The anchoring first: a failed one ends the run with its status.
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
+        return status;
+    }
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
         InvalidateOutputs();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     InvalidateOutputs();
     drawn_centre_ = ReadPoint();
-    if (status == kPointCloudStatusAnchoringFailed || !drawn_centre_) {
+    if (!drawn_centre_) {
         return status;
     }
     // The regions follow anchoring and any edit since the last cache.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -284,9 +285,20 @@ TEST_F(SurfaceSectionIntersecTest, FailedAnchoringAndAStoredTool) {
     auto refused = std::make_shared<Section>(tool->GetGuid(), utility::UUID::GenerateUUID());
     EXPECT_FALSE(refused->ConvertFromJsonValue(damaged));
 
+    // A failed anchoring marks the outputs not valid and keeps the values
+    // of the run before.
+    ASSERT_EQ(Run(*tool, SectionCloud([](double x, double) { return x; })), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, Section::Angle), 0);
+    std::array<double, Section::OutputCount> before{};
+    for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+        before[key] = Value(*tool, key);
+    }
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, SectionCloud([](double x, double) { return x; })), kPointCloudStatusAnchoringFailed);
-    ExpectNoResult(*tool);
+    for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+        EXPECT_EQ(Value(*tool, key), before[key]) << key;
+    }
 }
 
 }  // namespace

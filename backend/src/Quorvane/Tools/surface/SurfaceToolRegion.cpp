@@ -27,9 +27,7 @@ SurfaceToolRegion::Rectangle SurfaceToolRegion::MiddleHalf() {
 }
 
 void SurfaceToolRegion::ReadDefault() {
-    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        box_ = MiddleHalf();
-    }
+    box_ = MiddleHalf();
 }
 
 void SurfaceToolRegion::AddTo(Tool& tool) {
