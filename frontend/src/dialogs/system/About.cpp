@@ -155,7 +155,7 @@ void About::ShowMessage(const QString& text) {
 
 void About::CopyGuide() {
     const QString folder =
-        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory")) : QString();
+        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory"), "C://") : QString();
     if (folder.isEmpty()) {
         return;
     }
@@ -173,7 +173,7 @@ void About::CopyGuide() {
 
 void About::ChoosePackage() {
     package_folder_ =
-        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory")) : QString();
+        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory"), "C://") : QString();
     package_edit_->setText(package_folder_);
     if (package_folder_.isEmpty()) {
         return;

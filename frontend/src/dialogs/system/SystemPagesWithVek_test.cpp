@@ -108,8 +108,10 @@ protected:
     }
     static PagePrompts Answering(const QString& folder, const QString& file = {}) {
         PagePrompts prompts;
-        prompts.choose_folder = [folder](QWidget*, const QString&) { return folder; };
-        prompts.choose_save_file = [file](QWidget*, const QString&, const QString&) { return file; };
+        prompts.choose_folder = [folder](QWidget*, const QString&, const QString&) { return folder; };
+        prompts.choose_save_file = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
         prompts.notice = [](const QString&, const QString&) {};
         prompts.warning = [](const QString&, const QString&) {};
         return prompts;
