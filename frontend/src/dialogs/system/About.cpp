@@ -208,7 +208,9 @@ void About::Confirm() {
             tr("Warning"),
             tr("The Upgrade will commence shortly.\n Once completed,the Sottware will restart immediately."));
     }
-    target_ = {address, upgrade_core::PackageKind::Sensor, serial, 0};
+    const std::uint8_t channel =
+        Alive<logic::LogicModule>() ? logic::LogicModule::Instance().GetChannelType() : std::uint8_t{0};
+    target_ = {address, upgrade_core::PackageKind::Sensor, serial, channel};
     if (!commands_.channel_idle || !commands_.channel_idle() || !commands_.create || !commands_.send) {
         return;
     }
