@@ -266,8 +266,8 @@ void ImageProcess::DrawInfoBoxes() {
     }
 }
 
-std::optional<ImageProcess::ReadOut> ImageProcess::ReadOutAt(const command::ImageBufferObject& image, double mx,
-                                                              double mz) {
+std::optional<ImageProcess::ReadOut> ImageProcess::ReadOutAt(const command::ImageBufferObject& image,
+                                                             double mx, double mz) {
     const double fx = std::floor(mx), fz = std::floor(mz);
     if (!image.image_bytes || !(fx >= 0 && fz >= 0 && fx < image.width && fz < image.height)) {
         return std::nullopt;
