@@ -266,20 +266,27 @@ void ImageProcess::DrawInfoBoxes() {
     }
 }
 
-void ImageProcess::DrawReadOut() {
-    if (!plot::IsPlotHovered()) {
-        return;
-    }
-    const plot::PlotPoint mouse = plot::GetPlotMousePos();
-    const double fx = std::floor(mouse.x), fz = std::floor(mouse.y);
-    if (!(fx >= 0 && fz >= 0 && fx < image_.width && fz < image_.height)) {
-        return;
+std::optional<ImageProcess::ReadOut> ImageProcess::ReadOutAt(const command::ImageBufferObject& image,
+                                                             double mx, double mz) {
+    const double fx = std::floor(mx), fz = std::floor(mz);
+    if (!image.image_bytes || !(fx >= 0 && fz >= 0 && fx < image.width && fz < image.height)) {
+        return std::nullopt;
     }
     const auto x = static_cast<std::size_t>(fx), z = static_cast<std::size_t>(fz);
+    return ReadOut{static_cast<int>(x), static_cast<int>(z),
+                   static_cast<int>((*image.image_bytes)[z * image.width + x])};
+}
+
+void ImageProcess::DrawReadOut() {
+    const plot::PlotPoint mouse = plot::GetPlotMousePos();
+    const auto read = ReadOutAt(image_, mouse.x, mouse.y);
+    if (!read) {
+        return;
+    }
     ImGui::BeginTooltip();
-    ImGui::Text("x:   %3d", static_cast<int>(x));
-    ImGui::Text("z:   %3d", static_cast<int>(z));
-    ImGui::Text("b:   %3d", static_cast<int>((*image_.image_bytes)[z * image_.width + x]));
+    ImGui::Text("x:   %3d", read->x);
+    ImGui::Text("z:   %3d", read->z);
+    ImGui::Text("b:   %3d", read->b);
     ImGui::EndTooltip();
 }
 

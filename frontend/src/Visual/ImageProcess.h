@@ -11,6 +11,7 @@
 #include "command/ImageBufferObject.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Quorvane::visual {
@@ -45,6 +46,14 @@ public:
     void SetPlotProbe(std::function<void()> probe) { probe_ = std::move(probe); }
     // How often the texture was filled (it is filled only after a change).
     int GetTextureUploads() const { return texture_uploads_; }
+    // The read-out's pixel (column, row, byte) under the plot position (mx, mz);
+    // none outside the image or without pixel bytes.
+    struct ReadOut {
+        int x = 0;
+        int z = 0;
+        int b = 0;
+    };
+    static std::optional<ReadOut> ReadOutAt(const command::ImageBufferObject& image, double mx, double mz);
 
 private:
     void DrawPoints();

@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +160,41 @@ TEST_F(ImageView, PixelsShowTheBuffersGreyValuesWhereThePlotMapsThem) {
     // Row 0 lies at the bottom of the plot.
     EXPECT_GT(centres_[0][0].y, centres_[kHeight - 1][0].y);
     EXPECT_TRUE(view_.GetImageProcess()->GetValidPoints().empty()) << "points are off by default";
+}
+
+// The read-out names the pixel under the mouse: the top-right one holds the
+// image's last byte, (47 x 5 + 35 x 3) mod 256 = 84.
+TEST_F(ImageView, TheReadOutNamesThePixelUnderTheMouseAndNothingOutsideTheImage) {
+    const ImageBufferObject image = TestImage();
+    const auto topRight = ImageProcess::ReadOutAt(image, 47.5, 35.9);
+    ASSERT_TRUE(topRight);
+    EXPECT_EQ(topRight->x, 47);
+    EXPECT_EQ(topRight->z, 35);
+    EXPECT_EQ(topRight->b, 84);
+    const auto first = ImageProcess::ReadOutAt(image, 0.0, 0.0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->b, 10);
+    for (const auto& [mx, mz] : {std::pair{48.0, 35.0}, std::pair{-0.1, 0.0}, std::pair{0.0, 36.0}}) {
+        EXPECT_FALSE(ImageProcess::ReadOutAt(image, mx, mz)) << mx << ", " << mz;
+    }
+    ImageBufferObject noBytes = image;
+    noBytes.image_bytes.reset();
+    EXPECT_FALSE(ImageProcess::ReadOutAt(noBytes, 1.0, 1.0));
+
+    view_.UpdateScanImage(image);
+    Grab();
+    const auto tooltipAt = [&](const ImVec2& at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at.x, at.y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view_, &event);
+        Grab();
+        ImGui::SetCurrentContext(view_.GetImguiContext());
+        ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        return tooltip != nullptr && tooltip->Active;
+    };
+    EXPECT_TRUE(tooltipAt(centres_[kHeight - 1][kWidth - 1]));
+    const ImVec2 right(centres_[kHeight - 1][kWidth - 1].x + 3 * (centres_[0][1].x - centres_[0][0].x),
+                       centres_[kHeight - 1][kWidth - 1].y);
+    EXPECT_FALSE(tooltipAt(right)) << "three columns right of the image";
 }
 
 TEST_F(ImageView, ExposureColouringMarksSaturatedPixels) {

@@ -339,7 +339,7 @@ TEST(ProfileShowData, MoreFlagsThanKeptPointsPlaceNothingPastThem) {
     EXPECT_EQ(process.GetShowData()->source_profiles[0].profile->exposure_groups[0].points.size(), 1u);
 }
 
-TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouseElseTheHighestBelow) {
+TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouseThatTheBisectionMeets) {
     ProfilerProcess::FrameProfileShowDataInfo data;
     auto a = std::make_shared<ProfilerProcess::FrameProfileShowDataInfo::ProfileDataInfo>();
     a->x_values = {-1, 0, 1, 2, 3};
@@ -349,27 +349,29 @@ TEST(ProfileReadOut, TakesTheLowestPointAtOrAboveTheMouseElseTheHighestBelow) {
     b->z_values = {3};
     data.top_profiles = {a};
     data.source_profiles.push_back({b, 0, 0, "S"});
+    // Two points at the mouse x: the lower one still at or above the mouse.
     const auto hit = ProfilerProcess::FindReadOut(data, 1.0, 2.0);
     ASSERT_TRUE(hit);
-    EXPECT_FLOAT_EQ(hit->second, 3.0f) << "the lower one still above the mouse";
+    EXPECT_FLOAT_EQ(hit->first, 1.005f);
+    EXPECT_FLOAT_EQ(hit->second, 3.0f);
     const auto above = ProfilerProcess::FindReadOut(data, 1.0, 4.0);
     ASSERT_TRUE(above);
     EXPECT_FLOAT_EQ(above->second, 7.0f);
     EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 1.5, 0.0)) << "no x within 0.01";
-    const auto over = ProfilerProcess::FindReadOut(data, 1.0, 10.0);
-    ASSERT_TRUE(over) << "the mouse over every profile";
-    EXPECT_FLOAT_EQ(over->second, 7.0f) << "the highest one below the mouse";
-    // A reach wider than 0.01 mm (half a pixel column) takes the nearest point.
-    const auto wide = ProfilerProcess::FindReadOut(data, 2.4, 0.0, 0.45);
-    ASSERT_TRUE(wide);
-    EXPECT_FLOAT_EQ(wide->first, 2.0f);
-    const auto nearer = ProfilerProcess::FindReadOut(data, 2.6, 0.0, 0.45);
-    ASSERT_TRUE(nearer);
-    EXPECT_FLOAT_EQ(nearer->first, 3.0f);
-    EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 2.5, 0.0, 0.45)) << "half-way is out of reach";
-    const auto least = ProfilerProcess::FindReadOut(data, 1.012, 0.0, 0.001);
-    ASSERT_TRUE(least) << "never less than 0.01 mm";
-    EXPECT_FLOAT_EQ(least->first, 1.005f);
+    EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 1.0, 10.0)) << "the mouse above every profile";
+    EXPECT_FALSE(ProfilerProcess::FindReadOut(data, 2.02, 0.0)) << "0.02 from the nearest point";
+    const auto near = ProfilerProcess::FindReadOut(data, 2.009, 0.0);
+    ASSERT_TRUE(near);
+    EXPECT_FLOAT_EQ(near->first, 2.0f);
+    // Equal heights: the profile visited first (tool data source, then top,
+    // bottom, sources) gives the read-out.
+    auto c = std::make_shared<ProfilerProcess::FrameProfileShowDataInfo::ProfileDataInfo>();
+    c->x_values = {0.995f};
+    c->z_values = {3};
+    data.tool_data_source = {c};
+    const auto tie = ProfilerProcess::FindReadOut(data, 1.0, 2.0);
+    ASSERT_TRUE(tie);
+    EXPECT_FLOAT_EQ(tie->first, 0.995f);
     ProfilerProcess::FrameProfileShowDataInfo empty;
     empty.top_profiles = {std::make_shared<ProfilerProcess::FrameProfileShowDataInfo::ProfileDataInfo>()};
     EXPECT_FALSE(ProfilerProcess::FindReadOut(empty, -5.0, 0.0)) << "an empty profile has no index";

@@ -787,23 +787,26 @@ TEST_F(Page, TheReadOutsBoxComesBackWithTheProfileUnderAStillMouse) {
     EXPECT_TRUE(Eventually(boxShown)) << "the box stays hidden until the mouse moves";
 }
 
-// The read-out of a profile sampled every 0.03 mm, coarser than the 0.01 mm
-// reach about a point: every pixel column over the profile finds its point,
-// with the mouse above the profile as well as below it, and the crosshair,
-// marker and tooltip go when the mouse leaves the page.
-TEST_F(Page, ReadOutFindsEveryColumnAboveOrBelowAndGoesWithTheMouse) {
+// The read-out of a profile sampled every 0.03 mm, coarser than a pixel
+// column: a column shows it only where a point lies within 0.01 mm of the
+// mouse x and the mouse is at or below the point; the crosshair, marker and
+// tooltip go when the mouse leaves the page.
+TEST_F(Page, ReadOutNeedsAPointWithinAHundredthAtOrAboveTheMouse) {
     ProfilerVisualView view;
     ShowPage(view, 900, 700);
     auto frame = std::make_shared<FrameInfo>();
-    frame->top_profile = {{Flat(-10, 10, 4.0f, {}, 0.03)}, "Top"};
+    const auto profile = Flat(-10, 10, 4.0f, {}, 0.03);
+    frame->top_profile = {{profile}, "Top"};
     emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
     ImVec2 start, end, hitPixel;
     double unitsPerPixel = 0.0;
+    double xAtZero = 0.0;
     bool hovered = false;
     ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
         start = plot::PlotToPixels(-2.0, 4.0);
         end = plot::PlotToPixels(2.0, 4.0);
         unitsPerPixel = plot::PixelsToPlot(ImVec2(1, 0)).x - plot::PixelsToPlot(ImVec2(0, 0)).x;
+        xAtZero = plot::PixelsToPlot(ImVec2(0, 0)).x;
         hovered = plot::IsPlotHovered();
     });
     Grab(view);
@@ -816,23 +819,48 @@ TEST_F(Page, ReadOutFindsEveryColumnAboveOrBelowAndGoesWithTheMouse) {
         ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
         return tooltip != nullptr && tooltip->Active;  // in the frame just drawn
     };
+    // Of the profile's points, the distance of the nearest to the mouse x of a column.
+    const auto nearest = [&](float column) {
+        const double mx = xAtZero + column * unitsPerPixel;
+        double best = 1e9;
+        for (const float x : profile->x_values) {
+            best = std::min(best, std::fabs(static_cast<double>(x) - mx));
+        }
+        return best;
+    };
     int columns = 0;
+    int found = 0;
+    float hitColumn = -1.0f;
     for (float x = std::ceil(start.x); x < end.x; x += 1.0f, ++columns) {
-        EXPECT_TRUE(move(x, start.y - 20)) << "above the profile at column " << x;
-        EXPECT_TRUE(move(x, start.y + 20)) << "below the profile at column " << x;
+        EXPECT_FALSE(move(x, start.y - 20)) << "the mouse above the profile at column " << x;
+        const double distance = nearest(x);
+        if (std::fabs(distance - 0.01) < 0.002) {
+            continue;  // too near the reach's edge to tell
+        }
+        const bool shown = move(x, start.y + 20);
+        EXPECT_EQ(shown, distance <= 0.01) << "column " << x << ", nearest point " << distance << " mm away";
+        if (shown) {
+            ++found;
+            if (hitColumn < 0) {
+                hitColumn = x;
+            }
+        }
     }
     EXPECT_GT(columns, 40);
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, columns) << "points 0.03 mm apart leave columns without a read-out";
+    ASSERT_GE(hitColumn, 0.0f);
 
-    const float y = std::floor(start.y - 30);
-    ASSERT_TRUE(move(std::floor(start.x), y));
+    const float y = std::floor(start.y + 30);
+    ASSERT_TRUE(move(hitColumn, y));
     EXPECT_TRUE(hovered);
     QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    const ImVec2 onCrosshair(std::floor(start.x) + 60, y);
+    const ImVec2 onCrosshair(hitColumn + 60, y);
     const auto grey = [&](const QImage& im) {
         return qGray(im.pixel(static_cast<int>(onCrosshair.x), static_cast<int>(onCrosshair.y))) > 60;
     };
     EXPECT_TRUE(grey(image)) << "the crosshair while the mouse is over the plot";
-    hitPixel = ImVec2(std::floor(start.x), start.y);
+    hitPixel = ImVec2(hitColumn, start.y);
     EXPECT_TRUE(ColourNear(image, hitPixel, QColor(255, 255, 0), 2)) << "the read-out marker";
 
     QEvent leave(QEvent::Leave);

@@ -164,26 +164,23 @@ void DrawExposureGroups(const Show::ProfileDataInfo& p, const std::string& prefi
     }
 }
 
-// Bisection over x (ascending) for the index nearest to mx, when within reach.
+// Bisection over x (ascending): the first middle index within reach of mx.
 std::optional<std::size_t> Bisect(const std::vector<float>& xs, double mx, double reach) {
-    const auto after = std::lower_bound(xs.begin(), xs.end(), mx,
-                                        [](float x, double m) { return static_cast<double>(x) < m; });
-    std::optional<std::size_t> best;
-    double distance = reach;
-    const auto consider = [&](std::vector<float>::const_iterator it) {
-        const double d = std::fabs(static_cast<double>(*it) - mx);
-        if (d <= distance) {
-            distance = d;
-            best = static_cast<std::size_t>(it - xs.begin());
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = static_cast<std::ptrdiff_t>(xs.size()) - 1;
+    while (low <= high) {
+        const std::ptrdiff_t mid = low + (high - low) / 2;
+        const double x = xs[static_cast<std::size_t>(mid)];
+        if (std::fabs(x - mx) <= reach) {
+            return static_cast<std::size_t>(mid);
         }
-    };
-    if (after != xs.begin()) {
-        consider(after - 1);
+        if (mx < x) {
+            high = mid - 1;
+        } else {
+            low = mid + 1;
+        }
     }
-    if (after != xs.end()) {
-        consider(after);
-    }
-    return best;
+    return std::nullopt;
 }
 
 bool SameProfile(const command::FrameProfileDataInfo::ProfilePtr& a,
@@ -370,23 +367,18 @@ ProfilerProcess::AreaQuery ProfilerProcess::GetMeasurementArea(bool showRoi) {
     return result;
 }
 
-std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& data, double mx, double mz,
-                                                                    double reach) {
-    // The point the mouse is under is preferred; over every profile, the one it is over.
-    std::optional<std::pair<float, float>> above, below;
+std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& data, double mx, double mz) {
+    // The lowest point at or above the mouse; the first visited on a tie.
+    std::optional<std::pair<float, float>> above;
     const float mouseZ = static_cast<float>(mz);
     const auto visit = [&](const Show::ProfileDataInfo& p) {
-        const auto hit = Bisect(p.x_values, mx, std::max(reach, kReadOutReach));
+        const auto hit = Bisect(p.x_values, mx, kReadOutReach);
         if (!hit || *hit >= p.z_values.size()) {
             return;
         }
         const float x = p.x_values[*hit], z = p.z_values[*hit];
-        if (z >= mouseZ) {
-            if (!above || z < above->second) {
-                above = std::make_pair(x, z);
-            }
-        } else if (!below || z > below->second) {
-            below = std::make_pair(x, z);
+        if (z >= mouseZ && (!above || z < above->second)) {
+            above = std::make_pair(x, z);
         }
     };
     for (const auto& p : data.tool_data_source) {
@@ -401,7 +393,7 @@ std::optional<std::pair<float, float>> ProfilerProcess::FindReadOut(const Show& 
     for (const auto& e : data.source_profiles) {
         visit(*e.profile);
     }
-    return above ? above : below;
+    return above;
 }
 
 std::string ProfilerProcess::LegendHeader(const std::string& name) {
@@ -538,15 +530,8 @@ void ProfilerProcess::DrawProfiles(LegendMap& legend) {
 }
 
 void ProfilerProcess::DrawReadOut() {
-    // Only under the mouse: a read-out left behind by a mouse that went away misleads.
-    if (!plot::IsPlotHovered()) {
-        return;
-    }
     const plot::PlotPoint mouse = plot::GetPlotMousePos();
-    // Half a pixel column each side, so that every column over a profile finds its point.
-    const plot::PlotPoint column = plot::PixelsToPlot(ImVec2(plot::GetPlotPos().x + 1.0f, 0.0f));
-    const double halfColumn = 0.5 * std::fabs(column.x - plot::PixelsToPlot(plot::GetPlotPos()).x);
-    const auto hit = FindReadOut(*show_data_, mouse.x, mouse.y, halfColumn);
+    const auto hit = FindReadOut(*show_data_, mouse.x, mouse.y);
     if (!hit) {
         return;
     }

@@ -109,11 +109,10 @@ public:
     static AreaQuery GetMeasurementArea(bool showRoi);
     static const MeasurementAreaRecord& GetMeasurementAreaRecord();
 
-    // The read-out: of each profile, the point nearest to mx within reach mm
-    // (at least 0.01 mm); among those the lowest at or above mz, else the
-    // highest below it (first visited on a tie).
+    // The read-out: of each profile, the point a bisection over x meets within
+    // 0.01 mm of mx; among those the lowest at or above mz (first visited on a tie).
     static std::optional<std::pair<float, float>> FindReadOut(const FrameProfileShowDataInfo& data, double mx,
-                                                              double mz, double reach = kReadOutReach);
+                                                              double mz);
     static constexpr double kReadOutReach = 0.01;
     // "[text after the first hyphen]", or the name itself.
     static std::string LegendHeader(const std::string& name);

@@ -187,14 +187,17 @@ void DebugExternalSignalCmd::UpdateUI() {
         std::vector<DebugExternalSignalPulseTypePtr> pulses;
         bool readable = true;
         for (const Json::Value& element : *pulseList) {
+            // An absent member reads as 0 and false, as the JSON conversion gives them.
             const Json::Value* stamp = FindMember(element, "timestamp");
             const Json::Value* level = FindMember(element, "signal");
-            if (stamp == nullptr || level == nullptr || !stamp->isInt64() || !level->isBool()) {
+            if (!element.isObject() || (stamp != nullptr && !stamp->isInt64()) ||
+                (level != nullptr && !level->isBool())) {
                 readable = false;
                 break;
             }
             pulses.push_back(std::make_shared<DebugExternalSignalPulseType>(
-                static_cast<std::uint64_t>(stamp->asInt64()), level->asBool()));
+                stamp != nullptr ? static_cast<std::uint64_t>(stamp->asInt64()) : 0u,
+                level != nullptr && level->asBool()));
         }
         if (!readable) {
             LogCommandProblem(GetName(),

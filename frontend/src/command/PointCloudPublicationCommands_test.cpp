@@ -188,6 +188,18 @@ TEST_F(CloudSteps, SignalPulsesInArrayOrder) {
         DeliverPublication(ignored, text);
     }
     EXPECT_EQ(pulses_.size(), 1u);
+
+    // Absent members read as 0 and false.
+    DebugExternalSignalCmd partial;
+    DeliverPublication(partial, R"({"signals": [{"signal": true}, {"timestamp": 7}, {}]})");
+    ASSERT_EQ(pulses_.size(), 2u);
+    ASSERT_EQ(pulses_[1].size(), 3u);
+    EXPECT_EQ(pulses_[1][0]->first, 0u);
+    EXPECT_TRUE(pulses_[1][0]->second);
+    EXPECT_EQ(pulses_[1][1]->first, 7u);
+    EXPECT_FALSE(pulses_[1][1]->second);
+    EXPECT_EQ(pulses_[1][2]->first, 0u);
+    EXPECT_FALSE(pulses_[1][2]->second);
 }
 
 }  // namespace

@@ -137,8 +137,13 @@ void SwitchActiveDeviceCmd::UpdateUI() {
         ReplyReader reader(reply, GetName());
         std::string deviceId;
         std::string parameters;
-        if (reader.String("device_id", deviceId) &&
-            reader.OptString("ret_param_serialize_string", parameters)) {
+        // Without a device id the reply changes nothing; a model list that is
+        // no text leaves only the walk out.
+        if (reader.Has("device_id") && reader.String("device_id", deviceId)) {
+            if (!reader.OptString("ret_param_serialize_string", parameters)) {
+                reader.LogProblem();
+                parameters.clear();
+            }
             device_id_ = deviceId;
             scanModels->SetActiveDeviceId(deviceId);
             auto* hub = Hub();
@@ -159,7 +164,7 @@ void SwitchActiveDeviceCmd::UpdateUI() {
                 }
                 MarkSensorParamChanged();
             }
-        } else {
+        } else if (reader.Has("device_id")) {
             reader.LogProblem();
         }
     }

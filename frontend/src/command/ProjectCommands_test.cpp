@@ -134,10 +134,26 @@ TEST_F(ProjectSteps, SwitchingTheDeviceAnnouncesItsModelsBeforeTheWalk) {
     EXPECT_EQ(scope_.Events(), expected);
     EXPECT_EQ(scope_.models.scan_active_device_id, "00000002");
 
-    for (const std::string& bad :
-         {std::string("{}"), ProjectReply("ret_param_serialize_string", "{}"),
-          std::string("{\"device_id\": 2}"),
-          std::string("{\"device_id\": \"9\", \"ret_param_serialize_string\": 1}")}) {
+    // A model list that is no text: the device is switched, the walk left out.
+    scope_.models.trace->Clear();
+    SwitchActiveDeviceCmd noList;
+    testing::AnswerCommand(noList, "{\"device_id\": \"00000003\", \"ret_param_serialize_string\": 1}");
+    ProjectEvents switched;
+    for (const std::string& event : scope_.Events()) {
+        if (event.rfind("LogMsg", 0) != 0) {
+            switched.push_back(event);
+        }
+    }
+    ProjectEvents expectedSwitch{"active device 00000003", "SwitchDeviceByID 00000003"};
+    for (const std::string& guid : models) {
+        expectedSwitch.push_back("UpdateScanSetting " + guid);
+    }
+    EXPECT_EQ(switched, expectedSwitch);
+    EXPECT_EQ(scope_.models.scan_active_device_id, "00000003");
+    scope_.models.scan_active_device_id = "00000002";
+
+    for (const std::string& bad : {std::string("{}"), ProjectReply("ret_param_serialize_string", "{}"),
+                                   std::string("{\"device_id\": 2}")}) {
         SCOPED_TRACE(bad);
         scope_.models.trace->Clear();
         SwitchActiveDeviceCmd refused;

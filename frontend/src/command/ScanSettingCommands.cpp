@@ -89,12 +89,17 @@ std::size_t ScanSettingCommand::ApplyModelsReply() {
     if (!ParseReply(reply.get(), root)) {
         return 0;
     }
+    // A reply without its key or its list says nothing to apply.
     Json::Value text;
-    if (!ParseTextMember(GetName(), root, form_.reply_key, text)) {
+    if (FindMember(root, form_.reply_key) == nullptr ||
+        !ParseTextMember(GetName(), root, form_.reply_key, text)) {
         return 0;
     }
     const Json::Value* models = FindMember(text, "models");
-    if (models == nullptr || !models->isArray()) {
+    if (models == nullptr) {
+        return 0;
+    }
+    if (!models->isArray()) {
         LogCommandProblem(GetName(), "reply has no \"models\" array; nothing of the reply applied");
         return 0;
     }
@@ -147,7 +152,7 @@ void ScanUniformCmd::UpdateUI() {
     Json::Value root;
     Json::Value showSetting;
     // Without the show setting the reply changes nothing.
-    if (ParseReply(reply.get(), root) &&
+    if (ParseReply(reply.get(), root) && FindMember(root, "show_setting_serialize_string") != nullptr &&
         ParseTextMember(GetName(), root, "show_setting_serialize_string", showSetting, false)) {
         ApplyProfileShowControl(showSetting);
         if (FindMember(root, "parameter_serialize_string") != nullptr) {
@@ -279,6 +284,9 @@ void ScanAlignmentCmd::UpdateUI() {
 bool ScanAlignmentCmd::ApplyMessage(const Json::Value& message) {
     ReplyReader reader(message, GetName());
     bool isEnd = false;
+    if (!reader.Has("is_end")) {
+        return false;
+    }
     if (!reader.Bool("is_end", isEnd)) {
         reader.LogProblem();
         return false;

@@ -138,6 +138,15 @@ TEST_F(ScanSettingSteps, EachClassWalksItsReplyKeySkipsUnknownAndRejectedModelsA
                 EXPECT_EQ(event.rfind("LogMsg", 0), 0u) << reply << " gave " << event;
             }
         }
+        // A reply without its key, or a text without "models", is quietly empty.
+        for (const std::string& reply : {Reply(other, ModelsText({kKnownA})), Reply(row.reply_key, "{}"),
+                                         std::string("{\"run_time_guid\": \"r\"}")}) {
+            scope_.models.trace->Clear();
+            const auto again = row.make();
+            testing::AnswerCommand(*again, reply);
+            EXPECT_EQ(again->GetLastStep(), FINISHED) << reply;
+            EXPECT_EQ(scope_.Events(), Events{}) << reply;
+        }
     }
 }
 
@@ -217,7 +226,7 @@ TEST_F(ScanSettingSteps, ARefusalShowsTheUnchangedModelsAndKeepsTheSavedFlag) {
 TEST_F(ScanSettingSteps, UniformSpacingNeedsItsShowSettingBeforeItWalks) {
     const auto without = std::make_shared<ScanUniformCmd>();
     testing::AnswerCommand(*without, Reply("parameter_serialize_string", ModelsText({kKnownA})));
-    EXPECT_FALSE(Has(scope_.Events(), "update " + kKnownA));
+    EXPECT_EQ(scope_.Events(), Events{}) << "nothing applied, nothing said";
     EXPECT_TRUE(scope_.models.saved);
     EXPECT_EQ(without->GetLastStep(), FINISHED);
 
@@ -399,6 +408,9 @@ TEST_F(AlignmentMessages, MessagesWithoutIsEndOrWithAMistypedOneChangeNothing) {
         EXPECT_NE(command_->GetLastStep(), FINISHED);
         for (const std::string& event : scope_.Events()) {
             EXPECT_EQ(event.rfind("MovingAlignmentProgress", 0), std::string::npos);
+        }
+        if (message == "{}" || message == "{\"is_end\": false}") {
+            EXPECT_EQ(scope_.Events(), Events{}) << "nothing to show";
         }
     }
 }

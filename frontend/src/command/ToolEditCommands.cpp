@@ -150,7 +150,8 @@ void ToolListCmd::UpdateUI() {
     }
     const auto& [ok, list] = parsed;
     auto* hub = Hub();
-    if (ok && list->isArray() && hub) {
+    if (ok && hub) {
+        // Any parsed text gives a list: its elements in order, none for a scalar.
         QVector<ToolInfo> tools;
         for (const Json::Value& element : *list) {
             const Json::Value* guid = FindMember(element, "tool_guid");

@@ -175,9 +175,12 @@ TEST_F(ToolEditSteps, CatalogueEndsAtTheFirstEntryWithoutKindOrName) {
     answer(Json::Value(Json::arrayValue));
     answer(Json::Value("not json"));
     answer(Json::Value());
+    // A text that parses but holds no array still gives a list, empty for a number.
+    answer(Json::Value("5"));
     QObject::disconnect(connection);
 
-    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_TRUE(lists[2].isEmpty());
     ASSERT_EQ(lists[0].size(), 2);
     EXPECT_EQ(lists[0][0].guid, "K1");
     EXPECT_EQ(lists[0][0].name, "Height");

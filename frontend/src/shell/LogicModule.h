@@ -73,6 +73,9 @@ public:
     std::string GetSensorInfo() const { return sensor_info_; }
     bool GetAnnouncementFlag() const { return announcement_flag_; }
     bool IsReadOnly() const { return read_only_; }
+    // The connected main sensor's channel type, as its announcement gave it.
+    void SetChannelType(std::uint8_t channel) { channel_type_ = channel; }
+    std::uint8_t GetChannelType() const { return channel_type_; }
 
     // 0 disconnected, 1 connected; the number of changes so far.
     int GetConnectState() const { return connect_state_.load(); }
@@ -146,6 +149,7 @@ private:
     std::string sensor_info_;
     bool announcement_flag_ = false;
     bool read_only_ = false;
+    std::uint8_t channel_type_ = 0;
 };
 
 }  // namespace Quorvane::logic

@@ -923,6 +923,7 @@ void StartUp::SlotConnectDevice(QString loacl_ip, QString id, QString device_id,
         if (Alive<logic::LogicModule>()) {
             logic::LogicModule::Instance().SetConnectionProperties(
                 sensor_serial_.toStdString(), sensor_info_.toStdString(), false, desc.is_emulator);
+            logic::LogicModule::Instance().SetChannelType(sensor_channel_);
         }
     } catch (const std::exception& error) {
         log_browser_->append(tr("The connection could not start: %1").arg(QString::fromUtf8(error.what())));

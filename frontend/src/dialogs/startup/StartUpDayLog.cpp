@@ -4,19 +4,11 @@
 
 namespace Quorvane::ui {
 
-StartUpDayLog::StartUpDayLog(QString folder, Today today)
-    : folder_(std::move(folder)), today_(std::move(today)) {
-    if (!today_) {
-        today_ = [] { return QDate::currentDate(); };
-    }
-    OpenFor(today_());
-}
-
-void StartUpDayLog::OpenFor(const QDate& day) {
-    file_.close();
-    day_ = day;
-    QDir(folder_).mkpath("Log");
-    file_.setFileName(folder_ + "/Log/quorvane_" + day.toString("yyyyMMdd") + ".html");
+StartUpDayLog::StartUpDayLog(const QString& folder, const Today& today) {
+    const QDate day = today ? today() : QDate::currentDate();
+    // Nothing else makes the folder: without it every row would be lost.
+    QDir(folder).mkpath("Log");
+    file_.setFileName(folder + "/Log/quorvane_" + day.toString("yyyyMMdd") + ".html");
     // A file that cannot be opened loses its rows; the page goes on.
     (void)file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
@@ -44,10 +36,6 @@ QString StartUpDayLog::FormatRow(const QString& when, int level, const QString& 
 }
 
 void StartUpDayLog::WriteRow(int level, const QString& message, const QString& when) {
-    const QDate today = today_();
-    if (today != day_) {
-        OpenFor(today);
-    }
     if (!file_.isOpen()) {
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The start-up page's day log: one HTML row per log message in
-// <folder>/Log/quorvane_<yyyyMMdd>.html, the file following the date.
+// <folder>/Log/quorvane_<yyyyMMdd>.html, named by the day the page opened
+// it and kept under that name for the page's life.
 
 #include <QDate>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace Quorvane::ui {
 class StartUpDayLog {
 public:
     using Today = std::function<QDate()>;
-    explicit StartUpDayLog(QString folder, Today today = {});
+    explicit StartUpDayLog(const QString& folder, const Today& today = {});
 
     // Level 1 Debug, 2 Info, 3 Warning, 4 Error; the message is escaped.
     void WriteRow(int level, const QString& message, const QString& when);
@@ -24,11 +25,6 @@ public:
     static QString FormatRow(const QString& when, int level, const QString& message);
 
 private:
-    void OpenFor(const QDate& day);
-
-    QString folder_;
-    Today today_;
-    QDate day_;
     QFile file_;
 };
 

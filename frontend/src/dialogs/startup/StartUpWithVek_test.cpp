@@ -88,6 +88,7 @@ TEST_F(StartUpWithVek, ListsTheSensorConnectsAndHandsOverToTheMainWindow) {
     });
     DesktopProgram program(ParseProgramArguments({}), "Tool V1", "en_US");
     bool listed = false;
+    int announcedChannel = -1;
     QTimer::singleShot(0, qApp, [&] {
         // Whatever fails below, the frame ends instead of waiting for good.
         struct EndOnFailure {
@@ -106,6 +107,7 @@ TEST_F(StartUpWithVek, ListsTheSensorConnectsAndHandsOverToTheMainWindow) {
             << "the sensor's version is the desktop's: no upgrade page";
         const auto& main = page->CurrentSystem().main;
         EXPECT_TRUE(main.version_supported);
+        announcedChannel = main.channel_type;
         EXPECT_EQ(main.full_version.toStdString(), settings::SettingManager::Instance().GetVersionText(
                                                        settings::SettingManager::kFullVersion));
         ASSERT_TRUE(testing::WaitFor([&] { return page->ConnectButton()->isEnabled(); }, 60s))
@@ -122,14 +124,19 @@ TEST_F(StartUpWithVek, ListsTheSensorConnectsAndHandsOverToTheMainWindow) {
     EXPECT_TRUE(listed);
     EXPECT_TRUE(page.isNull()) << "the shell deleted the page";
     bool windowShown = false;
+    int heldChannel = -2;
     QTimer::singleShot(0, qApp, [&] {
         windowShown = QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed() &&
                       logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed() &&
                       logic::LogicModule::Instance().GetConnectState() == 1;
+        if (windowShown) {
+            heldChannel = logic::LogicModule::Instance().GetChannelType();
+        }
         QApplication::exit(0);
     });
     EXPECT_EQ(program.RunMainWindow(), 0);
     EXPECT_TRUE(windowShown) << "the main window runs on the page's connection";
+    EXPECT_EQ(heldChannel, announcedChannel) << "the logic module holds the announced channel type";
     EXPECT_TRUE(UISignalsAndSlots::IsDestroyed());
 }
 

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,20 @@ TEST_F(StartUpPageTest, SilentDevicesExpireButNotWhileTheListIsDisabled) {
     EXPECT_EQ(page_->Pages()->currentIndex(), 0);
     EXPECT_FALSE(page_->ConnectButton()->isEnabled());
     EXPECT_EQ(page_->DeviceTree()->topLevelItemCount(), 0);
+
+    // A row whose entry went while the list was disabled goes with the next
+    // pass once the list is enabled, though nobody selected it.
+    Announce(System("C", "192.168.1.12"));
+    Announce(System("D", "192.168.1.13"));
+    ASSERT_EQ(page_->DeviceList()->currentIndex(), 0);
+    now_ += 3001;
+    Announce(System("C", "192.168.1.12"));
+    page_->DeviceList()->setEnabled(false);
+    page_->SlotRefreshDeviceList();
+    EXPECT_EQ(page_->KeyList(), (QStringList{"C", "D"}));
+    page_->DeviceList()->setEnabled(true);
+    page_->SlotRefreshDeviceList();
+    EXPECT_EQ(page_->KeyList(), (QStringList{"C"}));
 }
 
 TEST_F(StartUpPageTest, ConnectedMarkChangesOnlyTheRowText) {
@@ -548,21 +563,20 @@ TEST_F(StartUpPageTest, LogRowsGoToTheDayLogEscaped) {
     EXPECT_TRUE(text.contains("&lt;b&gt;sensor &amp; co&lt;/b&gt;")) << text.toStdString();
 }
 
-TEST(StartUpDayLogTest, TheFileFollowsTheDate) {
+TEST(StartUpDayLogTest, TheFileKeepsItsNamePastMidnight) {
     QTemporaryDir folder;
     QDate day(2026, 12, 19);
     StartUpDayLog log(folder.path(), [&] { return day; });
     log.WriteRow(2, "one", "t");
     day = day.addDays(1);
     log.WriteRow(9, "two", "t");
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/Log/quorvane_20261220.html"));
     QFile first(folder.path() + "/Log/quorvane_20261219.html");
-    QFile second(folder.path() + "/Log/quorvane_20261220.html");
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(first.readAll().contains("Info"));
-    const QByteArray row = second.readAll();
-    EXPECT_TRUE(row.contains("<td class='level'><br />")) << "an unknown level has no text";
-    EXPECT_TRUE(row.contains("two"));
+    const QByteArray rows = first.readAll();
+    EXPECT_TRUE(rows.contains("<td class='level'>Info<br />"));
+    EXPECT_TRUE(rows.contains("<td class='level'><br />\n</td><td class='msg'>two\n<br />"))
+        << "an unknown level has no text";
 }
 
 TEST_F(StartUpPageTest, EscapeLeavesThePageOpen) {

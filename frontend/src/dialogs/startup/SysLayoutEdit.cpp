@@ -28,7 +28,6 @@ constexpr int kSerialColumn = 2;
 constexpr int kIpColumn = 3;
 constexpr int kStateColumn = 4;
 // Bounds every wait for the apply worker.
-constexpr unsigned long kThreadWaitMs = 5000;
 
 }  // namespace
 
@@ -139,11 +138,9 @@ void SysLayoutEdit::StopApplyThread() {
     }
     apply_thread_->running = false;
     disconnect(apply_thread_, nullptr, this, nullptr);
-    // The worker notices within 10 ms; a thread that does not end is left
-    // to its parent rather than blocking the GUI.
-    if (apply_thread_->wait(kThreadWaitMs)) {
-        delete apply_thread_;
-    }
+    // The worker looks at its flag every 10 ms.
+    apply_thread_->wait();
+    delete apply_thread_;
     apply_thread_ = nullptr;
 }
 

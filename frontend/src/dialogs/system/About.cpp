@@ -155,7 +155,7 @@ void About::ShowMessage(const QString& text) {
 
 void About::CopyGuide() {
     const QString folder =
-        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory")) : QString();
+        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory"), "C://") : QString();
     if (folder.isEmpty()) {
         return;
     }
@@ -173,7 +173,7 @@ void About::CopyGuide() {
 
 void About::ChoosePackage() {
     package_folder_ =
-        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory")) : QString();
+        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory"), "C://") : QString();
     package_edit_->setText(package_folder_);
     if (package_folder_.isEmpty()) {
         return;
@@ -208,7 +208,9 @@ void About::Confirm() {
             tr("Warning"),
             tr("The Upgrade will commence shortly.\n Once completed,the Sottware will restart immediately."));
     }
-    target_ = {address, upgrade_core::PackageKind::Sensor, serial, 0};
+    const std::uint8_t channel =
+        Alive<logic::LogicModule>() ? logic::LogicModule::Instance().GetChannelType() : std::uint8_t{0};
+    target_ = {address, upgrade_core::PackageKind::Sensor, serial, channel};
     if (!commands_.channel_idle || !commands_.channel_idle() || !commands_.create || !commands_.send) {
         return;
     }

@@ -50,6 +50,8 @@ public:
     QLabel* MessageLabel() const { return message_; }
     QLabel* ModelLabel() const { return model_label_; }
     bool HasTransfer() const { return manager_ != nullptr; }
+    // The target of the last confirmed upgrade.
+    const upgrade_core::UpgradeTarget& ConfirmedTarget() const { return target_; }
     upgrade_core::UpdateStatus LastStatus() const { return last_status_; }
     // The transfer's log lines so far.
     const std::vector<QString>& TransferLog() const { return log_; }

@@ -130,8 +130,9 @@ void ExportEmulatorData::on_btnUploading_clicked() {
         }
         return;
     }
-    const QString answer =
-        prompts_.choose_save_file ? prompts_.choose_save_file(this, tr("Save scene"), "*.zip") : QString();
+    const QString answer = prompts_.choose_save_file
+                               ? prompts_.choose_save_file(this, tr("Save scene"), "/", "*.zip")
+                               : QString();
     if (answer.isEmpty()) {
         return;
     }

@@ -1,6 +1,5 @@
 #include "dialogs/system/PagePrompts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,12 +10,12 @@ namespace Quorvane::ui {
 
 PagePrompts PagePrompts::Default() {
     PagePrompts prompts;
-    prompts.choose_folder = [](QWidget* parent, const QString& caption) {
-        return QFileDialog::getExistingDirectory(parent, caption, QDir::homePath(),
-                                                 QFileDialog::ShowDirsOnly);
+    prompts.choose_folder = [](QWidget* parent, const QString& caption, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
     };
-    prompts.choose_save_file = [](QWidget* parent, const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, "/", filter);
+    prompts.choose_save_file = [](QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, start, filter);
     };
     prompts.notice = [](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);

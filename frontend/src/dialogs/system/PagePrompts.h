@@ -12,10 +12,12 @@ class QWidget;
 namespace Quorvane::ui {
 
 struct PagePrompts {
-    // A folder, or empty when cancelled; starts in the home folder.
-    std::function<QString(QWidget* parent, const QString& caption)> choose_folder;
-    // A file to save, or empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> choose_save_file;
+    // A folder, or empty when cancelled; the dialog opens at start.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& start)> choose_folder;
+    // A file to save, or empty when cancelled; the dialog opens at start.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& start,
+                          const QString& filter)>
+        choose_save_file;
     // A modal notice with one button, labelled "Yes".
     std::function<void(const QString& title, const QString& text)> notice;
     // A modal warning with the standard OK button.

@@ -222,7 +222,7 @@ void SdkService::ShowMessage(const QString& text) {
 
 void SdkService::CopyPackage() {
     const QString folder =
-        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory")) : QString();
+        prompts_.choose_folder ? prompts_.choose_folder(this, tr("Select Directory"), "C://") : QString();
     if (folder.isEmpty()) {
         return;
     }

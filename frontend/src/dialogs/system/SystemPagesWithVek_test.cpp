@@ -94,6 +94,8 @@ protected:
         serial_ = (*announcement)["device_ser_num"].asString();
         ASSERT_TRUE(testing::StartLogicWithVek(desc_)) << vek.Log();
         logic::LogicModule::Instance().SetConnectionProperties(serial_, "", false, false);
+        channel_ = static_cast<std::uint8_t>((*announcement).get("channel_type", 8).asUInt());
+        logic::LogicModule::Instance().SetChannelType(channel_);
         pump_ = std::make_unique<QTimer>();
         QObject::connect(pump_.get(), &QTimer::timeout, [] { UICmdRouter::Instance().ProcessCommands(); });
         pump_->start(10);
@@ -108,8 +110,10 @@ protected:
     }
     static PagePrompts Answering(const QString& folder, const QString& file = {}) {
         PagePrompts prompts;
-        prompts.choose_folder = [folder](QWidget*, const QString&) { return folder; };
-        prompts.choose_save_file = [file](QWidget*, const QString&, const QString&) { return file; };
+        prompts.choose_folder = [folder](QWidget*, const QString&, const QString&) { return folder; };
+        prompts.choose_save_file = [file](QWidget*, const QString&, const QString&, const QString&) {
+            return file;
+        };
         prompts.notice = [](const QString&, const QString&) {};
         prompts.warning = [](const QString&, const QString&) {};
         return prompts;
@@ -118,6 +122,7 @@ protected:
     std::shared_ptr<logic::LogicSatrtUpDesc> desc_;
     std::string device_id_;
     std::string serial_;
+    std::uint8_t channel_ = 0;
     std::unique_ptr<testing::CommandFamilyScope> scope_;
     std::unique_ptr<QTimer> pump_;
 };
@@ -141,6 +146,8 @@ TEST_F(SystemPagesWithVek, ConfirmUpgradeInstallsTheSmallPackageBelowTheSensorsR
     page.PackageButton()->click();
     EXPECT_EQ(page.DescriptionLabel()->text(), "Description: a small package");
     page.UpgradeBar()->clicked();
+    EXPECT_EQ(page.ConfirmedTarget().channel_type, channel_) << "the connected sensor's channel type";
+    EXPECT_EQ(page.ConfirmedTarget().serial.toStdString(), serial_);
     ASSERT_TRUE(testing::WaitFor(
         [&] {
             return page.LastStatus() == upgrade_core::Succeeded || page.LastStatus() == upgrade_core::Failed;

@@ -65,8 +65,16 @@ protected:
             sent_.push_back(value);
             return true;
         };
-        prompts_.choose_folder = [this](QWidget*, const QString&) { return folder_answer_; };
-        prompts_.choose_save_file = [this](QWidget*, const QString&, const QString&) { return save_answer_; };
+        // Each dialog asked, as "caption | start folder | filter".
+        prompts_.choose_folder = [this](QWidget*, const QString& caption, const QString& start) {
+            dialogs_.push_back(caption + " | " + start);
+            return folder_answer_;
+        };
+        prompts_.choose_save_file = [this](QWidget*, const QString& caption, const QString& start,
+                                           const QString& filter) {
+            dialogs_.push_back(caption + " | " + start + " | " + filter);
+            return save_answer_;
+        };
         // A notice's button reads "Yes"; a warning keeps the standard OK button.
         prompts_.notice = [this](const QString& title, const QString& text) {
             notices_.push_back("(Yes) " + title + ": " + text);
@@ -90,6 +98,7 @@ protected:
     QString folder_answer_;
     QString save_answer_;
     std::vector<QString> notices_;
+    std::vector<QString> dialogs_;
 };
 
 struct ClientCase {
@@ -159,6 +168,7 @@ TEST_F(SystemPages, AFailedPackageCopyLeavesTheLabelAndSaysSo) {
     folder_answer_ = folder_.path();
     // The working folder holds no package.
     page.DownloadButton()->click();
+    EXPECT_EQ(dialogs_, std::vector<QString>{"Select Directory | C://"});
     EXPECT_EQ(page.DownloadLabel()->text(), "/before/VelnorProfileSDK.zip");
     EXPECT_TRUE(page.MessageLabel()->text().contains("not copied"));
     settings.sync();
@@ -194,6 +204,7 @@ TEST_F(SystemPages, TheAboutPageReadsThePackageAndConfirmsWithTheUpgradeCommand)
               "name=x\nINFO=no\ninfo=Faster groove tool\ninfo=second\n");
     folder_answer_ = Path("package");
     page.PackageButton()->click();
+    EXPECT_EQ(dialogs_, std::vector<QString>{"Select Directory | C://"});
     EXPECT_EQ(page.PackageEdit()->text(), Path("package"));
     EXPECT_EQ(page.VersionLabel()->text(), "UpgradeVersion: 2.6.1.0");
     EXPECT_EQ(page.DescriptionLabel()->text(), "Description: Faster groove tool");
@@ -233,6 +244,7 @@ TEST_F(SystemPages, TheExportStopsUnlessTheJobIsSavedAndStopped) {
     page.ExportButton()->click();
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_TRUE(notices_[0].startsWith("(Yes) Close: The job is not saved")) << notices_[0].toStdString();
+    EXPECT_TRUE(dialogs_.empty()) << "no dialog after the notice";
     EXPECT_TRUE(sent_.empty());
     EXPECT_FALSE(QFileInfo::exists(Path("scenes/run1")));
 }
@@ -248,6 +260,8 @@ TEST_F(SystemPages, AnExportWritesTheMarkerAndTheArchiveFromTheUpload) {
     save_answer_ = Path("a.b/run1.zip");
     page.DescriptionEdit()->setPlainText("bench scene");
     page.ExportButton()->click();
+    // The scene's dialog opens at the root.
+    EXPECT_EQ(dialogs_, std::vector<QString>{"Save scene | / | *.zip"});
     EXPECT_EQ(page.SavePathEdit()->text(), Path("a.b/run1"));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0]["guid"].asString(), command::ProjectDataUploadCmd::kGuid);

@@ -136,12 +136,6 @@ bool Running() {
     return M::IsStartedUp() && !M::IsDestroyed();
 }
 
-// Where the first export's dialog opens: the user's documents, else home.
-QString DefaultExportFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-}
-
 // One line in the log panel, which also prints it to the program's output.
 void LogExport(error::ErrorObject::ErrorLevel level, const QString& text) {
     if (Running<ui::UISignalsAndSlots>()) {
@@ -1334,11 +1328,7 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
     const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
     QSettings settings((homes.isEmpty() ? QDir::homePath() : homes.front()) + "/Dravel/Settings.ini",
                        QSettings::IniFormat);
-    QString folder = settings.value("LastFilePath").toString();
-    if (folder.isEmpty()) {
-        // Before the first save: "/" is no folder a user can write to.
-        folder = DefaultExportFolder();
-    }
+    const QString folder = settings.value("LastFilePath").toString();
     const QString proposed = folder + "/pc_" +
                              QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") + "_" +
                              QString::fromStdString(extension);
