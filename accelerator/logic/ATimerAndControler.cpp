@@ -70,7 +70,7 @@ bool ATimerAndControler::StartScanning() {
             result = true;
             break;
         } catch (const Poco::Exception& error) {
-            Log("ERROR", QString::fromLocal8Bit(error.message().c_str()).toHtmlEscaped(), "ERROR");
+            Log("ERROR", QString::fromLocal8Bit(error.message().c_str()), "ERROR");
         }
         std::unique_lock<std::mutex> lock(stop_mutex_);
         stop_wakeup_.wait_for(lock, settings_.retry, [this] { return stopped_.load(); });
@@ -162,7 +162,7 @@ void ATimerAndControler::RunSwitchCommand(bool checked, const Accelerator::SIden
         ok = checked ? acc_svc_.AddAccelerator(s_id, a_inf, issuedOn)
                      : acc_svc_.RemoveAccelerator(s_id, issuedOn);
     } catch (const std::exception& error) {
-        Log("ERROR", QString::fromLocal8Bit(error.what()).toHtmlEscaped(), "ERROR");
+        Log("ERROR", QString::fromLocal8Bit(error.what()), "ERROR");
     }
     emit CommandResult(ok);
 }

@@ -43,8 +43,6 @@ bool ReadComponent(const QString& text, std::int64_t& value) {
     return true;
 }
 
-const char* kSwitchEnabled = "gate_enabled";
-
 }  // namespace
 
 bool IsSameVersion(const QString& sensorVersion, const QString& programVersion) {
@@ -275,14 +273,7 @@ void Management::AddSensorRow(QTreeWidgetItem* group, const Accelerator::SDevice
     connect(button, &BindSwitchButton::StateChanged, this, &Management::OnCommandSent);
     button->setChecked(checked);
     button->setEnabled(enabled);
-    button->setProperty(kSwitchEnabled, enabled);
     sensor_tree_->setItemWidget(row, 5, button);
-}
-
-void Management::SetSwitchesEnabled(bool enabled) {
-    for (auto* button : sensor_tree_->findChildren<BindSwitchButton*>()) {
-        button->setEnabled(enabled && button->property(kSwitchEnabled).toBool());
-    }
 }
 
 void Management::OnARuntimeInfoChanged(Accelerator::RuntimeInfoModel runtime_info) {
@@ -359,15 +350,13 @@ void Management::OnConnectResult(bool result) {
 
 void Management::OnCommandSent(bool checked, Accelerator::SIdentification cur_s_id,
                                Accelerator::ANetworkInterface cur_a_inf) {
+    bool alreadyBusy = false;
     {
-        // The switches are off while a command is out; a call that still
-        // gets here sends nothing and marks nobody. Busy before the events
-        // run below, so no update rebuilds the tree under the clicked switch.
+        // Busy before the events run below, so no update rebuilds the tree
+        // (and deletes the switch whose click is being handled) meanwhile.
         std::lock_guard<std::mutex> lock(command_mutex_);
-        if (busy_) {
-            return;
-        }
         pending_sensors_[cur_s_id.sn()] = 2;
+        alreadyBusy = busy_;
         busy_ = true;
     }
     if (progress_dialog_ == nullptr) {
@@ -381,13 +370,15 @@ void Management::OnCommandSent(bool checked, Accelerator::SIdentification cur_s_
     progress_dialog_->setModal(true);
     progress_dialog_->setValue(0);
     progress_dialog_->show();
-    SetSwitchesEnabled(false);
     QApplication::processEvents();
     progress_timer_->start(100);
     if (hooks_.start_progress) {
         hooks_.start_progress();
     }
-    emit CommandSent(checked, cur_s_id, cur_a_inf);
+    // A command is already out: the progress shows again, nothing more is sent.
+    if (!alreadyBusy) {
+        emit CommandSent(checked, cur_s_id, cur_a_inf);
+    }
 }
 
 void Management::OnCommandResult(bool result) {
@@ -400,7 +391,6 @@ void Management::OnCommandResult(bool result) {
         std::lock_guard<std::mutex> lock(command_mutex_);
         busy_ = false;
     }
-    SetSwitchesEnabled(true);
     Log(tr("INFO"),
         tr("Accelerator %1(%2) execute command %3. Sensor Restarting...")
             .arg(connected_accelerator_, connected_address_, result ? tr("succeffully") : tr("failed")),

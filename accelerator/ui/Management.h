@@ -86,7 +86,6 @@ private:
     bool TakeRow(const std::string& sn);
     void AddSensorRow(QTreeWidgetItem* group, const Accelerator::SDeviceInfo& sensor, const QString& state,
                       const QColor& colour, bool checked, bool enabled);
-    void SetSwitchesEnabled(bool enabled);
 
     ManagementHooks hooks_;
     QTreeView* list_view_ = nullptr;

@@ -220,16 +220,20 @@ TEST_F(ManagementPanelTest, ASwitchCommandFreezesTheTreeAndHidesTheSensorForTwoU
     EXPECT_EQ(progress_starts_, 1);
     ASSERT_NE(panel_->GetProgressDialog(), nullptr);
     EXPECT_TRUE(panel_->GetProgressDialog()->isVisible());
-    EXPECT_FALSE(SwitchOf("2")->isEnabled()) << "no second command while one is out";
+    EXPECT_TRUE(SwitchOf("2")->isEnabled()) << "the switches stay as the versions set them";
 
-    // Busy: updates are dropped, and a call past the disabled switches sends nothing.
+    // Busy: updates are dropped; a second click shows the progress again and sends nothing.
     Accelerator::RuntimeInfoModel other;
     other.visible = {Sensor("9")};
     panel_->OnARuntimeInfoChanged(other);
     EXPECT_EQ(SensorRows(), (std::vector<std::string>{"Visible", " 1 Unaccelerated", " 2 Unaccelerated"}));
     const std::size_t sentBefore = sent_.size();
-    panel_->OnCommandSent(true, Accelerator::SIdentification("2"), {"10.0.0.2", "eth1"});
+    panel_->GetProgressDialog()->hide();  // as "Cancel" does
+    panel_->OnCommandSent(true, Accelerator::SIdentification("7"), {"10.0.0.2", "eth1"});
     EXPECT_EQ(sent_.size(), sentBefore);
+    EXPECT_TRUE(panel_->GetProgressDialog()->isVisible());
+    EXPECT_EQ(progress_starts_, 2);
+    EXPECT_TRUE(panel_->IsBusy());
 
     panel_->OnCommandResult(true);
     EXPECT_FALSE(panel_->IsBusy());

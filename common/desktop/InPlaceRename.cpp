@@ -50,11 +50,7 @@ bool InPlaceRename::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == editor_) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                Commit();
-                // Escape ends the edit like Return, also with an empty text.
-                Finish();
-            } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
                 Commit();
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -277,7 +277,7 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
     const std::pair<float, QColor> loads[] = {{59.99f, QColor(144, 238, 144)},
                                               {60.0f, QColor("#FFBA02")},
                                               {79.99f, QColor("#FFBA02")},
-                                              {79.996f, QColor(255, 0, 0)},  // shown as 80.00
+                                              {79.996f, QColor("#FFBA02")},  // shown as 80.00, below 80
                                               {80.0f, QColor(255, 0, 0)}};
     for (const auto& [load, colour] : loads) {
         SCOPED_TRACE(load);
@@ -317,9 +317,11 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
     EXPECT_EQ(page->RowText("CPU Usage"), "-- %");
     EXPECT_EQ(page->RowText("Internal Temperature"), "-- \u00B0C");
     EXPECT_EQ(cpu->styleSheet(), redStyle);
+    // The digit count is the length of the longer text: "1000000000.00".
     info.cpu_usage = 1e9f;
     emit UISignalsAndSlots::Instance().UpdateSystemRealTimeInfo(info);
-    EXPECT_LE(cpu->digitCount(), 6);
+    EXPECT_EQ(cpu->digitCount(), 13);
+    EXPECT_EQ(memory->digitCount(), 13);
 
     auto counters = std::make_shared<staticstics::TraceStatusInfo>();
     for (std::size_t i = 0; i < staticstics::TraceStatusInfo::kCounterCount; ++i) {

@@ -99,8 +99,6 @@ const HistoryRow kHistoryRows[] = {
      "sdk_real_time_send_dropp_count"},
 };
 
-constexpr int kMaxLcdDigits = 6;
-
 QString F2(float value) {
     return QString::number(static_cast<double>(value), 'f', 2);
 }
@@ -226,7 +224,7 @@ void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info
     auto* memory = page->findChild<QLCDNumber*>("action_sensor_memory");
     const QString cpuText = FigureText(info.cpu_usage);
     const QString memoryText = FigureText(info.memory_usage);
-    const int digits = std::min(kMaxLcdDigits, static_cast<int>(std::max(cpuText.size(), memoryText.size())));
+    const int digits = static_cast<int>(std::max(cpuText.size(), memoryText.size()));
     const std::pair<QLCDNumber*, float> displays[] = {{cpu, info.cpu_usage}, {memory, info.memory_usage}};
     for (const auto& [display, value] : displays) {
         if (display == nullptr) {
@@ -236,8 +234,7 @@ void InstrumentSys::UpdateSystemInfoToUI(const command::SystemRealTimeInfo& info
         display->setDigitCount(digits);
         display->display(shown);
         if (std::isfinite(value)) {
-            // Coloured by the figure shown: 79.996 reads "80.00" and must be red, as the system page says.
-            const QString style = LoadStyle(shown.toFloat());
+            const QString style = LoadStyle(value);
             if (display->styleSheet() != style) {  // set again, it repaints the window
                 display->setStyleSheet(style);
             }

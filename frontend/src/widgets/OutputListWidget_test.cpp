@@ -137,4 +137,28 @@ TEST(OutputRowRename, OnlyAnEnabledOutputRenamesAndOneEditSignalsOnce) {
     }
 }
 
+// Escape commits like Return; with an empty text nothing changes and the
+// editor stays open until it loses the focus.
+TEST(OutputRowRename, EscapeWithAnEmptyTextLeavesTheEditorOpenUntilTheFocusGoes) {
+    QWidget window;
+    auto* row = new OutputListWidget(&window, "Width");
+    row->InitUi(0);
+    row->SetOutputEnabled(true);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QSignalSpy renamed(row, &OutputListWidget::signalNameChanged);
+    QTest::mouseDClick(row->GetNameLabel(), Qt::LeftButton);
+    row->GetNameEditor()->setText("   ");
+    QTest::keyClick(row->GetNameEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(row->GetNameEditor()->isVisible());
+    EXPECT_FALSE(row->GetNameLabel()->isVisible());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(renamed.count(), 0);
+    EXPECT_TRUE(row->GetNameLabel()->isVisible());
+    EXPECT_EQ(row->GetNameLabel()->text(), "Width");
+}
+
 }  // namespace

@@ -165,11 +165,6 @@ void AlignmentParameterModel::UpdateParameterToSetting() {
     polygon_corners.clear();
     const auto& corners = Child<GroupParameter>({kCorners})->GetParameters();
     for (const auto& [index, corner] : corners) {
-        if (polygon_corners.size() >= kMaxCorners) {
-            ReportScanModelProblem("alignment: " + std::to_string(corners.size() - kMaxCorners) +
-                                   " polygon corners beyond " + std::to_string(kMaxCorners) + " dropped");
-            break;
-        }
         PolygonCorner read;
         read.sensor = ValueOf(*At<StringValueParameter>(corner, {0}));
         read.x = ValueOf(*At<DoubleValueParameter>(corner, {1}));
@@ -189,41 +184,24 @@ void AlignmentParameterModel::UpdateSettingToParameter() {
     ValueOf(*Child<StringValueParameter>({kStatus})) = status_text;
 
     const AlignmentTargetParams& record = TargetRecord();
+    // The target parameters, the enabled flag and the corners go out as new
+    // parameters, without the names and ranges the sensor sent.
     auto& params = *Child<GroupParameter>({kParams});
+    params.ClearAllParameters();
     Write<FloatValueParameter>(params, 0, record.height, record.height_active);
     Write<FloatValueParameter>(params, 1, record.width, record.width_active);
     Write<Int32ValueParameter>(params, 2, record.holes_count, record.holes_count_active);
     Write<FloatValueParameter>(params, 3, record.holes_diameter, record.holes_diameter_active);
     Write<FloatValueParameter>(params, 4, record.holes_distance, record.holes_distance_active);
-    FillDof(*Ensure<Int32ListOneActiveValueParameter>(params, kDof), type_key, record.dof_key);
-
-    ValueOf(*Child<BooleanValueParameter>({kEnabled})) = alignment_enabled;
-
+    auto dof = Make<Int32ListOneActiveValueParameter>();
+    FillDof(*dof, type_key, record.dof_key);
+    params.AddParameter(dof, kDof);
+    std::static_pointer_cast<GroupParameter>(RootParameter_)
+        ->AddParameter(MakeWith<BooleanValueParameter>(alignment_enabled), kEnabled);
     auto& corners = *Child<GroupParameter>({kCorners});
-    if (polygon_corners.size() > kMaxCorners) {
-        ReportScanModelProblem("alignment: " + std::to_string(polygon_corners.size() - kMaxCorners) +
-                               " polygon corners beyond " + std::to_string(kMaxCorners) + " not sent");
-    }
-    const std::size_t count = std::min(polygon_corners.size(), kMaxCorners);
-    for (std::uint32_t n = 0; n < count; ++n) {
-        const PolygonCorner& corner = polygon_corners[n];
-        auto group = std::dynamic_pointer_cast<GroupParameter>(corners.GetParameter(n));
-        if (!group) {
-            corners.AddParameter(MakeCorner(corner), n);
-            continue;
-        }
-        ValueOf(*Ensure<StringValueParameter>(*group, 0)) = corner.sensor;
-        ValueOf(*Ensure<DoubleValueParameter>(*group, 1)) = corner.x;
-        ValueOf(*Ensure<DoubleValueParameter>(*group, 2)) = corner.z;
-    }
-    std::vector<std::uint32_t> stale;
-    for (const auto& [index, child] : corners.GetParameters()) {
-        if (index >= count) {
-            stale.push_back(index);
-        }
-    }
-    for (const std::uint32_t index : stale) {
-        corners.RemoveParameter(index);
+    corners.ClearAllParameters();
+    for (std::uint32_t n = 0; n < polygon_corners.size(); ++n) {
+        corners.AddParameter(MakeCorner(polygon_corners[n]), n);
     }
     ValueOf(*Child<BooleanValueParameter>({kCalibration})) = encoder_or_speed_calibration;
 }

@@ -43,9 +43,6 @@ public:
         double x = 0.0;
         std::string sensor;
     };
-    // Corners past this many are dropped with a log line.
-    static constexpr std::size_t kMaxCorners = 64;
-
     explicit AlignmentParameterModel(const std::string& guid);
 
     void UpdateParameterToSetting() override;

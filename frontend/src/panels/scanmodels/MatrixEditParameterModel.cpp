@@ -46,19 +46,7 @@ void MatrixEditParameterModel::UpdateParameterToSetting() {
         cell.column = ValueOf(*parameter::tree::At<Int32ValueParameter>(entry, {1, 2}));
         cell.reversed = ValueOf(*parameter::tree::At<BooleanValueParameter>(entry, {1, 3}));
         cell.bank = ValueOf(*parameter::tree::At<Int32ValueParameter>(entry, {1, 4}));
-        if (matrix_table.count(device) != 0) {
-            continue;
-        }
-        if (cell.column < 0 || cell.column > kMaxColumn) {
-            ReportScanModelProblem("matrix: device \"" + device + "\" in column " +
-                                   std::to_string(cell.column) + " dropped");
-            continue;
-        }
-        if (matrix_table.size() >= kMaxDevices) {
-            ReportScanModelProblem("matrix: device \"" + device + "\" beyond " + std::to_string(kMaxDevices) +
-                                   " devices dropped");
-            continue;
-        }
+        // The first entry of a device wins.
         matrix_table.emplace(device, cell);
     }
 }

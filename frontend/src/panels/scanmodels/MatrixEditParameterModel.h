@@ -21,13 +21,9 @@ public:
         std::int32_t bank = 0;
     };
 
-    // More devices or columns than a layout can have are dropped when read.
-    static constexpr std::size_t kMaxDevices = 64;
-    static constexpr std::int32_t kMaxColumn = 63;
-
     explicit MatrixEditParameterModel(const std::string& guid);
 
-    // The first entry of a device wins; entries past the bounds are dropped with a log line.
+    // The first entry of a device wins.
     void UpdateParameterToSetting() override;
     void UpdateSettingToParameter() override;
     bool SendModelToBackend(Done done) override;

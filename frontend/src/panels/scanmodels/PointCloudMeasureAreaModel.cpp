@@ -4,20 +4,10 @@
 #include "panels/scanmodels/ScanModelFields.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Quorvane::scan {
 
 using namespace parameter::access;
-
-namespace {
-
-bool SixFinite(const std::vector<float>& values) {
-    return values.size() >= 6 &&
-           std::all_of(values.begin(), values.begin() + 6, [](float v) { return std::isfinite(v); });
-}
-
-}  // namespace
 
 PointCloudMeasureAreaModel::PointCloudMeasureAreaModel(const std::string& guid) : ScanParameterModel(guid) {
     auto root = MakeGroup({MakeWith<FloatArrayValueParameter>(std::vector<float>(area.begin(), area.end()))});
@@ -30,12 +20,13 @@ bool PointCloudMeasureAreaModel::CheckReadTree(const parameter::Parameter& candi
     if (!ScanParameterModel::CheckReadTree(candidate, reason)) {
         return false;
     }
-    return HasFiniteArray(candidate, {0}, area.size(), reason);
+    return HasFloatArray(candidate, {0}, area.size(), reason);
 }
 
 void PointCloudMeasureAreaModel::UpdateParameterToSetting() {
     const auto& values = ValueOf(*Child<FloatArrayValueParameter>({0}));
-    if (SixFinite(values)) {
+    // Fewer than six values keep the area as it was.
+    if (values.size() >= area.size()) {
         std::copy(values.begin(), values.begin() + 6, area.begin());
     }
 }

@@ -157,7 +157,7 @@ TEST_F(ScanAlignmentModelTest, AMovingSendOffersThreeDegreesOfFreedomWithTheReco
 
 // A send writes into the sensor's own parameters: names and ranges go back
 // as they came, and only missing corners are made.
-TEST_F(ScanAlignmentModelTest, ASendKeepsTheSensorsNamesAndRangesAndMakesOnlyMissingCorners) {
+TEST_F(ScanAlignmentModelTest, ASendBuildsTheTargetTheFlagAndTheCornersAnewWithoutTheSensorsNamesAndRanges) {
     auto sensor = SensorWithCorners(2);
     const auto& root = sensor->GetRootParameter();
     auto width = At<FloatValueParameter>(root, {5, 1});
@@ -168,6 +168,7 @@ TEST_F(ScanAlignmentModelTest, ASendKeepsTheSensorsNamesAndRangesAndMakesOnlyMis
     auto cornerX = At<DoubleValueParameter>(root, {7, 1, 1});
     RangeOf(*cornerX) = {true, -100.0, 100.0, false};
     ValueOf(*At<BooleanValueParameter>(root, {8})) = true;
+    At<Int32ListOneActiveValueParameter>(root, {0})->SetName("Type");
 
     auto alignment = Fresh();
     ReadFrom(*alignment, *sensor);
@@ -180,20 +181,26 @@ TEST_F(ScanAlignmentModelTest, ASendKeepsTheSensorsNamesAndRangesAndMakesOnlyMis
     alignment->polygon_corners[1].x = 7.0;
     alignment->polygon_corners.push_back({3.0, 2.0, "None"});
     alignment->stationary_bar.width = 12.0f;
+    alignment->stationary_bar.width_active = true;
     alignment->alignment_enabled = true;
     SendAndCheck(*alignment, kAlignmentCommand, false);
     const Json::Value text = made_->LastModelText("parameter_serialize_string");
-    EXPECT_EQ(JsonAt(text, {5, 1})["name"].asString(), "Width");
-    EXPECT_FLOAT_EQ(JsonAt(text, {5, 1})["range"]["max"].asFloat(), 500.0f);
+    // New parameters: no name, no range in use.
+    EXPECT_EQ(JsonAt(text, {5, 1})["name"].asString(), "");
+    EXPECT_FALSE(JsonAt(text, {5, 1})["range"]["use"].asBool());
     EXPECT_FLOAT_EQ(JsonAt(text, {5, 1})["value"].asFloat(), 12.0f);
-    EXPECT_EQ(JsonAt(text, {5, 5})["name"].asString(), "Degrees Of Freedom");
-    EXPECT_EQ(JsonAt(text, {6})["name"].asString(), "Enabled");
+    EXPECT_TRUE(JsonAt(text, {5, 1})["active"].asBool());
+    EXPECT_EQ(JsonAt(text, {5, 5})["name"].asString(), "");
+    EXPECT_EQ(JsonAt(text, {6})["name"].asString(), "");
     EXPECT_TRUE(JsonAt(text, {6})["value"].asBool());
     EXPECT_DOUBLE_EQ(JsonAt(text, {7, 1, 1})["value"].asDouble(), 7.0);
-    EXPECT_TRUE(JsonAt(text, {7, 1, 1})["range"]["use"].asBool());
+    EXPECT_FALSE(JsonAt(text, {7, 1, 1})["range"]["use"].asBool());
     EXPECT_EQ(JsonAt(text, {7, 2, 0})["value"].asString(), "None");
     EXPECT_DOUBLE_EQ(JsonAt(text, {7, 2, 2})["value"].asDouble(), 3.0);
     EXPECT_EQ(JsonAt(text, {7})["group"].size(), 3u);
+    // The lists and index 8 are written into as they stand.
+    EXPECT_EQ(JsonAt(text, {0})["name"].asString(), "Type");
+    EXPECT_TRUE(JsonAt(text, {8})["value"].asBool());
 
     // Fewer corners: the ones past the list go.
     command::CommandManager::Instance().OnShutDown();
@@ -202,12 +209,13 @@ TEST_F(ScanAlignmentModelTest, ASendKeepsTheSensorsNamesAndRangesAndMakesOnlyMis
     EXPECT_EQ(JsonAt(made_->LastModelText("parameter_serialize_string"), {7})["group"].size(), 1u);
 }
 
-TEST_F(ScanAlignmentModelTest, CornersBeyondSixtyFourAreDroppedWithALogLine) {
+TEST_F(ScanAlignmentModelTest, EveryCornerOfTheSensorIsReadAndSent) {
     auto alignment = Fresh();
-    ReadFrom(*alignment, *SensorWithCorners(AlignmentParameterModel::kMaxCorners + 3));
-    EXPECT_EQ(alignment->polygon_corners.size(), AlignmentParameterModel::kMaxCorners);
-    EXPECT_EQ(alignment->polygon_corners.back().sensor, "S63");
-    EXPECT_TRUE(Logged("3 polygon corners beyond 64 dropped"));
+    ReadFrom(*alignment, *SensorWithCorners(67));
+    ASSERT_EQ(alignment->polygon_corners.size(), 67u);
+    EXPECT_EQ(alignment->polygon_corners.back().sensor, "S66");
+    SendAndCheck(*alignment, kAlignmentCommand, false);
+    EXPECT_EQ(JsonAt(made_->LastModelText("parameter_serialize_string"), {7})["group"].size(), 67u);
 }
 
 TEST_F(ScanAlignmentModelTest, TreesWithAnotherClassAtAChildOrAStrangeCornerAreRefused) {

@@ -71,19 +71,6 @@ bool HasFloatArray(const parameter::Parameter& root, const parameter::tree::Path
     return good;
 }
 
-bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
-                    std::string& reason) {
-    const auto* array =
-        dynamic_cast<const parameter::FloatArrayValueParameter*>(parameter::tree::FindAt(root, path));
-    const bool good = array != nullptr && array->Value().size() >= count &&
-                      std::all_of(array->Value().begin(), array->Value().begin() + count,
-                                  [](float v) { return std::isfinite(v); });
-    if (!good) {
-        reason = parameter::tree::PathText(path) + " needs " + std::to_string(count) + " finite values";
-    }
-    return good;
-}
-
 bool HasListedActiveKey(const parameter::Parameter& root, const parameter::tree::Path& path,
                         std::string& reason) {
     const auto* list =

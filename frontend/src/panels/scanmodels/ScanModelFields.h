@@ -57,11 +57,6 @@ int KeyAtPosition(const std::map<int, int>& keys, int position);
 bool HasFloatArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
                    std::string& reason);
 
-// True when the float array at path holds at least count values and the
-// first count are finite.
-bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
-                    std::string& reason);
-
 // True when the list at path has an item with its active key (a combo
 // position for that key exists).
 bool HasListedActiveKey(const parameter::Parameter& root, const parameter::tree::Path& path,

@@ -314,13 +314,13 @@ TEST_F(ScanModelsTest, AFreshMatrixIsTwoByTwoWithAnEmptyGroupAndStillSends) {
     EXPECT_TRUE(JsonAt(text, {2})["group"].empty());
 }
 
-TEST_F(ScanModelsTest, MatrixEntriesReadBackWithTheFirstOfADeviceAndWithinBounds) {
+TEST_F(ScanModelsTest, MatrixEntriesReadBackWithTheFirstOfADeviceWhateverTheirColumn) {
     auto sensor = Make<MatrixEditParameterModel>(G::MatrixEditGuid_);
     sensor->matrix_table = {{"A1", {true, 0, 1, true, 3}}};
     sensor->column_count = 3;
     sensor->UpdateSettingToParameter();
     auto entries = At<GroupParameter>(sensor->GetRootParameter(), {2});
-    // Index 1: the same device again; index 2: a column past the last.
+    // Index 1: the same device again; index 2: a column far past the last.
     auto second = Make<MatrixEditParameterModel>(G::MatrixEditGuid_);
     second->matrix_table = {{"A1", {false, 1, 0, false, 0}}};
     second->UpdateSettingToParameter();
@@ -333,26 +333,25 @@ TEST_F(ScanModelsTest, MatrixEntriesReadBackWithTheFirstOfADeviceAndWithinBounds
     auto matrix = Make<MatrixEditParameterModel>(G::MatrixEditGuid_);
     ReadFrom(*matrix, *sensor);
     EXPECT_EQ(matrix->column_count, 3);
-    ASSERT_EQ(matrix->matrix_table.size(), 1u);
+    ASSERT_EQ(matrix->matrix_table.size(), 2u);
     const auto& cell = matrix->matrix_table.at("A1");
     EXPECT_TRUE(cell.placed);
     EXPECT_EQ(cell.row, 0);
     EXPECT_EQ(cell.column, 1);
     EXPECT_TRUE(cell.reversed);
     EXPECT_EQ(cell.bank, 3);
-    EXPECT_TRUE(Logged("B2"));
+    EXPECT_EQ(matrix->matrix_table.at("B2").column, 64);
 }
 
-TEST_F(ScanModelsTest, MatrixKeepsAtMostSixtyFourDevices) {
+TEST_F(ScanModelsTest, MatrixKeepsEveryDevice) {
     auto sensor = Make<MatrixEditParameterModel>(G::MatrixEditGuid_);
     for (int i = 0; i < 66; ++i) {
-        sensor->matrix_table["D" + std::to_string(i)] = {true, i % 2, i / 2 % 64, false, 0};
+        sensor->matrix_table["D" + std::to_string(i)] = {true, i % 2, i / 2, false, 0};
     }
     sensor->UpdateSettingToParameter();
     auto matrix = Make<MatrixEditParameterModel>(G::MatrixEditGuid_);
     ReadFrom(*matrix, *sensor);
-    EXPECT_EQ(matrix->matrix_table.size(), MatrixEditParameterModel::kMaxDevices);
-    EXPECT_TRUE(Logged("beyond 64 devices"));
+    EXPECT_EQ(matrix->matrix_table.size(), 66u);
 }
 
 TEST_F(ScanModelsTest, MatrixEntriesOfAnotherShapeAreRefused) {
@@ -391,7 +390,7 @@ TEST_F(ScanModelsTest, PointCloudGenerationReadsBackItsDefaultsAndSendsItsFields
     EXPECT_TRUE(other->software_start);
 }
 
-TEST_F(ScanModelsTest, TheMeasureAreaKeepsItsOrderAndRefusesAreasThatAreNotSixFiniteValues) {
+TEST_F(ScanModelsTest, TheMeasureAreaKeepsItsOrderAndRefusesAreasOfFewerThanSixValues) {
     auto area = Make<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
     EXPECT_EQ(JsonOf(*area)["value"]["name"].asString(), "PointCloudMeasureAreaModel");
     area->area = {1, 2, 3, 4, 5, 6};
@@ -400,17 +399,19 @@ TEST_F(ScanModelsTest, TheMeasureAreaKeepsItsOrderAndRefusesAreasThatAreNotSixFi
     ReadFrom(*other, *area);
     EXPECT_EQ(other->area, area->area);
 
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    for (const std::vector<float>& bad :
-         {std::vector<float>{1, 2, 3, 4, 5}, std::vector<float>{}, std::vector<float>{1, 2, nan, 4, 5, 6},
-          std::vector<float>{1, 2, 3, 4, 5, -inf}}) {
+    for (const std::vector<float>& few : {std::vector<float>{1, 2, 3, 4, 5}, std::vector<float>{}}) {
         auto sensor = Make<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
-        ValueOf(*At<FloatArrayValueParameter>(sensor->GetRootParameter(), {0})) = bad;
-        EXPECT_FALSE(other->ConvertJsonToParameter(JsonOf(*sensor))) << bad.size();
+        ValueOf(*At<FloatArrayValueParameter>(sensor->GetRootParameter(), {0})) = few;
+        EXPECT_FALSE(other->ConvertJsonToParameter(JsonOf(*sensor))) << few.size();
         other->UpdateParameterToSetting();
         EXPECT_EQ(other->area, area->area);
     }
+    // Six values are taken as the sensor gives them, a seventh left out.
+    const float inf = std::numeric_limits<float>::infinity();
+    auto sensor = Make<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
+    ValueOf(*At<FloatArrayValueParameter>(sensor->GetRootParameter(), {0})) = {7, 8, 9, 10, 11, -inf, 13};
+    ReadFrom(*other, *sensor);
+    EXPECT_EQ(other->area, (std::array<float, 6>{7, 8, 9, 10, 11, -inf}));
 }
 
 // The job state: one integer named "Job State", 1 when made, sent as the

@@ -25,6 +25,7 @@ FilterCtrl::FilterCtrl(const QString& axis, QWidget* parent) : QWidget(parent, Q
     row->addWidget(unit_, 0);
     pair_ = new SliderSpinPair(slider, spin, 1000, this);
     pair_->commit = [this](double value) { emit ValueChanged(this, static_cast<float>(value)); };
+    pair_->release_commits_position = true;
     connect(check_, &QCheckBox::clicked, this, [this](bool checked) { emit CheckChanged(this, checked); });
     SetChecked(false);
 }

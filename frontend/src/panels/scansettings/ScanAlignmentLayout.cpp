@@ -8,6 +8,7 @@
 #include "panels/scansettings/ScanModelAccess.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -261,6 +262,7 @@ void ScanAlignmentLayout::Connect() {
             }
             AddCorner();
             emit SignalComboIndexChanged(selection_);
+            QCoreApplication::processEvents();
             if (view) {
                 view->setUpdatesEnabled(true);
             }
@@ -274,6 +276,9 @@ void ScanAlignmentLayout::Connect() {
                 view->setUpdatesEnabled(false);
             }
             RemoveCorner();
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::processEvents();
+            }
             if (view) {
                 view->setUpdatesEnabled(true);
             }
@@ -296,9 +301,6 @@ AlignmentPloygonCtrl* ScanAlignmentLayout::Corner(int index) const {
 }
 
 void ScanAlignmentLayout::AddCorner() {
-    if (CornerCount() >= kMaxCorners) {
-        return;
-    }
     corner_frame_->show();
     const qint64 n = CornerCount() + 1;
     corner_count_->setText(QString::number(n));

@@ -37,7 +37,6 @@ public:
     static constexpr const char* kModelGuid = "4A0014C8-EBF4-467C-9829-D57D6CE5940B";
     // A polygon has at least 3 corners and at most as many as the model carries.
     static constexpr int kMinCorners = 3;
-    static constexpr int kMaxCorners = 64;
 
     ScanAlignmentLayout(ScanRefreshTable& refresh, ScanSettingPanel* panel);
     ~ScanAlignmentLayout() override;

@@ -92,7 +92,7 @@ TEST_F(ScanAlignment, CornersComeFromTheModelByExactIdAndAlignSendsThem) {
     EXPECT_DOUBLE_EQ(model->polygon_corners[2].x, 30.0);
 }
 
-TEST_F(ScanAlignment, CornerCountStaysBetweenThreeAndSixtyFourAndStaleChoicesGo) {
+TEST_F(ScanAlignment, CornerCountNeverGoesBelowThreeHasNoUpperLimitAndStaleChoicesGo) {
     Polygon({"None", "None", "None", "None", "2"});
     ASSERT_EQ(layout_->CornerCount(), 5);
     std::vector<std::size_t> emitted;
@@ -110,11 +110,11 @@ TEST_F(ScanAlignment, CornerCountStaysBetweenThreeAndSixtyFourAndStaleChoicesGo)
     for (int i = 0; i < 70; ++i) {
         layout_->GetAddCorner()->click();
     }
-    EXPECT_EQ(layout_->CornerCount(), ScanAlignmentLayout::kMaxCorners);
+    EXPECT_EQ(layout_->CornerCount(), 73);
     EXPECT_TRUE(layout_->GetRemoveCorner()->isEnabled());
     layout_->GetRemoveCorner()->click();
-    EXPECT_EQ(layout_->CornerCount(), ScanAlignmentLayout::kMaxCorners - 1);
-    EXPECT_EQ(layout_->GetSelectionMap().size(), ScanAlignmentLayout::kMaxCorners - 1);
+    EXPECT_EQ(layout_->CornerCount(), 72);
+    EXPECT_EQ(layout_->GetSelectionMap().size(), 72);
 }
 
 TEST_F(ScanAlignment, BarBoxesCarryLargeValuesAndSendOnlyChanges) {

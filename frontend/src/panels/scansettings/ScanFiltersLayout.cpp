@@ -108,8 +108,9 @@ void ScanFiltersLayout::CheckChanged(std::size_t filter, bool checked) {
         model->SendModelToBackend(nullptr);
         return;
     }
-    const QSignalBlocker block(controls_[filter]);
-    controls_[filter]->SetChecked(model->enable);
+    // Only the check box goes back; the value widgets keep their enabled state.
+    const QSignalBlocker block(controls_[filter]->GetCheckBox());
+    controls_[filter]->GetCheckBox()->setChecked(model->enable);
 }
 
 void ScanFiltersLayout::ValueChanged(std::size_t filter, float value) {

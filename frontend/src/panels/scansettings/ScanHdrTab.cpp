@@ -94,7 +94,8 @@ ScanHdrTab::ScanHdrTab(ScanRefreshTable& refresh, QTabWidget* tabs, QWidget* pag
                 range_->setLowerValue(upper - 1);
                 lower = range_->GetLowerValue();
             }
-            ShowShares(lower, upper);
+            SetBox(t_[1], upper - lower);
+            SetBox(t_[0], lower);
         },
         Qt::DirectConnection);
     connect(
@@ -106,7 +107,8 @@ ScanHdrTab::ScanHdrTab(ScanRefreshTable& refresh, QTabWidget* tabs, QWidget* pag
                 range_->setUpperValue(lower + 1);
                 upper = range_->GetUpperValue();
             }
-            ShowShares(lower, upper);
+            SetBox(t_[1], upper - t_[0]->value());
+            SetBox(t_[2], 100 - upper);
         },
         Qt::DirectConnection);
     connect(k_slider_, &QSlider::valueChanged, this, [this](int value) { SetBox(k_value_, value); });
@@ -118,12 +120,6 @@ ScanHdrTab::ScanHdrTab(ScanRefreshTable& refresh, QTabWidget* tabs, QWidget* pag
     connect(k_value_, &QSpinBox::editingFinished, this, &ScanHdrTab::SendHDR, Qt::DirectConnection);
     connect(k_slider_, &QSlider::sliderReleased, this, &ScanHdrTab::SendHDR, Qt::DirectConnection);
     refresh[kHdrGuid] = [this] { UpdateHDRToUI(); };
-}
-
-void ScanHdrTab::ShowShares(int lower, int upper) {
-    SetBox(t_[0], lower);
-    SetBox(t_[1], upper - lower);
-    SetBox(t_[2], 100 - upper);
 }
 
 void ScanHdrTab::AddTab() {
@@ -215,8 +211,7 @@ void ScanHdrTab::UpdateHDRToUI() {
     for (QSpinBox* box : t_) {
         box->setEnabled(model->hdr_enabled);
     }
-    // Shares of 100 with T2 above 0 only: others cannot sit on the slider.
-    if (model->t1 + model->t2 + model->t3 == 100 && model->t2 > 0) {
+    if (model->t1 + model->t2 + model->t3 == 100) {
         const QSignalBlocker block(range_);
         range_->setLowerValue(model->t1);
         range_->setUpperValue(model->t1 + model->t2);

@@ -45,7 +45,6 @@ public:
 
 private:
     void SendHDR();
-    void ShowShares(int lower, int upper);
     void AddTab();
 
     QTabWidget* tabs_;

@@ -63,13 +63,27 @@ TEST_F(ScanSpotAndHdr, SharesOfTheModelPlaceTheHandlesAndTheHandlesNeverMeet) {
     EXPECT_EQ(range->GetLowerValue(), 98);
     EXPECT_EQ(Sum(), 100);
 
-    // T2 of 0 has no place on the slider: the handles stay.
+    // Shares of 100 with T2 0: both handles at T1.
     model->t1 = 50;
     model->t2 = 0;
     model->t3 = 50;
     Report(ScanHdrTab::kHdrGuid);
-    EXPECT_EQ(range->GetLowerValue(), 98);
-    EXPECT_EQ(range->GetUpperValue(), 99);
+    EXPECT_EQ(range->GetLowerValue(), 50);
+    EXPECT_EQ(range->GetUpperValue(), 50);
+
+    // Shares that are not 100 leave the handles; a handle then writes only its two boxes.
+    model->t1 = 10;
+    model->t2 = 20;
+    model->t3 = 30;
+    Report(ScanHdrTab::kHdrGuid);
+    EXPECT_EQ(range->GetLowerValue(), 50);
+    range->setLowerValue(40);
+    EXPECT_EQ(hdr_->GetT(0)->value(), 40);
+    EXPECT_EQ(hdr_->GetT(1)->value(), 10);  // 50 - 40
+    EXPECT_EQ(hdr_->GetT(2)->value(), 30);  // as the model had it
+    range->setUpperValue(70);
+    EXPECT_EQ(hdr_->GetT(1)->value(), 30);  // 70 - T1 40
+    EXPECT_EQ(hdr_->GetT(2)->value(), 30);  // 100 - 70
 }
 
 TEST_F(ScanSpotAndHdr, HdrSendsOnlyAChangeAndRestoresWhenBusy) {

@@ -55,8 +55,7 @@ void ConnectToggle(QCheckBox* box, const char* guid, bool M::*field) {
         Qt::DirectConnection);
 }
 
-// Slider positions of values shown times 1000, rounded to nearest so that a
-// typed three-decimal value comes back from the slider unchanged.
+// Slider positions of values shown times 1000, truncated.
 int ToMilli(double value);
 
 }  // namespace Quorvane::ui::scanpanel

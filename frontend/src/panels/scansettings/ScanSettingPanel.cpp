@@ -38,12 +38,24 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace Quorvane::ui {
 
 namespace scanpanel {
 int ToMilli(double value) {
-    return static_cast<int>(std::lround(value * 1000.0));
+    const double scaled = std::trunc(value * 1000.0);
+    // Ranges from the sensor may pass what a slider holds.
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    if (scaled >= std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (scaled <= std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(scaled);
 }
 }  // namespace scanpanel
 

@@ -5,8 +5,8 @@
 #include "panels/scansettings/ScanPanelTesting.h"
 
 #include "command/RecordingCommandModels.h"
-#include "common/desktop/LocalizedDock.h"
 #include "common/desktop/BusyEditNotice.h"
+#include "common/desktop/LocalizedDock.h"
 #include "common/utility/JsonText.h"
 
 #include <QToolTip>
@@ -363,18 +363,26 @@ TEST_F(ScanPanel, TriggerNumbersSendBeyondTheToleranceAndRestoreWhenBusy) {
     EXPECT_EQ(made_->Size(), before + 1);
     EXPECT_DOUBLE_EQ(rate->GetSpin()->value(), 50.0);
     EXPECT_EQ(rate->GetSlider()->value(), 50000);
-    // Toggles: busy puts the box back.
+    // Toggles: busy puts the box back to the opposite of its new state.
     auto* gate = Trigger(panel_).GetTimeGate();
     gate->click();
     EXPECT_FALSE(gate->isChecked());
     EXPECT_FALSE(model->time_gate);
+    {
+        // A box out of step with the model: still the opposite of the click.
+        model->time_gate = true;
+        gate->click();
+        EXPECT_FALSE(gate->isChecked());
+        EXPECT_TRUE(model->time_gate);
+        model->time_gate = false;
+    }
     FreeChannel();
     gate->click();
     EXPECT_TRUE(model->time_gate);
     EXPECT_EQ(made_->Size(), before + 2);
 }
 
-TEST(SliderSpinPairRoundTrip, EveryThreeDecimalValueSurvivesBoxSliderAndBack) {
+TEST(SliderSpinPairTruncation, TheSliderHoldsTheTypedValueTimesAThousandTruncatedAndTheBoxKeepsIt) {
     QSlider slider(Qt::Horizontal);
     QDoubleSpinBox spin;
     spin.setDecimals(3);
@@ -382,24 +390,25 @@ TEST(SliderSpinPairRoundTrip, EveryThreeDecimalValueSurvivesBoxSliderAndBack) {
     pair.SetRange(0.0, 100.0);
     double committed = -1.0;
     pair.commit = [&committed](double value) { committed = value; };
-    int lost = 0;
-    for (int milli = 1; milli <= 99999; ++milli) {
-        const double typed = milli / 1000.0;
-        spin.setValue(typed);
+    // 1.001 x 1000 is 1000.9999999999999 in double precision, 8.001 x 1000
+    // is 8000.999999999999: both truncate one below.
+    const struct {
+        double typed;
+        int slider;
+    } cases[] = {{0.5, 500}, {2.345, 2345}, {1.001, 1000}, {8.001, 8000}, {4.001, 4001}, {1.005, 1004}};
+    for (const auto& c : cases) {
+        spin.setValue(c.typed);
         emit spin.editingFinished();
-        const float stored = static_cast<float>(committed);
-        if (std::lround(stored * 1000.0) != milli || slider.value() != milli) {
-            ++lost;
-            continue;
-        }
-        // The slider's own move puts the same value back in the box.
-        slider.setValue(milli - 1);
-        slider.setValue(milli);
-        if (std::lround(spin.value() * 1000.0) != milli) {
-            ++lost;
-        }
+        EXPECT_EQ(slider.value(), c.slider) << c.typed;
+        EXPECT_DOUBLE_EQ(committed, c.typed) << "the box's value is committed";
+        EXPECT_DOUBLE_EQ(spin.value(), c.typed) << "the box keeps what was typed";
     }
-    EXPECT_EQ(lost, 0);
+    pair.SetValue(8.001);
+    EXPECT_EQ(slider.value(), 8000);
+    EXPECT_DOUBLE_EQ(spin.value(), 8.001);
+    // The slider's own move shows its position / 1000 in the box.
+    slider.setValue(1234);
+    EXPECT_DOUBLE_EQ(spin.value(), 1.234);
 }
 
 TEST(DebugPulses, GroupsByFiftyMillisecondsAndWritesEveryPulse) {
@@ -466,6 +475,12 @@ TEST_F(ScanPanel, FilterCheckSendsTheModelsValueAndRestoresWhenBusy) {
     ctrl->GetCheckBox()->click();
     EXPECT_EQ(made_->Size(), before + 1);
     EXPECT_FALSE(ctrl->GetCheckBox()->isChecked());
+    // Only the check box goes back: the value widgets keep their state.
+    model->enable = true;
+    ctrl->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_TRUE(ctrl->GetCheckBox()->isChecked());
+    EXPECT_FALSE(ctrl->GetPair()->GetSlider()->isEnabled());
     // The refresh shows the model, disabled wholly when it is not available.
     model->enable = true;
     model->active = false;
@@ -489,11 +504,23 @@ TEST_F(ScanPanel, FilterValueSendsOnlyAChangeAndRestoresWhenBusy) {
     emit spin->editingFinished();
     ASSERT_EQ(made_->Size(), before + 1);
     EXPECT_FLOAT_EQ(model->value, 1.001f);
-    EXPECT_EQ(ctrl->GetPair()->GetSlider()->value(), 1001);
+    // 1.001 x 1000 is 1000.9999999999999: the slider stands at 1000.
+    EXPECT_EQ(ctrl->GetPair()->GetSlider()->value(), 1000);
     spin->setValue(3.0);
     emit spin->editingFinished();  // busy
     EXPECT_EQ(made_->Size(), before + 1);
     EXPECT_NEAR(spin->value(), 1.001, 1e-9);
+    // Put back from the model's 1.001f (1.00100004673...): the slider at 1001.
+    EXPECT_EQ(ctrl->GetPair()->GetSlider()->value(), 1001);
+    // A release sends the slider's position / 1000, not what the box holds.
+    FreeChannel();
+    const std::size_t freed = made_->Size();
+    ctrl->GetPair()->GetSlider()->setValue(1500);
+    EXPECT_DOUBLE_EQ(spin->value(), 1.5);
+    spin->setValue(2.0);
+    emit ctrl->GetPair()->GetSlider()->sliderReleased();
+    ASSERT_EQ(made_->Size(), freed + 1);
+    EXPECT_FLOAT_EQ(model->value, 1.5f);
 }
 
 TEST_F(ScanPanel, FilterYControlsShowOnlyInSurfaceModeAndGapYWaitsForAJob) {

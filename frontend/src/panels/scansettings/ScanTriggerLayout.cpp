@@ -277,7 +277,7 @@ void ScanTriggerLayout::ConnectHandlers() {
         }
         const QSignalBlocker block(source_combo_);
         const int back = PositionOfCode(model->source_keys, model->trigger_source);
-        if (back >= 0 && back < source_combo_->count()) {
+        if (back >= 0) {
             source_combo_->setCurrentIndex(back);
         }
     });
@@ -298,7 +298,19 @@ void ScanTriggerLayout::ConnectHandlers() {
         {debug_enable_, &M::debug_enable},
     }};
     for (const auto& [box, field] : toggles) {
-        ConnectToggle<M>(box, kTriggerGuid, field);
+        connect(box, &QCheckBox::clicked, this, [box = box, field = field](bool checked) {
+            const auto model = Trigger();
+            if (!model) {
+                return;
+            }
+            if (ChannelIdle()) {
+                (*model).*field = checked;
+                model->SendModelToBackend(nullptr);
+                return;
+            }
+            const QSignalBlocker block(box);
+            box->setChecked(!checked);
+        });
     }
     connect(filter_width_, &QSpinBox::editingFinished, this, [this] {
         const auto model = Trigger();
@@ -369,8 +381,7 @@ void ScanTriggerLayout::UpdateParametersToUI() {
     {
         const QSignalBlocker block(source_combo_);
         const int index = PositionOfCode(model->source_keys, model->trigger_source);
-        // The combo holds the four sources: a position past them is left out.
-        if (index >= 0 && index < source_combo_->count()) {
+        if (index >= 0) {
             source_combo_->setCurrentIndex(index);
             emit signalUpdateTriggerSource(index);
             if (pages_->currentIndex() != index) {

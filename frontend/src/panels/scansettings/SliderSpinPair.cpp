@@ -15,7 +15,13 @@ SliderSpinPair::SliderSpinPair(QSlider* slider, QDoubleSpinBox* spin, int scale,
         const QSignalBlocker block(spin_);
         spin_->setValue(static_cast<double>(position) / scale_);
     });
-    connect(slider_, &QSlider::sliderReleased, this, &SliderSpinPair::Commit);
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        if (!release_commits_position) {
+            Commit();
+        } else if (commit) {
+            commit(static_cast<float>(slider_->value()) / static_cast<float>(scale_));
+        }
+    });
     connect(spin_, &QDoubleSpinBox::editingFinished, this, [this] {
         const QSignalBlocker block(slider_);
         slider_->setValue(SliderPosition(spin_->value()));
@@ -24,8 +30,11 @@ SliderSpinPair::SliderSpinPair(QSlider* slider, QDoubleSpinBox* spin, int scale,
 }
 
 int SliderSpinPair::SliderPosition(double value) const {
-    const double scaled = std::round(value * scale_);
+    const double scaled = std::trunc(value * scale_);
     // Ranges from the sensor may pass what a slider holds.
+    if (std::isnan(scaled)) {
+        return 0;
+    }
     if (scaled >= std::numeric_limits<int>::max()) {
         return std::numeric_limits<int>::max();
     }

@@ -3,7 +3,7 @@
 // A slider and a number box that edit one value together: the box follows
 // the slider while it moves, and a commit runs on the slider's release or
 // the box's editing finished. Scaled sliders hold the value times 1000,
-// rounded to nearest, and are moved with their signals blocked so that the
+// truncated, and are moved with their signals blocked so that the
 // box keeps the value that was typed.
 
 #include <QObject>
@@ -33,6 +33,9 @@ public:
 
     // Gets the box's value as the edited value.
     std::function<void(double)> commit;
+    // On the slider's release, commit the slider's position / scale (in single
+    // precision) instead of the box's value.
+    bool release_commits_position = false;
 
 private:
     void Commit();

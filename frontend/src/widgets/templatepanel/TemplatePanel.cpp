@@ -3,7 +3,6 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "command/CommandManager.h"
-#include "common/desktop/BusyEditNotice.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/scan/ScanCommonGuid.h"
@@ -399,32 +398,11 @@ void TemplatePanel::ShowMatchResults(
     }
 }
 
-void TemplatePanel::ShowModelControls(const PartMatchingParameterModel& model) {
-    {
-        const QSignalBlocker block_enable(enable_box_);
-        const QSignalBlocker block_algorithm(algorithm_box_);
-        enable_box_->setChecked(model.matching_enabled);
-        algorithm_box_->setCurrentIndex(model.match_algorithm);
-    }
-    parameters_widget_->setEnabled(model.matching_enabled);
-    const PartMatchingParameterModel::Algorithm* group = GroupOf(model);
-    if (group != nullptr) {
-        const QSignalBlocker block_angle(z_angle_box_);
-        const QSignalBlocker block_asymmetry(asymmetry_box_);
-        z_angle_box_->setValue(group->z_angle);
-        asymmetry_box_->setCurrentIndex(group->asymmetry);
-    }
-    ShowRange(model);
-}
-
 std::shared_ptr<PartMatchingParameterModel> TemplatePanel::EditableModel() {
     const auto model = Model();
     if (model && !ChannelIdle()) {
-        // Nothing goes out while the channel is busy: the controls show the
-        // model again, and a tip at the edited one says why.
-        ShowModelControls(*model);
-        auto* control = qobject_cast<QWidget*>(sender());
-        ShowBusyEditNotice(control != nullptr ? control : this);
+        // Nothing goes out while the channel is busy; the controls keep what
+        // was entered until the model is shown again.
         return nullptr;
     }
     return model;
@@ -497,12 +475,6 @@ void TemplatePanel::EditRangeBound(bool minimum) {
     float& bound = minimum ? result.min : result.max;
     const double value = box->value();
     if (std::fabs(value - bound) <= kEditTolerance) {
-        return;
-    }
-    // An inverted range would fail every part: refused.
-    if (minimum ? value > result.max : value < result.min) {
-        const QSignalBlocker block(box);
-        box->setValue(bound);
         return;
     }
     bound = static_cast<float>(value);

@@ -73,8 +73,7 @@ public slots:
 private:
     void BuildWidgets();
     void Connect();
-    void ShowModelControls(const scan::PartMatchingParameterModel& model);
-    // The model to edit; none while the channel is busy (the controls then show the model again).
+    // The model to edit; none while the channel is busy (the edit is dropped).
     std::shared_ptr<scan::PartMatchingParameterModel> EditableModel();
     void ShowRange(const scan::PartMatchingParameterModel& model);
     void EditRangeBound(bool minimum);

@@ -183,47 +183,46 @@ TEST_F(TemplatePanelTest, SelectingRowOneEditsRowOnesMaximumOnly) {
     EXPECT_DOUBLE_EQ(panel_->MaximumBox()->value(), 10.0);
 }
 
-TEST_F(TemplatePanelTest, InvertedRangesAreRefusedAndTheBoxReset) {
+TEST_F(TemplatePanelTest, RangeBoundsAreSentAsTypedEvenWhenTheyCross) {
     model_->matching_enabled = true;
     model_->bounding_box.first = {1.0f, 2.0f, 10.0f};
     Redraw();
     panel_->ResultList()->setCurrentRow(0);
     const auto before = made_->Size();
     Edit(panel_->MinimumBox(), 11.0);
-    EXPECT_DOUBLE_EQ(panel_->MinimumBox()->value(), 2.0);
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_FLOAT_EQ(model_->bounding_box.first.min, 11.0f);
+    FreeChannel();
     Edit(panel_->MaximumBox(), 1.0);
-    EXPECT_DOUBLE_EQ(panel_->MaximumBox()->value(), 10.0);
-    EXPECT_EQ(made_->Size(), before);
-    EXPECT_FLOAT_EQ(model_->bounding_box.first.min, 2.0f);
-    EXPECT_FLOAT_EQ(model_->bounding_box.first.max, 10.0f);
-    // Equal bounds are a range that no part passes, but not an inverted one.
-    Edit(panel_->MinimumBox(), 10.0);
-    EXPECT_EQ(made_->Size(), before + 1);
+    ASSERT_EQ(made_->Size(), before + 2);
+    EXPECT_FLOAT_EQ(model_->bounding_box.first.max, 1.0f);
+    EXPECT_DOUBLE_EQ(panel_->MinimumBox()->value(), 11.0);
 }
 
-TEST_F(TemplatePanelTest, EditsSendWhileIdleAndShowTheModelWhileBusy) {
+TEST_F(TemplatePanelTest, EditsSendWhileIdleAndAreDroppedSilentlyWhileBusy) {
     model_->matching_enabled = false;
     Redraw();
     panel_->EnableBox()->click();
     ASSERT_EQ(made_->Size(), 1u);
     EXPECT_TRUE(model_->matching_enabled);
 
-    // Busy: nothing goes out and every control shows the model again, with
-    // a tip at the control that tells why.
+    // Busy: nothing goes out, nothing is said, and the controls keep what
+    // was entered until the model is shown again.
     panel_->EnableBox()->click();
-    EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText());
-    EXPECT_TRUE(panel_->EnableBox()->isChecked());
+    EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == BusyEditNoticeText());
+    EXPECT_FALSE(panel_->EnableBox()->isChecked());
     EXPECT_TRUE(model_->matching_enabled);
     Edit(panel_->ZAngleBox(), 45.0);
-    EXPECT_DOUBLE_EQ(panel_->ZAngleBox()->value(), 0.0);
+    EXPECT_DOUBLE_EQ(panel_->ZAngleBox()->value(), 45.0);
     panel_->AsymmetryBox()->setCurrentIndex(2);
-    EXPECT_EQ(panel_->AsymmetryBox()->currentIndex(), 0);
+    EXPECT_EQ(panel_->AsymmetryBox()->currentIndex(), 2);
     panel_->ResultList()->setCurrentRow(0);
     Edit(panel_->MinimumBox(), 5.0);
-    EXPECT_DOUBLE_EQ(panel_->MinimumBox()->value(), 0.0);
+    EXPECT_DOUBLE_EQ(panel_->MinimumBox()->value(), 5.0);
     EXPECT_EQ(made_->Size(), 1u);
     EXPECT_FLOAT_EQ(model_->bounding_box.z_angle, 0.0f);
     EXPECT_EQ(model_->bounding_box.asymmetry, 0);
+    EXPECT_FLOAT_EQ(model_->bounding_box.first.min, 0.0f);
 
     FreeChannel();
     Edit(panel_->ZAngleBox(), 45.0);

@@ -1034,18 +1034,9 @@ void ToolPanel::FeatureChecked(QtProperty* property, bool checked) {
         return;
     }
     const std::string guid = found->second;
+    // Busy: nothing goes out, and the box keeps what the user set until the
+    // next rebuild.
     if (!ChannelIdle() || !IsAlive<parameter2ui::FeatureMappingManager>()) {
-        // Nothing went out: the box shows the model again.
-        const auto feature =
-            std::find_if(parameter2ui::FeatureMappingManager::Instance().feature_values.begin(),
-                         parameter2ui::FeatureMappingManager::Instance().feature_values.end(),
-                         [&guid](const auto& value) { return value && value->run_time_guid == guid; });
-        if (IsAlive<parameter2ui::FeatureMappingManager>() &&
-            feature != parameter2ui::FeatureMappingManager::Instance().feature_values.end()) {
-            const bool blocked = parts_->bools.blockSignals(true);
-            parts_->bools.setValue(property, (*feature)->active);
-            parts_->bools.blockSignals(blocked);
-        }
         return;
     }
     parameter2ui::FeatureMappingManager::Instance().SendFeatureChange(guid, checked);
@@ -1140,11 +1131,8 @@ void ToolPanel::SlotBlockDataItemNameChanged(OutputListWidget* listItem, QString
     if (listItem == nullptr || !IsAlive<parameter2ui::BlockDataMappingManager>()) {
         return;
     }
+    // Busy: nothing goes out, and the row keeps the typed name until the next rebuild.
     if (!ChannelIdle()) {
-        // Nothing went out: the row shows the model's name again.
-        const bool blocked = listItem->blockSignals(true);
-        listItem->SetName(listItem->GetName());
-        listItem->blockSignals(blocked);
         return;
     }
     auto& manager = parameter2ui::BlockDataMappingManager::Instance();

@@ -271,7 +271,7 @@ TEST_F(ToolPanelTest, OnlyTheCurrentToolIsSelectableWhileACommandIsInFlight) {
 }
 
 // Three features, one switched on with two values: 5 visible rows.
-TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTheModel) {
+TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndABusyCheckKeepsTheUsersState) {
     auto& features = parameter2ui::FeatureMappingManager::Instance().feature_values;
     features.clear();
     for (int i = 0; i < 3; ++i) {
@@ -300,7 +300,8 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTh
     emit UISignalsAndSlots::Instance().UpdateToolFeatureRealInfo(true);
     EXPECT_EQ(first->child(0)->text(1), "5.000");
     EXPECT_EQ(first->child(1)->text(1), "Overflow");
-    // Switching a feature: sent while idle; busy puts the model's value back.
+    // Switching a feature: sent while idle; busy sends nothing and the box
+    // keeps what the user set until the next rebuild.
     QtProperty* check = browser->topLevelItems().at(1)->property();
     panel_->BoolManager()->setValue(check, true);
     ASSERT_EQ(Sent(command::UpdateToolOutputFeature::kGuid).size(), 1u);
@@ -310,7 +311,8 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTh
     QtProperty* third = browser->topLevelItems().at(2)->property();
     panel_->BoolManager()->setValue(third, true);
     EXPECT_EQ(Sent(command::UpdateToolOutputFeature::kGuid).size(), 1u);
-    EXPECT_FALSE(panel_->BoolManager()->value(third));
+    EXPECT_TRUE(panel_->BoolManager()->value(third));
+    EXPECT_FALSE(features[2]->active);
     features.clear();
 }
 
@@ -322,8 +324,8 @@ TEST_F(ToolPanelTest, ShowFilterValueShowsARowsOutputsWithoutSelectingIt) {
         const char* key;
         bool enabled, read_only;
     };
-    for (const RowSetting& setting : {RowSetting{"editable", true, false}, RowSetting{"read-only", true, true},
-                                      RowSetting{"off", false, false}}) {
+    for (const RowSetting& setting : {RowSetting{"editable", true, false},
+                                      RowSetting{"read-only", true, true}, RowSetting{"off", false, false}}) {
         auto* item = new QListWidgetItem(QString(), list);
         auto* row = new OutputListWidget(list, setting.key);
         row->InitUi(0);

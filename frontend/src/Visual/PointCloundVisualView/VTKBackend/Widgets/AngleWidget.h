@@ -21,6 +21,9 @@ protected:
     AngleWidget() = default;
     ~AngleWidget() override = default;
 
+private:
+    int HandlesShown() const;
+
 public:
     AngleWidget(const AngleWidget&) = delete;
     void operator=(const AngleWidget&) = delete;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkArcSource.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkFollower.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkHandleRepresentation.h>
@@ -134,6 +136,72 @@ TEST(AngleWidget, VisibilitiesToleranceAndDefaultFormat) {
     char text[32];
     std::snprintf(text, sizeof text, fresh->GetLabelFormat(), 90.0);
     EXPECT_EQ(std::string(text), "90.0  ");
+}
+
+// Hidden handles are already out of the renderer when the enable renders,
+// and the enable and disable events come after the pieces are in place.
+TEST(AngleWidget, EnableHidesTheHandlesBeforeItDrawsAndDisableTakesEverythingOut) {
+    ShownView view(300, 300);
+    vtkNew<AngleRepresentation3D> representation;
+    vtkNew<AngleWidget> widget;
+    widget->SetInteractor(view.Interactor());
+    widget->SetRepresentation(representation);
+    widget->SetWidgetStateToManipulate();
+    EXPECT_FALSE(widget->GetEnabled());  // the state switch does not enable
+    double p1[3] = {1, 0, 0}, c[3] = {0, 0, 0}, p2[3] = {0, 1, 0};
+    representation->SetPoint1WorldPosition(p1);
+    representation->SetCenterWorldPosition(c);
+    representation->SetPoint2WorldPosition(p2);
+    representation->SetHandleVisibility(false);
+    widget->ProcessEventsOff();
+
+    vtkHandleRepresentation* handle = representation->GetPoint1Representation();
+    struct Seen {
+        vtkRenderer* renderer;
+        vtkHandleRepresentation* handle;
+        int renders = 0;
+        bool handleDrawn = false;
+        int enables = 0, disables = 0;
+    } seen{view.Renderer(), handle};
+    vtkNew<vtkCallbackCommand> onRender;
+    onRender->SetClientData(&seen);
+    onRender->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+        auto* s = static_cast<Seen*>(data);
+        s->renders += 1;
+        s->handleDrawn = s->handleDrawn || s->renderer->HasViewProp(s->handle);
+    });
+    const unsigned long renderTag = view.Renderer()->AddObserver(vtkCommand::StartEvent, onRender);
+    vtkNew<vtkCallbackCommand> onEvent;
+    onEvent->SetClientData(&seen);
+    onEvent->SetCallback([](vtkObject*, unsigned long event, void* data, void*) {
+        auto* s = static_cast<Seen*>(data);
+        (event == vtkCommand::EnableEvent ? s->enables : s->disables) += 1;
+    });
+    widget->AddObserver(vtkCommand::EnableEvent, onEvent);
+    widget->AddObserver(vtkCommand::DisableEvent, onEvent);
+
+    widget->On();
+    EXPECT_GE(seen.renders, 1);  // the enable renders
+    EXPECT_FALSE(seen.handleDrawn);
+    EXPECT_EQ(seen.enables, 1);
+    EXPECT_FALSE(view.Renderer()->HasViewProp(handle));
+    EXPECT_TRUE(view.Renderer()->HasViewProp(representation));
+    EXPECT_TRUE(representation->GetRay1Visibility() && representation->GetArcVisibility());
+    widget->On();  // already enabled: no second enable event
+    EXPECT_EQ(seen.enables, 1);
+    EXPECT_FALSE(view.Renderer()->HasViewProp(handle));
+
+    const int rendersBefore = seen.renders;
+    widget->Off();
+    EXPECT_EQ(seen.disables, 1);
+    EXPECT_GT(seen.renders, rendersBefore);
+    EXPECT_FALSE(view.Renderer()->HasViewProp(representation));
+    EXPECT_FALSE(representation->GetRay1Visibility() || representation->GetRay2Visibility() ||
+                 representation->GetArcVisibility());
+    EXPECT_EQ(widget->GetCurrentRenderer(), nullptr);
+    widget->Off();  // already disabled: nothing more
+    EXPECT_EQ(seen.disables, 1);
+    view.Renderer()->RemoveObserver(renderTag);
 }
 
 }  // namespace
