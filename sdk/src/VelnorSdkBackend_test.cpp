@@ -2,6 +2,7 @@
 // with the simulated sensor head in a temporary folder, in a private network
 // namespace, on the SDK's default ports.
 
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/MsgPackBody.h"
 
@@ -145,14 +146,16 @@ protected:
             return;
         }
         vek_ = new VekProcess({"--root_dir", *root_}, *root_ + "/stdout.txt");
-        const std::string log = *root_ + "/data/logs/rotating.txt";
-        ready_ = Quorvane::testing::WaitFor(
-            *vek_,
-            [&] {
-                return ReadAll(log).find("entering the run time phase") != std::string::npos &&
-                       BackendChannel(kBackendNotifyPort).Connected() && BackendChannel(kBackendControlPort).Connected();
-            },
-            std::chrono::seconds(90));
+        // At run time: the backend announces its job synchronisation as finished.
+        ready_ = Quorvane::testing::WaitForSynchronisedAnnouncement([] { return vek_->Running(); },
+                                                                   std::chrono::seconds(90)) &&
+                 Quorvane::testing::WaitFor(
+                     *vek_,
+                     [&] {
+                         return BackendChannel(kBackendNotifyPort).Connected() &&
+                                BackendChannel(kBackendControlPort).Connected();
+                     },
+                     std::chrono::seconds(90));
     }
     static void TearDownTestSuite() {
         delete vek_;

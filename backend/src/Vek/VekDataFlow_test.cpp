@@ -21,6 +21,7 @@
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/MachineLoadTestSupport.h"
 #include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
@@ -195,9 +196,7 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
-    ASSERT_TRUE(WaitFor(
-        vek, [&] { return ReadAll(log).find("entering the run time phase") != std::string::npos; },
-        std::chrono::seconds(90)))
+    ASSERT_TRUE(WaitForSynchronisedAnnouncement([&] { return vek.Running(); }, std::chrono::seconds(90)))
         << ReadAll(out) << ReadAll(log);
 
     velnor::SdkSoftControlAndDataReciveClient client(
