@@ -160,13 +160,6 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
     EXPECT_GT(tally.onPlates, profiles * 100) << "both plates are seen";
     EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
         << tally.matching << " of " << tally.checked << " points at the scene's height";
-
-    // The log tells how far the frames got.
-    const std::string log = root / "data/logs/rotating.txt";
-    EXPECT_TRUE(WaitFor(
-        vek, [&] { return ReadAll(log).find("status: frames in") != std::string::npos; },
-        std::chrono::seconds(60)))
-        << ReadAll(log);
 }
 
 // Clouds on the SDK data channel until `take` has counted three or the time

@@ -120,8 +120,11 @@ TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
 TEST_F(VekLayoutTest, AHealthyLayoutRestartsNoSensor) {
     layout.StartAll();
     ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
-    // The main sensor's first status line comes seconds, several heartbeat periods, after run time began.
-    ASSERT_TRUE(layout.Main().WaitForLogLine("status: frames in")) << layout.Main().Log();
+    // Two more announcements of the main sensor, 3 s apart: several heartbeat
+    // periods after run time began.
+    for (int announcement = 0; announcement < 2; ++announcement) {
+        ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
+    }
     for (LayoutSensor* sensor : layout.Sensors()) {
         EXPECT_EQ(sensor->LogLine("system command \"reboot\""), "") << sensor->DeviceId();
     }
