@@ -17,7 +17,8 @@ void WriteConsoleLine(const std::string& line) {
 void SetUpBackendLogging(const std::string& logFilePath) {
     constexpr std::size_t kMaxFileSize = 5242880;
     constexpr std::size_t kMaxFiles = 3;
-    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFilePath, kMaxFileSize, kMaxFiles, false);
+    auto fileSink =
+        std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFilePath, kMaxFileSize, kMaxFiles, false);
     auto consoleSink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
     auto logger = std::make_shared<spdlog::logger>("multi_logger", spdlog::sinks_init_list{fileSink, consoleSink});
     logger->set_level(spdlog::level::info);

@@ -26,9 +26,9 @@ namespace Quorvane::testing {
 // turned false or the limit passed first. Another listener of the same port
 // in the process gets the datagrams as well.
 inline std::optional<Json::Value> WaitForSynchronisedAnnouncement(const std::function<bool()>& running,
-                                                                   std::chrono::seconds limit,
-                                                                   const std::string& deviceId = {},
-                                                                   std::uint16_t port = 6005) {
+                                                                  std::chrono::seconds limit,
+                                                                  const std::string& deviceId = {},
+                                                                  std::uint16_t port = 6005) {
     const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         ADD_FAILURE() << "no socket for the announcement";
@@ -56,7 +56,8 @@ inline std::optional<Json::Value> WaitForSynchronisedAnnouncement(const std::fun
         if (length <= 0) {
             continue;
         }
-        auto [ok, value] = utility::StdStringToJson(std::string(buffer.data(), static_cast<std::size_t>(length)));
+        auto [ok, value] =
+            utility::StdStringToJson(std::string(buffer.data(), static_cast<std::size_t>(length)));
         if (!ok || !value || !value->isObject()) {
             continue;
         }

@@ -149,7 +149,7 @@ protected:
         vek_ = new VekProcess({"--root_dir", *root_}, *root_ + "/stdout.txt");
         // At run time: the backend announces its job synchronisation as finished.
         ready_ = Quorvane::testing::WaitForSynchronisedAnnouncement([] { return vek_->Running(); },
-                                                                   std::chrono::seconds(90)) &&
+                                                                    std::chrono::seconds(90)) &&
                  Quorvane::testing::WaitFor(
                      *vek_,
                      [&] {

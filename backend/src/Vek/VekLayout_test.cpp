@@ -85,7 +85,8 @@ TEST_F(VekLayoutTest, AnAssistStarted20sLateStillJoins) {
     std::this_thread::sleep_for(20s);  // the late assist's delay, not a wait for an event
     const std::vector<Json::Value> whileWaiting = announcements.Records();
     // Still in the handshake: no job synchronisation started without the late one.
-    EXPECT_EQ(layout.Main().Output().find(VekLayout::kJobSyncWorkers), std::string::npos) << layout.Main().Output();
+    EXPECT_EQ(layout.Main().Output().find(VekLayout::kJobSyncWorkers), std::string::npos)
+        << layout.Main().Output();
     layout.Assist(1).Start();
 
     ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();

@@ -93,7 +93,8 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out);
-    ASSERT_TRUE(WaitFor(vek, [&] { return ReachedItsPhase(stop, out, log); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(WaitFor(
+        vek, [&] { return ReachedItsPhase(stop, out, log); }, std::chrono::seconds(60)))
         << ReadAll(out);
 
     vek.Signal(stop.signal);
