@@ -23,7 +23,6 @@ protected:
         SetUpBackendLogging(folder / "rotating.txt");
     }
     void TearDown() override {
-        utility::Logger::i().SetPrintFunction([](const std::string& line) { std::puts(line.c_str()); });
         spdlog::set_default_logger(previous_);
         spdlog::drop("multi_logger");
         spdlog::flush_on(spdlog::level::off);
@@ -39,36 +38,41 @@ protected:
     std::shared_ptr<spdlog::logger> previous_;
 };
 
-TEST_F(BackendLoggingTest, ConsoleLoggerLinesReachTheFile) {
+// The modules' console logger keeps its own road: its lines go to standard
+// output as they are, and the log file does not see them.
+TEST_F(BackendLoggingTest, ConsoleLoggerLinesStayOnStandardOutput) {
+    ::testing::internal::CaptureStdout();
     utility::LogInfo("LogicModule::BeginMainLoop {}", 1);
     utility::LogWarning("frame rate {} below the trigger", 3);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console,
+              "[Quorvane INFO] LogicModule::BeginMainLoop 1\n"
+              "\x1b[1;33m[Quorvane WARNING] frame rate 3 below the trigger\x1b[0;m\n");
     const std::string file = File();
-    EXPECT_NE(file.find("[info] [Quorvane INFO] LogicModule::BeginMainLoop 1\n"), std::string::npos) << file;
-    EXPECT_NE(file.find("[warning] [Quorvane WARNING] frame rate 3 below the trigger\n"), std::string::npos)
-        << file;
+    EXPECT_EQ(file.find("LogicModule::BeginMainLoop"), std::string::npos) << file;
+    EXPECT_EQ(file.find("below the trigger"), std::string::npos) << file;
 }
 
-TEST_F(BackendLoggingTest, ConsoleLinesReachTheFileOnce) {
+TEST_F(BackendLoggingTest, ConsoleLinesGoToStandardOutputOnly) {
     ::testing::internal::CaptureStdout();
     WriteConsoleLine("Set Working Dir :\t/data/run");
     const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(console, "Set Working Dir :\t/data/run\n");
     const std::string file = File();
-    const std::string line = "[info] Set Working Dir :\t/data/run\n";
-    const auto at = file.find(line);
-    ASSERT_NE(at, std::string::npos) << file;
-    EXPECT_EQ(file.find(line, at + 1), std::string::npos) << file;
+    EXPECT_EQ(file.find("Set Working Dir"), std::string::npos) << file;
 }
 
-TEST_F(BackendLoggingTest, TheFileHoldsNoColourCodes) {
+// The default logger's lines reach the file in the library's layout, as
+// they were logged: an error text that carries colour codes keeps them.
+TEST_F(BackendLoggingTest, TheFileHoldsTheLinesAsLogged) {
     spdlog::error("the reconstruction does not start: {}", "\x1b[1;31m[Quorvane ERROR] no exparam\x1b[0;m");
-    spdlog::info("cut short \x1b[1;3");
+    spdlog::info("log initialize successfully!");
     const std::string file = File();
-    EXPECT_NE(file.find("[error] the reconstruction does not start: [Quorvane ERROR] no exparam\n"),
+    EXPECT_NE(file.find("] [multi_logger] [error] the reconstruction does not start: "
+                        "\x1b[1;31m[Quorvane ERROR] no exparam\x1b[0;m\n"),
               std::string::npos)
         << file;
-    EXPECT_NE(file.find("[info] cut short \n"), std::string::npos) << file;
-    EXPECT_EQ(file.find('\x1b'), std::string::npos) << file;
+    EXPECT_NE(file.find("] [multi_logger] [info] log initialize successfully!\n"), std::string::npos) << file;
 }
 
 }  // namespace

@@ -18,8 +18,15 @@ namespace Quorvane {
 
 struct TaskExecutor::Pool {
     explicit Pool(std::size_t workers)
-        : scheduler(tbb::attach{}), arena(static_cast<int>(workers), 0), worker_count(workers) {}
+        : parallelism(tbb::global_control::max_allowed_parallelism, workers + 1),
+          scheduler(tbb::attach{}),
+          arena(static_cast<int>(workers), 0),
+          worker_count(workers) {}
 
+    // The library runs one worker fewer than its allowed parallelism (it
+    // counts the thread that starts work); every slot of our arena is a
+    // worker's, so it may run one more than we ask for.
+    tbb::global_control parallelism;
     // Keeps the threading library's workers alive until we finalize it, so
     // the destructor can join them.
     tbb::task_scheduler_handle scheduler;
@@ -113,19 +120,9 @@ TaskExecutor& TaskFlowManager::GetExecutor() {
     return *executor_;
 }
 
-std::size_t TaskFlowManager::AllowedWorkers(std::size_t wanted) {
-    // The threading library runs at most one worker fewer than its allowed
-    // parallelism (the cores this process may use) and answers a larger
-    // request with a warning: ask for what the limit allows.
-    const std::size_t parallelism =
-        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
-    const std::size_t limit = parallelism > 1 ? parallelism - 1 : 1;
-    return std::min(wanted, limit);
-}
-
 void TaskFlowManager::OnStartUp() {
     executor_.reset();
-    executor_ = std::make_unique<TaskExecutor>(AllowedWorkers(std::thread::hardware_concurrency()));
+    executor_ = std::make_unique<TaskExecutor>(std::thread::hardware_concurrency());
 }
 
 void TaskFlowManager::OnShutDown() {

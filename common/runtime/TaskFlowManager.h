@@ -59,12 +59,8 @@ public:
     // Throws std::logic_error when the module holds no executor.
     TaskExecutor& GetExecutor();
 
-    // The workers the threading library lets a pool have, at most wanted.
-    static std::size_t AllowedWorkers(std::size_t wanted);
-
 protected:
-    // One worker per hardware thread, as far as the threading library allows
-    // (the cores this process may use); fails when the platform reports none.
+    // One worker per hardware thread; fails when the platform reports none.
     void OnStartUp() override;
     // Waits for running work, then stops and joins the workers.
     void OnShutDown() override;

@@ -1,12 +1,13 @@
 #include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
-#include <oneapi/tbb/global_control.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,31 +51,32 @@ std::size_t ThreadCountFallingTo(std::size_t expected) {
     return now;
 }
 
-TEST(TaskFlowManager, StartsOneWorkerPerHardwareThreadAsFarAsTheLibraryAllows) {
-    const std::size_t parallelism =
-        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
-    const std::size_t allowed = std::max<std::size_t>(parallelism - 1, 1);
+// As many workers as hardware threads, all running at once: each of as many
+// tasks waits until every one of them has started.
+TEST(TaskFlowManager, StartsOneWorkerPerHardwareThread) {
     ::testing::internal::CaptureStderr();
     Manager::StartUp();
     const std::size_t workers = Manager::Instance().GetExecutor().NumWorkers();
-    std::atomic<int> done{0};
-    for (std::size_t i = 0; i < 2 * workers; ++i) {
-        Manager::Instance().GetExecutor().SilentAsync([&] { ++done; });
+    EXPECT_EQ(workers, static_cast<std::size_t>(std::thread::hardware_concurrency()));
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::size_t started = 0;
+    std::atomic<std::size_t> metAll{0};
+    for (std::size_t i = 0; i < workers; ++i) {
+        Manager::Instance().GetExecutor().SilentAsync([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++started;
+            arrived.notify_all();
+            if (arrived.wait_for(lock, std::chrono::seconds(60), [&] { return started == workers; })) {
+                ++metAll;
+            }
+        });
     }
     Manager::Instance().GetExecutor().WaitForAll();
     Manager::ShutDown();
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(workers, std::min<std::size_t>(std::thread::hardware_concurrency(), allowed));
-    EXPECT_EQ(done, static_cast<int>(2 * workers));
-    // A request beyond the limit would be answered with a warning and ignored.
+    EXPECT_EQ(metAll.load(), workers) << "tasks that saw all " << workers << " running at once";
     EXPECT_EQ(errors.find("TBB Warning"), std::string::npos) << errors;
-}
-
-TEST(TaskFlowManager, AllowedWorkersNeverExceedWhatIsWanted) {
-    EXPECT_EQ(TaskFlowManager::AllowedWorkers(0), 0u);
-    EXPECT_EQ(TaskFlowManager::AllowedWorkers(1), 1u);
-    EXPECT_LE(TaskFlowManager::AllowedWorkers(100000), 100000u);
-    EXPECT_GE(TaskFlowManager::AllowedWorkers(100000), 1u);
 }
 
 TEST(TaskFlowManager, ShutDownWaitsForRunningWork) {

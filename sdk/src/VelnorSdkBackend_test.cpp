@@ -2,6 +2,7 @@
 // with the simulated sensor head in a temporary folder, in a private network
 // namespace, on the SDK's default ports.
 
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/MsgPackBody.h"
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zmq.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,14 +147,16 @@ protected:
             return;
         }
         vek_ = new VekProcess({"--root_dir", *root_}, *root_ + "/stdout.txt");
-        const std::string log = *root_ + "/data/logs/rotating.txt";
-        ready_ = Quorvane::testing::WaitFor(
-            *vek_,
-            [&] {
-                return ReadAll(log).find("entering the run time phase") != std::string::npos &&
-                       BackendChannel(kBackendNotifyPort).Connected() && BackendChannel(kBackendControlPort).Connected();
-            },
-            std::chrono::seconds(90));
+        // At run time: the backend announces its job synchronisation as finished.
+        ready_ = Quorvane::testing::WaitForSynchronisedAnnouncement([] { return vek_->Running(); },
+                                                                    std::chrono::seconds(90)) &&
+                 Quorvane::testing::WaitFor(
+                     *vek_,
+                     [&] {
+                         return BackendChannel(kBackendNotifyPort).Connected() &&
+                                BackendChannel(kBackendControlPort).Connected();
+                     },
+                     std::chrono::seconds(90));
     }
     static void TearDownTestSuite() {
         delete vek_;
@@ -315,16 +319,26 @@ std::string ProjectWithTwoJobs(const std::string& shipped) {
     return shipped.substr(0, end + 1) + "," + second + shipped.substr(end + 1);
 }
 
-// The latest status line's frames taken and measured by the capture loop.
-std::pair<long, long> CaptureCounts(const std::string& log) {
-    const std::string text = ReadAll(log);
-    const std::size_t at = text.rfind("frames taken ");
-    if (at == std::string::npos)
-        return {-1, -1};
-    long taken = -1;
-    long measured = -1;
-    std::sscanf(text.c_str() + at, "frames taken %ld, frames measured %ld", &taken, &measured);
-    return {taken, measured};
+// Messages of the SDK data stream (port 10059), one per measured frame sent
+// out: how many arrive within `limit`, counting up to `wanted`.
+std::size_t StreamedFrames(const VekProcess& vek, zmq::socket_t& stream, std::size_t wanted,
+                           std::chrono::seconds limit) {
+    std::size_t frames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (frames < wanted && std::chrono::steady_clock::now() < deadline && vek.Running()) {
+        zmq::message_t message;
+        if (stream.recv(message)) {
+            ++frames;
+        }
+    }
+    return frames;
+}
+
+// What the stream holds already, frames measured before the moment of the call.
+void DrainStream(zmq::socket_t& stream) {
+    zmq::message_t message;
+    while (stream.recv(message, zmq::recv_flags::dontwait)) {
+    }
 }
 
 // A client's job switch, to another job and back, to the current one and to
@@ -346,9 +360,18 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
     const std::string log = root + "/data/logs/rotating.txt";
     {
         VekProcess vek({"--root_dir", root}, root + "/stdout.txt");
-        ASSERT_TRUE(Quorvane::testing::WaitFor(
-            vek, [&] { return CaptureCounts(log).second > 0; }, std::chrono::seconds(90)))
+        ASSERT_TRUE(Quorvane::testing::WaitForSynchronisedAnnouncement([&] { return vek.Running(); },
+                                                                       std::chrono::seconds(90)))
             << ReadAll(log);
+        // The data server sends only while a client holds its link.
+        BackendChannel data(kBackendDataPort);
+        ASSERT_TRUE(data.Connected());
+        zmq::context_t context;
+        zmq::socket_t stream(context, zmq::socket_type::sub);
+        stream.set(zmq::sockopt::subscribe, "");
+        stream.set(zmq::sockopt::rcvtimeo, 200);
+        stream.connect("tcp://127.0.0.1:10059");
+        ASSERT_EQ(StreamedFrames(vek, stream, 1, std::chrono::seconds(90)), 1u) << ReadAll(log);
         BackendSession session;
         ASSERT_TRUE(session.Ready()) << ReadAll(log);
         const std::string switchJob = "C3B80598-D401-43CD-8623-E94D8FD324DF";
@@ -362,20 +385,10 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
             session.Send(ControlRequest(
                 switchJob, [&](Quorvane::utility::MsgPackBody& w) { w.Packer().pack_uint64(step.job); }));
             EXPECT_EQ(session.NextBody(), ResultBody(switchJob, step.code));
-            // Frames the loop had taken before the switch was carried out may
-            // still show in the next status line: the count must go well past it.
-            const std::pair<long, long> before = CaptureCounts(log);
-            const long taken = before.first;
-            const long measured = before.second;
-            EXPECT_TRUE(Quorvane::testing::WaitFor(
-                vek,
-                [&] {
-                    const auto now = CaptureCounts(log);
-                    return now.first > taken + 100 && now.second > measured + 100;
-                },
-                std::chrono::seconds(60)))
-                << "taken " << taken << ", measured " << measured << "\n"
-                << ReadAll(log);
+            // A few frames measured before the switch may still be on their
+            // way: the count must go well past them.
+            DrainStream(stream);
+            EXPECT_EQ(StreamedFrames(vek, stream, 100, std::chrono::seconds(60)), 100u) << ReadAll(log);
         }
         EXPECT_TRUE(vek.Running());
     }

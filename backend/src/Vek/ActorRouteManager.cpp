@@ -107,8 +107,7 @@ void ActorRouteManager::SendToWorker(EModuleTyp type, caf::message message) {
     }
     auto worker = caf::actor_cast<caf::actor>(entry->second);
     if (!worker) {
-        spdlog::error("hub: worker of module {} is gone, message dropped", static_cast<std::uint32_t>(type));
-        return;
+        return;  // gone in the ordered stop: dropped like one never registered
     }
     // A prepared message goes into the mailbox as it is (send() would wrap it).
     worker->enqueue(caf::make_mailbox_element(ctrl(), caf::make_message_id(), {}, std::move(message)), context());
@@ -227,9 +226,6 @@ void ActorRouteManager::on_exit() {
 }
 
 void ActorRouteManager::EnterPhase(HubPhase phase) {
-    static constexpr const char* kPhaseNames[] = {"layout initialisation", "handshake", "job synchronisation",
-                                                  "run time"};
-    spdlog::info("hub: entering the {} phase", kPhaseNames[static_cast<int>(phase)]);
     phase_ = phase;
     switch (phase) {
         case HubPhase::LayoutInit: become(initial_behavior_); break;

@@ -8,6 +8,7 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 
@@ -99,6 +100,10 @@ protected:
     std::string Logs() {
         return "head:\n" + ReadAll(head_out) + "\naccelerator:\n" + ReadAll(accelerator_out);
     }
+    // The accelerator at run time: it announces its job synchronisation as finished.
+    static std::optional<Json::Value> Synchronised(const VekProcess& accelerator) {
+        return WaitForSynchronisedAnnouncement([&] { return accelerator.Running(); }, 120s);
+    }
     static bool Logged(const std::string& path, const std::string& line) {
         return ReadAll(path).find(line) != std::string::npos;
     }
@@ -113,9 +118,7 @@ protected:
 TEST_F(VekAccelerator, TheAcceleratorServesTheHeadsProfilesAndEachSideSeesTheOtherGo) {
     auto head = StartHead();
     auto accelerator = StartAccelerator();
-    ASSERT_TRUE(WaitFor(
-        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
-        << Logs();
+    ASSERT_TRUE(Synchronised(*accelerator)) << Logs();
     EXPECT_TRUE(Logged(accelerator_out, "RpcHandleManager::OnStartUp() rpc_client connect succeffully!"));
     EXPECT_TRUE(Logged(head_out, "rpc_server run succeffully!"));
 
@@ -237,18 +240,8 @@ protected:
     void StartSystem() {
         head = StartHead();
         accelerator = StartAccelerator();
-        ASSERT_TRUE(WaitFor(
-            *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
-            << Logs();
-        std::shared_ptr<Json::Value> announcement;
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (std::chrono::steady_clock::now() < deadline && accelerator->Running()) {
-            announcement = ReceiveAnnouncement(6005, 10s);
-            if (announcement && (*announcement)["job_sync_finish"].asBool()) {
-                break;
-            }
-        }
-        ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << Logs();
+        const std::optional<Json::Value> announcement = Synchronised(*accelerator);
+        ASSERT_TRUE(announcement) << Logs();
         desktop = std::make_unique<DesktopOnAccelerator>((*announcement)["group_id"].asString());
         ASSERT_TRUE(desktop->Advertise());
     }
@@ -300,9 +293,7 @@ TEST_F(VekAcceleratorRestart, ANewSystemLayoutRebootsTheHead) {
 TEST_F(VekAccelerator, TheAcceleratorEndsWithAFailureWhenItsHeadIsGone) {
     auto head = StartHead();
     auto accelerator = StartAccelerator();
-    ASSERT_TRUE(WaitFor(
-        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
-        << Logs();
+    ASSERT_TRUE(Synchronised(*accelerator)) << Logs();
     head.reset();
     const auto status = accelerator->WaitForExit(120s);
     ASSERT_TRUE(status.has_value()) << Logs();

@@ -21,6 +21,7 @@
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/DesktopTestSupport.h"
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/MachineLoadTestSupport.h"
 #include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
@@ -159,13 +160,6 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
     EXPECT_GT(tally.onPlates, profiles * 100) << "both plates are seen";
     EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
         << tally.matching << " of " << tally.checked << " points at the scene's height";
-
-    // The log tells how far the frames got.
-    const std::string log = root / "data/logs/rotating.txt";
-    EXPECT_TRUE(WaitFor(
-        vek, [&] { return ReadAll(log).find("status: frames in") != std::string::npos; },
-        std::chrono::seconds(60)))
-        << ReadAll(log);
 }
 
 // Clouds on the SDK data channel until `take` has counted three or the time
@@ -195,9 +189,7 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
-    ASSERT_TRUE(WaitFor(
-        vek, [&] { return ReadAll(log).find("entering the run time phase") != std::string::npos; },
-        std::chrono::seconds(90)))
+    ASSERT_TRUE(WaitForSynchronisedAnnouncement([&] { return vek.Running(); }, std::chrono::seconds(90)))
         << ReadAll(out) << ReadAll(log);
 
     velnor::SdkSoftControlAndDataReciveClient client(

@@ -13,6 +13,7 @@
 #include "Quorvane/transport/TestPeers.h"
 #include "common/runtime/IpAddress.h"
 #include "common/runtime/UdpListen.h"
+#include "common/testing/AnnouncementTestSupport.h"
 #include "common/testing/TestFolder.h"
 #include "common/testing/VekTestProcess.h"
 #include "common/utility/JsonText.h"
@@ -209,6 +210,8 @@ public:
     const std::string& Root() const { return root_; }
     std::string LogPath() const { return root_ + "/data/logs/rotating.txt"; }
     std::string Log() const { return ReadAll(LogPath()); }
+    // What the process wrote to its standard output (the modules' console lines).
+    std::string Output() const { return ReadAll(root_ + "/stdout.txt"); }
     // The process's sanitizer reports go to files beside its data (those of
     // VekProcess beside its output).
     std::string SanitizerLogPrefix() const { return root_ + "/stdout.sanitizer"; }
@@ -261,26 +264,18 @@ private:
     std::unique_ptr<VekProcess> process_;
 };
 
-// The moment a log line was written, as its leading "[date time]"; the logs
-// of the layout's processes share the machine's clock, and the text compares
-// in time order.
-inline std::string LogTime(const std::string& line) {
-    const auto end = line.find(']');
-    return line.rfind('[', 0) == 0 && end != std::string::npos ? line.substr(1, end - 1) : std::string();
-}
-
 // The main sensor "00000000" with the assists "00000001" and "00000002" in
 // one row, each assist 100 mm to one side of the main sensor (or the assists
 // given), all on the same scene.
 class VekLayout {
 public:
     static constexpr const char* kMainId = "00000000";
-    static constexpr const char* kHandshakePhase = "hub: entering the handshake phase";
-    static constexpr const char* kJobSyncPhase = "hub: entering the job synchronisation phase";
-    static constexpr const char* kRunTimePhase = "hub: entering the run time phase";
     // Written when the layout is known and the network starts, at the end of
-    // layout initialisation.
+    // layout initialisation; the handshake follows at once.
     static constexpr const char* kNetworkStarted = "startup with ip address";
+    // On the console when the job synchronisation starts the sensor's
+    // workers (the batch worker runs on every sensor).
+    static constexpr const char* kJobSyncWorkers = "[Quorvane INFO] BatchCmdModule::OnStartUp";
     // A lower frame rate than the shipped job's 100 Hz: three backends share two cores.
     static constexpr double kFrameRate = 25.0;
 
@@ -332,13 +327,13 @@ public:
             sensor->Start();
         }
     }
+    // The main sensor announces its job synchronisation as finished only
+    // after every assist answered its switch to run time, and the assists
+    // announce nothing once recognised: the main's announcement stands for
+    // the whole layout.
     bool AllAtRunTime(std::chrono::seconds limit = kLayoutEventLimit) {
-        for (auto& sensor : sensors_) {
-            if (!sensor->WaitForLogLine(kRunTimePhase, limit)) {
-                return false;
-            }
-        }
-        return true;
+        LayoutSensor& main = Main();
+        return WaitForSynchronisedAnnouncement([&] { return main.Running(); }, limit, kMainId).has_value();
     }
     // Every sensor's log, for a failure's message.
     std::string Logs() {

@@ -65,6 +65,17 @@ struct StopCase {
     bool mainSensor;  // a stand-alone main sensor reaches run time; an assist waits in the handshake
 };
 
+// What shows that the backend is where the case stops it. A stand-alone main
+// sensor runs its workers' main loops from job synchronisation on, which
+// goes on to run time at once; an assist sensor brings its network up at
+// the end of layout initialisation and from then on waits in the handshake.
+bool ReachedItsPhase(const StopCase& stop, const std::string& out, const std::string& log) {
+    if (stop.mainSensor) {
+        return ReadAll(out).find("[Quorvane INFO] CoreModule::BeginMainLoop") != std::string::npos;
+    }
+    return ReadAll(log).find("startup with ip address") != std::string::npos;
+}
+
 void PrintTo(const StopCase& stop, std::ostream* out) {
     *out << stop.name << (stop.mainSensor ? " at run time" : " in the handshake");
 }
@@ -82,8 +93,8 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out);
-    const std::string phase = stop.mainSensor ? "hub: entering the run time phase" : "hub: entering the handshake phase";
-    ASSERT_TRUE(WaitFor(vek, [&] { return ReadAll(log).find(phase) != std::string::npos; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(WaitFor(
+        vek, [&] { return ReachedItsPhase(stop, out, log); }, std::chrono::seconds(60)))
         << ReadAll(out);
 
     vek.Signal(stop.signal);

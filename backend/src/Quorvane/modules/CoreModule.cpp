@@ -805,7 +805,6 @@ void CoreModule::FixedUpdate() {
     }
     PublishFrameState();
     FollowStatisticsReset();
-    LogStatus();
 }
 
 void CoreModule::PublishJobIndices(InteractiveStateManager& interactive) {
@@ -1280,29 +1279,6 @@ void CoreModule::PublishFrameState() {
     command::CoreFrameAccess::PublishCoreFrame(std::move(state));
 }
 
-// The camera's clock read between two host readings; its place is taken
-// again every period so that drift and a restarted head do not add up.
-void CoreModule::PlaceCameraClock(FrameLatencyMonitor& latency) {
-    if (!Running<CamearManager>()) {
-        latency.ForgetCameraClock();
-        return;
-    }
-    using SteadyClock = std::chrono::steady_clock;
-    const auto before = SteadyClock::now();
-    const std::uint64_t ticks = CamearManager::Instance().GetSensorTimeStamp();
-    const auto after = SteadyClock::now();
-    if (ticks == 0 ||
-        ticks > static_cast<std::uint64_t>(INT64_MAX / FrameLatencyMonitor::kNanosecondsPerTick)) {
-        latency.ForgetCameraClock();
-        return;
-    }
-    const auto middle = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            (before + (after - before) / 2).time_since_epoch())
-                            .count();
-    latency.SetCameraClock(middle -
-                           static_cast<std::int64_t>(ticks) * FrameLatencyMonitor::kNanosecondsPerTick);
-}
-
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
     counts.frames_measured = GetFramesMeasured() - counted_since_reset_.frames_measured;
@@ -1350,24 +1326,6 @@ void CoreModule::FollowStatisticsReset() {
     counted_since_reset_.frames_measured = GetFramesMeasured();
     counted_since_reset_.frames_taken = frames_taken_;
     counted_since_reset_.capture_refused = capture_refused_;
-}
-
-void CoreModule::LogStatus() {
-    const double now = utility::Timer::GetSystemTimeInMilliseconds() / 1e6;
-    if (!status_line_.IsDue(now)) {
-        return;
-    }
-    RefreshCameraCounts();
-    FrameRoadCounts counts = CountFrameRoad();
-    if (Running<TrackStatisManager>()) {
-        FrameLatencyMonitor& latency = TrackStatisManager::Instance().end_to_end_latency;
-        counts.end_to_end_p99_ms = latency.TakeP99Milliseconds().value_or(-1.0);
-        PlaceCameraClock(latency);
-    }
-    const std::string line = status_line_.Update(now, counts);
-    if (!line.empty()) {
-        spdlog::info("{}", line);
-    }
 }
 
 }  // namespace Quorvane

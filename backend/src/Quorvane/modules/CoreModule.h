@@ -101,7 +101,6 @@ public:
     const std::string& GetScanDataPath() const { return scan_data_path_; }
     const FrameVekState& GetFrameState() const { return frame_state_; }
     bool GetReferenceCloudFlag() const { return reference_cloud_flag_; }
-    const CoreStatusLine& GetStatusLine() const { return status_line_; }
     // Frames of scan-data files dropped because their bytes were malformed.
     std::uint64_t GetMalformedReplayFrames() const { return malformed_replay_frames_; }
     // Any thread may read it while the capture loop runs.
@@ -109,7 +108,7 @@ public:
     // The frame road's totals: the pipeline counters and the capture loop's own.
     FrameRoadCounts CountFrameRoad() const;
     // The camera's own loss counts into the pipeline counters, as the track
-    // statistics command reads them; the status line does so for each line.
+    // statistics command reads them.
     static void RefreshCameraCounts();
 
     // Tests and the soak program route notifications elsewhere.
@@ -177,8 +176,6 @@ private:
     void FreshFrameGuid(std::string& guid);
     // The frame state the commands read, once per loop frame.
     void PublishFrameState();
-    void LogStatus();
-    static void PlaceCameraClock(FrameLatencyMonitor& latency);
 
     std::string scan_data_path_ = "/Data/Vek/ScanData.txt";
     RunTimeMat run_time_mat_;
@@ -219,7 +216,6 @@ private:
     std::uint64_t statistics_resets_seen_ = 0;
     void FollowStatisticsReset();
     HubSink hub_sink_;
-    CoreStatusLine status_line_;
 };
 
 }  // namespace Quorvane

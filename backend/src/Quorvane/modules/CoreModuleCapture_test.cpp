@@ -249,7 +249,7 @@ public:
     std::uint64_t GetStripReleaseNum() override { return 7; }
 };
 
-TEST(CameraCounts, TheStatusLineReadsTheCamerasOwnLosses) {
+TEST(CameraCounts, TheCountsTakeTheCamerasOwnLosses) {
     Quorvane::testing::CameraModules modules("Q2105");
     CoreModule::RefreshCameraCounts();  // no camera bound yet: nothing to read
     EXPECT_EQ(modules.Statistics().camera_trigger_drop.load(), 0u);

@@ -28,8 +28,8 @@ struct FrameRoadCounts {
     double end_to_end_p99_ms = -1.0;
 };
 
-// The periodic status line of the running backend: totals and the measured
-// frame rate since the previous line.
+// The soak bench's periodic line: totals and the measured frame rate since
+// the previous line.
 class CoreStatusLine {
 public:
     explicit CoreStatusLine(double periodSeconds = 5.0) : period_(periodSeconds) {}

@@ -12,7 +12,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <cstring>
@@ -124,12 +123,10 @@ void LogicModule::BackendStatisticsMsgCallback(const void* data, std::uint32_t l
         return;
     }
     Json::Value message;
-    std::string error;
     // Only an object of integer (or null) members is a statistics message;
     // anything else from the peer is dropped.
-    if (!utility::ParseJsonText(std::string_view(static_cast<const char*>(data), length), message, &error) ||
+    if (!utility::ParseJsonText(std::string_view(static_cast<const char*>(data), length), message) ||
         !message.isObject()) {
-        spdlog::warn("statistics from another sensor dropped: {}", error.empty() ? "not a JSON object" : error);
         return;
     }
     auto& statistics = utility::Module<MultiSensorStatisticsSyncModule>::Instance();
@@ -139,8 +136,6 @@ void LogicModule::BackendStatisticsMsgCallback(const void* data, std::uint32_t l
             statistics.ClearValue(name);  // the sensor could not take the reading
         } else if (value.isInt64()) {
             statistics.StoreValue(name, value.asInt64());
-        } else {
-            spdlog::warn("statistics from another sensor: \"{}\" is not a 64-bit integer, ignored", name);
         }
     }
 }
