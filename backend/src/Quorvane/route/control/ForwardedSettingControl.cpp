@@ -28,12 +28,8 @@ void ForwardedSettingControl::HandleSettingNotify(const std::shared_ptr<IStateNo
         if (!answer) {
             return;
         }
-        const std::string refused = RefusalFailure(*answer);
-        if (!refused.empty()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            FailControl(refused);
-        } else if (forward_answers_.Complete()) {
+        // What an answer says beyond its identity is not looked at.
+        if (forward_answers_.Complete()) {
             forward_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();

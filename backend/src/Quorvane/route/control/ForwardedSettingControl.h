@@ -36,9 +36,6 @@ protected:
     // master, the master its commands, all under this run's GUID, then
     // awaits every answer.
     void ForwardToAssistsAndMaster(const std::string& assistText, const std::string& masterText);
-    // Why an answer that refuses the forwarded setting ends the request; empty
-    // when a refusal counts as an answer like any other.
-    virtual std::string RefusalFailure(const ControlAnswer& /*answer*/) const { return {}; }
     std::string DescribeOwnWait() const override;
 
     ControlAnswerCollector forward_answers_;
