@@ -36,6 +36,9 @@ protected:
     // master, the master its commands, all under this run's GUID, then
     // awaits every answer.
     void ForwardToAssistsAndMaster(const std::string& assistText, const std::string& masterText);
+    // The same where the master's answer must name one of the commands of
+    // its array.
+    void ForwardToAssistsAndMasterByCommand(const std::string& assistText, const std::string& masterText);
     std::string DescribeOwnWait() const override;
 
     ControlAnswerCollector forward_answers_;
