@@ -114,12 +114,11 @@ void ScanSwitchSettingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
     HandleSettingNotify(notify, NotifyName());
 }
 
-std::string ScanSwitchSettingControl::ReportedFailure(const SettingStepNotify& applied) const {
+bool ScanSwitchSettingControl::ForwardsSetting(const SettingStepNotify& applied) const {
+    // A change the series refused is answered with the unchanged setting and
+    // not handed on.
     const auto* reported = dynamic_cast<const ScanSwitchVekNotify*>(&applied);
-    if (applied.failure.empty() && reported != nullptr && reported->refused) {
-        return "the sensor series does not allow this setting; nothing changed";
-    }
-    return applied.failure;
+    return ForwardedSettingControl::ForwardsSetting(applied) && (reported == nullptr || !reported->refused);
 }
 
 void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
@@ -129,15 +128,6 @@ void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
         return;
     }
     const ScanSwitchVekNotify& applied = *reported;
-    if (applied.trigger_space > std::numeric_limits<std::uint32_t>::max()) {
-        FailControl(
-            "the trigger distance is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
-    if (!std::isfinite(applied.module_fps)) {
-        FailControl("the setting cannot be forwarded; the other sensors were not changed");
-        return;
-    }
     // The forward has its own correlation GUID: answers to anything sent
     // before no longer count.
     const std::string correlation = NewCorrelationGuid();
