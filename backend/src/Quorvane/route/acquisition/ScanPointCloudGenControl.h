@@ -28,6 +28,8 @@ public:
     std::uint64_t reverse_distance = 0;
     std::int32_t trace_mode = 0;
     bool door_control = false;
+    // The trigger combination was refused: no trigger values, nothing to hand on.
+    bool refused = false;
 };
 
 // What the camera takes for a point-cloud setting.
@@ -70,6 +72,7 @@ private:
     std::uint64_t trigger_distance_ = 0;
     bool external_trigger_ = false;
     double motion_resolution_ = 0.0;
+    bool refused_ = false;
     PointCloudTriggerValues derived_;
 };
 
@@ -112,6 +115,11 @@ public:
 
 private:
     void Forward(const SettingStepNotify& step) override;
+    // A refused combination is answered with the settings as they now stand.
+    bool ForwardsSetting(const SettingStepNotify& applied) const override {
+        const auto* cloud = dynamic_cast<const ScanPointCloudGenVekNotify*>(&applied);
+        return ForwardedSettingControl::ForwardsSetting(applied) && (cloud == nullptr || !cloud->refused);
+    }
 
     std::shared_ptr<command::ScanPointCloudGenCmd> request_;
 };
