@@ -271,7 +271,7 @@ namespace route {
 bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfoType& layout,
                          const std::string& assistCommandGuid, double moduleFps,
                          const std::function<std::string(const std::string& guid)>& masterText,
-                         std::string& failure) {
+                         std::string& failure, bool assistFirst) {
     auto assist = MakeCommandAs<command::ModuleFpsForAssistCmd>(assistCommandGuid);
     if (!assist) {
         failure = "the setting cannot be forwarded; the other sensors were not changed";
@@ -289,10 +289,15 @@ bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfo
         return false;
     }
     answers.Begin(guid, layout, true, withMaster);
+    if (assistFirst) {
+        answers.Send(assistText);
+    }
     if (withMaster) {
         answers.Send(master);
     }
-    answers.Send(assistText);
+    if (!assistFirst) {
+        answers.Send(assistText);
+    }
     return true;
 }
 

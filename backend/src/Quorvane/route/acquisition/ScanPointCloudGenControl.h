@@ -94,10 +94,11 @@ namespace route {
 // master's commands (masterText of that GUID, when the layout has a master)
 // and the frame rate to every assist sensor, and starts counting their
 // answers. False with the reason when nothing could be sent.
+// The master's text goes first unless assistFirst is set.
 bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfoType& layout,
                          const std::string& assistCommandGuid, double moduleFps,
                          const std::function<std::string(const std::string& guid)>& masterText,
-                         std::string& failure);
+                         std::string& failure, bool assistFirst = false);
 
 // A change of how point clouds are cut from the profile stream, applied in
 // this sensor's modules; on a main sensor with assist sensors the trigger
