@@ -114,11 +114,12 @@ void ScanSwitchSettingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
     HandleSettingNotify(notify, NotifyName());
 }
 
-bool ScanSwitchSettingControl::ForwardsSetting(const SettingStepNotify& applied) const {
-    // A change the series refused is answered with the unchanged setting and
-    // not handed on.
+std::string ScanSwitchSettingControl::ReportedFailure(const SettingStepNotify& applied) const {
     const auto* reported = dynamic_cast<const ScanSwitchVekNotify*>(&applied);
-    return ForwardedSettingControl::ForwardsSetting(applied) && (reported == nullptr || !reported->refused);
+    if (applied.failure.empty() && reported != nullptr && reported->refused) {
+        return "the sensor series does not allow this setting; nothing changed";
+    }
+    return applied.failure;
 }
 
 void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
