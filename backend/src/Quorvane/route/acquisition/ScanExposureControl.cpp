@@ -71,7 +71,7 @@ ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::Collect
     setting::ExposureSettingRecord& record) {
     ExposureList list;
     if (record.mode == 0) {
-        list.times = {static_cast<std::uint64_t>(std::max(std::get<0>(record.single), 0))};
+        list.times = {static_cast<std::uint64_t>(std::get<0>(record.single))};
         return list;
     }
     list.multi_exposure = true;
@@ -79,14 +79,14 @@ ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::Collect
     for (std::size_t slot = 0; slot < kExposureSlots; ++slot) {
         const auto* entry = Slot(record, slot);
         if (entry->first) {
-            list.times.push_back(static_cast<std::uint64_t>(std::max(entry->second, 0)));
+            list.times.push_back(static_cast<std::uint64_t>(entry->second));
             highestEnabled = static_cast<std::int32_t>(slot);
         }
     }
     std::int32_t& selected = std::get<2>(record.multi);
     if (highestEnabled < 0) {
         Slot(record, 0)->first = true;
-        list.times = {static_cast<std::uint64_t>(std::max(record.exposure1.second, 0))};
+        list.times = {static_cast<std::uint64_t>(record.exposure1.second)};
         selected = 0;
     } else if (selected < 0 || selected >= static_cast<std::int32_t>(kExposureSlots) ||
                !Slot(record, static_cast<std::size_t>(selected))->first) {
