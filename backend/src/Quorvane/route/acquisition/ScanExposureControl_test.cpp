@@ -291,7 +291,8 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
          "assist sensor B"},
         {"the master answers too late", PeerBehaviour::Late, PeerBehaviour::Answer, "the master"},
         // What an answer says beyond its identity is not looked at.
-        {"an assist sensor answers with an error record", PeerBehaviour::Answer, PeerBehaviour::Refuse, nullptr},
+        {"an assist sensor answers with an error record", PeerBehaviour::Answer, PeerBehaviour::Refuse,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -214,8 +214,8 @@ void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
     // without its parameter file does not have.
     if (recon != nullptr && recon->IsReconstructionReady()) {
         recon->SetScanAdvanceMaterial({advance_material_.material, advance_material_.spotThreshold,
-                                       advance_material_.spotWidthMax, advance_material_.spotSelection, 0, 0.0, 0,
-                                       0, advance_material_.spotWidthMin});
+                                       advance_material_.spotWidthMax, advance_material_.spotSelection, 0,
+                                       0.0, 0, 0, advance_material_.spotWidthMin});
     }
 }
 

@@ -138,7 +138,8 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
     const bool parsed = utility::ParseJsonText(serialized_parameter_, json) && json.isObject();
     const auto [found, modelGuid] =
         parsed ? scan::ScanParameterManager::GetGuidByJson(json) : std::pair<bool, std::string>{false, {}};
-    const auto model = found ? scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "") : nullptr;
+    const auto model =
+        found ? scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "") : nullptr;
     if (!model || !model->ConvertJsonToParameter(json)) {
         // The job counts as changed whether or not the text could be applied.
         route::MarkProjectUnsaved();

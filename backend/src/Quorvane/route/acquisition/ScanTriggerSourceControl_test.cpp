@@ -268,10 +268,9 @@ TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
         FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
         WalkTrigger(driver);
-        driver.Request(c.unreadable ? testing::SettingControlScope::Request(kTriggerRequestGuid, 25,
-                                                                             "ScanTriggerSourceCmd",
-                                                                             "parameter_serialize_string",
-                                                                             "{not json", "REQ-T")
+        driver.Request(c.unreadable ? testing::SettingControlScope::Request(
+                                          kTriggerRequestGuid, 25, "ScanTriggerSourceCmd",
+                                          "parameter_serialize_string", "{not json", "REQ-T")
                                     : TriggerRequest([&](auto& r) { r.source.triggerSource = c.mode; }));
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();

@@ -539,7 +539,8 @@ TEST_F(AcquisitionAssistControlTest, ValuesThatAreNoRateSpacingOrResolutionAreTa
     const Case cases[] = {
         {"a trigger mode beyond 31 bits", 0, [](Json::Value& c) { c["triggerMode"] = 3000000000u; },
          "SetTriggerMode 3000000000"},
-        {"a negative scan model", 1, [](Json::Value& c) { c["scan_model"] = -1; }, "SetBatchScanModel 4294967295"},
+        {"a negative scan model", 1, [](Json::Value& c) { c["scan_model"] = -1; },
+         "SetBatchScanModel 4294967295"},
         {"a negative laser power", 8, [](Json::Value& c) { c["laser_power"] = -5.0; }, "SetLaserPower -5"},
     };
     for (const Case& test : cases) {
@@ -551,7 +552,8 @@ TEST_F(AcquisitionAssistControlTest, ValuesThatAreNoRateSpacingOrResolutionAreTa
         test.change(cmd);
         const Json::Value answer = AnswerTo(cmd);
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-AS-IT-COMES");
-        EXPECT_NE(std::find(recorder_->calls.begin(), recorder_->calls.end(), test.call), recorder_->calls.end())
+        EXPECT_NE(std::find(recorder_->calls.begin(), recorder_->calls.end(), test.call),
+                  recorder_->calls.end())
             << ::testing::PrintToString(recorder_->calls);
     }
 }

@@ -116,8 +116,8 @@ void HandShakeAssistSystemLayoutControl::Answer(const std::string& failure) {
     } else if (failure.empty()) {
         // The main sensor hears only of a layout that was taken; its own
         // bounded wait ends the request otherwise.
-        const std::string text = AssistControlBase::AnswerText(own_device_id_, forwarded_guid_,
-                                                               forwarded_run_time_guid_, {}, {});
+        const std::string text =
+            AssistControlBase::AnswerText(own_device_id_, forwarded_guid_, forwarded_run_time_guid_, {}, {});
         if (!text.empty()) {
             SendToMainBackend(text);
         }

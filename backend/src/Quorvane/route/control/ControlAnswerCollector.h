@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Quorvane::route {
 
@@ -57,7 +58,9 @@ public:
     void Send(const std::string& text);
     // The master's answer of the running round counts only when it names one
     // of these commands; any command while the set is empty.
-    void ExpectMasterCommands(std::set<std::string> commandGuids) { master_commands_ = std::move(commandGuids); }
+    void ExpectMasterCommands(std::set<std::string> commandGuids) {
+        master_commands_ = std::move(commandGuids);
+    }
     // No round runs.
     void Stop();
 
