@@ -61,7 +61,7 @@ void HDRVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         hdr_ = settings->HdrSettingTable[device];
         const std::int32_t time = std::get<0>(settings->ExposureSettingTable[device].single);
-        exposure_times_ = {static_cast<std::uint64_t>(std::max(time, 0))};
+        exposure_times_ = {static_cast<std::uint64_t>(time)};
     }
     std::tie(frame_rate_, trigger_spacing_) = CameraUtility::FixTriggerSettingsByScanMode();
     route::MarkProjectUnsaved();

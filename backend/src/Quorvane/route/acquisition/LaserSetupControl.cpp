@@ -27,13 +27,6 @@ LaserSetupToGlobalVekVisitor::LaserSetupToGlobalVekVisitor(std::shared_ptr<comma
                                                            std::string controlId)
     : SettingWalkVisitor(std::move(controlId), EModuleTyp_ReConstruction), request_(std::move(request)) {}
 
-std::optional<float> LaserSetupToGlobalVekVisitor::LaserPower(float power) {
-    if (std::isnan(power)) {
-        return std::nullopt;
-    }
-    return std::clamp(power, 0.0f, 100.0f);
-}
-
 std::string LaserSetupToGlobalVekVisitor::DroppedText() const {
     return "the laser setting did not reach the modules";
 }
@@ -44,9 +37,10 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
         StopWith("no settings to take the laser setting");
         return;
     }
+    // The laser model reads what it can of the text, and the settings follow it.
     std::string failure;
-    if (!route::ApplyModelText(scan::ScanCommonGuid::laserParamGuid_, request_->param_serialize_string,
-                               failure)) {
+    if (!route::TakeModelText(scan::ScanCommonGuid::laserParamGuid_, request_->param_serialize_string,
+                              failure)) {
         StopWith(failure);
         return;
     }
@@ -61,13 +55,8 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
         mode = record.laserMode;
         power = record.laserPower;
     }
-    const std::optional<float> usable = LaserPower(power);
-    if (mode < 0 || !usable) {
-        StopWith("the laser mode or power of device " + device + " is no usable value");
-        return;
-    }
     laser_mode_ = static_cast<std::uint32_t>(mode);
-    laser_power_ = *usable;
+    laser_power_ = power;
 }
 
 void LaserSetupToGlobalVekVisitor::ApplyInReconstruction() {

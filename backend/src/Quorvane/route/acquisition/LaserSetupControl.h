@@ -33,9 +33,6 @@ class LaserSetupToGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     LaserSetupToGlobalVekVisitor(std::shared_ptr<command::LaserSetupCmd> request, std::string controlId);
 
-    // The power a laser takes, 0 to 100 percent; none when it is no number.
-    static std::optional<float> LaserPower(float power);
-
 protected:
     void ApplyInCore() override;
     void ApplyInReconstruction() override;

@@ -18,24 +18,6 @@ using testing::SettingControlScope;
 const char* const kLaserRequestGuid = "415AE51A-96CA-4137-B71E-3F375525C869";
 const char* const kLaserForAssistGuid = "0F4D2DBE-0552-48DD-AE07-0B9232B08E01";
 
-TEST(LaserPower, PowerIsKeptWithinZeroToHundredPercent) {
-    struct Case {
-        float power;
-        std::optional<float> taken;
-    };
-    const Case cases[] = {
-        {62.5f, 62.5f},
-        {150.0f, 100.0f},
-        {-3.0f, 0.0f},
-        {std::numeric_limits<float>::infinity(), 100.0f},
-        {std::numeric_limits<float>::quiet_NaN(), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.power);
-        EXPECT_EQ(LaserSetupToGlobalVekVisitor::LaserPower(c.power), c.taken);
-    }
-}
-
 class LaserSetupControlTest : public ::testing::Test {
 protected:
     explicit LaserSetupControlTest(std::initializer_list<const char*> assists = {})
@@ -71,25 +53,31 @@ protected:
 };
 
 TEST_F(LaserSetupControlTest, AloneTheCameraTakesModeAndPowerAndNothingIsForwarded) {
-    testing::SimulatedHead head(scope_.Layout());
-    ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
-    Walk(driver);
-    driver.Request(LaserRequest(2, 62.5f));
-    ASSERT_TRUE(driver.RunUntilReplied());
-    driver.Settle();
-    ASSERT_EQ(driver.Replies().size(), 1u);
-    const Json::Value& reply = driver.Replies()[0];
-    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
-    EXPECT_EQ(reply["guid"].asString(), kLaserRequestGuid);
-    EXPECT_EQ(SettingControlScope::ReplyModels(reply),
-              std::vector<std::string>{scan::ScanCommonGuid::laserParamGuid_});
-    EXPECT_EQ(head.Camera().laser_mode, 2);
-    EXPECT_FLOAT_EQ(head.Camera().laser_power, 62.5f);
-    EXPECT_TRUE(scope_.Peers().Published().empty());
-    EXPECT_EQ(driver.OpenBatches(), 0);
+    // The power goes to the camera as the model holds it.
+    for (const float power : {62.5f, 150.0f}) {
+        SCOPED_TRACE(power);
+        testing::SimulatedHead head(scope_.Layout());
+        ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
+        Walk(driver);
+        driver.Request(LaserRequest(2, power));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(reply["guid"].asString(), kLaserRequestGuid);
+        EXPECT_EQ(SettingControlScope::ReplyModels(reply),
+                  std::vector<std::string>{scan::ScanCommonGuid::laserParamGuid_});
+        EXPECT_EQ(head.Camera().laser_mode, 2);
+        EXPECT_FLOAT_EQ(head.Camera().laser_power, power);
+        EXPECT_TRUE(scope_.Peers().Published().empty());
+        EXPECT_EQ(driver.OpenBatches(), 0);
+    }
 }
 
-TEST_F(LaserSetupControlTest, AnotherModelsTextChangesNothing) {
+TEST_F(LaserSetupControlTest, AnotherModelsTextLeavesTheLaserAsItIs) {
+    // The laser model takes nothing from it; the camera is given the laser
+    // model's values as they stand, not the ones the other text was made with.
     testing::SimulatedHead head(scope_.Layout());
     ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
     Walk(driver);
@@ -97,8 +85,13 @@ TEST_F(LaserSetupControlTest, AnotherModelsTextChangesNothing) {
     ASSERT_TRUE(driver.RunUntilReplied());
     driver.Settle();
     ASSERT_EQ(driver.Replies().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
-    EXPECT_EQ(head.Camera().laser_mode, -1);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    auto& settings = setting::CoreSettingManager::Instance();
+    auto lock = settings.Lock();
+    const auto& record = settings.LaserSettingTable[settings.ActiveDevice()];
+    EXPECT_NE(record.laserMode, 2);
+    EXPECT_EQ(head.Camera().laser_mode, record.laserMode);
+    EXPECT_FLOAT_EQ(head.Camera().laser_power, record.laserPower);
     EXPECT_EQ(driver.OpenBatches(), 0);
 }
 

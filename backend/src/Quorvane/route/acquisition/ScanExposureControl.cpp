@@ -71,7 +71,7 @@ ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::Collect
     setting::ExposureSettingRecord& record) {
     ExposureList list;
     if (record.mode == 0) {
-        list.times = {static_cast<std::uint64_t>(std::max(std::get<0>(record.single), 0))};
+        list.times = {static_cast<std::uint64_t>(std::get<0>(record.single))};
         return list;
     }
     list.multi_exposure = true;
@@ -79,14 +79,14 @@ ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::Collect
     for (std::size_t slot = 0; slot < kExposureSlots; ++slot) {
         const auto* entry = Slot(record, slot);
         if (entry->first) {
-            list.times.push_back(static_cast<std::uint64_t>(std::max(entry->second, 0)));
+            list.times.push_back(static_cast<std::uint64_t>(entry->second));
             highestEnabled = static_cast<std::int32_t>(slot);
         }
     }
     std::int32_t& selected = std::get<2>(record.multi);
     if (highestEnabled < 0) {
         Slot(record, 0)->first = true;
-        list.times = {static_cast<std::uint64_t>(std::max(record.exposure1.second, 0))};
+        list.times = {static_cast<std::uint64_t>(record.exposure1.second)};
         selected = 0;
     } else if (selected < 0 || selected >= static_cast<std::int32_t>(kExposureSlots) ||
                !Slot(record, static_cast<std::size_t>(selected))->first) {
@@ -282,14 +282,6 @@ void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
                                                    : scan_exposure_vek_finished_notify_);
 }
 
-std::string ScanExposureControl::RefusalFailure(const ControlAnswer& answer) const {
-    if (answer.refusal.empty()) {
-        return {};
-    }
-    return (answer.device_id.empty() ? std::string("the master") : "assist sensor " + answer.device_id) +
-           " did not take the exposure: " + answer.refusal;
-}
-
 void ScanExposureControl::Forward(const SettingStepNotify& step) {
     const auto* reported = dynamic_cast<const ScanExposureVekNotify*>(&step);
     if (reported == nullptr) {
@@ -297,15 +289,6 @@ void ScanExposureControl::Forward(const SettingStepNotify& step) {
         return;
     }
     const ScanExposureVekNotify& applied = *reported;
-    if (applied.trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
-        FailControl("the trigger spacing " + std::to_string(applied.trigger_spacing) +
-                    " is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
-    if (!std::isfinite(applied.frame_rate)) {
-        FailControl("the exposure gives no frame rate; the other sensors were not changed");
-        return;
-    }
     auto assist = MakeCommandAs<command::ScanExposureForAssistCmd>(kScanExposureForAssistGuid);
     if (!assist) {
         FailControl("the exposure cannot be forwarded");
@@ -317,16 +300,13 @@ void ScanExposureControl::Forward(const SettingStepNotify& step) {
     assist->multi_exposure_active_index_enable = applied.multi_exposure;
     assist->multi_exposure_active_index = applied.active_exposure_index;
     assist->module_fps = applied.frame_rate;
-    assist->gain_setting = static_cast<std::int32_t>(
-        std::min<std::uint32_t>(applied.gain, std::numeric_limits<std::int32_t>::max()));
+    assist->gain_setting = static_cast<std::int32_t>(applied.gain);
 
     command::MasterGroupConfigCmd groups;
     groups.run_time_guid = control_run_time_guid;
     groups.SetGroupConfig(applied.master_groups);
-    // The frame distance is changed only when one is known.
-    groups.need =
-        applied.frame_distance != 0 && applied.frame_distance <= std::numeric_limits<std::uint32_t>::max();
-    groups.value = groups.need ? static_cast<std::uint32_t>(applied.frame_distance) : 0;
+    groups.need = true;
+    groups.value = static_cast<std::uint32_t>(applied.frame_distance);
     command::MasterSetTriggerDistanceCmd distance;
     distance.run_time_guid = control_run_time_guid;
     distance.trigger_distance = static_cast<std::uint32_t>(applied.trigger_spacing);

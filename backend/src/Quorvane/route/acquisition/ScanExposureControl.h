@@ -105,8 +105,6 @@ public:
 
 protected:
     void Forward(const SettingStepNotify& step) override;
-    // A sensor that refuses the exposure ends the request.
-    std::string RefusalFailure(const ControlAnswer& answer) const override;
     std::string DescribeOwnWait() const override;
 
 private:

@@ -290,7 +290,9 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
         {"an assist sensor answers another control", PeerBehaviour::Answer, PeerBehaviour::ForeignGuid,
          "assist sensor B"},
         {"the master answers too late", PeerBehaviour::Late, PeerBehaviour::Answer, "the master"},
-        {"an assist sensor refuses", PeerBehaviour::Answer, PeerBehaviour::Refuse, "assist sensor B"},
+        // What an answer says beyond its identity is not looked at.
+        {"an assist sensor answers with an error record", PeerBehaviour::Answer, PeerBehaviour::Refuse,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,8 +305,8 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
         WalkExposure(driver);
         driver.Request(Request(1500));
         ASSERT_TRUE(driver.RunUntil([&] { return peers.Published().size() >= 2; }));
-        // A refusal ends the request at once; silence only with the time-out.
-        if (c.silent != nullptr && c.assistB != PeerBehaviour::Refuse) {
+        // Silence ends the request only with the time-out.
+        if (c.silent != nullptr) {
             driver.Settle();
             EXPECT_TRUE(driver.Replies().empty());
             driver.Deliver(clock_.Expire());
@@ -333,27 +335,38 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
     }
 }
 
-TEST_F(ScanExposureLayoutTest, ValuesTheMasterCannotTakeAreRefusedWithoutForwarding) {
+TEST_F(ScanExposureLayoutTest, TheForwardCarriesTheAppliedValuesAsTheyStand) {
+    // The master takes the low 32 bits of the spacing and always a frame
+    // distance; the assist sensors take the rate and the gain as they are.
     struct Case {
         const char* what;
         std::uint64_t spacing;
+        std::uint64_t frameDistance;
+        std::uint32_t gain;
         double rate;
+        std::uint32_t masterDistance;
+        std::int32_t assistGain;
     };
     const Case cases[] = {
-        {"a trigger spacing beyond 32 bits", (std::uint64_t{1} << 32) + 5, 100.0},
-        {"no frame rate", 100, std::numeric_limits<double>::infinity()},
-        {"a frame rate that is not a number", 100, std::numeric_limits<double>::quiet_NaN()},
+        {"plain values", 300, 12, 4, 100.0, 300, 4},
+        {"a trigger spacing beyond 32 bits", (std::uint64_t{1} << 32) + 5, 12, 4, 100.0, 5, 4},
+        {"no frame distance known", 300, 0, 4, 100.0, 300, 4},
+        {"a negative gain", 300, 12, static_cast<std::uint32_t>(-3), 100.0, 300, -3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ControlDriver driver(hub_, layout_, peers_);
-        std::string controlId;
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        ControlDriver driver(hub_, layout_, peers);
         driver.Handle<ScanExposureGlobalVekVisitor>([&](ScanExposureGlobalVekVisitor&) {
             auto applied = std::make_shared<ScanExposureVekNotify>(
                 ScanExposureControl::scan_exposure_need_master_and_assist_vek_notify_,
                 std::dynamic_pointer_cast<ScanExposureControl>(driver.State().CurrentControl())
                     ->GetCorrelationGuid());
             applied->trigger_spacing = c.spacing;
+            applied->frame_distance = c.frameDistance;
+            applied->gain = c.gain;
             applied->frame_rate = c.rate;
             driver.Deliver(applied);
         });
@@ -363,9 +376,16 @@ TEST_F(ScanExposureLayoutTest, ValuesTheMasterCannotTakeAreRefusedWithoutForward
         driver.Request(Request(1500));
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
-        EXPECT_TRUE(peers_.Published().empty());
+        ASSERT_EQ(peers.Published().size(), 2u);
+        const Json::Value& assist = peers.Published()[0];
+        EXPECT_EQ(assist["gain_setting"].asInt(), c.assistGain);
+        EXPECT_DOUBLE_EQ(assist["module_fps"].asDouble(), c.rate);
+        const Json::Value& master = peers.Published()[1];
+        EXPECT_TRUE(master[0]["modify_cur_frame_distance"]["need"].asBool());
+        EXPECT_EQ(master[0]["modify_cur_frame_distance"]["value"].asUInt64(), c.frameDistance);
+        EXPECT_EQ(master[1]["trigger_distance"].asUInt(), c.masterDistance);
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         EXPECT_EQ(driver.OpenBatches(), 0);
     }
 }

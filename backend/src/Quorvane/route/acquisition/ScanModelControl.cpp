@@ -7,6 +7,8 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/FrontendProject.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ProfileShowReply.h"
@@ -14,6 +16,7 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/route/control/TriggerForwarding.h"
+#include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/scan/ScanCommonGuid.h"
@@ -120,24 +123,23 @@ void ScanModelGlobalVekVisitor::ApplyInCore() {
         auto lock = settings->Lock();
         previous_scan_model_ = settings->ScanModel;
     }
-    const auto model =
-        route::ApplyModelText(scan::ScanCommonGuid::ScanModeGuid_, parameter_ ? *parameter_ : "", failure);
-    if (!model) {
-        StopWith(failure);
+    // The text names the model it edits.
+    auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+    auto* jobs = route::RunningModule<job::JobManager>();
+    const auto job = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
+    Json::Value json;
+    const bool parsed = parameter_ && utility::ParseJsonText(*parameter_, json) && json.isObject();
+    const auto [found, modelGuid] =
+        parsed ? scan::ScanParameterManager::GetGuidByJson(json) : std::pair<bool, std::string>{false, {}};
+    const auto model = found && scanParameters != nullptr && job
+                           ? scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "")
+                           : nullptr;
+    if (!model || !model->ConvertJsonToParameter(json)) {
+        StopWith("the scan mode cannot be applied; nothing changed");
         return;
     }
-    {
-        auto lock = settings->Lock();
-        // Decided before the settings callbacks see the new mode.
-        if (settings->ScanModel < kVideo || settings->ScanModel > kSurface) {
-            settings->ScanModel = previous_scan_model_;
-            lock.unlock();
-            model->UpdateSettingToParameter();
-            StopWith("the scan mode must be video (0), profile (1) or surface (2); nothing changed");
-            return;
-        }
-    }
-    settings->UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    model->UpdateParameterToSetting();
+    settings->UpdateSettings(modelGuid);
     const std::string ownId = OwnDeviceId();
     {
         auto lock = settings->Lock();
@@ -173,14 +175,17 @@ void ScanModelGlobalVekVisitor::ApplyInCore() {
 
 void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
     const bool video = new_scan_model_ == kVideo;
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    if (recon != nullptr) {
+        recon->SetScanMode(new_scan_model_);
+        recon->SetImageMode(video);
+    }
     if (auto* camera = route::RunningModule<CamearManager>()) {
         std::atomic_thread_fence(std::memory_order_seq_cst);
         camera->image_collect_.store(video, std::memory_order_seq_cst);
         std::atomic_thread_fence(std::memory_order_seq_cst);
     }
-    if (auto* recon = route::RunningModule<ReConstructionLightLineModule>()) {
-        recon->SetScanMode(new_scan_model_);
-        recon->SetImageMode(video);
+    if (recon != nullptr) {
         recon->ImgLightLineParseThreadControlLogic();
         recon->SetEncoderResolution(motion_calibration_step_);
         recon->SetTriggerSource(trigger_record_.source.triggerSource);
@@ -203,15 +208,15 @@ void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
             }
             recon->SetTriggerSpace(trigger_space_);
         }
-        // The spot settings go through the reconstruction, which a head
-        // without its parameter file does not have.
-        if (recon->IsReconstructionReady()) {
-            recon->SetScanAdvanceMaterial({advance_material_.material, advance_material_.spotThreshold,
-                                           advance_material_.spotWidthMax, advance_material_.spotSelection, 0,
-                                           0.0, 0, 0, advance_material_.spotWidthMin});
-        }
     }
     route::NotifyWholeFrameRate(module_fps_, "scan mode");
+    // The spot settings go through the reconstruction, which a head
+    // without its parameter file does not have.
+    if (recon != nullptr && recon->IsReconstructionReady()) {
+        recon->SetScanAdvanceMaterial({advance_material_.material, advance_material_.spotThreshold,
+                                       advance_material_.spotWidthMax, advance_material_.spotSelection, 0,
+                                       0.0, 0, 0, advance_material_.spotWidthMin});
+    }
 }
 
 void ScanModelGlobalVekVisitor::ApplyInSynchronisation() {
@@ -334,16 +339,7 @@ void ScanModelControl::Forward(const SettingStepNotify& step) {
     values.trigger_spacing = applied.trigger_space;
     values.reverse_mode = applied.reverse_mode;
     values.reverse_distance = applied.reverse_distance;
-    std::string failure;
-    const auto masterCommands = MasterTriggerCommands(values, control_run_time_guid, false, failure);
-    if (!masterCommands) {
-        FailControl(failure);
-        return;
-    }
-    if (!std::isfinite(applied.module_fps)) {
-        FailControl("the scan mode cannot be forwarded; the other sensors were not changed");
-        return;
-    }
+    const std::string masterCommands = MasterTriggerCommands(values, control_run_time_guid, false);
     auto assist = MakeCommandAs<command::ScanModelForAssistCmd>(kScanModelForAssistGuid);
     if (!assist) {
         FailControl("the scan mode cannot be forwarded");
@@ -364,7 +360,7 @@ void ScanModelControl::Forward(const SettingStepNotify& step) {
         FailControl("the scan mode cannot be forwarded");
         return;
     }
-    ForwardToAssistsAndMaster(assistText, *masterCommands);
+    ForwardToAssistsAndMasterByCommand(assistText, masterCommands);
 }
 
 std::string ScanModelControl::DescribeOwnWait() const {

@@ -127,7 +127,12 @@ public:
 protected:
     void Forward(const SettingStepNotify& applied) override;
     // Any sensor with assist sensors hands the scan mode on.
-    bool ForwardsSetting(const SettingStepNotify& /*applied*/) const override { return has_assist_sensors; }
+    // A change the sensor did not take is answered like any other, with the
+    // settings as they now stand, and is not handed on.
+    std::string ReportedFailure(const SettingStepNotify& /*applied*/) const override { return {}; }
+    bool ForwardsSetting(const SettingStepNotify& applied) const override {
+        return has_assist_sensors && applied.failure.empty();
+    }
     std::string DescribeOwnWait() const override;
 
 private:

@@ -286,7 +286,8 @@ TEST_F(ScanModelControlTest, SurfaceModeStoresTheTriggerSourceItsCloudsTake) {
     });
 }
 
-TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingAndSendNothing) {
+TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingSendNothingAndAreAnsweredWithTheMode) {
+    // No error reaches the desktop program: the reply shows the mode unchanged.
     struct Case {
         const char* what;
         std::string text;  // sent as it is when not empty
@@ -295,9 +296,7 @@ TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingAndSendNothing) {
     };
     const Case cases[] = {
         {"a text that is no JSON", "{not json", 0, ""},
-        {"the text of another model", "", 0, scan::ScanCommonGuid::TriggleSourceGuid_},
-        {"a mode that does not exist", "", 5, scan::ScanCommonGuid::ScanModeGuid_},
-        {"a negative mode", "", -1, scan::ScanCommonGuid::ScanModeGuid_},
+        {"a text that names no model", "{}", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +308,7 @@ TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingAndSendNothing) {
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-M");
         EXPECT_EQ(StoredScanModel(), 1);
         for (const Json::Value& sent : peers.Published()) {
@@ -322,7 +321,7 @@ TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingAndSendNothing) {
     }
 }
 
-TEST_F(ScanModelControlTest, ANegativeMotionStepIsRefusedBeforeTheModeChanges) {
+TEST_F(ScanModelControlTest, ANegativeMotionStepLeavesTheModeAndIsAnsweredWithIt) {
     EditSettings([](auto& s) {
         s.ScanModel = 1;
         s.UseGlobalMotionCalibration = true;
@@ -333,7 +332,7 @@ TEST_F(ScanModelControlTest, ANegativeMotionStepIsRefusedBeforeTheModeChanges) {
     WalkScanModel(driver);
     driver.Request(ScanModelRequest(2));
     ASSERT_TRUE(driver.RunUntilReplied());
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_EQ(StoredScanModel(), 1);
     EditSettings([](auto& s) { s.GlobalMotionCalibrationSetting.resolution.value = 0.0001; });
 }

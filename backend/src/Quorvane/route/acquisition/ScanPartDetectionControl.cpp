@@ -162,11 +162,6 @@ void ScanPartDetectionControl::Forward(const SettingStepNotify& step) {
         return;
     }
     const ScanPartDetectionVekNotify& applied = *parts;
-    if (applied.trigger_distance > std::numeric_limits<std::uint32_t>::max()) {
-        FailControl(
-            "the trigger distance is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
     auto masterText = [&applied](const std::string& guid) {
         command::MasterSetTriggerDistanceCmd distance;
         distance.run_time_guid = guid;
@@ -175,7 +170,7 @@ void ScanPartDetectionControl::Forward(const SettingStepNotify& step) {
     };
     std::string failure;
     if (!ForwardCloudSetting(forward_answers_, layout, kPartDetectionForAssistGuid, applied.module_fps,
-                             masterText, failure)) {
+                             masterText, failure, true)) {
         FailControl(failure);
         return;
     }

@@ -198,11 +198,12 @@ TEST_F(ScanPartDetectionLayoutTest, MasterTakesTheDistanceAloneAndEachAssistTheF
     driver.Settle();
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    // The assist sensors' command goes out first, then the master's.
     ASSERT_EQ(peers.Published().size(), 2u);
-    const Json::Value& master = peers.Published()[0];
+    const Json::Value& master = peers.Published()[1];
     ASSERT_TRUE(master.isObject()) << master;
     EXPECT_EQ(master["name"].asString(), "MasterSetTriggerDistanceCmd");
-    const Json::Value& assist = peers.Published()[1];
+    const Json::Value& assist = peers.Published()[0];
     EXPECT_EQ(assist["guid"].asString(), "7821BE58-A0FB-44AC-911C-55D3EC53F895");
     EXPECT_GT(assist["module_fps"].asDouble(), 0.0);
     EXPECT_EQ(assist["run_time_guid"], master["run_time_guid"]);

@@ -110,21 +110,30 @@ void PointCloudGenVekVisitor::ApplyInCore() {
         StopWith(failure);
         return;
     }
-    // Refusals are decided before any settings callback sees the request.
+    // A rotary cloud needs a divisor to turn into a motion resolution.
     std::string refusal;
+    {
+        auto lock = settings->Lock();
+        if (settings->SurfaceGen.mode == 3 && !RotaryResolution(settings->SurfaceGen.countsPerRevolution)) {
+            refusal = "the rotation divisor must be a positive number; nothing changed";
+            settings->SurfaceGen = previous;
+        }
+    }
+    if (!refusal.empty()) {
+        model->UpdateSettingToParameter();
+        StopWith(refusal);
+        return;
+    }
+    settings->UpdateSettings(scan::ScanCommonGuid::PointCloudGenGuid_);
     {
         auto lock = settings->Lock();
         setting::SurfaceGenSetting& surface = settings->SurfaceGen;
         if (settings->TriggerSource.source.triggerSource == 2 && surface.mode == 2 &&
             surface.startStopControl == 1) {
-            refusal =
-                "an externally started variable length cannot run on external-input triggering; "
-                "nothing changed";
-        } else if (surface.mode == 3 && !RotaryResolution(surface.countsPerRevolution)) {
-            refusal = "the rotation divisor must be a positive number; nothing changed";
-        }
-        if (!refusal.empty()) {
-            surface = previous;
+            // External input cannot also start a variable length: its start
+            // goes back to software control, and nothing further is applied.
+            surface.startStopControl = 0;
+            refused_ = true;
         } else {
             if (surface.mode == 3) {
                 settings->TriggerSource.source.triggerSource = 1;
@@ -142,12 +151,10 @@ void PointCloudGenVekVisitor::ApplyInCore() {
             }
         }
     }
-    if (!refusal.empty()) {
-        model->UpdateSettingToParameter();
-        StopWith(refusal);
+    if (refused_) {
+        Finish();
         return;
     }
-    settings->UpdateSettings(scan::ScanCommonGuid::PointCloudGenGuid_);
     std::tie(module_fps_, trigger_distance_) = CameraUtility::FixTriggerSettingsByScanMode();
     {
         auto lock = settings->Lock();
@@ -227,6 +234,7 @@ std::shared_ptr<SettingStepNotify> PointCloudGenVekVisitor::MakeReport() const {
     notify->reverse_distance = derived_.reverse_distance;
     notify->trace_mode = trigger_.encoder.traceMode;
     notify->door_control = derived_.door_control;
+    notify->refused = refused_;
     return notify;
 }
 
@@ -263,7 +271,7 @@ namespace route {
 bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfoType& layout,
                          const std::string& assistCommandGuid, double moduleFps,
                          const std::function<std::string(const std::string& guid)>& masterText,
-                         std::string& failure) {
+                         std::string& failure, bool assistFirst) {
     auto assist = MakeCommandAs<command::ModuleFpsForAssistCmd>(assistCommandGuid);
     if (!assist) {
         failure = "the setting cannot be forwarded; the other sensors were not changed";
@@ -281,10 +289,15 @@ bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfo
         return false;
     }
     answers.Begin(guid, layout, true, withMaster);
+    if (assistFirst) {
+        answers.Send(assistText);
+    }
     if (withMaster) {
         answers.Send(master);
     }
-    answers.Send(assistText);
+    if (!assistFirst) {
+        answers.Send(assistText);
+    }
     return true;
 }
 
@@ -316,11 +329,6 @@ void ScanPointCloudGenControl::Forward(const SettingStepNotify& step) {
         return;
     }
     const ScanPointCloudGenVekNotify& applied = *cloud;
-    constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
-    if (applied.trigger_distance > kMasterLimit || applied.reverse_distance > kMasterLimit) {
-        FailControl("a trigger distance is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
     auto masterText = [&applied](const std::string& guid) {
         command::MasterSetDoorControlCmd door;
         door.door_control_state = applied.door_control ? 1 : 0;

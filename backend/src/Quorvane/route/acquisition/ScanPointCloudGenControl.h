@@ -28,6 +28,8 @@ public:
     std::uint64_t reverse_distance = 0;
     std::int32_t trace_mode = 0;
     bool door_control = false;
+    // The trigger combination was refused: no trigger values, nothing to hand on.
+    bool refused = false;
 };
 
 // What the camera takes for a point-cloud setting.
@@ -70,6 +72,7 @@ private:
     std::uint64_t trigger_distance_ = 0;
     bool external_trigger_ = false;
     double motion_resolution_ = 0.0;
+    bool refused_ = false;
     PointCloudTriggerValues derived_;
 };
 
@@ -91,10 +94,11 @@ namespace route {
 // master's commands (masterText of that GUID, when the layout has a master)
 // and the frame rate to every assist sensor, and starts counting their
 // answers. False with the reason when nothing could be sent.
+// The master's text goes first unless assistFirst is set.
 bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfoType& layout,
                          const std::string& assistCommandGuid, double moduleFps,
                          const std::function<std::string(const std::string& guid)>& masterText,
-                         std::string& failure);
+                         std::string& failure, bool assistFirst = false);
 
 // A change of how point clouds are cut from the profile stream, applied in
 // this sensor's modules; on a main sensor with assist sensors the trigger
@@ -112,6 +116,11 @@ public:
 
 private:
     void Forward(const SettingStepNotify& step) override;
+    // A refused combination is answered with the settings as they now stand.
+    bool ForwardsSetting(const SettingStepNotify& applied) const override {
+        const auto* cloud = dynamic_cast<const ScanPointCloudGenVekNotify*>(&applied);
+        return ForwardedSettingControl::ForwardsSetting(applied) && (cloud == nullptr || !cloud->refused);
+    }
 
     std::shared_ptr<command::ScanPointCloudGenCmd> request_;
 };

@@ -244,7 +244,7 @@ TEST_F(ScanPointCloudGenControlTest, TheSettingIsReconciledWithTriggerUniformSpa
     }
 }
 
-TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAndEndWithAnError) {
+TEST_F(ScanPointCloudGenControlTest, UnusableRequestsChangeNothingAndEndWithAnError) {
     struct Case {
         const char* what;
         std::int32_t triggerSource;
@@ -252,12 +252,6 @@ TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
         std::string modelGuid;
     };
     const Case cases[] = {
-        {"external start on external-input triggering", 2,
-         [](auto& s) {
-             s.mode = 2;
-             s.startStopControl = 1;
-         },
-         scan::ScanCommonGuid::PointCloudGenGuid_},
         {"a rotation divisor of zero", 1,
          [](auto& s) {
              s.mode = 3;
@@ -289,6 +283,32 @@ TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
+}
+
+TEST_F(ScanPointCloudGenControlTest, ExternalStartOnExternalInputGoesBackToSoftwareStartAndIsAnswered) {
+    testing::SimulatedHead head(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
+    SetCloudSettings([](setting::CoreSettingManager& s) {
+        s.SurfaceGen = setting::SurfaceGenSetting{};
+        s.TriggerSource.source.triggerSource = 2;
+    });
+    testing::FakePeers peers;
+    ControlDriver driver(hub_, scope_.Layout(), peers);
+    Walk(driver);
+    driver.Request(CloudRequest([](setting::SurfaceGenSetting& s) {
+        s.mode = 2;
+        s.startStopControl = 1;
+    }));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(Read<std::int32_t>([](auto& s) { return s.SurfaceGen.mode; }), 2);
+    EXPECT_EQ(Read<std::int32_t>([](auto& s) { return s.SurfaceGen.startStopControl; }), 0);
+    // Nothing past the core takes the request.
+    EXPECT_EQ(head.Camera().trigger_space_calls, 0);
+    EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 0u);
+    EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
 TEST_F(ScanPointCloudGenControlTest, AMasterDrivenTriggerLeavesTheCameraSpacingAlone) {
@@ -404,7 +424,7 @@ TEST_F(ScanPointCloudGenLayoutTest, ARefusedRequestSendsNothingToTheOtherSensors
     ASSERT_TRUE(driver.RunUntilReplied());
     driver.Settle();
     ASSERT_EQ(driver.Replies().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_TRUE(peers.Published().empty());
     EXPECT_EQ(driver.OpenBatches(), 0);
 }

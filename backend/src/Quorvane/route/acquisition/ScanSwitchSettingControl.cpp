@@ -129,15 +129,6 @@ void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
         return;
     }
     const ScanSwitchVekNotify& applied = *reported;
-    if (applied.trigger_space > std::numeric_limits<std::uint32_t>::max()) {
-        FailControl(
-            "the trigger distance is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
-    if (!std::isfinite(applied.module_fps)) {
-        FailControl("the setting cannot be forwarded; the other sensors were not changed");
-        return;
-    }
     // The forward has its own correlation GUID: answers to anything sent
     // before no longer count.
     const std::string correlation = NewCorrelationGuid();

@@ -135,51 +135,50 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
         return;
     }
     Json::Value json;
-    if (!utility::ParseJsonText(serialized_parameter_, json) || !json.isObject()) {
-        StopWith("the trigger setting cannot be read; nothing changed");
-        return;
-    }
-    const auto [found, modelGuid] = scan::ScanParameterManager::GetGuidByJson(json);
-    // The request edits the trigger model and no other one.
-    if (!found || modelGuid != scan::ScanCommonGuid::TriggleSourceGuid_) {
-        StopWith("the request names another model than the trigger source; nothing changed");
-        return;
-    }
-    const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "");
+    const bool parsed = utility::ParseJsonText(serialized_parameter_, json) && json.isObject();
+    const auto [found, modelGuid] =
+        parsed ? scan::ScanParameterManager::GetGuidByJson(json) : std::pair<bool, std::string>{false, {}};
+    const auto model =
+        found ? scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "") : nullptr;
     if (!model || !model->ConvertJsonToParameter(json)) {
+        // The job counts as changed whether or not the text could be applied.
+        route::MarkProjectUnsaved();
         StopWith("the trigger setting cannot be applied; nothing changed");
         return;
     }
-    setting::TriggerSourceSetting previous;
-    std::int32_t scanMode = 0;
-    setting::SurfaceGenSetting surface;
+    std::int32_t previousMode = 0;
     {
         auto lock = settings->Lock();
-        previous = settings->TriggerSource;
-        scanMode = settings->ScanModel;
-        surface = settings->SurfaceGen;
+        previousMode = settings->TriggerSource.source.triggerSource;
     }
     model->UpdateParameterToSetting();
+    settings->UpdateSettings(modelGuid);
+    std::int32_t scanMode = 0;
+    setting::SurfaceGenSetting surface;
     bool refused = false;
     {
         auto lock = settings->Lock();
-        const std::int32_t requested = settings->TriggerSource.source.triggerSource;
-        // Decided before the settings callbacks see the new mode.
-        if (!ModeAllowed(scanMode, surface, requested)) {
-            settings->TriggerSource = previous;
+        scanMode = settings->ScanModel;
+        surface = settings->SurfaceGen;
+        auto& trigger = settings->TriggerSource;
+        if (!ModeAllowed(scanMode, surface, trigger.source.triggerSource)) {
+            trigger.source.triggerSource = previousMode;
             refused = true;
-        } else if (scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1) {
-            if (bool* door = DoorFlagOfMode(settings->TriggerSource, requested)) {
+        }
+        if (scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1) {
+            if (bool* door = DoorFlagOfMode(trigger, trigger.source.triggerSource)) {
                 *door = true;
             }
         }
     }
     if (refused) {
-        model->UpdateSettingToParameter();
-        StopWith("the trigger mode is not allowed with the current point-cloud generation; nothing changed");
+        // The old mode stays; the request is answered with the models as they
+        // now stand, nothing further applied or forwarded.
+        refused_ = true;
+        route::MarkProjectUnsaved();
+        Finish();
         return;
     }
-    settings->UpdateSettings(modelGuid);
     std::tie(frame_rate_, scan_trigger_spacing_) = CameraUtility::FixTriggerSettingsByScanMode();
     {
         auto lock = settings->Lock();
@@ -259,7 +258,9 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInBatch() {
 
 std::shared_ptr<SettingStepNotify> ScanTriggerSourceStateToGlobalVekVisitor::MakeReport() const {
     auto notify = std::make_shared<TriggerSourceVekNotify>(
-        route::ScanTriggerSourceControl::scan_trigger_source_state_notify_name_, ControlId());
+        refused_ ? route::ScanTriggerSourceControl::scan_trigger_source_vek_finished_notify_
+                 : route::ScanTriggerSourceControl::scan_trigger_source_state_notify_name_,
+        ControlId());
     notify->derived = derived_;
     notify->delay_mode = record_.external.delayUnit;
     notify->reverse_mode = record_.encoder.traceMode;
@@ -308,7 +309,10 @@ void ScanTriggerSourceControl::VekControlLogic() {
 }
 
 void ScanTriggerSourceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    HandleSettingNotify(notify, scan_trigger_source_state_notify_name_);
+    // A refused mode reports under its own name and only finishes.
+    HandleSettingNotify(notify, notify->GetNotifyName() == scan_trigger_source_vek_finished_notify_
+                                    ? scan_trigger_source_vek_finished_notify_
+                                    : scan_trigger_source_state_notify_name_);
 }
 
 void ScanTriggerSourceControl::Forward(const SettingStepNotify& step) {
@@ -326,16 +330,7 @@ void ScanTriggerSourceControl::Forward(const SettingStepNotify& step) {
     values.reverse_distance = applied.derived.reverse_distance;
     values.delay_mode = applied.delay_mode;
     values.delay = applied.derived.delay;
-    std::string failure;
-    const auto masterCommands = MasterTriggerCommands(values, control_run_time_guid, true, failure);
-    if (!masterCommands) {
-        FailControl(failure);
-        return;
-    }
-    if (!std::isfinite(applied.frame_rate)) {
-        FailControl("the trigger setting cannot be forwarded; the other sensors were not changed");
-        return;
-    }
+    const std::string masterCommands = MasterTriggerCommands(values, control_run_time_guid, true);
     auto assist = MakeCommandAs<command::ScanTriggerSourceCmdForAssistCmd>(kTriggerForAssistGuid);
     if (!assist) {
         FailControl("the trigger setting cannot be forwarded");
@@ -345,7 +340,7 @@ void ScanTriggerSourceControl::Forward(const SettingStepNotify& step) {
     assist->trigger_mode = static_cast<std::uint32_t>(applied.trigger_mode);
     assist->point_space = applied.point_space;
     assist->module_fps = applied.frame_rate;
-    ForwardToAssistsAndMaster(CommandToText(*assist), *masterCommands);
+    ForwardToAssistsAndMasterByCommand(CommandToText(*assist), masterCommands);
 }
 
 std::string ScanTriggerSourceControl::DescribeOwnWait() const {

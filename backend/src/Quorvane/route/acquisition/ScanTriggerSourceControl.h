@@ -74,6 +74,7 @@ private:
     std::uint64_t scan_trigger_spacing_ = 0;
     double frame_rate_ = 0.0;
     bool forced_door_ = false;
+    bool refused_ = false;
     TriggerDerivedValues derived_;
 };
 
@@ -107,7 +108,9 @@ public:
 protected:
     void Forward(const SettingStepNotify& applied) override;
     // Any sensor with assist sensors hands the trigger setting on.
-    bool ForwardsSetting(const SettingStepNotify& /*applied*/) const override { return has_assist_sensors; }
+    bool ForwardsSetting(const SettingStepNotify& applied) const override {
+        return has_assist_sensors && applied.GetNotifyName() == scan_trigger_source_state_notify_name_;
+    }
     std::string DescribeOwnWait() const override;
 
 private:

@@ -241,20 +241,21 @@ TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAns
 }
 
 TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAndSendNothing) {
+    // A refused mode is answered with the models as they stand; a text that
+    // cannot be applied ends with an error.
     struct Case {
         const char* what;
         std::int32_t scanMode;
         std::int32_t surfaceMode;
         std::int32_t startStop;
         std::int32_t mode;
-        std::string modelGuid;
+        bool unreadable;
+        bool failed;
     };
     const Case cases[] = {
-        {"rotational point clouds refuse time triggering", 2, 3, 0, 0,
-         scan::ScanCommonGuid::TriggleSourceGuid_},
-        {"external start refuses external-input triggering", 2, 2, 1, 2,
-         scan::ScanCommonGuid::TriggleSourceGuid_},
-        {"the text of another model", 1, 1, 0, 3, scan::ScanCommonGuid::ScanExposeSettingGuid_},
+        {"rotational point clouds refuse time triggering", 2, 3, 0, 0, false, false},
+        {"external start refuses external-input triggering", 2, 2, 1, 2, false, false},
+        {"a text that is no JSON", 1, 1, 0, 3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,11 +268,14 @@ TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
         FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
         WalkTrigger(driver);
-        driver.Request(TriggerRequest([&](auto& r) { r.source.triggerSource = c.mode; }, c.modelGuid));
+        driver.Request(c.unreadable ? testing::SettingControlScope::Request(
+                                          kTriggerRequestGuid, 25, "ScanTriggerSourceCmd",
+                                          "parameter_serialize_string", "{not json", "REQ-T")
+                                    : TriggerRequest([&](auto& r) { r.source.triggerSource = c.mode; }));
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), c.failed) << driver.Replies()[0];
         EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-T");
         EXPECT_EQ(StoredTriggerMode(), 1);
         for (const Json::Value& sent : peers.Published()) {

@@ -466,11 +466,6 @@ void SubSamplingControl::ForwardState(const SubSamplingStepNotify& step) {
 }
 
 void SubSamplingControl::ForwardScanSpeed(const SubSamplingStepNotify& step) {
-    if (step.trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
-        FailControl(
-            "the trigger distance is beyond what the master takes; the other sensors were not changed");
-        return;
-    }
     const std::optional<std::uint32_t> rate = WholeFrameRate(step.frame_rate);
     if (!rate) {
         FailControl("no frame rate follows for the assist sensors");

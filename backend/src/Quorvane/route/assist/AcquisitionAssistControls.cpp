@@ -50,11 +50,8 @@ std::optional<std::uint32_t> CeiledFps(double fps) {
     return AssistControlBase::ModuleFps(std::isfinite(fps) ? std::ceil(fps) : fps);
 }
 
-// The capture throttle divides by the spacing; the module keeps a signed mode.
-std::string TriggerRefusal(std::uint32_t mode, float spacing) {
-    if (mode > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
-        return "the forwarded trigger mode " + std::to_string(mode) + " is out of range";
-    }
+// The capture throttle divides by the spacing.
+std::string TriggerRefusal(std::uint32_t /*mode*/, float spacing) {
     if (!std::isfinite(spacing) || spacing <= 0.0f) {
         return "the forwarded point spacing " + std::to_string(spacing) + " is no positive number";
     }
@@ -94,9 +91,6 @@ std::string ScanModelControlUsedInAssist::StartWork() {
     const auto fps = CeiledFps(cmd->module_fps);
     if (!fps) {
         return FpsRefusal(cmd->module_fps);
-    }
-    if (cmd->scan_model < 0) {
-        return "the forwarded scan model " + std::to_string(cmd->scan_model) + " is negative";
     }
     if (auto refusal = TriggerRefusal(cmd->trigger_mode, cmd->point_space); !refusal.empty()) {
         return refusal;
@@ -258,10 +252,6 @@ std::string LaserSetupControlUsedInAssist::StartWork() {
     auto cmd = Forwarded<command::LaserSettingCmdForAssist>(command);
     if (!cmd) {
         return kNotThisCommand;
-    }
-    if (!std::isfinite(cmd->laser_power) || cmd->laser_power < 0.0f) {
-        return "the forwarded laser power " + std::to_string(cmd->laser_power) +
-               " is no number of zero or more";
     }
     PostVisitor(
         std::make_shared<LaserSettingAssistVekVisitor>(cmd->laser_power, cmd->laser_mode, ControlIdentity()));

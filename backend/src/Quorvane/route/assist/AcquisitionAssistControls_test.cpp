@@ -504,13 +504,10 @@ TEST_F(AcquisitionAssistControlTest, AForwardedValueTheModulesCannotTakeChangesN
         {"trigger source, negative rate", 0, [](Json::Value& c) { c["module_fps"] = -1.0; }},
         {"trigger source, rate beyond 32 bits", 0, [](Json::Value& c) { c["module_fps"] = 5e9; }},
         {"trigger source, zero point spacing", 0, [](Json::Value& c) { c["pointSpace"] = 0.0; }},
-        {"trigger source, mode beyond 31 bits", 0, [](Json::Value& c) { c["triggerMode"] = 3000000000u; }},
-        {"scan model, negative model", 1, [](Json::Value& c) { c["scan_model"] = -1; }},
         {"scan model, negative point spacing", 1, [](Json::Value& c) { c["pointSpace"] = -0.5; }},
         {"uniform, rate not a number", 3, [nan](Json::Value& c) { c["module_fps"] = nan; }},
         {"intensity, negative rate", 4, [](Json::Value& c) { c["module_fps"] = -3.0; }},
         {"zero solution", 6, [](Json::Value& c) { c["solution"] = 0.0; }},
-        {"laser power not a number", 8, [nan](Json::Value& c) { c["laser_power"] = nan; }},
         {"motion calibration, zero resolution", 9, [](Json::Value& c) { c["encoder_resolution"] = 0.0; }},
         {"motion calibration, spacing not a number", 9,
          [nan](Json::Value& c) { c["encoder_point_space"] = nan; }},
@@ -529,6 +526,35 @@ TEST_F(AcquisitionAssistControlTest, AForwardedValueTheModulesCannotTakeChangesN
         EXPECT_EQ(AnswerCountOnceDropped(cmd), 0u);
         EXPECT_TRUE(recorder_->calls.empty());
         EXPECT_TRUE(FrameRatesTold().empty());
+    }
+}
+
+TEST_F(AcquisitionAssistControlTest, ValuesThatAreNoRateSpacingOrResolutionAreTakenAsTheyCome) {
+    struct Case {
+        const char* what;
+        std::size_t setting;  // index into kForwardedSettings
+        std::function<void(Json::Value&)> change;
+        const char* call;  // a call the modules are given
+    };
+    const Case cases[] = {
+        {"a trigger mode beyond 31 bits", 0, [](Json::Value& c) { c["triggerMode"] = 3000000000u; },
+         "SetTriggerMode 3000000000"},
+        {"a negative scan model", 1, [](Json::Value& c) { c["scan_model"] = -1; },
+         "SetBatchScanModel 4294967295"},
+        {"a negative laser power", 8, [](Json::Value& c) { c["laser_power"] = -5.0; }, "SetLaserPower -5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        recorder_->calls.clear();
+        const ForwardedCase& setting = kForwardedSettings[test.setting];
+        Json::Value cmd = Forwarded(setting.guid, "RUN-AS-IT-COMES");
+        setting.fill(cmd);
+        test.change(cmd);
+        const Json::Value answer = AnswerTo(cmd);
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-AS-IT-COMES");
+        EXPECT_NE(std::find(recorder_->calls.begin(), recorder_->calls.end(), test.call),
+                  recorder_->calls.end())
+            << ::testing::PrintToString(recorder_->calls);
     }
 }
 

@@ -26,7 +26,7 @@ using route::RequireRunningModule;
 class RunningModulesTarget final : public RunningReconstructionCamera<AcquisitionAssistTarget> {
 public:
     void SetTriggerMode(std::uint32_t mode) override {
-        // The controls refuse modes beyond 31 bits.
+        // The module keeps the mode signed; a mode beyond 31 bits wraps as the conversion does.
         Recon().SetTriggerSource(static_cast<std::int32_t>(mode));
     }
     void SetPointSpacing(float spacing) override { Recon().SetTriggerDistance(spacing); }
@@ -157,7 +157,6 @@ ScanModelAssistVekVisitor::ScanModelAssistVekVisitor(AssistScanModelValues value
 
 void ScanModelAssistVekVisitor::ApplyIn(EModuleTyp module, AcquisitionAssistTarget& target) {
     if (module == EModuleTyp_BatchCmd) {
-        // The controls refuse negative models.
         target.SetBatchScanModel(static_cast<std::uint32_t>(values_.scan_model));
         target.BatchDirtyUpdate();
         return;

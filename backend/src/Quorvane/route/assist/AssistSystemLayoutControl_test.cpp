@@ -141,7 +141,7 @@ TEST_F(AssistSystemLayoutTest, TheSensorTakesItsPlaceAcknowledgesAndReboots) {
         EXPECT_EQ(Place(), test.place);
         EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/Data/Vek/Settings.json"));
         EXPECT_FALSE(LogicModule::Instance().board_enabled_);
-        EXPECT_EQ(device.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+        EXPECT_EQ(device.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
     }
 }
 

@@ -54,6 +54,7 @@ void ControlAnswerCollector::Begin(const std::string& correlationGuid, const Sen
                                    bool awaitAssists, bool awaitMaster) {
     running_ = true;
     correlation_guid_ = correlationGuid;
+    master_commands_.clear();
     master_awaited_ = awaitMaster && LayoutHasMaster();
     master_answered_ = false;
     assists_.clear();
@@ -70,6 +71,7 @@ void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
                                       const std::set<std::string>& assists, bool awaitMaster) {
     running_ = true;
     correlation_guid_ = correlationGuid;
+    master_commands_.clear();
     master_awaited_ = awaitMaster;
     master_answered_ = false;
     assists_.clear();
@@ -137,7 +139,9 @@ std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string&
     const std::string guid = TextMember(answer, "guid");
     ControlAnswer counted;
     if (guid == kMasterSettingNotifyGuid) {
-        if (!master_awaited_ || master_answered_) {
+        if (!master_awaited_ || master_answered_ ||
+            (!master_commands_.empty() &&
+             master_commands_.count(TextMember(answer, "feed_back_cmd_guid")) == 0)) {
             return std::nullopt;
         }
         master_answered_ = true;

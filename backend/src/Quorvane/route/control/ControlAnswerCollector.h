@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Quorvane::route {
 
@@ -35,8 +36,8 @@ struct ControlAnswer {
 // control sent under its correlation GUID. A round waits for every enabled
 // assist sensor of the layout (a disabled one never answers) and for the
 // master only where the layout has one. The master's answer counts once per
-// round whatever command it names; an assist's only when it comes from an
-// awaited sensor. Late and
+// round, naming any command unless the round expects given ones; an
+// assist's only when it comes from an awaited sensor. Late and
 // foreign answers change nothing; a repeated answer changes nothing either,
 // unless the collector was made for exchanges where an assist's later answer
 // replaces its earlier one (completion stays as it was). Malformed answer
@@ -55,6 +56,11 @@ public:
     // Sends a command text (one command or an array) of this round to the
     // other backends and the master.
     void Send(const std::string& text);
+    // The master's answer of the running round counts only when it names one
+    // of these commands; any command while the set is empty.
+    void ExpectMasterCommands(std::set<std::string> commandGuids) {
+        master_commands_ = std::move(commandGuids);
+    }
     // No round runs.
     void Stop();
 
@@ -78,6 +84,7 @@ private:
     Repeats repeats_;
     bool running_ = false;
     std::string correlation_guid_;
+    std::set<std::string> master_commands_;
     bool master_awaited_ = false;
     bool master_answered_ = false;
     std::map<std::string, bool> assists_;       // device id -> answered

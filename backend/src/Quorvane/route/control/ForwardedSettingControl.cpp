@@ -2,6 +2,11 @@
 
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/control/RouteMessages.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+
+#include <set>
 
 namespace Quorvane::route {
 
@@ -28,12 +33,8 @@ void ForwardedSettingControl::HandleSettingNotify(const std::shared_ptr<IStateNo
         if (!answer) {
             return;
         }
-        const std::string refused = RefusalFailure(*answer);
-        if (!refused.empty()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            FailControl(refused);
-        } else if (forward_answers_.Complete()) {
+        // What an answer says beyond its identity is not looked at.
+        if (forward_answers_.Complete()) {
             forward_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();
@@ -53,6 +54,26 @@ void ForwardedSettingControl::AwaitForward() {
 void ForwardedSettingControl::ForwardToAssistsAndMaster(const std::string& assistText,
                                                         const std::string& masterText) {
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    forward_answers_.Send(assistText);
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        forward_answers_.Send(masterText);
+    }
+    AwaitForward();
+}
+
+void ForwardedSettingControl::ForwardToAssistsAndMasterByCommand(const std::string& assistText,
+                                                                 const std::string& masterText) {
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    std::set<std::string> sent;
+    Json::Value commands;
+    if (utility::ParseJsonText(masterText, commands) && commands.isArray()) {
+        for (const Json::Value& command : commands) {
+            if (command["guid"].isString()) {
+                sent.insert(command["guid"].asString());
+            }
+        }
+    }
+    forward_answers_.ExpectMasterCommands(std::move(sent));
     forward_answers_.Send(assistText);
     if (ControlAnswerCollector::LayoutHasMaster()) {
         forward_answers_.Send(masterText);

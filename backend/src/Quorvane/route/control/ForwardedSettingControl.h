@@ -36,9 +36,9 @@ protected:
     // master, the master its commands, all under this run's GUID, then
     // awaits every answer.
     void ForwardToAssistsAndMaster(const std::string& assistText, const std::string& masterText);
-    // Why an answer that refuses the forwarded setting ends the request; empty
-    // when a refusal counts as an answer like any other.
-    virtual std::string RefusalFailure(const ControlAnswer& /*answer*/) const { return {}; }
+    // The same where the master's answer must name one of the commands of
+    // its array.
+    void ForwardToAssistsAndMasterByCommand(const std::string& assistText, const std::string& masterText);
     std::string DescribeOwnWait() const override;
 
     ControlAnswerCollector forward_answers_;

@@ -54,13 +54,15 @@ public:
     // JSON null when it cannot be written (logged under the reply's name).
     static std::string ProjectText(const char* replyName);
 
+    // The current job's tools give up their run-time resources.
+    void ReleaseCurrentTools();
+
     static const char* const kJobOperationFailure;
     static const char* const kJobIndexTaken;
 
 private:
     // Empty when the saved project has room for one more new job.
     static std::string RoomForNewJob(const std::string& showName);
-    void ReleaseCurrentTools();
     void MakeCurrent(std::uint32_t index, const std::string& guid);
     // The name stays the kind's own when none is given.
     std::string AppendNewJob(const std::string* name, const std::string& showName);

@@ -121,8 +121,8 @@ std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool 
         failure = "the current job has no model for the setting";
         return std::nullopt;
     }
+    // "models" appears with the first model found.
     Json::Value result(Json::objectValue);
-    result["models"] = Json::Value(Json::arrayValue);
     const std::vector<std::string> guids =
         related ? own->GetUpdateGuidList() : std::vector<std::string>{settingGuid};
     for (const std::string& guid : guids) {

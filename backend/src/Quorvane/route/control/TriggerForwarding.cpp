@@ -54,23 +54,11 @@ bool TriggersMasterGroups() {
     return coreSettings->MultiSensorMaster;
 }
 
-std::optional<std::string> MasterTriggerCommands(const MasterTriggerValues& values,
-                                                 const std::string& correlationGuid, bool withExternalDelay,
-                                                 std::string& failure) {
-    constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
+std::string MasterTriggerCommands(const MasterTriggerValues& values, const std::string& correlationGuid,
+                                  bool withExternalDelay) {
     const std::int32_t mode = values.mode;
     const bool travelled = mode == 0 || mode == 1;
     const bool delayed = mode == 2 && withExternalDelay;
-    if ((travelled && values.trigger_spacing > kMasterLimit) ||
-        (mode == 1 && values.reverse_mode == 2 && values.reverse_distance > kMasterLimit) ||
-        (delayed && values.delay > kMasterLimit)) {
-        failure = "a trigger distance is beyond what the master takes; the other sensors were not changed";
-        return std::nullopt;
-    }
-    if (mode < 0 || mode > 255) {
-        failure = "the trigger setting cannot be forwarded; the other sensors were not changed";
-        return std::nullopt;
-    }
     Json::Value commands(Json::arrayValue);
     auto append = [&](command::Command& master) {
         master.run_time_guid = correlationGuid;

@@ -37,13 +37,11 @@ struct MasterTriggerValues {
 };
 
 // The JSON text of the master's command array for a trigger setting, every
-// command carrying the correlation GUID: the mode; for time and encoder the
-// door and the trigger distance; for the encoder the reverse mode and, in
-// reverse mode 2, its distance; for external input, when asked, the delay
-// mode and delay. None with the reason when the mode is no byte or a value
-// the master takes as 32 bits does not fit.
-std::optional<std::string> MasterTriggerCommands(const MasterTriggerValues& values,
-                                                 const std::string& correlationGuid, bool withExternalDelay,
-                                                 std::string& failure);
+// command carrying the correlation GUID: the mode (its low byte); for time
+// and encoder the door and the trigger distance; for the encoder the reverse
+// mode and, in reverse mode 2, its distance; for external input, when asked,
+// the delay mode and delay. Distances go as their low 32 bits.
+std::string MasterTriggerCommands(const MasterTriggerValues& values, const std::string& correlationGuid,
+                                  bool withExternalDelay);
 
 }  // namespace Quorvane::route

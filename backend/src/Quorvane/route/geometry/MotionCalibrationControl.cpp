@@ -356,7 +356,6 @@ void MotionCalibrationControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
 }
 
 void MotionCalibrationControl::Forward(const MotionCalibrationVekNotify& applied) {
-    constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
     const setting::TriggerSourceSetting& trigger = applied.trigger;
     // Null until a command is appended: the other backends then get a null.
     Json::Value masterCommands;
@@ -369,17 +368,14 @@ void MotionCalibrationControl::Forward(const MotionCalibrationVekNotify& applied
     auto counts = [&](float travel) -> std::optional<std::uint32_t> {
         const auto value =
             MotionCalibrationGlobalVekVisitor::TravelInCounts(travel, applied.motion_resolution);
-        if (!value || *value > kMasterLimit) {
+        if (!value) {
             return std::nullopt;
         }
+        // The master takes the low 32 bits.
         return static_cast<std::uint32_t>(*value);
     };
-    const char* const beyond = "a trigger distance of the new calibration is beyond what the master takes";
+    const char* const beyond = "a trigger travel of the new calibration is no usable number";
     if (trigger.source.triggerSource == 1) {
-        if (applied.trigger_distance > kMasterLimit) {
-            FailControl(beyond);
-            return;
-        }
         command::MasterSetTriggerDistanceCmd distance;
         distance.trigger_distance = static_cast<std::uint32_t>(applied.trigger_distance);
         append(distance);

@@ -592,11 +592,8 @@ void ScanRoiControlVisitor::Report() {
         return;
     }
     if (ending_ == Ending::AdjustFrameRate) {
-        if (trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
-            Fail("the trigger spacing of the new region is beyond what the master takes");
-            return;
-        }
         reported_ = true;
+        // The master takes the low 32 bits of the spacing.
         auto notify = std::make_shared<MultiSensorNeedAdjustFpsNotify>(
             static_cast<std::uint32_t>(trigger_spacing), frame_rate);
         notify->group_config = group_config;

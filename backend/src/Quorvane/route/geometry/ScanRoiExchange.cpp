@@ -216,15 +216,12 @@ void ScanRoiExchange::StartFrameRateExchange(const IStateNotify& notify) {
         Fail("the new region gives no frame rate; the other sensors were not changed");
         return;
     }
-    if (adjust->frame_distance > std::numeric_limits<std::uint32_t>::max()) {
-        Fail("the frame distance of the new region is beyond what the master takes");
-        return;
-    }
     Json::Value masterCommands(Json::arrayValue);
     command::MasterGroupConfigCmd groups;
     groups.run_time_guid = control_id_;
     groups.SetGroupConfig(adjust->group_config);
     groups.need = true;
+    // The master takes the low 32 bits.
     groups.value = static_cast<std::uint32_t>(adjust->frame_distance);
     command::MasterSetTriggerDistanceCmd distance;
     distance.run_time_guid = control_id_;

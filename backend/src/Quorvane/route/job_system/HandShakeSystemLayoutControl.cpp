@@ -7,7 +7,6 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 
-#include <spdlog/spdlog.h>
 
 namespace Quorvane {
 namespace {
@@ -114,8 +113,8 @@ HandShakeSystemLayoutControl::HandShakeSystemLayoutControl(SensorLayoutInfoType 
     : IStateControlForFrontend(std::move(layout), true) {}
 
 void HandShakeSystemLayoutControl::VekControlLogic() {
+    // Only the main sensor of a layout takes it; elsewhere nothing at all happens.
     if (!is_main_sensor) {
-        spdlog::warn("handshake: a system layout request reached an assist sensor and is ignored");
         return;
     }
     control_run_time_guid = NewCorrelationGuid();

@@ -380,7 +380,8 @@ TEST_F(HandShakeLayoutOnAssistTest, AReplacedLayoutIsAnsweredAndStillRestarts) {
 // A layout from the main sensor whose step outlasts the wait is answered with
 // an error under this sensor's id; the step already posted still saves, so
 // the sensor restarts all the same.
-TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsAnsweredAndStillRestarts) {
+TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsNotAcknowledgedAndStillRestarts) {
+    // The main sensor hears only of a layout that was taken.
     Json::Value forwarded = HsDesktopLayoutForAssist("FORWARD-1");
     main_->ProcessStateNotify(testing::PublishedOf(utility::JsonToStdString(forwarded)));
     ASSERT_NE(main_->CurrentControl(), nullptr);
@@ -389,12 +390,7 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsAnsweredAndStill
     }
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
     Settle();
-    ASSERT_EQ(acknowledgements_.size(), 1u);
-    const Json::Value& answer = acknowledgements_[0];
-    EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
-    EXPECT_EQ(answer["device_id"].asString(), "A1");
-    EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kLayoutForAssistGuid);
-    EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "FORWARD-1");
+    EXPECT_TRUE(acknowledgements_.empty());
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(main_->CurrentControl(), nullptr);
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));

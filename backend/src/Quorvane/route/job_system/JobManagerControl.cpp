@@ -100,6 +100,11 @@ std::string JobManagerToGlobalVekVisitor::CarryOut() {
     }
     route::JobOperations operations(sensor);
     const std::string& info = request_->job_info;
+    // Every request that may change the current job releases its tools first,
+    // also one that then fails.
+    if (request_->job_type != kRename && request_->job_type != kMove) {
+        operations.ReleaseCurrentTools();
+    }
     std::string failure;
     switch (request_->job_type) {
         case kCreate:

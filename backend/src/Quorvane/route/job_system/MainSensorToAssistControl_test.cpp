@@ -71,8 +71,7 @@ protected:
         EXPECT_EQ(Role(), "assist|OTHER-MAIN|1/2/3|1");
         EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/Data/Vek/Settings.json"));
         EXPECT_FALSE(LogicModule::Instance().board_enabled_);
-        EXPECT_EQ(device_.Steps(),
-                  (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+        EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "reboot"}));
     }
 
     testing::WorkingDataFolder folder_;
@@ -92,7 +91,7 @@ TEST_F(MainSensorToAssistTest, TheRoleIsSavedBeforeTheReplyAndTheRebootFollows) 
     EXPECT_FALSE(std::filesystem::exists(ProjectPath()));
     EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/Data/Vek/Settings.json"));
     EXPECT_FALSE(LogicModule::Instance().board_enabled_);
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "reboot"}));
 }
 
 // A project file that cannot be deleted is only reported: the role is saved

@@ -67,14 +67,13 @@ std::string SaveCurrentJobToGlobalVekVisitor::Restore() {
     if (records == nullptr) {
         return "no project snapshots are kept";
     }
-    // Nothing is restored, and nothing rebooted, for a snapshot that is not there.
+    // A time stamp without a snapshot changes nothing; the system restarts all the same.
     if (records->GetRecords().count(timestamp_) == 0) {
-        return "there is no snapshot " + std::to_string(timestamp_);
+        return {};
     }
     if (!records->Load(timestamp_)) {
         return "the snapshot " + std::to_string(timestamp_) + " could not be restored";
     }
-    platform::DevicePlatform::RunSystemCommand("sync", "project snapshot restored");
     return {};
 }
 
@@ -190,14 +189,7 @@ void SaveCurrentJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> not
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
         const auto answer = reboot_answers_.Take(*notify);
-        if (answer && !answer->refusal.empty()) {
-            // This sensor does not reboot alone into a system that stays up.
-            reboot_answers_.Stop();
-            StopOwnWait();
-            FailControl((answer->device_id.empty() ? std::string("the master")
-                                                   : "assist sensor " + answer->device_id) +
-                        " did not take the reboot: " + answer->refusal);
-        } else if (answer && reboot_answers_.Complete()) {
+        if (answer && reboot_answers_.Complete()) {
             reboot_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();

@@ -152,13 +152,33 @@ TEST_F(SaveCurrentJobControlTest, ARestoreAnswersFirstAndThenRebootsThroughThePl
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_EQ(driver.Replies()[0]["active_pro_record_index"].asUInt64(), 700u);
-    std::vector<std::string> expected = {"sync"};
-    expected.insert(expected.end(), kRebootAfterOneReply.begin(), kRebootAfterOneReply.end());
+    // No "sync" after a restore: only the reboot.
+    const std::vector<std::string> expected(kRebootAfterOneReply.begin(), kRebootAfterOneReply.end());
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(peers_.Published().empty());
 }
 
-TEST_F(SaveCurrentJobControlTest, WhatCannotBeSavedOrRestoredIsAnsweredWithAnErrorAndRebootsNothing) {
+TEST_F(SaveCurrentJobControlTest, ARestoreOfATimeStampWithoutASnapshotChangesNothingAndStillReboots) {
+    Snapshot(800);
+    Commands();
+    ControlDriver driver(hub_, layout_, peers_);
+    RunModules(driver);
+    driver.Request(Request(false, 801));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(driver.RunUntil([&] {
+        const auto noted = Commands();
+        seen.insert(seen.end(), noted.begin(), noted.end());
+        return !seen.empty() && seen.back() == "reboot";
+    }));
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    const std::vector<std::string> expected(kRebootAfterOneReply.begin(), kRebootAfterOneReply.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ProjectRecord::Instance().GetRecords(), (std::set<std::uint64_t>{800}));
+}
+
+TEST_F(SaveCurrentJobControlTest, AProjectThatCannotBeSavedIsAnsweredWithAnErrorAndSyncsNothing) {
     Snapshot(800);
     Commands();
     struct Case {
@@ -168,7 +188,6 @@ TEST_F(SaveCurrentJobControlTest, WhatCannotBeSavedOrRestoredIsAnsweredWithAnErr
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"a restore of a time stamp without a snapshot", false, 801, [] {}},
         {"a save whose project file cannot be written", true, 900,
          [] {
              // A folder where the project file should be.
@@ -225,7 +244,8 @@ TEST_F(SaveCurrentJobLayoutTest, ARestoreRebootsHereOnlyAfterEveryAssistAndTheMa
         {"all acknowledge", PeerBehaviour::Answer, true},
         {"B stays silent", PeerBehaviour::Silent, false},
         {"B acknowledges another run", PeerBehaviour::ForeignGuid, false},
-        {"B refuses", PeerBehaviour::Refuse, false},
+        // What an acknowledgement says beyond its identity is not looked at.
+        {"B answers with an error record", PeerBehaviour::Refuse, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,8 +260,8 @@ TEST_F(SaveCurrentJobLayoutTest, ARestoreRebootsHereOnlyAfterEveryAssistAndTheMa
         driver.Request(Request(false, 600));
         ASSERT_TRUE(driver.RunUntil([&] { return !peers.Published().empty(); }));
         driver.Settle();
-        // A refusal ends the request at once; silence only with the time-out.
-        if (!c.answered && c.assist_b != PeerBehaviour::Refuse) {
+        // Silence ends the request only with the time-out.
+        if (!c.answered) {
             EXPECT_TRUE(driver.Replies().empty());
             driver.Deliver(clock_.Expire());
         }
@@ -264,7 +284,7 @@ TEST_F(SaveCurrentJobLayoutTest, ARestoreRebootsHereOnlyAfterEveryAssistAndTheMa
             }
         }
         EXPECT_TRUE(forwarded);
-        std::vector<std::string> expected = {"sync"};
+        std::vector<std::string> expected;
         if (c.answered) {
             expected.insert(expected.end(), kRebootAfterOneReply.begin(), kRebootAfterOneReply.end());
         }

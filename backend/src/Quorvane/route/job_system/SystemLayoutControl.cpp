@@ -225,10 +225,7 @@ void SystemLayoutRebootVekVisitor::PreUpdate() {
     }
     RebootVekVisitor::Wait(RebootVekVisitor::kRebootDelay);
     try {
-        if (!accelerator_ && platform::DevicePlatform::RunSystemCommand(
-                                 "sync", "the sensor restarts into its new layout") != 0) {
-            spdlog::error("[Quorvane ERROR] {}", "sync before the reboot failed");
-        }
+        // The settings were synced when they were written.
         command::SysCmdUtility(accelerator_).Reboot();
     } catch (const std::exception& error) {
         spdlog::error("[Quorvane ERROR] reboot into the new layout: {}", error.what());

@@ -199,7 +199,7 @@ TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
     EXPECT_FALSE(std::filesystem::exists(ProjectPath()));
     EXPECT_FALSE(Announcing());
     EXPECT_TRUE(peers_.Published().empty()) << "a sensor without assist sensors forwards nothing";
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "reboot"}));
 }
 
 // A refused request or a project file that cannot go changes nothing and
@@ -280,7 +280,7 @@ TEST_F(SystemLayoutWithAssistsTest, AProjectFileThatCannotGoIsReportedAndNothing
     for (const Json::Value& text : peers_.Published()) {
         EXPECT_NE(text["guid"].asString(), kLayoutForAssistGuid) << "the layout was handed on";
     }
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "reboot"}));
 }
 
 // The assist sensors of the present layout and its master are told the new
@@ -314,7 +314,7 @@ TEST_F(SystemLayoutWithAssistsTest, ThePresentSystemIsToldAndAnswersBeforeTheRep
     EXPECT_TRUE(driver_.Replies()[0]["vek_result"].asBool());
     EXPECT_EQ(SettingsAssists(), (std::vector<std::string>{"ASSIST-2 on 0/1/1", "NEW-1 on 0/2/2"}));
     EXPECT_EQ(SettingsMaster(), "none");
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "reboot"}));
 }
 
 // Once the settings changed, neither a silent assist sensor nor a newer
@@ -330,7 +330,7 @@ TEST_F(SystemLayoutWithAssistsTest, ASilentAssistEndsInAnErrorAndTheReboot) {
     EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
     EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-3");
     EXPECT_NE(reply["error"]["error_msg"].asString().find("ASSIST-2"), std::string::npos) << reply;
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
 }
 
 TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) {
@@ -346,7 +346,7 @@ TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) 
     EXPECT_EQ(driver_.Replies()[1]["run_time_guid"].asString(), "REQ-5");
     EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[1])) << driver_.Replies()[1];
     EXPECT_EQ(SettingsMaster(), "M2");
-    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));
 }
 
 // A main sensor and its two assist sensors in one process, through one
