@@ -1,6 +1,5 @@
 #include "Quorvane/transport/NetUtils.h"
 
-#include "Quorvane/transport/AnswerWatch.h"
 #include "Quorvane/transport/Helpers.h"
 #include "Quorvane/transport/Uuid.h"
 
@@ -143,10 +142,7 @@ std::vector<std::string> DetermineInterfaces() {
     if (fallback) {
         result.push_back(kLoopback);
     }
-    // Every publication asks again: the fallback is told once, and again
-    // only after the host had an interface in between.
-    static AnswerWatch watch;
-    if (watch.IsNew(result) && fallback) {
+    if (fallback) {
         std::cerr
             << "Couldn't find a preferred IP via the getifaddrs() call; I'm assuming that your IP address "
                "is 127.0.0.1.  This should work for local processes, but will almost certainly not work "

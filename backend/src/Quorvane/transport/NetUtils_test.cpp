@@ -22,20 +22,18 @@ private:
     std::streambuf* previous_;
 };
 
-// The private namespace has loopback only, so every look-up falls back to it.
-TEST(NetUtilsFallbackTest, TheLoopbackFallbackIsToldOnceNotAtEveryLookUp) {
-    {
-        // Whether this first look-up tells it depends on what ran before in the process.
-        ErrorCapture first;
-        if (DetermineInterfaces() != std::vector<std::string>{"127.0.0.1"}) {
-            GTEST_SKIP() << "not in a private network namespace";
-        }
+// The private namespace has loopback only, so every look-up falls back to it
+// and says so each time.
+TEST(NetUtilsFallbackTest, EveryLookUpThatFallsBackToLoopbackSaysSo) {
+    if (DetermineInterfaces() != std::vector<std::string>{"127.0.0.1"}) {
+        GTEST_SKIP() << "not in a private network namespace";
     }
-    ErrorCapture later;
     for (int i = 0; i < 3; ++i) {
+        ErrorCapture capture;
         EXPECT_EQ(DetermineInterfaces(), std::vector<std::string>{"127.0.0.1"});
+        EXPECT_NE(capture.Text().find("Couldn't find a preferred IP via the getifaddrs() call"), std::string::npos)
+            << "look-up " << i << ": " << capture.Text();
     }
-    EXPECT_EQ(later.Text().find("Couldn't find a preferred IP"), std::string::npos) << later.Text();
 }
 
 }  // namespace
