@@ -19,6 +19,7 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AssistantProject.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/scan/generation/GenerationTestSupport.h"
@@ -139,6 +140,10 @@ public:
         ReConstructionLightLineModule::ShutDown();
         Core().EndMainLoop();
         CoreModule::ShutDown();
+        // The loop leaves it up for the life of the process; the next rig is a new start.
+        if (AssistantProject::IsStartedUp()) {
+            AssistantProject::ShutDown();
+        }
         CamearManager::ShutDown();
         CameraUtility::SetCameraUtilityImpl(nullptr);
         FrameMemoryManager::ShutDown();

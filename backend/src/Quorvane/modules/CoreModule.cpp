@@ -276,10 +276,8 @@ void CoreModule::BeginMainLoop() {
 
     ProjectRecord::StartUp();
     project::AppProject::StartUp();
-    // It lives as long as the process; a second run of the loop keeps it.
-    if (!utility::Module<AssistantProject>::IsStartedUp()) {
-        AssistantProject::StartUp();
-    }
+    // It lives as long as the process: the end of the loop leaves it up.
+    AssistantProject::StartUp();
     RegisterSettingCallbacks();
     job::ToolEditHooks hooks;
     hooks.update_protocols = [] {
@@ -311,7 +309,7 @@ void CoreModule::BeginMainLoop() {
     command::JobCommandStoreAccess::Set(std::make_shared<command::ProjectJobCommandStore>());
     mesh_serializer_handle_ = events.mesh_serializer_callbacks.append(PointCloudToSerStr);
 
-    if (Running<APPSettingManager>()) {
+    {
         auto& app = APPSettingManager::Instance();
         const auto lock = app.Lock();
         app.sdk_notify_server_port_ = project.sdk_server_notify_port;
@@ -684,11 +682,6 @@ void CoreModule::UpdateSdkServerDataSourceType() {
 }
 
 void CoreModule::SetSDKServerState(bool enable, bool scanDataEnable, bool measureDataEnable) {
-    // The servers take their ports from the application settings.
-    if (enable && !Running<APPSettingManager>()) {
-        utility::LogInfo("CoreModule: SDK servers not started, the application settings do not run");
-        enable = false;
-    }
     SDKServerManager::SetServerState(enable, scanDataEnable, measureDataEnable,
                                      DataTypeOfScanModel(scan_model_));
 }

@@ -14,6 +14,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AssistantProject.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
@@ -165,6 +166,10 @@ protected:
         if (CoreModule::IsStartedUp()) {
             Core().EndMainLoop();
             CoreModule::ShutDown();
+        }
+        // The loop leaves it up for the life of the process; the next test is a new start.
+        if (AssistantProject::IsStartedUp()) {
+            AssistantProject::ShutDown();
         }
         if (event::EventManager::IsStartedUp()) {
             event::EventManager::ShutDown();

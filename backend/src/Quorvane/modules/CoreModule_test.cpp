@@ -47,6 +47,8 @@ TEST_F(CoreModuleSetUp, ANewProjectIsAnnouncedAndTheServersFollowItsSwitches) {
         EXPECT_TRUE(down);
     }
     notices.clear();
+    // The next start of the program: the assistant project is started anew.
+    AssistantProject::ShutDown();
     event::EventManager::StartUp();
     Core().BeginMainLoop();
     ASSERT_EQ(notices.size(), 1u);
@@ -85,6 +87,8 @@ TEST_F(CoreModuleSetUp, TheEndOfTheLoopCancelsARecordExportUnderWay) {
     command::ExportRecordProfileCmd::SetPublisher(nullptr);
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_LT(messages, kFrames);
+    // The next start of the program: the assistant project is started anew.
+    AssistantProject::ShutDown();
     event::EventManager::StartUp();
     Core().BeginMainLoop();
 }

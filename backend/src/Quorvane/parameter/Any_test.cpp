@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,9 +38,16 @@ TEST(Any, AssignmentReplacesAndDestroysTheOldHolderOnce) {
         *any = 2.5f;
         EXPECT_EQ(live, 0);
         EXPECT_FLOAT_EQ(any->Get<float>(), 2.5f);
+        *any = 4.0f;
+        EXPECT_FLOAT_EQ(any->Get<float>(), 4.0f);
         *any = Tracked(&live);
     }
     EXPECT_EQ(live, 0) << "the last shared owner releases the value";
+    {
+        auto any = std::make_shared<Any>(std::vector<Tracked>(3, Tracked(&live)));
+        EXPECT_EQ(live, 3);
+    }
+    EXPECT_EQ(live, 0) << "the last shared owner releases a vector's elements";
 }
 
 TEST(Any, TypedAccessIsInPlaceAndChecked) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,8 @@ TEST_F(GlobalModels, MotionCalibrationDefaultsAndCopies) {
     EXPECT_EQ(ChildValue(json, 1)["range"]["max"].asDouble(), 1000.0);
     EXPECT_EQ(ChildValue(json, 2)["value"].asInt(), 0);
     EXPECT_EQ(ChildValue(json, 3)["value"].asDouble(), 1.0);
+    EXPECT_TRUE(ChildValue(json, 3)["range"]["use"].asBool());
+    EXPECT_EQ(ChildValue(json, 3)["range"]["min"].asDouble(), 0.01);
     EXPECT_EQ(ChildValue(json, 3)["range"]["max"].asDouble(), 10000.0);
 
     auto model = Manager().GetParameterModelByGuid(kMotion);
@@ -121,15 +125,28 @@ TEST_F(GlobalModels, MotionCalibrationDefaultsAndCopies) {
     request["value"]["group"] = Json::Value(Json::arrayValue);
     request["value"]["group"][0]["index"] = 1;
     request["value"]["group"][0]["value"] = child;
-    auto untouched = GroupOf(kMotion)->GetParameter(3);
+    const auto children = [] {
+        return std::vector<std::shared_ptr<Quorvane::parameter::Parameter>>{
+            GroupOf(kMotion)->GetParameter(0), GroupOf(kMotion)->GetParameter(2),
+            GroupOf(kMotion)->GetParameter(3)};
+    };
+    const auto untouched = children();
     ASSERT_TRUE(model->ConvertJsonToParameter(request));
-    EXPECT_EQ(GroupOf(kMotion)->GetParameter(3), untouched);
+    EXPECT_EQ(children(), untouched);
+    // All four children reach the settings, the ones the request left out too.
+    Settings().GlobalMotionCalibrationSetting.frequency = 3;
+    Settings().GlobalMotionCalibrationSetting.speed = {2.0, 0.5, 20.0};
+    Settings().UseGlobalMotionCalibration = false;
     model->UpdateParameterToSetting();
     const auto& record = Settings().GlobalMotionCalibrationSetting;
     EXPECT_EQ(record.resolution.value, 0.002);
     EXPECT_EQ(record.resolution.min, 0.001);
     EXPECT_EQ(record.resolution.max, 5.0);
     EXPECT_EQ(record.speed.value, 1.0);
+    EXPECT_EQ(record.speed.min, 0.01);
+    EXPECT_EQ(record.speed.max, 10000.0);
+    EXPECT_EQ(record.frequency, 0);
+    EXPECT_TRUE(Settings().UseGlobalMotionCalibration);
 
     Settings().GlobalMotionCalibrationSetting.frequency = 7;
     Settings().UseGlobalMotionCalibration = false;

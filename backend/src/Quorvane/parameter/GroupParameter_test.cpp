@@ -45,6 +45,14 @@ TEST(GroupParameter, WritesChildrenInIndexOrder) {
     ASSERT_EQ(json["group"].size(), 2u);
     EXPECT_EQ(json["group"][0]["index"].asUInt(), 1u);
     EXPECT_EQ(json["group"][1]["index"].asUInt(), 3u);
+
+    // The JSON of a group without children leaves a group's children in place.
+    Json::Value childless;
+    MakeGroup()->ConvertToJsonValue(childless);
+    const auto first = group->GetParameter(1);
+    EXPECT_TRUE(group->ConvertFromJsonValue(childless));
+    EXPECT_EQ(group->GetParameter(1), first);
+    EXPECT_TRUE(group->IsParameterIndexExisted(3));
 }
 
 TEST(GroupParameter, ReadStopsAtABrokenElementButReadsTheFlags) {

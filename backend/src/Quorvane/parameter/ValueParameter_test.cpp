@@ -185,6 +185,7 @@ TEST(ValueParameters, PartialJsonKeepsWhatItDoesNotName) {
     EXPECT_EQ(std::get<1>(int32->Value()), (ValueRange<int>{true, -5, 5, true}));
 
     auto dbl = Make<DoubleValueParameter>();
+    std::get<1>(dbl->Value()) = {true, -4.0, 4.0, true};
     std::get<2>(dbl->Value()) = {true, 9.0};
     json = JsonOf(*dbl);
     json.removeMember("range");
@@ -192,6 +193,7 @@ TEST(ValueParameters, PartialJsonKeepsWhatItDoesNotName) {
     json["post_process"]["value"] = 1.0;
     ASSERT_TRUE(dbl->ConvertFromJsonValue(json));
     EXPECT_EQ(std::get<1>(std::get<0>(dbl->Value())), 2.0);
+    EXPECT_EQ(std::get<1>(dbl->Value()), (ValueRange<double>{true, -4.0, 4.0, true}));
     EXPECT_EQ(std::get<2>(dbl->Value()), (std::tuple<bool, double>{true, 9.0}));
 
     // Stored JSON of the vector and byte classes may carry no "value".
@@ -255,9 +257,19 @@ TEST(ValueParameters, FloatArrayNullMeansEmpty) {
     LocalizationScope localization;
     auto array = Make<FloatArrayValueParameter>();
     EXPECT_EQ(array->Value(), (std::vector<float>{0.f, 0.f, 0.f}));
+    const Json::Value zeros = JsonOf(*array)["value"];
+    ASSERT_EQ(zeros.size(), 3u);
+    for (const auto& zero : zeros) {
+        EXPECT_EQ(zero.asFloat(), 0.f);
+    }
     array->Value().clear();
     Json::Value json = JsonOf(*array);
     EXPECT_TRUE(json["value"].isNull());
+    array->Value() = {1.f};
+    ASSERT_TRUE(array->ConvertFromJsonValue(json));
+    EXPECT_TRUE(array->Value().empty());
+    // A missing "value" reads as null does.
+    json.removeMember("value");
     array->Value() = {1.f};
     ASSERT_TRUE(array->ConvertFromJsonValue(json));
     EXPECT_TRUE(array->Value().empty());
