@@ -18,7 +18,6 @@
 #include "Quorvane/route/states/SDKSupportState.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
-#include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -266,9 +265,7 @@ void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
         return;
     }
     if (owner_ != kNoOwner || ending_) {
-        spdlog::warn("run time: SDK request {} refused, another request is in progress",
-                     request->control_info_->control_guid_);
-        SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy, true);
+        // One request at a time: the client's own time-out ends its wait.
         return;
     }
     TakeExternalRequest(kSdkOwner, request->interaction_, std::move(notify));
