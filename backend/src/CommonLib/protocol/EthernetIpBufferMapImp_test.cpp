@@ -522,6 +522,21 @@ TEST(EipProduction, DataFlowsWhileTheSessionWorkStandsStill) {
     adapter.Stop();
 }
 
+// The link object names the hardware address of the sensor's network port,
+// also to a scanner that reaches the adapter over another interface.
+TEST_F(EipAdapterOnLoopback, TheLinkObjectGivesTheAddressOfTheNetworkPort) {
+    ASSERT_EQ(std::system("ip link add eth0 type veth peer name eth0peer > /dev/null 2>&1 && "
+                          "ip link set eth0 address 02:11:22:33:44:55 > /dev/null 2>&1"),
+              0);
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const Bytes reply = scanner.Explicit(0x0E, {0x20, 0xF6, 0x24, 0x01, 0x30, 0x03});
+    ASSERT_GE(reply.size(), 4U);
+    EXPECT_EQ(reply[2], 0);
+    EXPECT_EQ(Bytes(reply.begin() + 4, reply.end()), (Bytes{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}));
+    std::system("ip link del eth0 > /dev/null 2>&1");
+}
+
 TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     testing::TestFolder folder;
     const std::string capture = folder.Path() + "/eip.pcap";
@@ -530,7 +545,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         ASSERT_TRUE(scanner.Ready() && scanner.Register());
         scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
         scanner.Exchange(testing::EipTestScanner::Frame(0x04, 0, {}));
-        // The objects whole, an attribute, a write, and refusals.
+        // The objects whole, an attribute, a write, refusals and a reset.
         for (const Bytes& path :
              {Bytes{0x20, 0x01, 0x24, 0x01}, Bytes{0x20, 0x02, 0x24, 0x01}, Bytes{0x20, 0x06, 0x24, 0x01},
               Bytes{0x20, 0xF5, 0x24, 0x01}, Bytes{0x20, 0xF6, 0x24, 0x01}, Bytes{0x20, 0x64, 0x24, 0x01}}) {
@@ -539,7 +554,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         ASSERT_EQ(scanner.Explicit(0x0E, {0x20, 0x04, 0x24, 100, 0x30, 0x03}).size(), 424U);
         ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x04, 0x24, 154, 0x30, 0x03}, Bytes(32, 1))[2], 0);
         ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x01, 0x24, 0x01, 0x30, 0x01}, {1, 0})[2], 0x0E);
-        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0x08);
+        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0);
         EXPECT_EQ(scanner.ForwardOpen(151, 150, 100, 20, 422, 9).extended, 0x0109);
         const auto owner = OpenOwner(scanner);
         ASSERT_EQ(owner.status, 0);
@@ -569,7 +584,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     for (const char* expected :
          {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "List Services",
           "Forward Open", "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O",
-          "Get Attributes All", "Set Attribute Single", "Invalid connection size"}) {
+          "Get Attributes All", "Set Attribute Single", "Reset", "Invalid connection size"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
