@@ -189,7 +189,9 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
          [](PostProcessTest&) {}},
         {"null additional information in the package has no member to merge", "2.10.0.0",
          [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), "null"); }, true,
-         [](PostProcessTest& t) { EXPECT_EQ(InstallFileJson(t.Target("AdditionalInfo.json")), Json::Value()); }},
+         [](PostProcessTest& t) {
+             EXPECT_EQ(InstallFileJson(t.Target("AdditionalInfo.json")), Json::Value());
+         }},
         {"additional information nested beyond the reader's limit", "2.10.0.0",
          [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), std::string(100000, '[')); }, false,
          [](PostProcessTest&) {}},
