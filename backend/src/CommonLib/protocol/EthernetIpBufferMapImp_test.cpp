@@ -56,16 +56,12 @@ struct EipFakeSensor {
         };
         hooks.take_entry = [this]() -> std::shared_ptr<Entry> {
             std::lock_guard<std::mutex> lock(mutex);
-            std::shared_ptr<Entry> newest;
+            std::shared_ptr<Entry> oldest;
             if (!entries.empty()) {
-                newest = entries.back();
-                entries.clear();
+                oldest = entries.front();
+                entries.pop_front();
             }
-            return newest;
-        };
-        hooks.clear_entries = [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            entries.clear();
+            return oldest;
         };
         return hooks;
     }
@@ -238,21 +234,28 @@ TEST_F(EipAdapterOnLoopback, TheScannerReadsTheIdentityAndOpensTheThreeConnectio
     EXPECT_EQ(scanner.ForwardClose(1), 0x01);  // gone already
 }
 
-TEST_F(EipAdapterOnLoopback, AssemblyHundredCarriesTheStateAndTheNewestEntry) {
+// One queued entry goes out with each send, oldest first: an entry left
+// from before the connection too.
+TEST_F(EipAdapterOnLoopback, AssemblyHundredCarriesTheStateAndTheEntriesInOrder) {
     testing::EipTestScanner scanner;
     ASSERT_TRUE(scanner.Ready() && scanner.Register());
-    sensor_.Queue(0x11);  // stale: queued before the connection
-    const auto owner = OpenOwner(scanner);
-    ASSERT_EQ(owner.status, 0);
     sensor_.job = 5;
     sensor_.playing = true;
+    sensor_.Queue(0x11);
     sensor_.Queue(0x22);
     sensor_.Queue(0x33);
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    std::vector<std::uint8_t> seen;
     Bytes data;
     ASSERT_TRUE(EipEventually([&] {
         data = scanner.ReceiveIo(owner.t_o_id);
+        if (data.size() == 420 && data[2] != 0 && (seen.empty() || seen.back() != data[2])) {
+            seen.push_back(data[2]);
+        }
         return data.size() == 420 && data[0] == 5 && data[1] == 1 && data[2] == 0x33;
     }));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
     EXPECT_EQ(data[419], 0x33);
     // No newer entry: the state bytes follow the sensor, the rest repeats.
     sensor_.playing = false;
