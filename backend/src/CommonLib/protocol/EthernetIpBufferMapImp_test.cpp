@@ -650,5 +650,23 @@ TEST(EthernetIpControlVisitorOnLoopback, StartsKeepsAndStopsTheAdapter) {
     close(holder);
 }
 
+// Without an EtherNet/IP protocol object the visitor has no effect: a
+// running adapter goes on.
+TEST(EthernetIpControlVisitorOnLoopback, WithoutItsProtocolTheVisitorChangesNothing) {
+    {
+        outpro::testing::ProtocolSetScope protocols("EIP-JOB");
+        EthernetIpControlVisitor on;
+        on.enable = true;
+        RunInCore(on);
+        ASSERT_TRUE(g_imp);
+    }
+    const EthernetIpBufferMapImp* running = g_imp.get();
+    EthernetIpControlVisitor off;
+    RunInCore(off);
+    EXPECT_EQ(g_imp.get(), running);
+    StopEthernetIpWorker();
+    EXPECT_FALSE(g_imp);
+}
+
 }  // namespace
 }  // namespace Quorvane
