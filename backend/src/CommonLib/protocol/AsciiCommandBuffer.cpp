@@ -90,6 +90,14 @@ std::vector<std::string> AsciiCommandBuffer::Receive(const char* data, std::size
     }
     const std::string term = CollectResultString::FormatString(protocol->GetSettings().termination);
     pending_.append(data, size);
+    if (term.empty() && echo_ == Echo::Ignored) {
+        // A serial line's commands end at a termination character: with
+        // none, nothing ever is a command.
+        if (pending_.size() > kCapacity) {
+            pending_.clear();
+        }
+        return replies;
+    }
     if (term.empty()) {
         // Every read is one command; the grammar answers it.
         std::string command;

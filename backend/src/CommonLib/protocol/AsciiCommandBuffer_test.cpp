@@ -139,5 +139,26 @@ TEST(AsciiCommandBufferTest, ASerialLineIgnoresItsEchoedAnswers) {
     }
 }
 
+// With an empty termination a network client's every read goes to the
+// grammar (which finds no termination in it); a serial line handles nothing.
+TEST(AsciiCommandBufferTest, WithoutATerminationASerialLineHandlesNothing) {
+    BufferRequests network;
+    AsciiOutputSettings settings = network.protocol->GetSettings();
+    settings.termination.clear();
+    network.protocol->SetSettings(settings);
+    AsciiCommandBuffer networkBuffer;
+    EXPECT_EQ(networkBuffer.Receive("start\r\n", 7, network.Hooks()),
+              (std::vector<std::string>{"Error,Invalid command."}));
+    EXPECT_TRUE(network.posted.empty());
+
+    BufferRequests serial;
+    serial.protocol->SetSettings(settings);
+    AsciiCommandBuffer serialBuffer(AsciiCommandBuffer::Echo::Ignored);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(serialBuffer.Receive("start\r\n", 7, serial.Hooks()).empty());
+    }
+    EXPECT_TRUE(serial.posted.empty());
+}
+
 }  // namespace
 }  // namespace Quorvane::outpro

@@ -33,34 +33,32 @@ protected:
     // The current job's protocol of the pair as Protocol with the carried
     // settings applied; then `before` on it (when there is one) and the worker
     // switched with SwitchAsciiOutput. True when the output is on.
-    template <class Protocol, class Worker, class Before, class Make, class Same, class Ready>
+    template <class Protocol, class Worker, class Before, class Make, class Ready>
     bool Apply(outpro::EProtocolType type, outpro::EThernetSubType subType, const char* what,
-               std::unique_ptr<Worker>& worker, Before before, Make make, Same same, Ready ready,
+               std::unique_ptr<Worker>& worker, Before before, Make make, Ready ready,
                void (*handOver)(std::shared_ptr<std::string>)) {
         const auto protocol = outpro::CurrentProtocolAs<Protocol>(type, subType, what);
         if (protocol) {
             protocol->SetSettings(settings);
             before(*protocol);
         }
-        return SwitchAsciiOutput(protocol.get(), enable, worker, make, same, ready, handOver);
+        return SwitchAsciiOutput(protocol.get(), enable, worker, make, ready, handOver);
     }
     // The end of the visitor's work: the notifications it was asked for.
     void Finish() { ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped); }
 
 public:
     // Switches an ASCII output's worker with its protocol (core module's
-    // thread): on, the worker starts (or restarts when `same` says its port or
-    // rate changed) and must come up (`ready`), then the callbacks go into the
-    // current job's object; otherwise, or when the worker cannot start, the
-    // worker stops and the object is disabled without callbacks. True when on.
-    template <class Worker, class Make, class Same, class Ready>
+    // thread): on, a worker that is not running starts and must come up
+    // (`ready`), then the callbacks go into the current job's object; a
+    // running worker keeps its port or rate until the output is switched off.
+    // Otherwise, or when the worker cannot start, the worker stops and the
+    // object is disabled without callbacks. True when on.
+    template <class Worker, class Make, class Ready>
     static bool SwitchAsciiOutput(outpro::AsciiOutputProtocol* protocol, bool enable,
-                                  std::unique_ptr<Worker>& worker, Make make, Same same, Ready ready,
+                                  std::unique_ptr<Worker>& worker, Make make, Ready ready,
                                   void (*handOver)(std::shared_ptr<std::string>)) {
         if (protocol != nullptr && enable) {
-            if (worker && !same(*worker)) {
-                worker.reset();
-            }
             if (!worker) {
                 worker = make();
                 if (!ready(*worker)) {

@@ -284,6 +284,24 @@ std::vector<std::uint8_t> CipObjects::Handle(std::uint8_t service, const CipPath
     if (instance != 0 && !HasInstance(classId, instance)) {
         return Reply(service, kPathDestinationUnknown);
     }
+    if (service == kReset && classId == kIdentityClass && instance == 1 && !path.attribute) {
+        // Type 0 (the default) resets the device as it is, type 1 to its
+        // initial configuration as well.
+        if (size > 1) {
+            return Reply(service, kTooMuchData);
+        }
+        const std::uint8_t type = size == 1 ? data[0] : 0;
+        if (type > 1) {
+            return Reply(service, kInvalidParameter);
+        }
+        if (type == 1) {
+            inactivity_timeout_ = eipprofile::kDefaultInactivityTimeout;
+        }
+        if (hooks_.reset) {
+            hooks_.reset();
+        }
+        return Reply(service, kSuccess);
+    }
     if (service != kGetAttributesAll && service != kGetAttributeSingle && service != kSetAttributeSingle) {
         return Reply(service, kServiceNotSupported);
     }

@@ -41,6 +41,7 @@ class CipObjects {
 public:
     enum Service : std::uint8_t {
         kGetAttributesAll = 0x01,
+        kReset = 0x05,
         kGetAttributeSingle = 0x0E,
         kSetAttributeSingle = 0x10,
     };
@@ -56,6 +57,7 @@ public:
         kNotEnoughData = 0x13,
         kAttributeNotSupported = 0x14,
         kTooMuchData = 0x15,
+        kInvalidParameter = 0x20,
         kKeyFailureInPath = 0x25,
         kPathSizeInvalid = 0x26,
     };
@@ -90,6 +92,8 @@ public:
         std::function<bool(std::uint32_t)> fed_by_connection;
         // The identity's status word.
         std::function<std::uint16_t()> status;
+        // The identity's reset: every connection closed.
+        std::function<void()> reset;
         std::uint16_t max_connections = 0;
     };
 

@@ -140,7 +140,8 @@ int BoundSocket(int type, const sockaddr_in& address) {
     return fd;
 }
 
-// The interface that holds `local`: its mask and hardware address.
+// The interface that holds `local`: its mask; the hardware address is the
+// sensor's network port's ("eth0") whichever interface the request came in on.
 CipInterface InterfaceOf(const sockaddr_in& local) {
     CipInterface where;
     where.address = local.sin_addr;
@@ -148,31 +149,27 @@ CipInterface InterfaceOf(const sockaddr_in& local) {
     if (gethostname(host, sizeof(host) - 1) == 0) {
         where.host_name = host;
     }
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        ifreq request{};
+        std::strncpy(request.ifr_name, "eth0", IFNAMSIZ - 1);
+        if (ioctl(fd, SIOCGIFHWADDR, &request) == 0) {
+            std::memcpy(where.mac.data(), request.ifr_hwaddr.sa_data, where.mac.size());
+        }
+        close(fd);
+    }
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return where;
     }
-    std::string name;
     for (const ifaddrs* at = list; at != nullptr; at = at->ifa_next) {
         if (at->ifa_addr != nullptr && at->ifa_addr->sa_family == AF_INET && at->ifa_netmask != nullptr &&
             reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr.s_addr == local.sin_addr.s_addr) {
             where.mask = reinterpret_cast<const sockaddr_in*>(at->ifa_netmask)->sin_addr;
-            name = at->ifa_name;
             break;
         }
     }
     freeifaddrs(list);
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (!name.empty() && fd >= 0) {
-        ifreq request{};
-        std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
-        if (ioctl(fd, SIOCGIFHWADDR, &request) == 0) {
-            std::memcpy(where.mac.data(), request.ifr_hwaddr.sa_data, where.mac.size());
-        }
-    }
-    if (fd >= 0) {
-        close(fd);
-    }
     return where;
 }
 
@@ -211,6 +208,14 @@ CipObjects::Hooks EipAdapter::ObjectHooks() {
     hooks.after_write = callbacks_.after_assembly_data_received;
     hooks.fed_by_connection = [this](std::uint32_t instance) { return FedByConnection(instance); };
     hooks.status = [this] { return IdentityStatus(); };
+    hooks.reset = [this] {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        while (!connections_.empty()) {
+            CloseConnection(connections_.begin(), IoEvent::Closed);
+        }
+        connections_changed_ = true;
+        produce_changed_.notify_all();
+    };
     hooks.max_connections = static_cast<std::uint16_t>(kMaxConnections);
     return hooks;
 }

@@ -304,7 +304,6 @@ TEST_F(EipAdapterRequests, ExplicitServicesAnswerWithTheObjectsOrTheStandardStat
         {"an unknown class", Cip(0x0E, {0x20, 0x64, 0x24, 0x01, 0x30, 1}), 0x05, {}},
         {"an unknown instance", Cip(0x0E, {0x20, 0x01, 0x24, 0x02, 0x30, 1}), 0x05, {}},
         {"an unknown assembly", Cip(0x0E, {0x20, 0x04, 0x24, 99, 0x30, 3}), 0x05, {}},
-        {"reset", Cip(0x05, {0x20, 0x01, 0x24, 0x01}), 0x08, {}},
         {"a multiple service packet", Cip(0x0A, {0x20, 0x02, 0x24, 0x01}), 0x08, {}},
         {"set the vendor", Cip(0x10, {0x20, 0x01, 0x24, 0x01, 0x30, 1}, {1, 0}), 0x0E, {}},
         {"set the input assembly", Cip(0x10, {0x20, 0x04, 0x24, 100, 0x30, 3}, Bytes(420, 0)), 0x0E, {}},
@@ -331,6 +330,27 @@ TEST_F(EipAdapterRequests, ExplicitServicesAnswerWithTheObjectsOrTheStandardStat
             EXPECT_EQ(Bytes(reply.begin() + 4, reply.end()), c.data) << c.what;
         }
     }
+}
+
+// The identity's reset closes every connection and answers success; type 1
+// also puts the inactivity time-out back to 120 s; other types are refused.
+TEST_F(EipAdapterRequests, TheIdentityResetClosesEveryConnection) {
+    const Bytes identity{0x20, 0x01, 0x24, 0x01};
+    const Bytes inactivity{0x20, 0xF5, 0x24, 0x01, 0x30, 13};
+    const auto timeout = [&] { return Get<std::uint16_t>(Unconnected(Cip(0x0E, inactivity)), 4); };
+    ASSERT_EQ(Unconnected(Cip(0x10, inactivity, {30, 0}))[2], 0);
+    ASSERT_EQ(ForwardOpen(Open{})[2], 0);
+    EXPECT_EQ(Unconnected(Cip(0x05, identity))[2], 0);
+    EXPECT_EQ(events_, (std::vector<std::string>{"150 opened", "150 closed"}));
+    EXPECT_EQ(timeout(), 30) << "type 0 keeps the settings";
+
+    ASSERT_EQ(ForwardOpen(Open{})[2], 0) << "the connection point is free again";
+    EXPECT_EQ(Unconnected(Cip(0x05, identity, {2}))[2], 0x20);
+    EXPECT_EQ(Unconnected(Cip(0x05, identity, {0, 0}))[2], 0x15);
+    EXPECT_EQ(events_.size(), 3U) << "a refused reset closes nothing";
+    EXPECT_EQ(Unconnected(Cip(0x05, identity, {1}))[2], 0);
+    EXPECT_EQ(events_, (std::vector<std::string>{"150 opened", "150 closed", "150 opened", "150 closed"}));
+    EXPECT_EQ(timeout(), 120);
 }
 
 TEST_F(EipAdapterRequests, ExplicitWritesReachTheAssembliesUnlessAConnectionFeedsThem) {

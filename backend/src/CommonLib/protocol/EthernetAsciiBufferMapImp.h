@@ -42,7 +42,6 @@ public:
     std::uint16_t Port() const { return port_.load(); }
     // True while at least one client is connected.
     bool HasClient() const { return client_flag_.load(); }
-    std::uint16_t ConfiguredPort() const { return configured_port_; }
 
     // How long one selector wait may block, and how long a partial send of
     // one string may go on before its client is dropped.

@@ -230,8 +230,9 @@ TEST(EthernetAsciiServer, TakenPortIsReported) {
 
 // The visitor in the core module: switching on starts the server on the
 // control port and installs the callbacks into the current job's protocol; a
-// taken port leaves the output off; a new port restarts the server; after a
-// job switch only the new job's protocol collects.
+// new port while the server runs is stored but the server stays on its port
+// until the output is switched off and on; a taken port leaves the output
+// off; after a job switch only the new job's protocol collects.
 TEST(EthernetAsciiControlVisitorWorker, TheServerFollowsTheSwitchThePortAndTheJob) {
     outpro::ProtocolManager::StartUp();
     auto& protocols = outpro::ProtocolManager::Instance();
@@ -262,6 +263,26 @@ TEST(EthernetAsciiControlVisitorWorker, TheServerFollowsTheSwitchThePortAndTheJo
         client.Send("start\r\n");
         EXPECT_EQ(client.Read(10), "Start OK\r\n");
     }
+
+    // Another port while on: stored, the server goes on serving the old one.
+    const EthernetAsciiBufferMapImp* running = g_eascii_imp_.get();
+    apply(true, 15714);
+    EXPECT_EQ(g_eascii_imp_.get(), running);
+    EXPECT_EQ(first->control_port, 15714U);
+    EXPECT_TRUE(first->protocol_enable);
+    {
+        TextClient client(15711);
+        ASSERT_TRUE(client.Connected());
+        client.Send("stop\r\n");
+        EXPECT_EQ(client.Read(9), "Stop OK\r\n");
+        EXPECT_FALSE(TextClient(15714).Connected()) << "nobody listens on the new port yet";
+    }
+    apply(false, 15714);
+    EXPECT_FALSE(g_eascii_imp_);
+    apply(true, 15714);
+    ASSERT_TRUE(g_eascii_imp_);
+    EXPECT_TRUE(TextClient(15714).Connected());
+    apply(false, 15714);
 
     // A port someone else holds: no server, the output stays off.
     EthernetAsciiBufferMapImp holder(15712, EthernetAsciiBufferMapImp::Hooks{});

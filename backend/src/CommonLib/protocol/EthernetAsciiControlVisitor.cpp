@@ -51,7 +51,6 @@ void EthernetAsciiControlVisitor::PreUpdate() {
             }
         },
         [port] { return std::make_unique<EthernetAsciiBufferMapImp>(port); },
-        [port](const EthernetAsciiBufferMapImp& server) { return server.ConfiguredPort() == port; },
         [](EthernetAsciiBufferMapImp& server) { return server.WaitListening(); },
         &EthernetAsciiControlVisitor::HandOver);
     if (!on) {

@@ -37,21 +37,11 @@ EipUtility::Hooks EipUtility::Hooks::Backend() {
     hooks.take_entry = []() -> std::shared_ptr<std::array<std::uint8_t, 420>> {
         auto* memory = outpro::RunningModule<FrameMemoryManager>();
         std::shared_ptr<FrameMemoryManager::EthernetIpRecord> entry;
-        std::shared_ptr<FrameMemoryManager::EthernetIpRecord> newer;
-        if (memory == nullptr || !memory->ethernet_ip_measurement_queue_) {
+        if (memory == nullptr || !memory->ethernet_ip_measurement_queue_ ||
+            !memory->ethernet_ip_measurement_queue_->try_dequeue(entry)) {
             return nullptr;
         }
-        while (memory->ethernet_ip_measurement_queue_->try_dequeue(newer)) {
-            entry = std::move(newer);
-        }
         return entry;
-    };
-    hooks.clear_entries = [] {
-        auto* memory = outpro::RunningModule<FrameMemoryManager>();
-        std::shared_ptr<FrameMemoryManager::EthernetIpRecord> stale;
-        while (memory != nullptr && memory->ethernet_ip_measurement_queue_ &&
-               memory->ethernet_ip_measurement_queue_->try_dequeue(stale)) {
-        }
     };
     return hooks;
 }
@@ -74,11 +64,9 @@ void EipUtility::ApplicationInitialization(outpro::EipAdapter& adapter) {
 }
 
 void EipUtility::CheckIoConnectionEvent(std::uint32_t, std::uint32_t, outpro::EipAdapter::IoEvent event) {
+    // Results flow while any I/O connection is open.
     if (event == outpro::EipAdapter::IoEvent::Opened) {
-        // Results queued while no connection was open are stale.
-        if (open_connections_++ == 0 && hooks_.clear_entries) {
-            hooks_.clear_entries();
-        }
+        ++open_connections_;
     } else if (open_connections_ > 0) {
         --open_connections_;
     }

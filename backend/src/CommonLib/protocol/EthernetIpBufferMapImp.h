@@ -28,10 +28,8 @@ public:
     // What the adapter reads of the sensor and asks of the hub; the backend's
     // by default, replaced in tests.
     struct Hooks : outpro::PlcHooks {
-        // The newest queued entry, emptying the queue; empty when none.
+        // The oldest queued entry, taken out; empty when none.
         std::function<std::shared_ptr<std::array<std::uint8_t, 420>>()> take_entry;
-        // Drops every queued entry.
-        std::function<void()> clear_entries;
         static Hooks Backend();
     };
 

@@ -56,16 +56,12 @@ struct EipFakeSensor {
         };
         hooks.take_entry = [this]() -> std::shared_ptr<Entry> {
             std::lock_guard<std::mutex> lock(mutex);
-            std::shared_ptr<Entry> newest;
+            std::shared_ptr<Entry> oldest;
             if (!entries.empty()) {
-                newest = entries.back();
-                entries.clear();
+                oldest = entries.front();
+                entries.pop_front();
             }
-            return newest;
-        };
-        hooks.clear_entries = [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            entries.clear();
+            return oldest;
         };
         return hooks;
     }
@@ -238,21 +234,28 @@ TEST_F(EipAdapterOnLoopback, TheScannerReadsTheIdentityAndOpensTheThreeConnectio
     EXPECT_EQ(scanner.ForwardClose(1), 0x01);  // gone already
 }
 
-TEST_F(EipAdapterOnLoopback, AssemblyHundredCarriesTheStateAndTheNewestEntry) {
+// One queued entry goes out with each send, oldest first: an entry left
+// from before the connection too.
+TEST_F(EipAdapterOnLoopback, AssemblyHundredCarriesTheStateAndTheEntriesInOrder) {
     testing::EipTestScanner scanner;
     ASSERT_TRUE(scanner.Ready() && scanner.Register());
-    sensor_.Queue(0x11);  // stale: queued before the connection
-    const auto owner = OpenOwner(scanner);
-    ASSERT_EQ(owner.status, 0);
     sensor_.job = 5;
     sensor_.playing = true;
+    sensor_.Queue(0x11);
     sensor_.Queue(0x22);
     sensor_.Queue(0x33);
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    std::vector<std::uint8_t> seen;
     Bytes data;
     ASSERT_TRUE(EipEventually([&] {
         data = scanner.ReceiveIo(owner.t_o_id);
+        if (data.size() == 420 && data[2] != 0 && (seen.empty() || seen.back() != data[2])) {
+            seen.push_back(data[2]);
+        }
         return data.size() == 420 && data[0] == 5 && data[1] == 1 && data[2] == 0x33;
     }));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
     EXPECT_EQ(data[419], 0x33);
     // No newer entry: the state bytes follow the sensor, the rest repeats.
     sensor_.playing = false;
@@ -522,6 +525,21 @@ TEST(EipProduction, DataFlowsWhileTheSessionWorkStandsStill) {
     adapter.Stop();
 }
 
+// The link object names the hardware address of the sensor's network port,
+// also to a scanner that reaches the adapter over another interface.
+TEST_F(EipAdapterOnLoopback, TheLinkObjectGivesTheAddressOfTheNetworkPort) {
+    ASSERT_EQ(std::system("ip link add eth0 type veth peer name eth0peer > /dev/null 2>&1 && "
+                          "ip link set eth0 address 02:11:22:33:44:55 > /dev/null 2>&1"),
+              0);
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const Bytes reply = scanner.Explicit(0x0E, {0x20, 0xF6, 0x24, 0x01, 0x30, 0x03});
+    ASSERT_GE(reply.size(), 4U);
+    EXPECT_EQ(reply[2], 0);
+    EXPECT_EQ(Bytes(reply.begin() + 4, reply.end()), (Bytes{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}));
+    std::system("ip link del eth0 > /dev/null 2>&1");
+}
+
 TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     testing::TestFolder folder;
     const std::string capture = folder.Path() + "/eip.pcap";
@@ -530,7 +548,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         ASSERT_TRUE(scanner.Ready() && scanner.Register());
         scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
         scanner.Exchange(testing::EipTestScanner::Frame(0x04, 0, {}));
-        // The objects whole, an attribute, a write, and refusals.
+        // The objects whole, an attribute, a write, refusals and a reset.
         for (const Bytes& path :
              {Bytes{0x20, 0x01, 0x24, 0x01}, Bytes{0x20, 0x02, 0x24, 0x01}, Bytes{0x20, 0x06, 0x24, 0x01},
               Bytes{0x20, 0xF5, 0x24, 0x01}, Bytes{0x20, 0xF6, 0x24, 0x01}, Bytes{0x20, 0x64, 0x24, 0x01}}) {
@@ -539,7 +557,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         ASSERT_EQ(scanner.Explicit(0x0E, {0x20, 0x04, 0x24, 100, 0x30, 0x03}).size(), 424U);
         ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x04, 0x24, 154, 0x30, 0x03}, Bytes(32, 1))[2], 0);
         ASSERT_EQ(scanner.Explicit(0x10, {0x20, 0x01, 0x24, 0x01, 0x30, 0x01}, {1, 0})[2], 0x0E);
-        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0x08);
+        ASSERT_EQ(scanner.Explicit(0x05, {0x20, 0x01, 0x24, 0x01})[2], 0);
         EXPECT_EQ(scanner.ForwardOpen(151, 150, 100, 20, 422, 9).extended, 0x0109);
         const auto owner = OpenOwner(scanner);
         ASSERT_EQ(owner.status, 0);
@@ -569,7 +587,7 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     for (const char* expected :
          {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "List Services",
           "Forward Open", "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O",
-          "Get Attributes All", "Set Attribute Single", "Invalid connection size"}) {
+          "Get Attributes All", "Set Attribute Single", "Reset", "Invalid connection size"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
@@ -630,6 +648,24 @@ TEST(EthernetIpControlVisitorOnLoopback, StartsKeepsAndStopsTheAdapter) {
     EXPECT_FALSE(eip->protocol_enable);
     EXPECT_FALSE(eip->image_source || eip->image_sink);
     close(holder);
+}
+
+// Without an EtherNet/IP protocol object the visitor has no effect: a
+// running adapter goes on.
+TEST(EthernetIpControlVisitorOnLoopback, WithoutItsProtocolTheVisitorChangesNothing) {
+    {
+        outpro::testing::ProtocolSetScope protocols("EIP-JOB");
+        EthernetIpControlVisitor on;
+        on.enable = true;
+        RunInCore(on);
+        ASSERT_TRUE(g_imp);
+    }
+    const EthernetIpBufferMapImp* running = g_imp.get();
+    EthernetIpControlVisitor off;
+    RunInCore(off);
+    EXPECT_EQ(g_imp.get(), running);
+    StopEthernetIpWorker();
+    EXPECT_FALSE(g_imp);
 }
 
 }  // namespace

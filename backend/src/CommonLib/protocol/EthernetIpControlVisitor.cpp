@@ -58,27 +58,28 @@ void EthernetIpControlVisitor::PreUpdate() {
     }
     const auto eip = outpro::CurrentProtocolAs<outpro::EthernetIpProtocol>(
         outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp, "EtherNet/IP");
-    if (eip) {
-        eip->byte_order = static_cast<std::uint32_t>(byte_order);
-        eip->enable = protocol_enable_copy;
+    if (!eip) {
+        // Nothing to switch, and nothing reported: the waiting control
+        // answers with its time-out rather than with a success.
+        return;
     }
-    if (eip && enable && !g_imp) {
+    eip->byte_order = static_cast<std::uint32_t>(byte_order);
+    eip->enable = protocol_enable_copy;
+    if (enable && !g_imp) {
         g_imp = std::make_unique<EthernetIpBufferMapImp>();
         if (!g_imp->Running()) {
             g_imp.reset();  // the output stays off, as the state read back shows
         }
     }
-    if (eip && enable && g_imp) {
+    if (enable && g_imp) {
         eip->protocol_enable = true;
         eip->image_source = [] { return std::make_shared<outpro::EthernetIpProtocol::Image>(); };
         eip->image_sink = &EthernetIpControlVisitor::HandOver;
     } else {
         g_imp.reset();
-        if (eip) {
-            eip->protocol_enable = false;
-            eip->image_source = nullptr;
-            eip->image_sink = nullptr;
-        }
+        eip->protocol_enable = false;
+        eip->image_source = nullptr;
+        eip->image_sink = nullptr;
         if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
             memory->ClearEthernetCacheBuffer();
         }

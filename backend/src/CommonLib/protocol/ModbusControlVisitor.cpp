@@ -91,9 +91,8 @@ void ModbusControlVisitor::PreUpdate() {
         }
     }
     if (modbus && enable) {
-        if (g_modbus_imp_ && g_modbus_imp_->Port() != port) {
-            g_modbus_imp_.reset();  // a changed port restarts the server
-        }
+        // A running server keeps its port: a new one applies once the output
+        // has been switched off and on again.
         if (!g_modbus_imp_) {
             g_modbus_imp_ = std::make_unique<ModebusBufferMapImp>(std::string(), port);
             if (!g_modbus_imp_->WaitListening()) {

@@ -413,8 +413,9 @@ TEST(ModbusServerStart, APortInUseLeavesTheWorkerNotListeningAndItStillStops) {
 }
 
 // The visitor in the core module: switching on starts the one worker on the
-// job's port, the same port keeps it, a new port restarts it, switching off
-// stops it and takes the callbacks away.
+// job's port; switching on again with another port stores it but the running
+// server stays on its port until the output is switched off and on; switching
+// off stops it and takes the callbacks away.
 TEST(ModbusControlVisitorWorker, TheWorkerFollowsTheSwitchAndThePort) {
     outpro::ProtocolManager::StartUp();
     auto& protocols = outpro::ProtocolManager::Instance();
@@ -439,6 +440,20 @@ TEST(ModbusControlVisitorWorker, TheWorkerFollowsTheSwitchAndThePort) {
     const ModebusBufferMapImp* first = g_modbus_imp_.get();
     apply(true, kServerPort + 3);
     EXPECT_EQ(g_modbus_imp_.get(), first) << "the same port keeps the worker";
+    apply(true, kServerPort + 4);
+    ASSERT_TRUE(g_modbus_imp_);
+    EXPECT_EQ(g_modbus_imp_.get(), first) << "a running server keeps its port";
+    EXPECT_EQ(g_modbus_imp_->Port(), kServerPort + 3);
+    EXPECT_EQ(modbus->server_port, kServerPort + 4u) << "the new port is stored";
+    {
+        Plc plc(kServerPort + 3);
+        ASSERT_TRUE(plc.Connect());
+        EXPECT_EQ(plc.ReadInput(100, 15).size(), 15U);
+        Plc elsewhere(kServerPort + 4);
+        EXPECT_FALSE(elsewhere.Connect()) << "nobody listens on the new port yet";
+    }
+    apply(false, kServerPort + 4);
+    EXPECT_FALSE(g_modbus_imp_);
     apply(true, kServerPort + 4);
     ASSERT_TRUE(g_modbus_imp_);
     EXPECT_EQ(g_modbus_imp_->Port(), kServerPort + 4);

@@ -762,8 +762,9 @@ struct PnetHandOverModules {
     PnetHandOverModules& operator=(const PnetHandOverModules&) = delete;
 };
 
-// Entries no controller took when the output goes off are dropped ones.
-TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
+// Switching off empties the queue; the sink's counters keep what it queued
+// and dropped.
+TEST(PnetHandOver, SwitchingOffEmptiesTheQueueAndKeepsTheSinksCounts) {
     outpro::testing::ProtocolSetScope protocols("PNET-JOB");
     const PnetHandOverModules modules;
     auto& track = TrackStatisManager::Instance();
@@ -777,8 +778,10 @@ TEST(PnetHandOver, EntriesDrainedUnsentCountAsDropped) {
     off.notify_config_finished = false;
     off.EntranceModule(EModuleTyp_Core);
     off.PreUpdate();
-    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 0U);
-    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 6U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_input_queue.load(), 4U);
+    EXPECT_EQ(track.ethernet_protocol_output_result_drop_input_queue.load(), 2U);
+    std::shared_ptr<FrameMemoryManager::ProfinetRecord> entry;
+    EXPECT_FALSE(FrameMemoryManager::Instance().profinet_measurement_queue_->try_dequeue(entry));
 }
 
 // Without a PROFINET protocol object the visitor changes nothing, not even

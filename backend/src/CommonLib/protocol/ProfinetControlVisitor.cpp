@@ -49,23 +49,6 @@ void UnsubscribeResolution() {
     resolution_handle_ = 0;
 }
 
-// Entries that no controller will take: each counted as dropped instead of
-// queued.
-void DrainUnsent(FrameMemoryManager& memory) {
-    std::shared_ptr<FrameMemoryManager::ProfinetRecord> unsent;
-    auto* track = outpro::RunningModule<TrackStatisManager>();
-    while (memory.profinet_measurement_queue_ && memory.profinet_measurement_queue_->try_dequeue(unsent)) {
-        if (track == nullptr) {
-            continue;
-        }
-        auto& queued = track->ethernet_protocol_output_result_input_queue;
-        std::uint64_t count = queued.load();
-        while (count > 0 && !queued.compare_exchange_weak(count, count - 1)) {
-        }
-        track->ethernet_protocol_output_result_drop_input_queue.fetch_add(1);
-    }
-}
-
 }  // namespace
 
 void ProfinetControlVisitor::HandOver(std::shared_ptr<std::array<std::uint8_t, 800>> image) {
@@ -141,7 +124,6 @@ void ProfinetControlVisitor::PreUpdate() {
         pnet->image_source = nullptr;
         pnet->image_sink = nullptr;
         if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
-            DrainUnsent(*memory);
             memory->ClearEthernetCacheBuffer();
         }
         UnsubscribeResolution();

@@ -81,7 +81,6 @@ bool SerialPortAsciiBufferMapImp::Queue(std::shared_ptr<std::string> text) {
 void SerialPortAsciiBufferMapImp::Run() {
     rawc::com::SerialPort port;
     if (!port.open(kPort, baud_, "8N1")) {
-        spdlog::error("Serial ASCII output cannot open serial port {} at {} baud", kPort, baud_);
         open_state_.store(2);
         return;
     }

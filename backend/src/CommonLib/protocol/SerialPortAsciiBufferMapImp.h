@@ -30,7 +30,6 @@ public:
 
     // Blocks until the thread has tried to open the port: true when open.
     bool WaitOpened();
-    std::uint32_t Baud() const { return baud_; }
     // Never blocks nor allocates queue storage: false when the queue is full.
     bool Queue(std::shared_ptr<std::string> text);
 

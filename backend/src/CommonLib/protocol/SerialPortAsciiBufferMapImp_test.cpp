@@ -205,8 +205,10 @@ TEST_F(PseudoLine, LockedPortLeavesTheWorkerClosed) {
 }
 
 // The visitor opens the line at the job's rate and installs the callbacks;
-// the worker writes what the protocol hands over; a line another process
-// holds leaves the output off without callbacks.
+// the worker writes what the protocol hands over; a new rate while the worker
+// runs is stored but the line keeps its rate until the output is switched off
+// and on; a line another process holds leaves the output off without
+// callbacks.
 TEST_F(PseudoLine, VisitorFollowsTheSwitchAndALockedLineLeavesTheOutputOff) {
     outpro::ProtocolManager::StartUp();
     auto& protocols = outpro::ProtocolManager::Instance();
@@ -227,9 +229,31 @@ TEST_F(PseudoLine, VisitorFollowsTheSwitchAndALockedLineLeavesTheOutputOff) {
     ASSERT_TRUE(serial->send_callback && serial->frame_key_source);
     serial->send_callback(std::make_shared<std::string>("T1\r\n"));
     EXPECT_EQ(ReadMaster(4), "T1\r\n");
-    apply(false, 115200);
+    const auto lineSpeed = [this] {
+        const int slave = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+        termios settings{};
+        const bool read = slave >= 0 && tcgetattr(slave, &settings) == 0;
+        if (slave >= 0) {
+            ::close(slave);
+        }
+        return read ? cfgetospeed(&settings) : static_cast<speed_t>(B0);
+    };
+    EXPECT_EQ(lineSpeed(), static_cast<speed_t>(B115200));
+    const SerialPortAsciiBufferMapImp* running = g_serial_ascii_imp_.get();
+    apply(true, 9600);
+    EXPECT_EQ(g_serial_ascii_imp_.get(), running) << "a running worker keeps its line";
+    EXPECT_EQ(serial->GetSettings().operate_or_rate, 9600U) << "the new rate is stored";
+    EXPECT_EQ(lineSpeed(), static_cast<speed_t>(B115200));
+    serial->send_callback(std::make_shared<std::string>("T2\r\n"));
+    EXPECT_EQ(ReadMaster(4), "T2\r\n");
+    apply(false, 9600);
     EXPECT_FALSE(g_serial_ascii_imp_);
     EXPECT_FALSE(serial->protocol_enable);
+    apply(true, 9600);
+    ASSERT_TRUE(g_serial_ascii_imp_);
+    EXPECT_EQ(lineSpeed(), static_cast<speed_t>(B9600));
+    apply(false, 9600);
+    EXPECT_FALSE(g_serial_ascii_imp_);
 
     rawc::com::SerialPort holder;
     ASSERT_TRUE(holder.open(rawc::com::ttyPS0, 115200, "8N1"));

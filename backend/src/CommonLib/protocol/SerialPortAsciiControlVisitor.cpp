@@ -31,7 +31,6 @@ void SerialPortAsciiControlVisitor::PreUpdate() {
         outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii, "Serial ASCII",
         g_serial_ascii_imp_, [](outpro::SerialPortAsciiProtocol&) {},
         [baud] { return std::make_unique<SerialPortAsciiBufferMapImp>(baud); },
-        [baud](const SerialPortAsciiBufferMapImp& worker) { return worker.Baud() == baud; },
         [](SerialPortAsciiBufferMapImp& worker) { return worker.WaitOpened(); },
         &SerialPortAsciiControlVisitor::HandOver);
     Finish();

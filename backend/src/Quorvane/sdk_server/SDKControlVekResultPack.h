@@ -8,12 +8,11 @@ namespace Quorvane {
 
 // Result codes of SDK control requests on the notify channel. 0 and 1 are
 // the controls' own (applied, refused); the others say why a request was
-// not carried out. 2 and 3 are not used: another version and an unknown
-// control are not answered.
+// not carried out. 2, 3 and 4 are not used: another version, an unknown
+// control and a request while another is in progress are not answered.
 struct SdkResultCode {
     static constexpr std::uint16_t kApplied = 0;
     static constexpr std::uint16_t kRefused = 1;
-    static constexpr std::uint16_t kBusy = 4;
     static constexpr std::uint16_t kBadArguments = 5;
     static constexpr std::uint16_t kTimedOut = 6;
     static constexpr std::uint16_t kFailed = 7;

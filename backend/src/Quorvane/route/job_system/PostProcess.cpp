@@ -137,29 +137,26 @@ bool MergeAdditionalInfo(const std::string& running, const std::string& target) 
     const std::string oldPath = running + kAdditionalInfo;
     const std::string newPath = target + kAdditionalInfo;
     if (!Exists(oldPath) || !Exists(newPath)) {
-        Say("AdditionalInfo.json is missing from " + (Exists(oldPath) ? newPath : oldPath));
         return false;
     }
     const auto [oldRead, oldInfo] = GetJsonValueFromFile(oldPath);
     auto [newRead, newInfo] = GetJsonValueFromFile(newPath);
-    if (!oldRead || !newRead || !oldInfo.isObject() || !newInfo.isObject()) {
-        Say("AdditionalInfo.json of " + running + " or " + target + " is no JSON object");
+    if (!oldRead || !newRead) {
         return false;
     }
-    for (const std::string& name : newInfo.getMemberNames()) {
-        if (oldInfo.isMember(name)) {
-            newInfo[name] = oldInfo[name];
+    try {
+        for (const std::string& name : newInfo.getMemberNames()) {
+            if (oldInfo.isMember(name)) {
+                newInfo[name] = oldInfo[name];
+            }
         }
+    } catch (const Json::Exception&) {
+        return false;  // a document that is neither an object nor null has no members
     }
     Json::StreamWriterBuilder writer;
     writer["commentStyle"] = "None";
     writer["indentation"] = "\t";
-    std::string error;
-    if (!utility::filesystem::WriteFileAtomically(newPath, Json::writeString(writer, newInfo), &error)) {
-        Say("cannot write " + newPath + ": " + error);
-        return false;
-    }
-    return true;
+    return utility::filesystem::WriteFileAtomically(newPath, Json::writeString(writer, newInfo));
 }
 
 bool InitFilesProcess(const std::string& running, const std::string& target, const std::string& version) {
@@ -169,21 +166,15 @@ bool InitFilesProcess(const std::string& running, const std::string& target, con
             const std::string source = running + carried.file;
             if (!Exists(source)) {
                 if (carried.required) {
-                    Say(source + " is missing");
                     return false;
                 }
                 continue;
             }
-            if (!fs::is_directory(destinationFolder)) {
-                Say(destinationFolder + " is missing from the package");
+            if (!Exists(destinationFolder)) {
                 return false;
             }
             // The package must not bring these: they are the sensor's own.
             fs::copy_file(source, target + carried.file, fs::copy_options::none);
-        }
-        if (!fs::is_directory(destinationFolder)) {
-            Say(destinationFolder + " is missing from the package");
-            return false;
         }
         if (route::CompareVersions(GetVersion(), kProjectCarryVersion) >= 0 &&
             route::CompareVersions(version, kProjectCarryVersion) > 0) {

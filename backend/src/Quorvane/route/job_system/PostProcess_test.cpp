@@ -181,6 +181,17 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
         {"additional information that is no JSON", "2.10.0.0",
          [](PostProcessTest& t) { PutInstallFile(t.Running("AdditionalInfo.json"), "{\"a\": "); }, false,
          [](PostProcessTest&) {}},
+        {"additional information of the sensor that is no object", "2.10.0.0",
+         [](PostProcessTest& t) { PutInstallFile(t.Running("AdditionalInfo.json"), "[1, 2]"); }, false,
+         [](PostProcessTest&) {}},
+        {"additional information of the package that is no object", "2.10.0.0",
+         [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), "\"text\""); }, false,
+         [](PostProcessTest&) {}},
+        {"null additional information in the package has no member to merge", "2.10.0.0",
+         [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), "null"); }, true,
+         [](PostProcessTest& t) {
+             EXPECT_EQ(InstallFileJson(t.Target("AdditionalInfo.json")), Json::Value());
+         }},
         {"additional information nested beyond the reader's limit", "2.10.0.0",
          [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), std::string(100000, '[')); }, false,
          [](PostProcessTest&) {}},
@@ -192,8 +203,13 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
         commands_.clear();
         LayOut();
         c.arrange(*this);
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(Run(c.version), c.succeeds);
+        const std::string said = ::testing::internal::GetCapturedStdout();
         c.check(*this);
+        if (std::string(c.what) != "a package bringing its own settings") {
+            EXPECT_EQ(said, "") << "only a failed copy writes lines";
+        }
     }
 }
 

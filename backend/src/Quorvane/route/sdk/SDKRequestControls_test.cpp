@@ -140,12 +140,22 @@ TEST_F(SdkRequestFlow, ALengthRequestPostsTheLengthVisitorAndAnswersItsCode) {
     EXPECT_EQ(mixture.Owner(), 0);
 }
 
-TEST_F(SdkRequestFlow, ARequestWhileAnotherIsInProgressGetsTheBusyCode) {
+// Two requests back to back: the second is dropped without an answer, the
+// first runs and is the only one answered.
+TEST_F(SdkRequestFlow, ARequestWhileAnotherIsInProgressIsDroppedWithoutAnAnswer) {
     mixture.ProcessStateNotify(SdkRequestOf<ScanModelControlInfo>(Id::scan_model_control_));
     mixture.ProcessStateNotify(SdkRequestOf<TriggerSourceControlInfo>(Id::trigger_source_control_));
-    EXPECT_EQ(NextResult(), Result(Id::trigger_source_control_, SdkResultCode::kBusy));
+    EXPECT_FALSE(NextResult());
+    EXPECT_EQ(mixture.Owner(), 2);
     Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
     EXPECT_TRUE(std::dynamic_pointer_cast<ScanModelControlVisitor>(NextVisitor()));
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "the dropped request posts nothing";
+    Finish(CommonNotifyName::sdk_scan_model_vek_finish_notify_, SdkResultCode::kApplied);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+    EXPECT_EQ(NextResult(), Result(Id::scan_model_control_, SdkResultCode::kApplied));
+    EXPECT_FALSE(NextResult());
+    EXPECT_EQ(mixture.Owner(), 0);
 }
 
 TEST_F(SdkRequestFlow, AVisitorThatNeverAnswersEndsTheRequestWithTheTimeOutCode) {

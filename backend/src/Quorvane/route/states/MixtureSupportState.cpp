@@ -19,7 +19,6 @@
 #include "Quorvane/route/states/SDKSupportState.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
-#include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 
 #include <json/json.h>
 
@@ -271,8 +270,7 @@ void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
         return;
     }
     if (owner_ != kNoOwner || ending_) {
-        SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy,
-                                             true);
+        // One request at a time: the client's own time-out ends its wait.
         return;
     }
     TakeExternalRequest(kSdkOwner, request->interaction_, std::move(notify));
