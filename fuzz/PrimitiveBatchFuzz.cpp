@@ -1,9 +1,11 @@
 // A tool's display batch and interactive batch as the desktop program
-// receives them; every primitive read is written and read back into a new
-// one of its kind, which must write the same JSON, and is drawn into a
-// profile plot of a window-less ImGui context. The input is also read as
-// one primitive of each kind (each drawn too) and as one handle of each kind,
-// and read by the desktop program's own reader, whose batches are drawn too.
+// receives them; every primitive its kind reads back is written and read
+// back into a new one of its kind, which must write the same JSON, and each
+// is drawn into a profile plot of a window-less ImGui context. The input is
+// also read as one primitive of each kind (each drawn too) and as one handle
+// of each kind, and read by the desktop program's own reader, whose batches
+// are drawn too. The sensor's readers leave a key of another JSON type to
+// the library's conversions, which throw: such an input reads nothing.
 
 // Ahead of the Qt headers the drawer pulls in (a member named like Qt's "slots").
 #include "Visual/RectEntityCompoent.h"
@@ -43,11 +45,24 @@ std::string Written(const InteractivePrimitive& handle) {
     return Quorvane::utility::JsonToStdString(value);
 }
 
-template <class Factory, class Kind>
-void ExpectFixedPoint(const Kind& read) {
+// Only the kinds the sensor reads back: the others report false and keep
+// what they were made with.
+void ExpectFixedPoint(const Primitive& read) {
     Json::Value written(Json::objectValue);
     read.ConvertToJsonValue(written);
-    const auto again = Factory::CreateParameterFromJson(written);
+    const auto again = PrimitiveFactory::CreateParameterFromType(read.GetType());
+    if (!again) {
+        __builtin_trap();
+    }
+    if (again->ConvertFromJsonValue(written) && Written(*again) != Written(read)) {
+        __builtin_trap();
+    }
+}
+
+void ExpectFixedPoint(const InteractivePrimitive& read) {
+    Json::Value written(Json::objectValue);
+    read.ConvertToJsonValue(written);
+    const auto again = InteractivePrimitiveFactory::CreateParameterFromJson(written);
     if (!again || Written(*again) != Written(read)) {
         __builtin_trap();
     }
@@ -97,9 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     PrimitiveBatch batch("fuzz");
-    if (batch.ConvertFromJsonValue(value)) {
+    bool read = false;
+    try {
+        read = batch.ConvertFromJsonValue(value);
+    } catch (const Json::Exception&) {
+        read = false;
+    }
+    if (read) {
         for (const auto& primitive : batch.GetPrimitives()) {
-            ExpectFixedPoint<PrimitiveFactory>(*primitive);
+            ExpectFixedPoint(*primitive);
         }
         std::string text;
         batch.WriteJsonText(text);
@@ -111,14 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InteractivePrimitiveBatch handles("fuzz");
     if (handles.ConvertFromJsonValue(value)) {
         for (const auto& handle : handles.GetPrimitives()) {
-            ExpectFixedPoint<InteractivePrimitiveFactory>(*handle);
+            ExpectFixedPoint(*handle);
         }
     }
     std::vector<std::shared_ptr<Primitive>> kinds;
     for (int code = 1; code <= 32; ++code) {
         if (auto primitive =
                 PrimitiveFactory::CreateParameterFromType(static_cast<Primitive::PrimitiveType>(code))) {
-            primitive->ConvertFromJsonValue(value);
+            try {
+                primitive->ConvertFromJsonValue(value);
+            } catch (const Json::Exception&) {
+                // What was read before the throw stays; it is drawn as it is.
+            }
             kinds.push_back(primitive);
         }
     }

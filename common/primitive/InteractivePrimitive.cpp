@@ -106,10 +106,8 @@ bool InteractiveCubePrimitive::ConvertToJsonValue(Json::Value& value) const {
     WriteString(sink, "w_param_guid", w_param_guid);
     WriteString(sink, "d_param_guid", d_param_guid);
     WriteString(sink, "h_param_guid", h_param_guid);
-    // Only a region with a z angle names one.
-    if (!z_angle_param_guid.empty()) {
-        WriteString(sink, "z_angle_param_guid", z_angle_param_guid);
-    }
+    // Empty for a region without a z angle.
+    WriteString(sink, "z_angle_param_guid", z_angle_param_guid);
     return true;
 }
 

@@ -30,12 +30,12 @@ TEST(InteractivePrimitiveTest, KindsWriteTheirKeysAndOtherCodesMakeNothing) {
     const Json::Value& cubeJson = written["primitives"][0];
     EXPECT_EQ(cubeJson["type"].asInt(), 2);
     EXPECT_EQ(cubeJson["run_time_guid"].asString().size(), 36U);
-    for (const char* key :
-         {"x_param_guid", "y_param_guid", "z_param_guid", "w_param_guid", "d_param_guid", "h_param_guid"}) {
+    // All seven GUID keys, empty on a fresh cube.
+    for (const char* key : {"x_param_guid", "y_param_guid", "z_param_guid", "w_param_guid", "d_param_guid",
+                            "h_param_guid", "z_angle_param_guid"}) {
+        ASSERT_TRUE(cubeJson.isMember(key)) << key;
         EXPECT_EQ(cubeJson[key], "") << key;
     }
-    // Only a region with a z angle names its parameter.
-    EXPECT_FALSE(cubeJson.isMember("z_angle_param_guid"));
     EXPECT_EQ(cubeJson["color"].size(), 4U);
     EXPECT_EQ(cubeJson["color"][0].asDouble(), 1.0);
     EXPECT_EQ(cubeJson["color"][1].asDouble(), 0.0);

@@ -1,8 +1,6 @@
 #include "common/primitive/Primitive.h"
 
-#include "common/primitive/PrimitiveJsonRead.h"
-
-#include <spdlog/spdlog.h>
+#include <json/value.h>
 
 namespace Quorvane::primitive {
 
@@ -36,26 +34,14 @@ bool Primitive::WriteJsonText(JsonTextSink& sink) const {
     return written;
 }
 
-bool Primitive::HasWellTypedBase(const Json::Value& value) {
-    using namespace json_read;
-    return value.isObject() && IntOrAbsent(value, "target", 0, 0xFF) && StringOrAbsent(value, "name") &&
-           StringOrAbsent(value, "run_time_guid") && StringOrAbsent(value, "target_run_time_guid") &&
-           BoolOrAbsent(value, "pin");
-}
-
 bool Primitive::ConvertFromJsonValue(const Json::Value& value) {
-    using namespace json_read;
-    if (!HasWellTypedBase(value) || !IntFits(value["type"], type_, type_)) {
-        spdlog::error("primitive {} of type {}: JSON of another type or with a key of the wrong type refused",
-                      run_time_guid_, static_cast<int>(type_));
-        return false;
-    }
-    AssignInt(value, "target", target_);
-    AssignString(value, "name", name_);
-    AssignString(value, "run_time_guid", run_time_guid_);
-    AssignString(value, "target_run_time_guid", target_run_time_guid_);
-    AssignBool(value, "pin", pin_);
-    return ReadFields(value);
+    type_ = static_cast<PrimitiveType>(value["type"].asInt());
+    target_ = static_cast<PrimitiveBindToTarget>(value["target"].asInt());
+    name_ = value["name"].asString();
+    run_time_guid_ = value["run_time_guid"].asString();
+    target_run_time_guid_ = value["target_run_time_guid"].asString();
+    pin_ = value["pin"].asBool();
+    return true;
 }
 
 }  // namespace Quorvane::primitive

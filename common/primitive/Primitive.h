@@ -61,15 +61,11 @@ public:
     // The base keys, then the kind's keys; false at the first key that
     // cannot be written, keeping what was written.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // The base keys, then the kind's: "type" must be this kind's code
-    // (compared whole), every key of its JSON type and the kind's needed
-    // keys present, else false (the kind's fields unchanged).
+    // The base keys as the JSON library converts them (a key of another
+    // type throws its error); true.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     // The same record as JSON text appended to the sink's buffer.
     bool WriteJsonText(JsonTextSink& sink) const;
-    // Whether the base keys of a record have their JSON types (the kind
-    // aside); the factory refuses a record without them.
-    static bool HasWellTypedBase(const Json::Value& value);
 
     const std::string& GetRunTimeGuid() const { return run_time_guid_; }
     PrimitiveType GetType() const { return type_; }
@@ -85,8 +81,6 @@ public:
 protected:
     virtual bool WriteFields(JsonValueSink& sink) const = 0;
     virtual bool WriteFields(JsonTextSink& sink) const = 0;
-    // The kind's own reader, after the base part was read.
-    virtual bool ReadFields(const Json::Value& value) = 0;
 
 private:
     template <class Sink>
@@ -107,6 +101,10 @@ public:
     static constexpr PrimitiveType kPrimitiveType = Code;
 
     explicit PrimitiveKind(const std::string& runTimeGuid) : Primitive(runTimeGuid, Code) {}
+
+    // Most kinds are read only by the desktop program: here a record
+    // changes nothing and reads as false.
+    bool ConvertFromJsonValue(const Json::Value& /*value*/) override { return false; }
 };
 
 // The two writers of a kind, declared in its class and defined beside its

@@ -45,10 +45,15 @@ bool PrimitiveBatch::WriteJsonText(std::string& text) const {
 }
 
 bool PrimitiveBatch::ConvertFromJsonValue(const Json::Value& value) {
-    return ReadPrimitiveBatch<PrimitiveFactory>(
-        value, "primitive batch",
-        [](const Json::Value& element) { return Primitive::HasWellTypedBase(element); }, version_,
-        tool_run_time_guid_, primitives_);
+    primitives_.clear();
+    version_ = value["version"].asString();
+    tool_run_time_guid_ = value["tool_run_time_guid"].asString();
+    for (const Json::Value& element : value["primitives"]) {
+        if (auto primitive = PrimitiveFactory::CreateParameterFromJson(element)) {
+            primitives_.push_back(std::move(primitive));
+        }
+    }
+    return true;
 }
 
 }  // namespace Quorvane::primitive

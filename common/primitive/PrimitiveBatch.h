@@ -31,9 +31,9 @@ public:
     // "primitives" key, when there is nothing to draw, and false at the
     // first primitive that cannot be written.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // Replaces the list; an element of a type without a class is skipped.
-    // Keys of the wrong JSON type or an element its kind refuses: false
-    // with one log line, the batch unchanged.
+    // Replaces the list with the elements the factory makes (an element of
+    // a type without a class is skipped); keys are converted by the JSON
+    // library, which throws its error for one of another type. True.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     // The same record as compact JSON text in the buffer (cleared first,
     // its capacity kept, so a buffer kept across frames stops allocating);

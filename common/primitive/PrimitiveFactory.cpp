@@ -3,6 +3,8 @@
 #include "common/primitive/Primitives3D.h"
 #include "common/runtime/UUID.h"
 
+#include <json/value.h>
+
 namespace Quorvane::primitive {
 
 namespace {
@@ -52,16 +54,14 @@ std::shared_ptr<Primitive> PrimitiveFactory::CreateParameterFromType(Primitive::
 }
 
 std::shared_ptr<Primitive> PrimitiveFactory::CreateParameterFromJson(const Json::Value& value) {
-    if (!Primitive::HasWellTypedBase(value)) {
+    const int type = value["type"].asInt();
+    // 257 is no code: it must not wrap round to a line.
+    if (type < 1 || type > 0xFF) {
         return nullptr;
     }
-    const Json::Value& type = value["type"];
-    if (!type.isIntegral() || !type.isInt64() || type.asInt64() < 1 || type.asInt64() > 0xFF) {
-        return nullptr;
-    }
-    auto primitive = CreateParameterFromType(static_cast<Primitive::PrimitiveType>(type.asInt64()));
-    if (primitive && !primitive->ConvertFromJsonValue(value)) {
-        return nullptr;
+    auto primitive = CreateParameterFromType(static_cast<Primitive::PrimitiveType>(type));
+    if (primitive) {
+        primitive->ConvertFromJsonValue(value);
     }
     return primitive;
 }

@@ -12,9 +12,9 @@ class PrimitiveFactory {
 public:
     // Empty for a code without a class.
     static std::shared_ptr<Primitive> CreateParameterFromType(Primitive::PrimitiveType type);
-    // "type" must be an integer naming a class as a whole (257 names none)
-    // and the base keys must have their JSON types, else empty; the kind
-    // then reads the object and is returned only when its reader took it.
+    // The kind "type" names (read as the JSON library converts it), made as
+    // CreateParameterFromType makes it and left to read the object; returned
+    // whatever its reader reported, empty for a code without a class.
     static std::shared_ptr<Primitive> CreateParameterFromJson(const Json::Value& value);
 };
 

@@ -46,8 +46,7 @@ std::vector<KindCase> Kinds() {
     const std::string valueText = R"("float_value":0,"value_tag":"Value","qualitifiled":1,)"
                                   R"("invalid_color":[1,0,0,1],"un_qualitifiled_color":[1,0,0,1],)"
                                   R"("qualitifiled_color":[)" +
-                                  Num(0.145F) + "," + Num(0.686F) +
-                                  R"(,0,1],"text_color":[1,1,1,1],)";
+                                  Num(0.145F) + "," + Num(0.686F) + R"(,0,1],"text_color":[1,1,1,1],)";
     return {
         {1, typeid(LinePrimitive),
          R"({"start_point":[0,0],"end_point":[1,1],"color":)" + kYellow +
@@ -57,11 +56,14 @@ std::vector<KindCase> Kinds() {
              R"(,"start_arrow_visible":false,"end_arrow_visible":false,"line_width":1,"arrow_pix_size":8,)"
              R"("show_distance":false,"arrow_type":0})"},
         {3, typeid(FixedPixLengthLinePrimitive),
-         R"({"start_point":[0,0],"direction":[1,1],"color":)" + kYellow + R"(,"line_width":1,"pix_length":10})"},
+         R"({"start_point":[0,0],"direction":[1,1],"color":)" + kYellow +
+             R"(,"line_width":1,"pix_length":10})"},
         {4, typeid(LineDashedPrimitive),
-         R"({"start_point":[0,0],"end_point":[1,1],"color":)" + kYellow + R"(,"line_width":1,"line_density":1})"},
+         R"({"start_point":[0,0],"end_point":[1,1],"color":)" + kYellow +
+             R"(,"line_width":1,"line_density":1})"},
         {5, typeid(RectanglePrimitive),
-         R"({"start_point":[0,0],"end_point":[1,1],"color":)" + kYellow + R"(,"line_width":1,"filled":false})"},
+         R"({"start_point":[0,0],"end_point":[1,1],"color":)" + kYellow +
+             R"(,"line_width":1,"filled":false})"},
         {6, typeid(Polygon3DPrimitive),
          R"({"line_color":)" + kYellow +
              R"(,"line_width":1,"points":null,"is_filled":false,"filled_color":[1,0,0,1]})"},
@@ -69,7 +71,8 @@ std::vector<KindCase> Kinds() {
          R"({"base_point":[0,0,0],"cube_size":[1,1,1],"z_angle":0,"color":[1,0,0,1],"line_width":1,)"
          R"("is_filled":false})"},
         {8, typeid(TextPrimitive), R"({"start_point":[0,0],"color":)" + kYellow + R"(,"text":""})"},
-        {9, typeid(Text3DPrimitive), R"({"position":[0,0,0],"color":)" + kYellow + R"(,"font_size":5,"text":""})"},
+        {9, typeid(Text3DPrimitive),
+         R"({"position":[0,0,0],"color":)" + kYellow + R"(,"font_size":5,"text":""})"},
         {10, typeid(CirclePrimitive),
          R"({"center":[0,0],"color":)" + kYellow +
              R"(,"line_width":1,"num_segments":36,"radius":1,"dashed":false})"},
@@ -80,7 +83,8 @@ std::vector<KindCase> Kinds() {
         {13, typeid(PointMarker3DPrimitive),
          R"({"position":[0,0,0],"color":)" + kYellow + R"(,"show_cross_line":true})"},
         {14, typeid(SpherePrimitive),
-         R"({"center":[0,0,0],"color":)" + kYellow + R"(,"radius":1,"expand_radius":true,"wire_frame_show":false})"},
+         R"({"center":[0,0,0],"color":)" + kYellow +
+             R"(,"radius":1,"expand_radius":true,"wire_frame_show":false})"},
         {15, typeid(ArcPrimitive),
          R"({"center":[0,0],"color":)" + kYellow +
              R"(,"start_end_degree":[10,20],"line_width":1,"num_segments":10,"radius":1,"dashed":false,)"
@@ -95,13 +99,15 @@ std::vector<KindCase> Kinds() {
          R"({"color":)" + kYellow + R"(,"show_type":0,"point_size":1,"points":null})"},
         {19, typeid(ConvexPolygonPrimitive), R"({"points":null,"color":)" + kYellow + "}"},
         {20, typeid(XAxisPrimitive),
-         R"({"x_axis_value":0,"line_width":1,"is_anchoring_value":false,"visiable":true,"color":)" + kAnchor + "}"},
+         R"({"x_axis_value":0,"line_width":1,"is_anchoring_value":false,"visiable":true,"color":)" + kAnchor +
+             "}"},
         {21, typeid(XAxis3DPrimitive),
          R"({"color":)" + kAnchor + R"(,"x_value":0,"visiable":false,"line_width":1})"},
         {23, typeid(YAxis3DPrimitive),
          R"({"color":)" + kAnchor + R"(,"y_value":0,"visiable":false,"line_width":1})"},
         {24, typeid(ZAxisPrimitive),
-         R"({"z_axis_value":0,"line_width":1,"is_anchoring_value":false,"visiable":true,"color":)" + kAnchor + "}"},
+         R"({"z_axis_value":0,"line_width":1,"is_anchoring_value":false,"visiable":true,"color":)" + kAnchor +
+             "}"},
         {25, typeid(ZAxis3DPrimitive),
          R"({"color":)" + kAnchor + R"(,"z_value":0,"visiable":false,"line_width":1})"},
         {26, typeid(ZAngleAxis3DPrimitive),
@@ -115,9 +121,15 @@ std::vector<KindCase> Kinds() {
              R"(,"point0":[1,1,1],"point1":[0,0,0],"point2":[0,0,0],"show_label":true,"show_point_marker":true})"},
         {31, typeid(FixedAngleIndicatorPrimitive), R"({"z_angle_value":0})"},
         {32, typeid(EllipsePrimitive),
-         R"({"radius_a":4,"radius_b":1,"rotate_x_angle":30,"line_width":1,"center":[0,0],"color":)" + kYellow +
-             "}"},
+         R"({"radius_a":4,"radius_b":1,"rotate_x_angle":30,"line_width":1,"center":[0,0],"color":)" +
+             kYellow + "}"},
     };
+}
+
+// The kinds the sensor reads back; every other kind is read by the desktop.
+bool ReadBack(int code) {
+    return code == Primitive::Line || code == Primitive::FixedPixLengthLine ||
+           code == Primitive::LineDashed || code == Primitive::Rectangle;
 }
 
 // The kind's own keys of a written record (the base keys left out).
@@ -159,14 +171,23 @@ TEST(PrimitiveTest, EveryKindIsCreatedWithItsValuesAndRoundTripsThroughBothJsonF
         ASSERT_TRUE(created->WriteJsonText(sink));
         EXPECT_TRUE(SameJson(Parse(text), written)) << text;
 
-        // Read back through the factory: the same kind, the same record.
+        // Read back through the factory: the same kind; the same record for
+        // the kinds the sensor reads, a fresh one of the kind for the others.
         const auto read = PrimitiveFactory::CreateParameterFromJson(written);
         ASSERT_TRUE(read);
         const Primitive& readPrimitive = *read;
         EXPECT_EQ(typeid(readPrimitive), c.kind);
         Json::Value rewritten;
         ASSERT_TRUE(read->ConvertToJsonValue(rewritten));
-        EXPECT_EQ(rewritten, written);
+        if (ReadBack(c.code)) {
+            EXPECT_EQ(rewritten, written);
+        } else {
+            EXPECT_TRUE(SameJson(OwnKeys(rewritten), Parse(c.created))) << rewritten.toStyledString();
+            EXPECT_EQ(rewritten["name"], "");
+            EXPECT_EQ(rewritten["target"], 0);
+            EXPECT_EQ(rewritten["pin"], false);
+            EXPECT_NE(rewritten["run_time_guid"], written["run_time_guid"]);
+        }
     }
     EXPECT_EQ(covered.count(22), 0U);
     EXPECT_EQ(covered.size(), 31U) << "every code from 1 to 32 but 22";
@@ -174,13 +195,22 @@ TEST(PrimitiveTest, EveryKindIsCreatedWithItsValuesAndRoundTripsThroughBothJsonF
 
 TEST(PrimitiveTest, CodesWithoutClassMakeNothing) {
     for (const int code : {0, 22, 33, 255}) {
-        EXPECT_FALSE(PrimitiveFactory::CreateParameterFromType(static_cast<Primitive::PrimitiveType>(code))) << code;
+        EXPECT_FALSE(PrimitiveFactory::CreateParameterFromType(static_cast<Primitive::PrimitiveType>(code)))
+            << code;
     }
-    // "type" is compared whole: 257 is no LinePrimitive.
-    for (const char* text : {R"({"type":257})", R"({"type":-255})", R"({"type":"1"})", R"({"type":1.5})",
-                             R"({"type":22})", R"([1])", R"({"type":1,"name":7})", R"({"type":1,"pin":"yes"})",
-                             R"({"type":1,"target":256})"}) {
+    // 257 is no code (not a line by wrapping round); an absent "type" reads 0.
+    for (const char* text : {R"({"type":257})", R"({"type":-255})", R"({"type":22})", R"({"type":0})",
+                             R"({"type":33})", R"({})"}) {
         EXPECT_FALSE(PrimitiveFactory::CreateParameterFromJson(Parse(text))) << text;
+    }
+    // The keys are converted by the JSON library: a number is a name, a
+    // real code is cut to its integer, and a value it cannot convert throws.
+    const auto named = PrimitiveFactory::CreateParameterFromJson(Parse(R"({"type":1.5,"name":7})"));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->GetType(), Primitive::Line);
+    EXPECT_EQ(named->GetName(), "7");
+    for (const char* text : {R"({"type":"1"})", R"([1])", R"({"type":1,"pin":"yes"})"}) {
+        EXPECT_THROW(PrimitiveFactory::CreateParameterFromJson(Parse(text)), Json::Exception) << text;
     }
 }
 
@@ -216,43 +246,80 @@ TEST(PrimitiveTest, ReadableKindsTakeBackChangedValues) {
     fixed->ConvertToJsonValue(written);
     EXPECT_EQ(written["pix_length"].asDouble(), static_cast<double>(0.1F));
     EXPECT_NE(written["pix_length"].asDouble(), 0.1);
+
+    // The arrow keys are not read: a line with arrows reads back without.
+    line->start_arrow_visible = true;
+    line->end_arrow_visible = true;
+    line->arrow_pix_size = 12.0;
+    Json::Value arrows;
+    line->ConvertToJsonValue(arrows);
+    const auto read =
+        std::dynamic_pointer_cast<LinePrimitive>(PrimitiveFactory::CreateParameterFromJson(arrows));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->end_point, (Point2d{3.0, -4.0}));
+    EXPECT_EQ(read->line_width, 3);
+    EXPECT_FALSE(read->start_arrow_visible);
+    EXPECT_FALSE(read->end_arrow_visible);
+    EXPECT_EQ(read->arrow_pix_size, 8.0);
+
+    // Reading a dashed line back gives the points that were written.
+    Json::Value dashedRecord;
+    dashed->ConvertToJsonValue(dashedRecord);
+    LineDashedPrimitive dashedRead("g5");
+    ASSERT_TRUE(dashedRead.ConvertFromJsonValue(dashedRecord));
+    EXPECT_EQ(dashedRead.start_point, (Point2d{7.0, 8.0}));
+    EXPECT_EQ(dashedRead.end_point, (Point2d{9.0, 10.5}));
+    EXPECT_EQ(dashedRead.GetRunTimeGuid(), "g3");
 }
 
-TEST(PrimitiveTest, ReadersRefuseWrongArraysAndTypesWithoutThrowing) {
+TEST(PrimitiveTest, AWrongArrayStopsTheReadBeforeTheScalars) {
     struct Case {
         const char* json;
         bool read;
+        int lineWidth;
     };
     const Case cases[] = {
-        {R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false},
-        {R"({"type":3,"start_point":[1,2],"direction":[3,4],"color":[1,0,0],"line_width":5})", false},
-        {R"({"type":4,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false},
-        {R"({"type":5,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false},
-        {R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"line_width":"5"})", false},
-        {R"({"type":1,"start_point":[1,"2"],"end_point":[3,4],"color":[1,0,0,1],"line_width":5})", false},
-        {R"({"type":5,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"line_width":5,"filled":1})", false},
-        {R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"line_width":5})", true},
+        // A colour of three numbers: false, "line_width" left unread.
+        {R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false, 1},
+        {R"({"type":3,"start_point":[1,2],"direction":[3,4],"color":[1,0,0],"line_width":5})", false, 1},
+        {R"({"type":4,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false, 1},
+        {R"({"type":5,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0],"line_width":5})", false, 1},
+        {R"({"type":1,"start_point":[1,2],"end_point":{"x":3},"color":[1,0,0,1],"line_width":5})", false, 1},
+        {R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"line_width":5})", true, 5},
+        // An absent scalar reads as the library converts null.
+        {R"({"type":4,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1]})", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         const Json::Value value = Parse(c.json);
         const auto created = PrimitiveFactory::CreateParameterFromType(value["type"].asInt());
-        bool read = false;
-        ASSERT_NO_THROW(read = created->ConvertFromJsonValue(value));
-        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(created->ConvertFromJsonValue(value), c.read);
         Json::Value written;
         created->ConvertToJsonValue(written);
-        EXPECT_EQ(written["line_width"], c.read ? 5 : 1) << "line_width is read only after good arrays";
+        EXPECT_EQ(written["line_width"], c.lineWidth);
+        // The base keys and the arrays read before the wrong one stay.
+        EXPECT_TRUE(SameJson(written["start_point"], Parse("[1,2]")));
     }
-    // Reading into a primitive of another kind changes nothing.
-    LinePrimitive line("g");
-    EXPECT_FALSE(line.ConvertFromJsonValue(Parse(R"({"type":4,"name":"other"})")));
-    EXPECT_EQ(line.GetName(), "");
+    // A value the library cannot convert throws its error.
+    for (const char* text :
+         {R"({"type":1,"start_point":[1,"2"],"end_point":[3,4],"color":[1,0,0,1],"line_width":5})",
+          R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"line_width":"5"})",
+          R"({"type":5,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"filled":"yes"})"}) {
+        const Json::Value value = Parse(text);
+        const auto created = PrimitiveFactory::CreateParameterFromType(value["type"].asInt());
+        EXPECT_THROW(created->ConvertFromJsonValue(value), Json::Exception) << text;
+    }
+    // A number for the flag is converted.
+    RectanglePrimitive rectangle("g");
+    EXPECT_TRUE(rectangle.ConvertFromJsonValue(
+        Parse(R"({"type":5,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1],"filled":1})")));
+    EXPECT_TRUE(rectangle.filled);
 }
 
-// Every field of every kind is read: a record of changed values read into
-// a fresh primitive writes back the same record, from both written forms.
-TEST(PrimitiveTest, EveryKindReadsEveryFieldItWrites) {
+// A record of changed values: the four profile kinds take their keys
+// (not the line's arrows); every other kind reports false and keeps what
+// it was made with, base keys included.
+TEST(PrimitiveTest, OnlyTheFourProfileKindsReadTheirKeysBack) {
     for (const auto& c : Kinds()) {
         SCOPED_TRACE("type " + std::to_string(c.code));
         Json::Value record = testing::ChangedRecord(c.code, Parse(c.created));
@@ -262,137 +329,48 @@ TEST(PrimitiveTest, EveryKindReadsEveryFieldItWrites) {
         record["run_time_guid"] = "guid-read";
         record["target_run_time_guid"] = "tool-7";
         record["pin"] = true;
-        // The curve writes its control points in index order.
-        Json::Value expected = record;
-        if (c.code == Primitive::BezierCurve) {
-            for (const Json::Value& element : record["positions"]) {
-                expected["positions"][element["index"].asUInt()] = element;
-            }
-        }
+
+        const auto direct = PrimitiveFactory::CreateParameterFromType(c.code);
+        const std::string made = direct->GetRunTimeGuid();
+        EXPECT_EQ(direct->ConvertFromJsonValue(record), ReadBack(c.code));
+
         const auto read = PrimitiveFactory::CreateParameterFromJson(record);
-        ASSERT_TRUE(read);
+        ASSERT_TRUE(read) << "returned whatever its reader reported";
         const Primitive& kind = *read;
         EXPECT_EQ(typeid(kind), c.kind);
-        EXPECT_EQ(read->GetRunTimeGuid(), "guid-read");
-        EXPECT_EQ(read->GetTargetRunTimeGuid(), "tool-7");
-        EXPECT_EQ(read->GetTarget(), 3);
-        EXPECT_TRUE(read->IsPin());
         Json::Value rewritten;
         ASSERT_TRUE(read->ConvertToJsonValue(rewritten));
-        EXPECT_TRUE(SameJson(rewritten, expected)) << rewritten.toStyledString() << expected.toStyledString();
-        std::string text;
-        JsonTextSink sink(text);
-        ASSERT_TRUE(read->WriteJsonText(sink));
-        const auto fromText = PrimitiveFactory::CreateParameterFromJson(Parse(text));
-        ASSERT_TRUE(fromText) << text;
-        Json::Value again;
-        fromText->ConvertToJsonValue(again);
-        EXPECT_TRUE(SameJson(again, expected)) << text;
-    }
-}
-
-// The kind's record after reading JSON into a fresh one, or null when refused;
-// a refused read leaves the kind as it was created.
-Json::Value ReadOwn(const std::string& text) {
-    const Json::Value value = Parse(text);
-    const auto kind = PrimitiveFactory::CreateParameterFromType(value["type"].asInt());
-    Json::Value before;
-    kind->ConvertToJsonValue(before);
-    const bool read = kind->ConvertFromJsonValue(value);
-    Json::Value after;
-    kind->ConvertToJsonValue(after);
-    if (!read) {
-        EXPECT_TRUE(SameJson(OwnKeys(after), OwnKeys(before))) << "a refused read changed the kind";
-        return Json::Value();
-    }
-    return OwnKeys(after);
-}
-
-TEST(PrimitiveTest, AbsentOptionalKeysKeepTheirDefaultsAndWrongOnesRefuseTheKind) {
-    struct Case {
-        const char* name;
-        const char* json;
-        const char* key;     // checked key of the record read, when read
-        const char* expect;  // its JSON value
-    };
-    const Case cases[] = {
-        {"circle without segments keeps its default",
-         R"({"type":10,"center":[1,2],"color":[1,0,0,1],"radius":3})", "num_segments", "36"},
-        {"circle without radius keeps 1", R"({"type":10,"center":[1,2],"color":[1,0,0,1]})", "radius", "1"},
-        {"circle whose centre is an object", R"({"type":10,"center":{"x":1},"color":[1,0,0,1]})", nullptr,
-         nullptr},
-        {"circle with a numeric dashed flag", R"({"type":10,"center":[1,2],"color":[1,0,0,1],"dashed":1})",
-         nullptr, nullptr},
-        {"marker size 7", R"({"type":12,"position":[0,1],"outline_color":[1,1,1,1],"marker_size":7})",
-         "marker_size", "7"},
-        {"marker size 7.5 is no integer",
-         R"({"type":12,"position":[0,1],"outline_color":[1,1,1,1],"marker_size":7.5})", nullptr, nullptr},
-        {"line without colour", R"({"type":1,"start_point":[1,2],"end_point":[3,4]})", nullptr, nullptr},
-        {"line without arrows keeps them off",
-         R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1]})", "end_arrow_visible",
-         "false"},
-        {"line 3-D arrow type 257 does not fit 8 bits",
-         R"({"type":2,"start_point":[0,0,0],"end_point":[1,1,1],"color":[1,1,1,1],"arrow_type":257})",
-         nullptr, nullptr},
-        {"line 3-D arrow type 255",
-         R"({"type":2,"start_point":[0,0,0],"end_point":[1,1,1],"color":[1,1,1,1],"arrow_type":255})",
-         "arrow_type", "255"},
-        {"value text without tag keeps \"Value\"",
-         R"({"type":28,"float_value":2.5,"text_center_position":[1,2],"invalid_color":[1,0,0,1],)"
-         R"("un_qualitifiled_color":[1,0,0,1],"qualitifiled_color":[0,0,1,1],"text_color":[1,1,1,1]})",
-         "value_tag", R"("Value")"},
-        {"value text whose 2-D position has three numbers",
-         R"({"type":28,"float_value":2.5,"value_tag":"W","text_center_position":[1,2,3],"invalid_color":[1,0,0,1],)"
-         R"("un_qualitifiled_color":[1,0,0,1],"qualitifiled_color":[0,0,1,1],"text_color":[1,1,1,1]})",
-         nullptr, nullptr},
-        {"x axis without visiable", R"({"type":20,"x_axis_value":5,"line_width":2,"color":[1,1,0,1]})",
-         nullptr, nullptr},
-        {"x axis without anchoring flag",
-         R"({"type":20,"x_axis_value":5,"line_width":2,"visiable":false,"color":[1,1,0,1]})",
-         "is_anchoring_value", "false"},
-        {"point set whose third point has two numbers",
-         R"({"type":18,"color":[1,1,1,1],"point_size":2,"show_type":1,"points":[[1,2,3],[4,5,6],[7,8]]})",
-         nullptr, nullptr},
-        {"point set with no points",
-         R"({"type":18,"color":[1,1,1,1],"point_size":2,"show_type":1,"points":[]})", "points", "null"},
-        {"points whose x and z lists differ in length",
-         R"({"type":17,"x_points":[1,2,3],"z_points":[1,2],"color":[1,1,1,1]})", nullptr, nullptr},
-        {"Bezier index 4", R"({"type":16,"positions":[{"index":4,"value":[1,2]}]})", nullptr, nullptr},
-        {"Bezier index -1", R"({"type":16,"positions":[{"index":-1,"value":[1,2]}]})", nullptr, nullptr},
-        {"Bezier element without value", R"({"type":16,"positions":[{"index":1}]})", nullptr, nullptr},
-        {"Bezier sets only the points it names", R"({"type":16,"positions":[{"index":2,"value":[5,6]}]})",
-         "positions",
-         R"([{"index":0,"value":[0,0]},{"index":1,"value":[0,0]},{"index":2,"value":[5,6]},)"
-         R"({"index":3,"value":[0,0]}])"},
-        {"convex polygon corner without z reads 0", R"({"type":19,"points":[{"x":2}],"color":[1,1,1,1]})",
-         "points", R"([{"x":2,"z":0}])"},
-        {"convex polygon corner that is a number", R"({"type":19,"points":[3],"color":[1,1,1,1]})", nullptr,
-         nullptr},
-        {"NaN written as null reads back", R"({"type":10,"center":[1,2],"color":[1,0,0,1],"radius":null})",
-         "radius", "null"},
-        {"angle without its marker flag",
-         R"({"type":30,"color":[1,1,1,1],"point0":[1,1,1],"point1":[0,0,0],"point2":[2,2,2],"show_label":true})",
-         nullptr, nullptr},
-        {"fixed angle indicator without its angle", R"({"type":31})", nullptr, nullptr},
-        {"ellipse centre of three numbers", R"({"type":32,"center":[1,2,3],"color":[1,1,1,1]})", nullptr,
-         nullptr},
-        {"ellipse without its radii keeps them", R"({"type":32,"center":[1,2],"color":[1,1,1,1]})",
-         "radius_a", "4"},
-        {"text without its text", R"({"type":8,"start_point":[1,2],"color":[1,1,1,1]})", nullptr, nullptr},
-        {"3-D text without its text reads none", R"({"type":9,"position":[1,2,3],"color":[1,1,1,1]})", "text",
-         R"("")"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Json::Value read;
-        ASSERT_NO_THROW(read = ReadOwn(c.json));
-        if (c.key == nullptr) {
-            EXPECT_TRUE(read.isNull()) << read.toStyledString();
-        } else {
-            ASSERT_FALSE(read.isNull()) << "refused";
-            EXPECT_TRUE(SameJson(read[c.key], Parse(c.expect))) << read[c.key].toStyledString();
+        if (!ReadBack(c.code)) {
+            EXPECT_EQ(direct->GetRunTimeGuid(), made);
+            EXPECT_EQ(read->GetRunTimeGuid().size(), 36U);
+            EXPECT_EQ(read->GetName(), "");
+            EXPECT_EQ(read->GetTarget(), 0);
+            EXPECT_FALSE(read->IsPin());
+            EXPECT_TRUE(SameJson(OwnKeys(rewritten), Parse(c.created))) << rewritten.toStyledString();
+            continue;
         }
+        Json::Value expected = record;
+        if (c.code == Primitive::Line) {
+            expected["start_arrow_visible"] = false;
+            expected["end_arrow_visible"] = false;
+            expected["arrow_pix_size"] = 8;
+        }
+        EXPECT_EQ(read->GetRunTimeGuid(), "guid-read");
+        EXPECT_EQ(read->GetTargetRunTimeGuid(), "tool-7");
+        EXPECT_EQ(read->GetName(), "read");
+        EXPECT_EQ(read->GetTarget(), 3);
+        EXPECT_TRUE(read->IsPin());
+        EXPECT_TRUE(SameJson(rewritten, expected)) << rewritten.toStyledString() << expected.toStyledString();
     }
+}
+
+TEST(PrimitiveTest, ACircleIsNotReadBack) {
+    CirclePrimitive circle("g");
+    EXPECT_FALSE(circle.ConvertFromJsonValue(
+        Parse(R"({"type":10,"center":[1,2],"color":[1,0,0,1],"radius":3,"num_segments":8,"name":"c"})")));
+    EXPECT_EQ(circle.radius, 1.0);
+    EXPECT_EQ(circle.num_segments, 36);
+    EXPECT_EQ(circle.GetName(), "");
 }
 
 TEST(PrimitiveTest, TheMarkerIsKnownByBothItsNames) {
@@ -400,9 +378,9 @@ TEST(PrimitiveTest, TheMarkerIsKnownByBothItsNames) {
         Parse(R"({"type":12,"position":[3,4],"outline_color":[1,1,1,1],"marker_size":7,"fill_alpha":0.5})"));
     const auto read = std::dynamic_pointer_cast<CircleMarkerPrimitive>(marker);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->marker_size, 7);
-    EXPECT_FLOAT_EQ(read->fill_alpha, 0.5F);
-    EXPECT_EQ(read->position, (Point2d{3.0, 4.0}));
+    // Not read back: the values it was made with.
+    EXPECT_EQ(read->marker_size, 6);
+    EXPECT_EQ(read->position, (Point2d{0.0, 0.0}));
 }
 
 TEST(PrimitiveBatchTest, AddsByCodeAndRefusesCodesWithoutClass) {
@@ -441,7 +419,8 @@ TEST(PrimitiveBatchTest, TextFormMatchesValueFormAndReusesItsBuffer) {
     text->text = "quote \" back\\slash \n tab\t";
     auto polygon = batch.AddPrimitive<Points3DPrimitive>(Primitive::Points3D, 0);
     polygon->points = {{1.0F, 2.0F, 3.0F}, {0.1F, -0.2F, 1e-7F}};
-    batch.AddPrimitive<XAxisPrimitive>(Primitive::XAxis, 0)->axis_value = std::numeric_limits<double>::quiet_NaN();
+    batch.AddPrimitive<XAxisPrimitive>(Primitive::XAxis, 0)->axis_value =
+        std::numeric_limits<double>::quiet_NaN();
 
     Json::Value written;
     ASSERT_TRUE(batch.ConvertToJsonValue(written));
@@ -457,10 +436,10 @@ TEST(PrimitiveBatchTest, TextFormMatchesValueFormAndReusesItsBuffer) {
     EXPECT_EQ(buffer.capacity(), capacity);
 }
 
-TEST(PrimitiveBatchTest, ReadsBackKnownKindsAndRefusesMalformedElements) {
+TEST(PrimitiveBatchTest, ReadsEveryElementItHasAKindFor) {
     PrimitiveBatch source("tool-1");
     source.AddPrimitive<LineDashedPrimitive>(Primitive::LineDashed, 0)->start_point = {4.0, 5.0};
-    source.AddPrimitiveInternal(Primitive::Circle, 2);
+    source.AddPrimitive<CirclePrimitive>(Primitive::Circle, 2)->radius = 3.0;
     Json::Value written;
     ASSERT_TRUE(source.ConvertToJsonValue(written));
     written["primitives"].append(Parse(R"({"type":22})"));
@@ -472,17 +451,33 @@ TEST(PrimitiveBatchTest, ReadsBackKnownKindsAndRefusesMalformedElements) {
     const auto dashed = std::dynamic_pointer_cast<LineDashedPrimitive>(read.GetPrimitives()[0]);
     ASSERT_TRUE(dashed);
     EXPECT_EQ(dashed->start_point, (Point2d{4.0, 5.0}));
+    // Appended whatever its reader reported: a circle as it is made.
+    const auto circle = std::dynamic_pointer_cast<CirclePrimitive>(read.GetPrimitives()[1]);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->radius, 1.0);
 
-    for (const char* text :
-         {R"({"version":1})", R"({"primitives":{"type":1}})", R"({"primitives":[{"type":"1"}]})",
-          R"({"primitives":[{"type":1,"run_time_guid":5}]})", R"("batch")",
-          R"({"primitives":[{"type":4,"start_point":[0,0],"end_point":[1,1],"color":[1,1,1,1]},)"
-          R"({"type":1,"start_point":[1,2],"end_point":[3,4]}]})",
-          R"({"primitives":[{"type":10,"center":[0,0],"color":[1,1,1,1],"dashed":"no"}]})"}) {
-        bool result = true;
-        ASSERT_NO_THROW(result = read.ConvertFromJsonValue(Parse(text))) << text;
-        EXPECT_FALSE(result) << text;
-        EXPECT_EQ(read.GetPrimitives().size(), 2U) << "a refused batch changes nothing";
+    struct Case {
+        const char* text;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {R"({"version":1})", 0},
+        {R"({"primitives":[{"type":1,"run_time_guid":5}]})", 1},
+        {R"({"primitives":[{"type":4,"start_point":[0,0],"end_point":[1,1],"color":[1,1,1,1]},)"
+         R"({"type":1,"start_point":[1,2],"end_point":[3,4]}]})",
+         2},
+        {R"({"primitives":[{"type":10,"center":[0,0],"color":[1,1,1,1],"dashed":"no"}]})", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(read.ConvertFromJsonValue(Parse(c.text))) << c.text;
+        EXPECT_EQ(read.GetPrimitives().size(), c.count) << c.text;
+    }
+    ASSERT_TRUE(read.ConvertFromJsonValue(Parse(R"({"version":1})")));
+    EXPECT_EQ(read.GetVersion(), "1") << "converted by the JSON library";
+    // What the library cannot convert throws its error.
+    for (const char* text : {R"({"primitives":[{"type":"1"}]})", R"({"primitives":{"type":1}})", R"("batch")",
+                             R"({"tool_run_time_guid":[1]})"}) {
+        EXPECT_THROW(read.ConvertFromJsonValue(Parse(text)), Json::Exception) << text;
     }
 }
 
@@ -501,9 +496,10 @@ TEST(PrimitiveBatchTest, SkipsCodesWithoutKindAndReadsInOrderOnce) {
         EXPECT_EQ(read.GetPrimitives()[1]->GetType(), Primitive::PointMarker3D);
     }
     EXPECT_EQ(read.GetVersion(), "9.9.9");
+    // The 3-D kinds are not read back: the marker keeps its cross line.
     const auto marker = std::dynamic_pointer_cast<PointMarker3DPrimitive>(read.GetPrimitives()[1]);
     ASSERT_TRUE(marker);
-    EXPECT_FALSE(marker->show_cross_line);
+    EXPECT_TRUE(marker->show_cross_line);
     ASSERT_TRUE(read.ConvertFromJsonValue(Parse(R"({"primitives":[]})")));
     EXPECT_TRUE(read.GetPrimitives().empty());
 }

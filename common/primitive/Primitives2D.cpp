@@ -1,6 +1,9 @@
 #include "common/primitive/Primitives2D.h"
 
-#include "common/primitive/PrimitiveJsonRead.h"
+#include <json/value.h>
+
+#include <array>
+#include <cstddef>
 
 namespace Quorvane::primitive {
 
@@ -175,203 +178,70 @@ bool EllipsePrimitive::Write(Sink& sink) const {
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(EllipsePrimitive)
 
-// The readers: keys the kind cannot do without are required, the others
-// keep their defaults when absent; any key of the wrong type refuses the
-// record and leaves the kind as it was.
-using json_read::Optional;
-using json_read::Required;
+namespace {
 
-bool LinePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](LinePrimitive& read) {
-        return Required(value, "start_point", read.start_point) &&
-               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
-               Optional(value, "line_width", read.line_width) &&
-               Optional(value, "start_arrow_visible", read.start_arrow_visible) &&
-               Optional(value, "end_arrow_visible", read.end_arrow_visible) &&
-               Optional(value, "arrow_pix_size", read.arrow_pix_size);
-    });
+// An array of exactly N numbers, each converted by the JSON library (an
+// element of another type throws its error); any other length reads false
+// and leaves the target as it was.
+template <class T, std::size_t N>
+bool ReadArray(const Json::Value& value, const char* key, std::array<T, N>& target) {
+    const Json::Value& array = value[key];
+    if (!array.isArray() || array.size() != N) {
+        return false;
+    }
+    std::array<T, N> read{};
+    for (Json::ArrayIndex i = 0; i < N; ++i) {
+        read[i] = static_cast<T>(array[i].asDouble());
+    }
+    target = read;
+    return true;
 }
 
-bool FixedPixLengthLinePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](FixedPixLengthLinePrimitive& read) {
-        return Required(value, "start_point", read.start_point) &&
-               Required(value, "direction", read.direction) && Required(value, "color", read.color) &&
-               Optional(value, "pix_length", read.pix_length) &&
-               Optional(value, "line_width", read.line_width);
-    });
+}  // namespace
+
+// The four kinds the sensor reads back: the points and the colour first,
+// the scalars only when every array was good.
+bool LinePrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    Primitive::ConvertFromJsonValue(value);
+    if (!ReadArray(value, "start_point", start_point) || !ReadArray(value, "end_point", end_point) ||
+        !ReadArray(value, "color", color)) {
+        return false;
+    }
+    line_width = value["line_width"].asInt();
+    return true;
 }
 
-bool LineDashedPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](LineDashedPrimitive& read) {
-        return Required(value, "start_point", read.start_point) &&
-               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
-               Optional(value, "line_width", read.line_width) &&
-               Optional(value, "line_density", read.line_density);
-    });
+bool FixedPixLengthLinePrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    Primitive::ConvertFromJsonValue(value);
+    if (!ReadArray(value, "start_point", start_point) || !ReadArray(value, "direction", direction) ||
+        !ReadArray(value, "color", color)) {
+        return false;
+    }
+    pix_length = value["pix_length"].asFloat();
+    line_width = value["line_width"].asInt();
+    return true;
 }
 
-bool RectanglePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](RectanglePrimitive& read) {
-        return Required(value, "start_point", read.start_point) &&
-               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
-               Optional(value, "line_width", read.line_width) && Optional(value, "filled", read.filled);
-    });
+bool LineDashedPrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    Primitive::ConvertFromJsonValue(value);
+    if (!ReadArray(value, "start_point", start_point) || !ReadArray(value, "end_point", end_point) ||
+        !ReadArray(value, "color", color)) {
+        return false;
+    }
+    line_width = value["line_width"].asInt();
+    line_density = value["line_density"].asFloat();
+    return true;
 }
 
-bool TextPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](TextPrimitive& read) {
-        return Required(value, "start_point", read.start_point) && Required(value, "color", read.color) &&
-               Required(value, "text", read.text);
-    });
-}
-
-bool CirclePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](CirclePrimitive& read) {
-        return Required(value, "center", read.center) && Required(value, "color", read.color) &&
-               Optional(value, "line_width", read.line_width) &&
-               Optional(value, "num_segments", read.num_segments) && Optional(value, "radius", read.radius) &&
-               Optional(value, "dashed", read.dashed);
-    });
-}
-
-bool CircleMakerPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](CircleMakerPrimitive& read) {
-        return Required(value, "position", read.position) &&
-               Required(value, "outline_color", read.outline_color) &&
-               Optional(value, "fill_alpha", read.fill_alpha) &&
-               Optional(value, "marker_size", read.marker_size);
-    });
-}
-
-bool ArcPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](ArcPrimitive& read) {
-        return Required(value, "center", read.center) && Required(value, "color", read.color) &&
-               Required(value, "start_end_degree", read.start_end_degree) &&
-               Optional(value, "line_width", read.line_width) &&
-               Optional(value, "num_segments", read.num_segments) && Optional(value, "radius", read.radius) &&
-               Optional(value, "dashed", read.dashed) &&
-               Optional(value, "pix_uinit_raduis", read.pix_uinit_raduis);
-    });
-}
-
-bool BezierCurvePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](BezierCurvePrimitive& read) {
-        const Json::Value& positions = value["positions"];
-        // An empty list is written as null.
-        if (!value.isMember("positions") || !(positions.isNull() || positions.isArray())) {
-            return false;
-        }
-        // Each element names the control point it sets; one beyond the
-        // four the curve has is refused rather than stored out of place.
-        for (const Json::Value& element : positions) {
-            std::int32_t index = -1;
-            Point2d point{};
-            if (!Required(element, "index", index) || index < 0 ||
-                index >= static_cast<std::int32_t>(read.positions.size()) ||
-                !Required(element, "value", point)) {
-                return false;
-            }
-            read.positions[static_cast<std::size_t>(index)] = point;
-        }
-        return Optional(value, "color", read.color) && Optional(value, "num_segments", read.num_segments) &&
-               Optional(value, "line_width", read.line_width);
-    });
-}
-
-bool PointsPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](PointsPrimitive& read) {
-        // The i-th point pairs the i-th x with the i-th z: lists of other
-        // lengths describe no point set.
-        return Required(value, "x_points", read.x_points) && Required(value, "z_points", read.z_points) &&
-               read.x_points.size() == read.z_points.size() && Required(value, "color", read.color) &&
-               Optional(value, "point_pix_size", read.point_pix_size);
-    });
-}
-
-bool ConvexPolygonPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](ConvexPolygonPrimitive& read) {
-        const Json::Value& points = value["points"];
-        // An empty list is written as null.
-        if (!value.isMember("points") || !(points.isNull() || points.isArray())) {
-            return false;
-        }
-        read.points.clear();
-        read.points.reserve(points.size());
-        for (const Json::Value& element : points) {
-            Point2d point{0.0, 0.0};
-            if (!element.isObject() || !Optional(element, "x", point[0]) ||
-                !Optional(element, "z", point[1])) {
-                return false;
-            }
-            read.points.push_back(point);
-        }
-        return Required(value, "color", read.color);
-    });
-}
-
-template <Primitive::PrimitiveType Code>
-bool AxisPrimitive<Code>::ReadAxis(const Json::Value& value, const char* valueKey) {
-    return Required(value, valueKey, axis_value) && Required(value, "line_width", line_width) &&
-           Optional(value, "is_anchoring_value", is_anchoring_value) &&
-           Required(value, "visiable", visiable) && Required(value, "color", color);
-}
-
-template <Primitive::PrimitiveType Code, class Position>
-bool FloatValueTextPrimitive<Code, Position>::ReadValueText(const Json::Value& value) {
-    return Optional(value, "float_value", float_value) && Optional(value, "value_tag", value_tag) &&
-           Optional(value, "qualitifiled", qualitifiled) &&
-           Required(value, "text_center_position", text_center_position) &&
-           Required(value, "invalid_color", invalid_color) &&
-           Required(value, "un_qualitifiled_color", un_qualitifiled_color) &&
-           Required(value, "qualitifiled_color", qualitifiled_color) &&
-           Required(value, "text_color", text_color);
-}
-// The 3-D value text reads the same keys with its 3-D position.
-template bool FloatValueTextPrimitive<Primitive::FloatValueWithChecked3D, Point3f>::ReadValueText(
-    const Json::Value& value);
-
-bool XAxisPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](XAxisPrimitive& read) { return read.ReadAxis(value, "x_axis_value"); });
-}
-
-bool ZAxisPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](ZAxisPrimitive& read) { return read.ReadAxis(value, "z_axis_value"); });
-}
-
-bool RectCombinationAreaPrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](RectCombinationAreaPrimitive& read) {
-        const Json::Value& rectangles = value["points"];
-        // An empty list is written as null.
-        if (!value.isMember("points") || !(rectangles.isNull() || rectangles.isArray())) {
-            return false;
-        }
-        read.points.clear();
-        read.points.reserve(rectangles.size());
-        for (const Json::Value& element : rectangles) {
-            std::array<double, 4> rectangle{0.0, 0.0, 0.0, 0.0};
-            if (!element.isObject() || !Optional(element, "x0", rectangle[0]) ||
-                !Optional(element, "z0", rectangle[1]) || !Optional(element, "x1", rectangle[2]) ||
-                !Optional(element, "z1", rectangle[3])) {
-                return false;
-            }
-            read.points.push_back(rectangle);
-        }
-        return Required(value, "color", read.color) &&
-               Optional(value, "sample_resolution", read.sample_resolution);
-    });
-}
-
-bool FloatValueTextWithChecked::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](FloatValueTextWithChecked& read) { return read.ReadValueText(value); });
-}
-
-bool EllipsePrimitive::ReadFields(const Json::Value& value) {
-    return ReadStaged(*this, [&value](EllipsePrimitive& read) {
-        return Optional(value, "line_width", read.line_width) && Optional(value, "radius_a", read.radius_a) &&
-               Optional(value, "radius_b", read.radius_b) &&
-               Optional(value, "rotate_x_angle", read.rotate_x_angle) &&
-               Required(value, "center", read.center) && Required(value, "color", read.color);
-    });
+bool RectanglePrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    Primitive::ConvertFromJsonValue(value);
+    if (!ReadArray(value, "start_point", start_point) || !ReadArray(value, "end_point", end_point) ||
+        !ReadArray(value, "color", color)) {
+        return false;
+    }
+    line_width = value["line_width"].asInt();
+    filled = value["filled"].asBool();
+    return true;
 }
 
 }  // namespace Quorvane::primitive

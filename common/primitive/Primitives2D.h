@@ -22,6 +22,9 @@ constexpr Color4f kWhite{1.0F, 1.0F, 1.0F, 1.0F};
 class LinePrimitive : public PrimitiveKind<Primitive::Line> {
 public:
     using PrimitiveKind::PrimitiveKind;
+    // Read back by the sensor itself: the base keys, the points and the
+    // colour, then the scalars.
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Point2d start_point{0.0, 0.0};
     Point2d end_point{1.0, 1.0};
@@ -33,7 +36,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -45,6 +47,7 @@ class FixedPixLengthLinePrimitive
     : public PrimitiveKind<Primitive::FixedPixLengthLine> {
 public:
     using PrimitiveKind::PrimitiveKind;
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Point2d start_point{0.0, 0.0};
     Point2d direction{1.0, 1.0};
@@ -54,7 +57,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -64,6 +66,7 @@ private:
 class LineDashedPrimitive : public PrimitiveKind<Primitive::LineDashed> {
 public:
     using PrimitiveKind::PrimitiveKind;
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Point2d start_point{0.0, 0.0};
     Point2d end_point{1.0, 1.0};
@@ -73,7 +76,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -84,6 +86,7 @@ private:
 class RectanglePrimitive : public PrimitiveKind<Primitive::Rectangle> {
 public:
     using PrimitiveKind::PrimitiveKind;
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Point2d start_point{0.0, 0.0};
     Point2d end_point{1.0, 1.0};
@@ -93,7 +96,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -110,7 +112,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -130,7 +131,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -149,7 +149,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -174,7 +173,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -193,7 +191,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -212,7 +209,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -228,7 +224,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -243,9 +238,6 @@ public:
     using PrimitiveKind<Code>::PrimitiveKind;
     template <class Sink>
     bool WriteAxis(Sink& sink, const char* valueKey) const;
-    // In place, for the kind's staged reader: the value key, "line_width"
-    // and "visiable" are needed, "is_anchoring_value" may be left out.
-    bool ReadAxis(const Json::Value& value, const char* valueKey);
 
     double axis_value = 0.0;
     float line_width = 1.0F;
@@ -264,7 +256,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAxisPrimitive : public AxisPrimitive<Primitive::ZAxis> {
@@ -277,7 +268,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 // An area made of rectangles, each given by two opposite corners.
@@ -291,7 +281,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -321,9 +310,6 @@ public:
 protected:
     template <class Sink>
     bool Write(Sink& sink) const;
-    // In place, for the kind's staged reader: the position and the four
-    // colours are needed; value, tag and decision may be left out.
-    bool ReadValueText(const Json::Value& value);
 };
 
 class FloatValueTextWithChecked
@@ -333,7 +319,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class EllipsePrimitive : public PrimitiveKind<Primitive::Ellipse> {
@@ -349,7 +334,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>

@@ -27,7 +27,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -46,7 +45,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -67,7 +65,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -85,7 +82,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -106,7 +102,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -123,7 +118,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -142,7 +136,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -160,7 +153,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -179,8 +171,6 @@ public:
     float line_width = 1.0F;
 
 protected:
-    // In place, for the kind's staged reader; every key is needed.
-    bool ReadAxis(const Json::Value& value, const char* valueKey);
     template <class Sink>
     bool WriteAxis(Sink& sink, const char* valueKey) const {
         WriteArray(sink, "color", color);
@@ -197,7 +187,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class YAxis3DPrimitive : public Axis3DPrimitive<Primitive::YAxis3D> {
@@ -206,7 +195,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAxis3DPrimitive : public Axis3DPrimitive<Primitive::ZAxis3D> {
@@ -215,7 +203,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAngleAxis3DPrimitive : public Axis3DPrimitive<Primitive::ZAngleAxis3D> {
@@ -224,7 +211,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 class FloatValueTextWithChecked3D
@@ -234,7 +220,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 };
 
 // An angle mark given by three points.
@@ -251,7 +236,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -266,7 +250,6 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
-    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>

@@ -4,6 +4,7 @@
 
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
@@ -61,7 +62,12 @@ std::string RunUntilStopped(const caf::actor& hub) {
     hub->attach_functor([](const caf::error& reason) { Quorvane::NotifyHubEnded(to_string(reason)); });
     Quorvane::StopSequence::Steps steps;
     steps.wait_for_cause = &Quorvane::WaitForStopCause;
-    steps.arm_deadline = &ArmStopDeadline;
+    steps.arm_deadline = [](const std::string& reason) {
+        // A record export holds the core worker for up to a minute: it ends
+        // after its current message, so the workers stop in order.
+        Quorvane::command::ExportRecordProfileCmd::CancelExports();
+        ArmStopDeadline(reason);
+    };
     steps.stop_hub = [&hub] {
         // An accelerator still waiting for its sensor head gives up, so that
         // its logic worker can stop.

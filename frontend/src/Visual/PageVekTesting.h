@@ -76,7 +76,7 @@ protected:
         }
         auto manage = Make<command::JobManageCmd>(command::JobManageCmd::kGuid);
         manage->SetJobType(command::JobManageCmd::kSwitch);
-        manage->SetJobInfo(scope_->models.project_image["default_job_guid"].asString());
+        manage->SetJobInfo(scope_->models.project_image["cur_job"]["job"]["guid"].asString());
         auto current = Make<command::PlayStateCmd>(command::PlayStateCmd::kGuid);
         current->SetPlayState("{}");
         if (!Finish(manage) || !Finish(current) || !scope_->models.global_models.count(kPlayStateModel)) {

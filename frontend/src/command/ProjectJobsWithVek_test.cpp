@@ -95,13 +95,9 @@ protected:
         const auto events = scope_->Events();
         return std::find(events.begin(), events.end(), event) != events.end();
     }
-    // The current job of either project form: the project request's or the job replies'.
+    // The current job of the project image.
     std::string CurrentJob() const {
-        const Json::Value& image = scope_->models.project_image;
-        if (image["default_job_guid"].isString()) {
-            return image["default_job_guid"].asString();
-        }
-        return image["cur_job"]["job"]["guid"].asString();
+        return scope_->models.project_image["cur_job"]["job"]["guid"].asString();
     }
     bool ManageJob(std::uint32_t type, const std::string& info) {
         auto manage = Make<JobManageCmd>(JobManageCmd::kGuid);

@@ -256,7 +256,7 @@ protected:
 TEST_F(PublicationsWithVek, ProfilesImagesStatusResultsAndCloudsArrive) {
     ASSERT_TRUE(Run(Make<ProjectGetCmd>(ProjectGetCmd::kGuid))) << vek_.Log();
     // The project request names the current job; a switch to it starts the job afresh.
-    const std::string currentJob = scope_->models.project_image["default_job_guid"].asString();
+    const std::string currentJob = scope_->models.project_image["cur_job"]["job"]["guid"].asString();
     ASSERT_FALSE(currentJob.empty()) << utility::JsonToStdString(scope_->models.project_image);
     auto manage = Make<JobManageCmd>(JobManageCmd::kGuid);
     manage->SetJobType(JobManageCmd::kSwitch);

@@ -4,7 +4,6 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/records/ProfileData.h"
-#include "common/runtime/TaskFlowManager.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
@@ -76,31 +75,6 @@ Json::Value Reals(const std::vector<double>& values) {
     return array;
 }
 
-void RunExport(std::shared_ptr<ExportRecordProfileCmd> command, std::vector<MatchedProfileTypePtr> frames,
-               std::uint64_t generation) {
-    for (std::size_t index = 0; index < frames.size(); ++index) {
-        if (CancelGeneration().load() != generation) {
-            spdlog::info("record export stopped after {} of {} frames", index, frames.size());
-            return;
-        }
-        command->export_profiles.clear();
-        if (frames[index]) {
-            for (const auto& entry : frames[index]->second) {
-                if (const auto& profile = std::get<2>(entry.second)) {
-                    command->export_profiles.push_back(MakeInfo(*profile));
-                }
-            }
-        }
-        command->cur_index = static_cast<std::uint32_t>(index + 1);
-        Json::Value written;
-        if (!command->ConvertToJsonValue(written)) {
-            return;
-        }
-        Publish(utility::JsonToSptrStdString(written));
-        std::this_thread::sleep_for(ExportRecordProfileCmd::kPause);
-    }
-}
-
 }  // namespace
 
 ExportRecordProfileCmd::ExportRecordProfileCmd(const std::string& guid)
@@ -143,28 +117,34 @@ void ExportRecordProfileCmd::VekInCoreModulePost() {
     if (records.GetRecordKind() != DataRecordManager::kProfiles) {
         return;
     }
-    // Recording is core-module work: the frames taken here do not change
-    // while they are sent, and the sender only reads them.
+    // Recording is core-module work: while this hook runs the recording
+    // keeps its frames, and every index stays below the size read here.
     const std::uint32_t size = records.GetCurrentRecordDataSize();
     if (size == 0) {
         return;
     }
-    std::vector<MatchedProfileTypePtr> frames;
-    frames.reserve(size);
-    for (std::uint32_t index = 0; index < size; ++index) {
-        frames.push_back(records.GetProfile(index));
-    }
-    auto sender = std::make_shared<ExportRecordProfileCmd>(*this);
-    sender->total_size = size;
+    total_size = size;
     const std::uint64_t generation = CancelGeneration().load();
-    if (TaskFlowManager::IsStartedUp()) {
-        TaskFlowManager::Instance().GetExecutor().SilentAsync(
-            [sender, frames = std::move(frames), generation]() mutable {
-                RunExport(std::move(sender), std::move(frames), generation);
-            });
-    } else {
-        spdlog::warn("no task executor: the record export runs on the calling thread");
-        RunExport(std::move(sender), std::move(frames), generation);
+    for (std::uint32_t index = 0; index < size; ++index) {
+        if (CancelGeneration().load() != generation) {
+            spdlog::info("record export stopped after {} of {} frames", index, size);
+            return;
+        }
+        export_profiles.clear();
+        if (const auto frame = records.GetProfile(index)) {
+            for (const auto& entry : frame->second) {
+                if (const auto& profile = std::get<2>(entry.second)) {
+                    export_profiles.push_back(MakeInfo(*profile));
+                }
+            }
+        }
+        cur_index = index + 1;
+        Json::Value written;
+        if (!ConvertToJsonValue(written)) {
+            return;
+        }
+        Publish(utility::JsonToSptrStdString(written));
+        std::this_thread::sleep_for(kPause);
     }
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 // Sends the desktop program every frame of the in-memory profile recording,
-// one JSON message per frame, 30 ms apart. The core hook only takes the
-// recorded frames (shared, not copied); the messages go out from the task
-// executor, so the core module's frame loop never waits for an export.
+// one JSON message per frame, 30 ms apart, from the core hook: the core
+// module does no other frame work until the export has ended, so the
+// recording does not change while it is sent.
 namespace Quorvane::command {
 
 class ExportRecordProfileCmd : public VekCommand {
@@ -32,12 +32,13 @@ public:
     explicit ExportRecordProfileCmd(const std::string& guid);
     bool ConvertToJsonValue(Json::Value& value) const override;
     void VekInLogicMoule() override {}
-    // Starts the export of the current profile recording; nothing for
-    // another kind of recording, an empty one or none.
+    // Exports the current profile recording; nothing for another kind of
+    // recording, an empty one or none.
     void VekInCoreModulePost() override;
 
     static void SetPublisher(Publisher publisher);
-    // Exports under way stop after their current message (at shut-down).
+    // From another thread, when the backend stops: an export under way ends
+    // after its current message, so the core worker can stop in order.
     static void CancelExports();
 
     std::vector<std::shared_ptr<ProfileDataInfo>> export_profiles;

@@ -1,5 +1,5 @@
-// The record export: one message per recorded frame, sent off the core
-// module's loop.
+// The record export: one message per recorded frame, sent from the core
+// hook itself.
 
 #include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/camera/DataRecordManager.h"
@@ -14,9 +14,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(RecordExport, OneMessagePerFrameWithThirtyTwoBitValues) {
 
     ExportRecordProfileCmd command(kExportGuid);
     command.run_time_guid = "RT";
-    command.VekInCoreModulePost();  // no executor: runs here
+    command.VekInCoreModulePost();
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 3u);
     for (std::uint32_t n = 0; n < 3; ++n) {
@@ -110,28 +110,35 @@ TEST_F(RecordExport, NothingForAnotherRecordingOrAnEmptyOne) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(RecordExport, TheCoreHookReturnsWhileTheMessagesAreStillGoingOut) {
+// The hook holds the core thread for the whole export: every message has
+// gone when it returns, even with a task executor running.
+TEST_F(RecordExport, EveryMessageHasGoneWhenTheCoreHookReturns) {
     for (int n = 0; n < 3; ++n) {
         ASSERT_TRUE(DataRecordManager::Instance().RecordProfile(RecordedFrame({std::make_shared<scan::ProfileData>()})));
     }
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    ExportRecordProfileCmd::SetPublisher([this, released](std::shared_ptr<std::string> text) {
-        released.wait();  // the frontend link is slow
-        std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(*text);
-        sent_.notify_all();
-    });
     TaskFlowManager::StartUp();
     ExportRecordProfileCmd command(kExportGuid);
-    command.VekInCoreModulePost();  // would never return if it sent the messages itself
-    EXPECT_TRUE(Messages().empty());
-    release.set_value();
+    command.VekInCoreModulePost();
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2]["cur_index"].asUInt(), 3u);
+    TaskFlowManager::ShutDown();
+}
+
+// A stop of the backend ends an export under way after its current message.
+TEST_F(RecordExport, AStopEndsAnExportUnderWay) {
+    constexpr std::uint32_t kFrames = 2000;  // a minute of messages
+    for (std::uint32_t n = 0; n < kFrames; ++n) {
+        ASSERT_TRUE(DataRecordManager::Instance().RecordProfile(RecordedFrame({std::make_shared<scan::ProfileData>()})));
+    }
+    std::thread core([] { ExportRecordProfileCmd(kExportGuid).VekInCoreModulePost(); });
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        EXPECT_TRUE(sent_.wait_for(lock, std::chrono::seconds(30), [this] { return messages_.size() == 3; }));
+        EXPECT_TRUE(sent_.wait_for(lock, std::chrono::seconds(30), [this] { return !messages_.empty(); }));
     }
-    TaskFlowManager::ShutDown();
+    ExportRecordProfileCmd::CancelExports();
+    core.join();
+    EXPECT_LT(Messages().size(), kFrames);
 }
 
 }  // namespace

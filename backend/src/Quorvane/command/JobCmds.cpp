@@ -5,7 +5,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <mutex>
@@ -114,7 +113,6 @@ void DeleteJobCmd::VekInCoreModulePre() {
     } else {
         const auto [added, index] = store->AppendNewDefaultJob();
         if (!added) {
-            spdlog::error("the last job was deleted and no new job could be made");
             return;
         }
         store->SetDefaultJobIndex(index);
@@ -142,13 +140,11 @@ void ImportJobCmd::VekInCoreModulePre() {
     }
     const auto [parsed, exported] = utility::StdStringToJson(job_string);
     if (!parsed || !exported->isObject() || !exported->isMember("independent_job")) {
-        spdlog::warn("job import refused: the text is no job export");
-        return;
+        return;  // refused silently, as every job command refusal
     }
     const auto [added, jobGuid] =
         store->ImportJob((*exported)["independent_job"], (*exported)["independent_scan_setting"]);
     if (!added) {
-        spdlog::warn("job import refused: the job or its scan settings could not be taken");
         return;
     }
     ProduceProjectText();

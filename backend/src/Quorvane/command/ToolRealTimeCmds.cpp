@@ -111,9 +111,10 @@ void ToolRealOutputParameterCmd::VekInCoreModulePost() {
     }
     Json::Value values;  // null until the first value
     for (const auto& entry : tool->GetOutputParameters()) {
-        const auto parameter = tools::ParameterUtility::GetOutputValueParameter(entry.second);
-        Json::Value written;
-        if (parameter && parameter->ConvertToJsonValue(written)) {
+        // Each value writes itself; its result does not filter it out.
+        if (const auto parameter = tools::ParameterUtility::GetOutputValueParameter(entry.second)) {
+            Json::Value written;
+            parameter->ConvertToJsonValue(written);
             values.append(std::move(written));
         }
     }

@@ -20,7 +20,6 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/EventManager.h"
@@ -385,9 +384,6 @@ void CoreModule::UpdateSensorLayout(SensorLayoutInfoType layout) {
 }
 
 void CoreModule::EndMainLoop() {
-    // A record export under way stops after its current message, so the
-    // task executor's end does not wait for the rest of the recording.
-    command::ExportRecordProfileCmd::CancelExports();
     // The workers go before the modules they read.
     StopModbusWorker();
     StopEthernetAsciiWorker();

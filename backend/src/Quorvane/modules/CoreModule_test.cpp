@@ -1,21 +1,16 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
-#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
-#include "common/runtime/TaskFlowManager.h"
 
 #include <json/value.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -56,41 +51,6 @@ TEST_F(CoreModuleSetUp, ANewProjectIsAnnouncedAndTheServersFollowItsSwitches) {
     ASSERT_TRUE(SDKServerManager::IsStartedUp() && !SDKServerManager::IsDestroyed());
     EXPECT_TRUE(SDKServerManager::Instance().GetOptions().scan_data_enable);
     EXPECT_FALSE(SDKServerManager::Instance().GetOptions().measure_data_enable);
-}
-
-TEST_F(CoreModuleSetUp, TheEndOfTheLoopCancelsARecordExportUnderWay) {
-    constexpr std::uint32_t kFrames = 2000;  // a minute of messages
-    auto& records = DataRecordManager::Instance();
-    for (std::uint32_t n = 0; n < kFrames; ++n) {
-        auto frame = std::make_shared<MatchedProfileType>();
-        frame->second["S0"] = {0, 0, std::make_shared<scan::ProfileData>()};
-        ASSERT_TRUE(records.RecordProfile(frame));
-    }
-    std::mutex mutex;
-    std::condition_variable sent;
-    std::uint32_t messages = 0;  // guarded by mutex
-    command::ExportRecordProfileCmd::SetPublisher([&](std::shared_ptr<std::string>) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++messages;
-        sent.notify_all();
-    });
-    ASSERT_FALSE(TaskFlowManager::IsStartedUp());
-    TaskFlowManager::StartUp();
-    command::ExportRecordProfileCmd("3574B565-0ED1-4EC8-BFBA-5EF62170257E").VekInCoreModulePost();
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(sent.wait_for(lock, std::chrono::seconds(30), [&] { return messages > 0; }));
-    }
-    Core().EndMainLoop();
-    // The executor's end waits for the export: all of it unless it stopped.
-    TaskFlowManager::ShutDown();
-    command::ExportRecordProfileCmd::SetPublisher(nullptr);
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_LT(messages, kFrames);
-    // The next start of the program: the assistant project is started anew.
-    AssistantProject::ShutDown();
-    event::EventManager::StartUp();
-    Core().BeginMainLoop();
 }
 
 TEST_F(CoreModuleSetUp, ServerSwitchesReplaceTheRunningManager) {

@@ -16,6 +16,7 @@
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/PrimitiveFactory.h"
+#include "common/primitive/PrimitiveRecordFill.h"
 #include "common/primitive/PrimitiveTestSupport.h"
 #include "common/utility/JsonText.h"
 
@@ -185,7 +186,7 @@ TEST(DesktopProjectContract, ADisplayBatchOfEveryKindIsWrittenAsTheContracts) {
         changed["run_time_guid"] = "primitive-" + std::to_string(code);
         changed["target_run_time_guid"] = batch.GetToolRunTimeGuid();
         changed["pin"] = true;
-        const auto read = primitive::PrimitiveFactory::CreateParameterFromJson(changed);
+        const auto read = primitive::testing::PrimitiveFromRecord(changed);
         ASSERT_NE(read, nullptr) << code;
         batch.GetPrimitives().push_back(read);
     }

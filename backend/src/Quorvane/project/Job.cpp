@@ -220,14 +220,20 @@ void Job::UpdateToolVekOrder() {
     for (const auto& entry : InIndexOrder(tools_)) {
         order.Place(entry.second, false);
     }
-    // Script tools read what the others measured: they run last, in the
-    // order the walk placed them.
+    // One script tool runs, the last one of the queue, after all the others:
+    // it reads what they measured. Any other script tool has no place.
     run_sequence_.clear();
-    RunSequence scripts;
+    ToolPtr script;
     for (const auto& tool : queue) {
-        (tool->GetToolClassify() == tools::Tool::ClassifyScript ? scripts : run_sequence_).push_back(tool);
+        if (tool->GetToolClassify() == tools::Tool::ClassifyScript) {
+            script = tool;
+        } else {
+            run_sequence_.push_back(tool);
+        }
     }
-    run_sequence_.insert(run_sequence_.end(), scripts.begin(), scripts.end());
+    if (script) {
+        run_sequence_.push_back(script);
+    }
 }
 
 bool Job::ConvertToJsonValue(Json::Value& value) const {

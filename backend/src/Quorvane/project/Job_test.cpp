@@ -112,7 +112,9 @@ TEST_F(JobTest, EveryToolRunsAfterTheToolsItReferences) {
         {"reference of a reference", 4, {{1, 3}, {3, 4}}, {}, {4, 3, 1, 2}},
         {"cycle", 3, {{1, 2}, {2, 1}, {3, 1}}, {}, {2, 1, 3}},
         {"self reference", 2, {{1, 1}}, {}, {1, 2}},
-        {"scripts last", 4, {{1, 2}}, {2, 3}, {1, 4, 2, 3}},
+        // Queue 2, 1, 3, 4: of the two script tools only 3, the later one, runs, last.
+        {"one script tool, last", 4, {{1, 2}}, {2, 3}, {1, 4, 3}},
+        {"a single script tool runs last", 3, {}, {1}, {2, 3, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,15 +150,7 @@ bool ProjectJobCommandStore::ProjectToJson(Json::Value& value) {
         return false;
     }
     auto& frontend = FrontendProject::Instance();
-    if (!frontend.FlushProject() || !frontend.ConvertToJsonValue(value)) {
-        return false;
-    }
-    // The desktop program finds the current job by these before it reads the job itself.
-    auto& manager = job::JobManager::Instance();
-    const auto current = manager.GetDefaultJob();
-    value["default_job_index"] = static_cast<Json::UInt>(manager.GetDefaultJobIndex());
-    value["default_job_guid"] = current ? current->GetGuid() : std::string();
-    return true;
+    return frontend.FlushProject() && frontend.ConvertToJsonValue(value);
 }
 
 }  // namespace Quorvane::command

@@ -79,7 +79,8 @@ TEST_F(JobCommandsOnStore, SwitchMakesTheNamedJobCurrentAndAnswersTheProject) {
     EXPECT_TRUE(RecordPlayBackStateManager::Instance().reset_frame_request_);
     Json::Value project;
     ASSERT_TRUE(utility::ParseJsonText(toThird.project_info, project)) << toThird.project_info;
-    EXPECT_EQ(project["default_job_guid"].asString(), guids_[2]);
+    EXPECT_FALSE(project.isMember("default_job_guid"));
+    EXPECT_FALSE(project.isMember("default_job_index"));
     EXPECT_EQ(project["cur_job"]["job"]["guid"].asString(), guids_[2]);
     EXPECT_EQ(project["jobs"]["job_list"].size(), 3u);
 }

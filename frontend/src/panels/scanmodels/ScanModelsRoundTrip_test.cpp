@@ -125,7 +125,7 @@ protected:
         ASSERT_FALSE(request->IsFailed()) << request->GetFailureText();
         Json::Value jobs;
         ASSERT_TRUE(utility::ParseJsonText(request->project_info, jobs));
-        const std::string job = jobs["default_job_guid"].asString();
+        const std::string job = jobs["cur_job"]["job"]["guid"].asString();
         ASSERT_FALSE(job.empty()) << request->project_info;
 
         const Json::Value scanSetting = testing::ShippedScanSetting(job);

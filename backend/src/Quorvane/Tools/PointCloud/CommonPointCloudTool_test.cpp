@@ -389,7 +389,8 @@ TEST_F(CommonPointCloudToolTest, RegionOperationsAndHandles) {
     EXPECT_EQ(handle["name"].asString(), "Region");
     EXPECT_EQ(handle["x_param_guid"].asString(), tool->Region()->GetParameter(0)->GetRunTimeGuid());
     EXPECT_EQ(handle["d_param_guid"].asString(), tool->Region()->GetParameter(4)->GetRunTimeGuid());
-    EXPECT_FALSE(handle.isMember("z_angle_param_guid"));
+    ASSERT_TRUE(handle.isMember("z_angle_param_guid"));
+    EXPECT_EQ(handle["z_angle_param_guid"].asString(), "") << "a region without z angle binds none";
     EXPECT_FLOAT_EQ(handle["color"][1].asFloat(), 0.5F);
     EXPECT_FLOAT_EQ(handle["color"][3].asFloat(), 1.0F);
 

@@ -118,7 +118,7 @@ protected:
 
 TEST_F(SurfacePageWithVek, PlateCloudsReachThePageAtTheirHeights) {
     ASSERT_TRUE(Run(Make<ProjectGetCmd>(ProjectGetCmd::kGuid))) << vek_.Log();
-    const std::string currentJob = scope_->models.project_image["default_job_guid"].asString();
+    const std::string currentJob = scope_->models.project_image["cur_job"]["job"]["guid"].asString();
     ASSERT_FALSE(currentJob.empty());
     auto manage = Make<JobManageCmd>(JobManageCmd::kGuid);
     manage->SetJobType(JobManageCmd::kSwitch);
