@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@ constexpr const char* kJobStateModelGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7
 constexpr int kMaxDashSteps = 100000;
 constexpr int kMaxDashes = 1000;
 constexpr double kChordDashDensity = 1.0;
+constexpr std::int32_t kMaxSegments = 512;
 constexpr double kPi = 3.14159265358979323846;
 
 std::string& ActiveGuid() {
@@ -64,12 +66,15 @@ ImVec4 Vec(const Color4f& c) {
     return ImVec4(Channel(c[0]), Channel(c[1]), Channel(c[2]), Channel(c[3]));
 }
 
+// Widths come as 32-bit integers or floats, so they fit a float.
 float Thickness(double w) {
-    return Finite(w) ? static_cast<float>(std::clamp(w, 0.0, 1000.0)) : 1.0f;
+    return Finite(w) ? static_cast<float>(w) : 1.0f;
 }
 
+// A count of zero or less keeps its meaning (no chords; the library's own
+// tessellation); only a count that would freeze the paint is cut.
 int Segments(std::int32_t n) {
-    return std::clamp(n, 3, 512);
+    return std::min(n, kMaxSegments);
 }
 
 ImVec2 Px(const Point2d& p) {
@@ -145,8 +150,8 @@ void DrawLine(const LinePrimitive& p) {
     const ImU32 colour = Pack(p.color);
     Line(s, e, colour, Thickness(p.line_width));
     const double phi = std::atan2(e.y - s.y, e.x - s.x);
-    const double u = Finite(p.arrow_pix_size) ? std::clamp(p.arrow_pix_size, 0.0, 10000.0) : 0.0;
-    if (!Finite(s) || !Finite(e) || u <= 0.0) {
+    const double u = p.arrow_pix_size;
+    if (!Finite(s) || !Finite(e) || !Finite(u)) {
         return;
     }
     if (p.start_arrow_visible) {
@@ -217,12 +222,14 @@ void Chords(const Point2d& centre, double radius, double a0, double step, int n,
 void DrawCircle(const CirclePrimitive& p) {
     const int n = Segments(p.num_segments);
     if (p.dashed) {
-        Chords(p.center, p.radius, 0.0, 360.0 / n, n, true, Pack(p.color), Thickness(p.line_width));
+        if (n > 0) {
+            Chords(p.center, p.radius, 0.0, 360.0 / n, n, true, Pack(p.color), Thickness(p.line_width));
+        }
         return;
     }
     const ImVec2 c = Px(p.center);
     const double r = MmToPx(p.radius);
-    if (Finite(c) && Finite(r) && r > 0.0 && r < 1e6) {
+    if (Finite(c) && Finite(r) && std::fabs(r) <= FLT_MAX) {
         List()->AddCircle(c, static_cast<float>(r), Pack(p.color), n, Thickness(p.line_width));
     }
 }
@@ -230,12 +237,11 @@ void DrawCircle(const CirclePrimitive& p) {
 void DrawCircleMarker(const CircleMarkerPrimitive& p) {
     const double x = p.position[0], z = p.position[1];
     const Color4f& o = p.outline_color;
-    const float size =
-        std::isfinite(static_cast<float>(p.marker_size)) ? static_cast<float>(p.marker_size) : 0.0f;
+    const auto size = static_cast<float>(p.marker_size);
     const bool opaque =
         std::isfinite(p.fill_alpha) && static_cast<long long>(std::clamp(p.fill_alpha, -2.0f, 2.0f)) == 1;
     plot::PushStyleMarker(plot::Marker::kCircle);
-    plot::PushStyleMarkerSize(std::clamp(size, 0.0f, 1000.0f));
+    plot::PushStyleMarkerSize(size);
     plot::PushStyleColor(plot::Col::kMarkerOutline, Vec(o));
     plot::PushStyleColor(plot::Col::kMarkerFill,
                          ImVec4(Channel(o[0]), Channel(o[1]), Channel(o[2]), opaque ? 1.0f : 0.0f));
@@ -248,7 +254,7 @@ void DrawArc(const ArcPrimitive& p) {
     const int n = Segments(p.num_segments);
     const double r = p.pix_uinit_raduis ? PxToMm(p.radius) : p.radius;
     const double a0 = p.start_end_degree[0], a1 = p.start_end_degree[1];
-    if (!Finite(r) || !Finite(a0) || !Finite(a1)) {
+    if (!Finite(r) || !Finite(a0) || !Finite(a1) || n <= 0) {
         return;
     }
     Chords(p.center, r, a0, (a1 - a0) / n, n, p.dashed, Pack(p.color), Thickness(p.line_width));
@@ -265,7 +271,7 @@ void DrawBezierCurve(const BezierCurvePrimitive& p) {
 void DrawPoints(const PointsPrimitive& p) {
     // The two lists pair by index; a longer list's tail has no partner.
     const int count = static_cast<int>(std::min(p.x_points.size(), p.z_points.size()));
-    const float size = std::isfinite(p.point_pix_size) ? std::clamp(p.point_pix_size, 0.0f, 1000.0f) : 1.0f;
+    const float size = std::isfinite(p.point_pix_size) ? p.point_pix_size : 1.0f;
     plot::PushStyleMarker(plot::Marker::kCircle);
     plot::PushStyleMarkerSize(size);
     plot::PushStyleColor(plot::Col::kMarkerOutline, Vec(p.color));
@@ -352,12 +358,13 @@ void DrawRectCombinationArea(const RectCombinationAreaPrimitive& p) {
     for (const auto& e : p.points) {
         const ImVec2 p1 = plot::PlotToPixels(e[0] - h, e[1]), p2 = plot::PlotToPixels(e[0] + h, e[1]);
         const ImVec2 p3 = plot::PlotToPixels(e[2] - h, e[3]), p4 = plot::PlotToPixels(e[2] + h, e[3]);
-        if (!Finite(p1) || !Finite(p2) || !Finite(p3) || !Finite(p4)) {
-            continue;
-        }
+        // The first entry decides the winding, drawn or not.
         if (!decided) {
             downward = p2.y < p4.y;
             decided = true;
+        }
+        if (!Finite(p1) || !Finite(p2) || !Finite(p3) || !Finite(p4)) {
+            continue;
         }
         if (downward) {
             List()->AddQuadFilled(p1, p2, p4, p3, colour);
@@ -402,7 +409,8 @@ void DrawFloatValueTextWithChecked(const FloatValueTextWithChecked& p) {
     }
     ImDrawList* list = List();
     list->AddRect(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height), frame, 0.0f, 0, 2.0f);
-    list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height - 0.5f), ImguiPack(p.background_color));
+    list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width, y0 + height - 0.5f),
+                        ImguiPack(p.background_color));
     list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width - 10.0f, y0 + height - 0.5f),
                         ImguiPack(p.shade_color));
     list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + 1.5f * cell.x, y0 + height), frame);
@@ -412,7 +420,7 @@ void DrawFloatValueTextWithChecked(const FloatValueTextWithChecked& p) {
 void DrawEllipse(const EllipsePrimitive& p) {
     const ImVec2 c = Px(p.center);
     const double a = MmToPx(p.radius_a), b = MmToPx(p.radius_b), rho = p.rotate_x_angle * kPi / 180.0;
-    if (!Finite(c) || !Finite(a) || !Finite(b) || !Finite(rho) || !(a > 0.0) || !(b > 0.0)) {
+    if (!Finite(c) || !Finite(a) || !Finite(b) || !Finite(rho)) {
         return;
     }
     ImVec2 points[64];
@@ -421,6 +429,9 @@ void DrawEllipse(const EllipsePrimitive& p) {
         const double r = a * b / std::sqrt(std::pow(b * std::sin(t), 2) + std::pow(a * std::cos(t), 2));
         points[k] = ImVec2(static_cast<float>(c.x + r * std::cos(t + rho)),
                            static_cast<float>(c.y + r * std::sin(t + rho)));
+        if (!Finite(points[k])) {
+            return;  // a radius of 0 divides 0 by 0 on an axis
+        }
     }
     List()->AddPolyline(points, 64, Pack(p.color), ImDrawFlags_Closed, Thickness(p.line_width));
 }

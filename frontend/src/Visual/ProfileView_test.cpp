@@ -242,6 +242,55 @@ TEST_F(Drawers, ArrowheadsPointOutwardsWhicheverWayTheLineRuns) {
     }
 }
 
+// Segment counts and arrow sizes are drawn as they come: two chords make an
+// arc of two, no count leaves a dashed circle out and gives a plain one the
+// library's own round ring, and a negative head lies behind its tip.
+TEST_F(Drawers, CountsAndArrowSizesAreTakenAsTheyCome) {
+    prim::ArcPrimitive arc("a");
+    arc.center = {0, 0};
+    arc.radius = 5;
+    arc.start_end_degree = {0, 180};
+    arc.num_segments = 2;
+    arc.color = kMagenta;
+    arc.line_width = 3;
+    ImVec2 chordMiddle, onArc;
+    QImage image = Draw(arc, [&] {
+        chordMiddle = Px(2.5, 2.5);  // halfway from (5, 0) to (0, 5)
+        onArc = Px(5 * std::sqrt(0.5), 5 * std::sqrt(0.5));
+    });
+    image.save(QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/drawers_two_chord_arc.png");
+    EXPECT_TRUE(ColourNear(image, chordMiddle, kMagentaPx, 2)) << "two chords, the first ends at 90 degrees";
+    EXPECT_FALSE(ColourNear(image, onArc, kMagentaPx, 3)) << "no more chords than asked for";
+
+    prim::CirclePrimitive circle("c");
+    circle.center = {1, 1};
+    circle.radius = 4;
+    circle.color = kMagenta;
+    circle.line_width = 3;
+    circle.num_segments = 0;
+    ImVec2 diagonal;
+    image = Draw(circle, [&] { diagonal = Px(1 + 4 * std::sqrt(0.5), 1 + 4 * std::sqrt(0.5)); });
+    image.save(QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/drawers_circle_of_no_count.png");
+    EXPECT_TRUE(ColourNear(image, diagonal, kMagentaPx, 2)) << "a round ring, not a triangle";
+    circle.dashed = true;
+    image = Draw(circle, [] {});
+    EXPECT_FALSE(ColourNear(image, ImVec2(350, 330), kMagentaPx, 200)) << "a dashed circle of no chords";
+
+    prim::LinePrimitive line("l");
+    line.start_point = {-5, 0};
+    line.end_point = {5, 0};
+    line.start_arrow_visible = true;
+    line.arrow_pix_size = -30;
+    line.color = kMagenta;
+    ImVec2 s;
+    image = Draw(line, [&] { s = Px(-5, 0); });
+    image.save(QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/drawers_negative_arrow.png");
+    // The head's base lies 26 pixels left of the tip, its half-width 20 pixels left of it 11.5 pixels.
+    EXPECT_TRUE(ColourNear(image, ImVec2(s.x - 20, s.y + 6), kMagentaPx, 1));
+    EXPECT_TRUE(ColourNear(image, ImVec2(s.x - 20, s.y - 6), kMagentaPx, 1));
+    EXPECT_FALSE(ColourNear(image, ImVec2(s.x + 20, s.y + 6), kMagentaPx, 1)) << "nothing inside the segment";
+}
+
 // An arc whose radius is a pixel measure keeps its size on screen.
 TEST_F(Drawers, AnArcWithAPixelRadiusLiesThatManyPixelsOut) {
     prim::ArcPrimitive arc("a");
