@@ -90,14 +90,10 @@ void SurfaceCustomBlob::ReadDefaultRegion() {
     const auto m = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     fit_regions_.fill({m[0], m[1], m[2], m[3], m[4], m[5]});
     blob_.region = {m[0], m[1], m[2], m[3], m[4], m[5], 0.0};
-    default_region_read_ = true;
 }
 
 void SurfaceCustomBlob::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
     auto& inputs = GetInputParameters();
     auto region = SurfaceFitRegions::MakeRegion(region_number_);
     inputs[static_cast<std::uint32_t>(inputs.size())] = region;

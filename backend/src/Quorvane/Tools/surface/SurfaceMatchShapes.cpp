@@ -222,7 +222,6 @@ SurfaceMatchShapes::~SurfaceMatchShapes() = default;
 
 void SurfaceMatchShapes::ReadDefaultRegion() {
     region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
-    default_region_read_ = true;
 }
 
 bool SurfaceMatchShapes::HasTemplate() const {
@@ -239,9 +238,8 @@ MatchShapesPoints SurfaceMatchShapes::GetTemplate() const {
 
 void SurfaceMatchShapes::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
+    // The defaults follow the measuring area as it stands now.
+    ReadDefaultRegion();
     auto& inputs = GetInputParameters();
     const auto add = [&inputs](const std::shared_ptr<parameter::Parameter>& parameter) {
         inputs[static_cast<std::uint32_t>(inputs.size())] = parameter;
