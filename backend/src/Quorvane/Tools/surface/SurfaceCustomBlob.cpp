@@ -141,10 +141,6 @@ void SurfaceCustomBlob::SetFitRegions() {
     std::vector<CloudFitPlane::Box> boxes;
     if (use_fit_regions_) {
         for (std::int32_t k = 0; k <= region_number_; ++k) {
-            // A region the stored tree lacks fits nothing.
-            if (!IsCubeDraggerExisted(static_cast<std::uint32_t>(k + 2))) {
-                continue;
-            }
             const Box& b = fit_regions_[static_cast<std::size_t>(k)];
             boxes.emplace_back(b[0], b[1], b[2], b[3], b[4], b[5]);
         }
