@@ -101,6 +101,17 @@ std::shared_ptr<GroupParameter> MakeCheckGroup(const std::string& name, bool che
     return group;
 }
 
+setting::PointCloudMeasureAreaSetting ScanRange() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    return settings.PointCloudMeasureArea;
+}
+
+SurfaceBlob::Box ExclusionBoxOf(const setting::PointCloudMeasureAreaSetting& area) {
+    return {0.75 * area[0] + 0.25 * area[1], 0.75 * area[2] + 0.25 * area[3], area[4],
+            (area[1] - area[0]) / 2.0,       (area[3] - area[2]) / 2.0,       area[5] - area[4]};
+}
+
 bool Checked(const std::shared_ptr<Parameter>& parameter) {
     const auto group = As<GroupParameter>(parameter);
     return group && group->IsCheckable() && group->IsChecked();
@@ -306,12 +317,7 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
     : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType), cloud_blob_(std::make_unique<CloudBlob>()) {
     SetName("Surface Blob tool");
     SetShowNameIdentify("Surface Blob tool");
-    setting::PointCloudMeasureAreaSetting area{};
-    {
-        auto& settings = setting::CoreSettingManager::Instance();
-        const auto lock = settings.Lock();
-        area = settings.PointCloudMeasureArea;
-    }
+    const setting::PointCloudMeasureAreaSetting area = ScanRange();
     const double qx = 0.75 * area[0] + 0.25 * area[1], qy = 0.75 * area[2] + 0.25 * area[3];
     const double qz = 0.75 * area[4] + 0.25 * area[5];
     const double mx = (area[0] + area[1]) / 2.0, my = (area[2] + area[3]) / 2.0;
@@ -335,7 +341,7 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
             side->vertices[i] = square[i % square.size()];
         }
     }
-    exclusion_box_ = {qx, qy, area[4], hw, hl, area[5] - area[4]};
+    exclusion_box_ = ExclusionBoxOf(area);
     blob_points_.resize(kMaxBlobOutputs);
 }
 
@@ -381,6 +387,8 @@ void SurfaceBlob::InitTool() {
     auto count = MakeInt("Number of Blob Outputs", 1, "");
     SetRange(*count, 1, kMaxBlobOutputs);
     add(count);
+    // The exclusion box starts on the scan range as it stands now.
+    exclusion_box_ = ExclusionBoxOf(ScanRange());
     const Box& e = exclusion_box_;
     add(PointCloudParameterUtility::CreateAreaParameter(true, false, true, e[0], e[1], e[2], e[3], e[4], e[5])
             ->group);

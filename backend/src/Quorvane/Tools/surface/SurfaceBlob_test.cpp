@@ -219,6 +219,16 @@ TEST_F(SurfaceBlobTest, PolygonVerticesFollowTheVertexList) {
     Refresh(*tool);
     EXPECT_EQ(tool->GetMeasureVertices()[4].first, 42.0);
     EXPECT_EQ(tool->GetCloudBlob().measurePolygon.size(), 6u);
+
+    // Fewer vertices than the one selected: the last listed vertex is shown.
+    std::get<0>(count->Value()) = 4;
+    Refresh(*tool);
+    const auto active = list->GetActiveItemKey();
+    EXPECT_TRUE(active.first);
+    EXPECT_EQ(active.second, 4);
+    EXPECT_FALSE(list->IsIndexExisted(5));
+    EXPECT_EQ(x, tool->GetMeasureVertices()[3].first) << "vertex 4 shown";
+    EXPECT_EQ(tool->GetCloudBlob().measurePolygon.size(), 4u);
 }
 
 TEST_F(SurfaceBlobTest, ThreeBlobsReportTheLargestFirst) {

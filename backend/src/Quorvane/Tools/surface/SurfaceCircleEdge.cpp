@@ -292,8 +292,6 @@ void SurfaceCircleEdge::UpdateMasks(GroupParameter& masks) {
         if (masks.IsParameterIndexExisted(j)) {
             masks.RemoveParameter(j);
         }
-        // A mask no longer counted is no longer shown to be dragged.
-        EnableCubeDragger(j + 1, false);
     }
 }
 

@@ -202,6 +202,10 @@ TEST_F(SurfaceCircleEdgeTest, ANewToolAndItsAdvancedChildren) {
     Refresh(*tool);
     EXPECT_FALSE(masks->GetParameter(2));
     EXPECT_EQ(tool->GetCaliperRecord().mask_count, 1);
+    // Its box stays registered as it was; the search reads one mask.
+    ASSERT_TRUE(tool->IsCubeDraggerExisted(3));
+    EXPECT_TRUE(tool->GetCubeDragger(3)->IsEnabled());
+    EXPECT_EQ(tool->GetCaliperRecord().masks.size(), 1u);
 
     // Unticking drops the children and the plane list; settings stay.
     SetFloat(*Child(*tool, 2), 0.3F);

@@ -174,7 +174,6 @@ void SurfaceCurvature::ReadDefaultRegions() {
                                                 area.z_to - area.z_from,
                                                 0.0};
     rectangles_.assign(kMaxRegions, initial);
-    default_regions_read_ = true;
 }
 
 SurfaceCurvature::~SurfaceCurvature() = default;
@@ -185,9 +184,6 @@ bool SurfaceCurvature::ConvertFromJsonValue(const Json::Value& value) {
 
 void SurfaceCurvature::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_regions_read_) {
-        ReadDefaultRegions();
-    }
     auto& inputs = GetInputParameters();
     inputs[static_cast<std::uint32_t>(inputs.size())] =
         NumberList("Polynomial Order", 0, 8, polynomial_order_);

@@ -66,7 +66,6 @@ private:
 
     CloudCurvature curvature_;
     std::vector<scan::RegionInform::Rectangle> rectangles_;
-    bool default_regions_read_ = false;
     std::int32_t negative_area_ = 5;
     std::int32_t positive_area_ = 5;
     std::int32_t sample_spacing_ = 1;

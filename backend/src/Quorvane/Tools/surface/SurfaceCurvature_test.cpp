@@ -214,6 +214,14 @@ TEST_F(SurfaceCurvatureTest, ShowDiffPublishesAndOffersTheResidual) {
     tool->ClearRealTimeResource();
     EXPECT_FALSE(tool->GetCurvature().residualCloud);
     EXPECT_TRUE(tool->GetSharedCloud());
+
+    // A removed tool's residual is no longer offered.
+    diff->SetChecked(true);
+    Refresh(*tool);
+    tool->UpdateToolsConfluence();
+    ASSERT_TRUE(shares.IsParameterRegisted(diff->GetRunTimeGuid()));
+    tool->PreToolDestory();
+    EXPECT_FALSE(shares.IsParameterRegisted(diff->GetRunTimeGuid()));
 }
 
 TEST_F(SurfaceCurvatureTest, StoredRegionWithoutAValueIsRefused) {

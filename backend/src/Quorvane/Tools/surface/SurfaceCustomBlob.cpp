@@ -90,14 +90,10 @@ void SurfaceCustomBlob::ReadDefaultRegion() {
     const auto m = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     fit_regions_.fill({m[0], m[1], m[2], m[3], m[4], m[5]});
     blob_.region = {m[0], m[1], m[2], m[3], m[4], m[5], 0.0};
-    default_region_read_ = true;
 }
 
 void SurfaceCustomBlob::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
     auto& inputs = GetInputParameters();
     auto region = SurfaceFitRegions::MakeRegion(region_number_);
     inputs[static_cast<std::uint32_t>(inputs.size())] = region;
@@ -145,10 +141,6 @@ void SurfaceCustomBlob::SetFitRegions() {
     std::vector<CloudFitPlane::Box> boxes;
     if (use_fit_regions_) {
         for (std::int32_t k = 0; k <= region_number_; ++k) {
-            // A region the stored tree lacks fits nothing.
-            if (!IsCubeDraggerExisted(static_cast<std::uint32_t>(k + 2))) {
-                continue;
-            }
             const Box& b = fit_regions_[static_cast<std::size_t>(k)];
             boxes.emplace_back(b[0], b[1], b[2], b[3], b[4], b[5]);
         }

@@ -119,7 +119,6 @@ private:
     std::vector<DoubleValueHandle> feature_values_;
     SurfaceFitPlane::BlobPlanes blobs_;
     std::vector<SurfaceFitPlane::Outline> contours_;
-    bool default_region_read_ = false;
 };
 
 }  // namespace Quorvane::tools

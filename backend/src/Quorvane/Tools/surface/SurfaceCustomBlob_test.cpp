@@ -266,6 +266,18 @@ TEST_F(SurfaceCustomBlobTest, RegionsAndThePlaneFilterTree) {
         EXPECT_TRUE(tool->IsCubeDraggerExisted(k + 1));
     }
     EXPECT_EQ(tool->GetFitPlane().cloudFitPlane->fitRegions.size(), 3u);
+    // Cached before the tree grows: the fit takes the boxes as remembered.
+    {
+        const auto fresh = AddTool<SurfaceCustomBlob>();
+        const auto group = Group(*fresh, SurfaceCustomBlob::kRegionInput);
+        group->SetChecked(true);
+        auto& number = dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*group->GetParameter(0));
+        ASSERT_TRUE(number.ActiveListItemByKey(1));
+        fresh->CacheParamers();
+        EXPECT_FALSE(group->IsParameterIndexExisted(1));
+        EXPECT_TRUE(fresh->GetFitPlane().cloudFitPlane->useFitRegion);
+        EXPECT_EQ(fresh->GetFitPlane().cloudFitPlane->fitRegions.size(), 2u);
+    }
     count.AddListValue(7, "8 Regions", "");
     ASSERT_TRUE(count.ActiveListItemByKey(7));
     Refresh(*tool);

@@ -144,14 +144,10 @@ SurfaceEasyFlatness::~SurfaceEasyFlatness() = default;
 void SurfaceEasyFlatness::ReadDefaultRegion() {
     cached_region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     input_parm_.region = cached_region_;
-    default_region_read_ = true;
 }
 
 void SurfaceEasyFlatness::InitTool() {
     FeaturePointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
     auto& inputs = GetInputParameters();
     const auto& r = cached_region_;
     inputs[RegionInput] = PointCloudParameterUtility::CreateAreaParameter(false, false, true, r[0], r[1],

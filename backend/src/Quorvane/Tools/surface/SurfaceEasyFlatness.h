@@ -92,7 +92,6 @@ private:
     std::array<bool, kOutputCount> output_pin_{};
     std::array<std::string, kOutputCount> output_guids_{};
     std::array<double, 4> reference_plane_{};
-    bool default_region_read_ = false;
 };
 
 }  // namespace Quorvane::tools

@@ -144,6 +144,15 @@ TEST_F(SurfaceEdgeTest, ANewToolsTreeAndItsRegions) {
     EXPECT_DOUBLE_EQ(
         testing::RawValueOf(*dynamic_cast<GroupParameter&>(*regions.GetParameter(3)).GetParameter(0)), 1.0);
     EXPECT_DOUBLE_EQ(tool->GetEdgeInput().regions[2].x_, 1.0);
+    // A stored list offering more regions than there are boxes: four.
+    auto& list = dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(count);
+    list.AddListValue(7, "7", "7 Region");
+    ASSERT_TRUE(list.ActiveListItemByKey(7));
+    Refresh(*tool);
+    EXPECT_EQ(tool->GetEdgeInput().region_num, 4);
+    EXPECT_EQ(tool->GetEdgeInput().regions.size(), 4u);
+    Choose(count, 4);
+    Refresh(*tool);
 
     // "Fixed Angle" holds its value only while checked.
     auto& fixed = Group(*tool, SurfaceEdge::kFixedAngleInput);

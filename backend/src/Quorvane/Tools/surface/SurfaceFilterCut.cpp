@@ -46,14 +46,10 @@ CloudCut::~CloudCut() = default;
 void CloudCut::ReadDefaultRegion() {
     const auto middle = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     regions_.fill({middle[0], middle[1], middle[2], middle[3], middle[4], middle[5]});
-    default_region_read_ = true;
 }
 
 void CloudCut::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
     auto& inputs = GetInputParameters();
     std::vector<std::tuple<std::int32_t, std::string, std::string>> counts;
     for (std::int32_t k = 0; k < kMaxRegions; ++k) {

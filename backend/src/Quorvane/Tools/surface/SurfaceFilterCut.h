@@ -63,7 +63,6 @@ private:
     CutList cut_list_{false, {}};
     std::shared_ptr<scan::ScanPointCloudMesh> cut_cloud_;
     StreamCloudOffer offer_;
-    bool default_region_read_ = false;
 };
 
 }  // namespace Quorvane::tools

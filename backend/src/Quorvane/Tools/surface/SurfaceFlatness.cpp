@@ -98,7 +98,6 @@ void SurfaceFlatness::ReadDefaultRegions() {
     regions_.fill(initial);
     grid_area_ = initial;
     input_parm_.gridArea = initial;
-    default_regions_read_ = true;
 }
 
 std::uint32_t SurfaceFlatness::LocalCount() const {
@@ -150,9 +149,8 @@ void SurfaceFlatness::EraseLayoutKeys(std::uint32_t from) {
 
 void SurfaceFlatness::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_regions_read_) {
-        ReadDefaultRegions();
-    }
+    // The defaults follow the measuring area as it stands now.
+    ReadDefaultRegions();
     auto& inputs = GetInputParameters();
     inputs[RegionModeInput] = MakeList(
         "Region Mode", {{kFlexible, "Flexible", " Flexible"}, {kGridPattern, "GridPattern", " GridPattern"}},

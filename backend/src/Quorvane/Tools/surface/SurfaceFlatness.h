@@ -117,7 +117,6 @@ private:
     std::vector<std::shared_ptr<parameter::DoubleValueParameter>> output_values_;
     std::vector<std::string> output_guids_;
     std::vector<FeatureCache> features_;  // 0 the global plane, i local plane i
-    bool default_regions_read_ = false;
 };
 
 }  // namespace Quorvane::tools

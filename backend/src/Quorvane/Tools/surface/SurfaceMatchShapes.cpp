@@ -222,7 +222,6 @@ SurfaceMatchShapes::~SurfaceMatchShapes() = default;
 
 void SurfaceMatchShapes::ReadDefaultRegion() {
     region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
-    default_region_read_ = true;
 }
 
 bool SurfaceMatchShapes::HasTemplate() const {
@@ -239,9 +238,8 @@ MatchShapesPoints SurfaceMatchShapes::GetTemplate() const {
 
 void SurfaceMatchShapes::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
+    // The defaults follow the measuring area as it stands now.
+    ReadDefaultRegion();
     auto& inputs = GetInputParameters();
     const auto add = [&inputs](const std::shared_ptr<parameter::Parameter>& parameter) {
         inputs[static_cast<std::uint32_t>(inputs.size())] = parameter;
@@ -326,13 +324,9 @@ void SurfaceMatchShapes::CopyToMatcher() {
 }
 
 void SurfaceMatchShapes::CacheParamers() {
+    CommonPointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     auto& s = settings_;
-    ReadInt(ToolReferenceChoice::At(inputs, SampleNumberInput), s.sampleNumber);
-    // A negative count reports no heights; a stored huge one stays within reach.
-    s.sampleNumber = std::clamp(s.sampleNumber, 0, kMostSamples);
-    ResizeOutputs();
-    CommonPointCloudTool::CacheParamers();
     const auto region = As<GroupParameter>(ToolReferenceChoice::At(inputs, RegionInput));
     region_used_ = Checked(region);
     if (region_used_) {
@@ -366,12 +360,16 @@ void SurfaceMatchShapes::CacheParamers() {
     ReadFloat(ToolReferenceChoice::At(inputs, SampleHighInput), s.sampleHigh);
     ReadFloat(ToolReferenceChoice::At(inputs, PlaneHighInput), s.planeHigh);
     ReadFloat(ToolReferenceChoice::At(inputs, PlaneLowInput), s.planeLow);
+    ReadInt(ToolReferenceChoice::At(inputs, SampleNumberInput), s.sampleNumber);
+    // A negative count reports no heights; a stored huge one stays within reach.
+    s.sampleNumber = std::clamp(s.sampleNumber, 0, kMostSamples);
     ReadFloat(ToolReferenceChoice::At(inputs, ConfidenceInput), s.confidence);
     ReadBool(ToolReferenceChoice::At(inputs, ClearTemplateInput), s.clearTemplate);
     ReadFloat(ToolReferenceChoice::At(inputs, PointThresholdInput), s.pointThreshold);
     ReadFloat(ToolReferenceChoice::At(inputs, PlaneThresholdInput), s.planeThreshold);
     ReadFloat(ToolReferenceChoice::At(inputs, AngleThresholdInput), s.angleThreshold);
     CopyToMatcher();
+    ResizeOutputs();
     CacheOutputs();
 }
 

@@ -139,7 +139,6 @@ private:
     bool position_active_ = false;
     bool position_pinned_ = false;
     std::string position_guid_;
-    bool default_region_read_ = false;
 };
 
 }  // namespace Quorvane::tools

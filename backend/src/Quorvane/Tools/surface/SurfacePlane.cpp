@@ -94,14 +94,10 @@ void SurfacePlane::ReadDefaultRegion() {
                   (area.y_to - area.y_from) * 0.5,       (area.z_to - area.z_from) * 0.5};
     regions_.fill(box);
     filter_region_ = {box[0], box[1], box[2], box[3], box[4], box[5], 0.0};
-    default_region_read_ = true;
 }
 
 void SurfacePlane::InitTool() {
     CommonPointCloudTool::InitTool();
-    if (!default_region_read_) {
-        ReadDefaultRegion();
-    }
     auto& inputs = GetInputParameters();
     auto region = SurfaceFitRegions::MakeRegion(region_number_);
     inputs[RegionInput] = region;

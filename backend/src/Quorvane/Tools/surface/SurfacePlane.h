@@ -117,7 +117,6 @@ private:
     std::shared_ptr<scan::ScanPointCloudMesh> filtered_cloud_;
     // The fit's record, fresh each frame but for the storage of its point lists.
     SurfaceFitPlane::SurfacePlaneResult result_;
-    bool default_region_read_ = false;
 };
 
 }  // namespace Quorvane::tools

@@ -1,3 +1,4 @@
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceBlob.h"
 #include "Quorvane/Tools/surface/SurfaceBounds.h"
 #include "Quorvane/Tools/surface/SurfaceCircleEdge.h"
@@ -17,6 +18,8 @@
 #include "Quorvane/Tools/surface/SurfacePosition.h"
 #include "Quorvane/Tools/surface/SurfaceSphere.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ValueParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,72 @@ TEST(SurfaceToolConstruction, ToolsPlacingRegionsWhenMadeNeedTheSettings) {
     for (const auto& [kind, make] : kinds) {
         expectModuleError(make, kind);
     }
+}
+
+// The blob, match shapes and flatness tools place their regions from the
+// measure area again when their tree is built.
+TEST(SurfaceToolConstruction, TreesBuiltLaterTakeTheMeasureAreaAsItStands) {
+    testing::ToolModulesScope modules;
+    const auto setArea = [](const setting::PointCloudMeasureAreaSetting& area) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.PointCloudMeasureArea = area;
+    };
+    const auto before = [] {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        return settings.PointCloudMeasureArea;
+    }();
+    const auto valueOf = [](const std::shared_ptr<parameter::Parameter>& group, const char* name) {
+        const auto g = std::dynamic_pointer_cast<parameter::GroupParameter>(group);
+        EXPECT_TRUE(g);
+        for (const auto& [index, child] : g ? g->GetParameters() : parameter::GroupParameter::Children{}) {
+            if (child->GetName() == name) {
+                const auto value = std::dynamic_pointer_cast<parameter::DoubleValueParameter>(child);
+                return value ? std::get<1>(std::get<0>(value->Value())) : -1e300;
+            }
+        }
+        ADD_FAILURE() << "no " << name;
+        return -1e300;
+    };
+    const auto named = [](const Tool& tool, const char* name) {
+        for (const auto& [key, input] : tool.GetInputParameters()) {
+            if (input && input->GetName() == name) {
+                return input;
+            }
+        }
+        return std::shared_ptr<parameter::Parameter>{};
+    };
+    setArea({-100.0, 100.0, -50.0, 50.0, -20.0, 20.0});
+    const std::string guid = "5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F";
+    auto blob = std::make_shared<SurfaceBlob>(guid, "blob");
+    auto shapes = std::make_shared<SurfaceMatchShapes>(guid, "shapes");
+    auto flatness = std::make_shared<SurfaceFlatness>(guid, "flatness");
+    // X -40 .. 40, Y 0 .. 100, Z -10 .. 30.
+    setArea({-40.0, 40.0, 0.0, 100.0, -10.0, 30.0});
+    blob->InitTool();
+    shapes->InitTool();
+    flatness->InitTool();
+    // Blob exclusion box: quarter points in X and Y, the whole Z range.
+    const auto exclusion = named(*blob, "Region");
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "X"), -20.0);
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "Y"), 25.0);
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "Z"), -10.0);
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "Width"), 40.0);
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "Length"), 50.0);
+    EXPECT_DOUBLE_EQ(valueOf(exclusion, "Height"), 40.0);
+    // The middle half of the area on every axis.
+    const auto regionOne = std::dynamic_pointer_cast<parameter::GroupParameter>(named(*flatness, "Region 1"));
+    ASSERT_TRUE(regionOne);
+    for (const auto& box : {named(*shapes, "Region"), regionOne->GetParameter(1)}) {
+        EXPECT_DOUBLE_EQ(valueOf(box, "X"), -20.0);
+        EXPECT_DOUBLE_EQ(valueOf(box, "Y"), 25.0);
+        EXPECT_DOUBLE_EQ(valueOf(box, "Z"), 0.0);
+        EXPECT_DOUBLE_EQ(valueOf(box, "Width"), 40.0);
+        EXPECT_DOUBLE_EQ(valueOf(box, "Length"), 50.0);
+        EXPECT_DOUBLE_EQ(valueOf(box, "Height"), 20.0);
+    }
+    setArea(before);
 }
 
 }  // namespace
