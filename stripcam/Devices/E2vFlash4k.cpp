@@ -215,6 +215,23 @@ bool E2vSpiInterface::ConfigSlice(unsigned char a, unsigned char b, unsigned cha
     return Transfer(tx, nullptr, sizeof(tx));
 }
 
+// The control-memory access register sits on page 0; the memories are read on their own page.
+bool E2vSpiInterface::OpenSequencerPage(unsigned short access, unsigned char page) {
+    if (!Wpage(0)) {
+        puts("E2vSpiInterface::ReadAll() Wpage failed!");
+        return false;
+    }
+    if (!Write(0x0070, access)) {
+        puts("E2vFlash4k::RegisterInitialize Write 0x0070 failed!");
+        return false;
+    }
+    if (!Wpage(page)) {
+        puts("E2vSpiInterface::ReadAll() Wpage failed!");
+        return false;
+    }
+    return true;
+}
+
 void E2vSpiInterface::ReadAll() {
     for (unsigned char page : {0x00, 0x01, 0x02, 0x03, 0x06, 0x0B}) {
         if (!Wpage(page)) {
@@ -222,8 +239,7 @@ void E2vSpiInterface::ReadAll() {
             return;
         }
         const bool sequencer = page == kSequencerPage;
-        if (sequencer && (!Wpage(0) || !Write(0x0070, 0) || !Wpage(page))) {
-            puts("E2vFlash4k::RegisterInitialize Write 0x0070 failed!");
+        if (sequencer && !OpenSequencerPage(0, page)) {
             return;
         }
         std::vector<uint8_t> tx(2052, 0);
@@ -237,8 +253,7 @@ void E2vSpiInterface::ReadAll() {
                        static_cast<unsigned long>(value));
             }
         }
-        if (sequencer && (!Wpage(0) || !Write(0x0070, 3) || !Wpage(page))) {
-            puts("E2vFlash4k::RegisterInitialize Write 0x0070 failed!");
+        if (sequencer && !OpenSequencerPage(3, page)) {
             return;
         }
     }

@@ -36,6 +36,7 @@ public:
 private:
     bool Command(unsigned char command);
     bool PollUntilClear(unsigned char command, uint16_t busy_bit, const char* name);
+    bool OpenSequencerPage(unsigned short access, unsigned char page);
     bool Transfer(const uint8_t* tx, uint8_t* rx, uint32_t length);
 
     std::mutex mutex_;     // one transfer at a time on spi_

@@ -411,6 +411,7 @@ bool FpgaLogic::SetPLDriveMode(ReadoutDriveMode mode) {
 }
 
 bool FpgaLogic::SetSampleLightLineParam(int start_x, int step_x, int count_x, int step2, int count2) {
+    log_trace_function();
     const uint32_t rebuild = blocks_.rebuild;
     return WriteChecked(rebuild, 22, static_cast<uint32_t>(start_x),
                         "SetSampleLightLineParam fpga_write_addr RECONSTRUCTION_START_X error") &&

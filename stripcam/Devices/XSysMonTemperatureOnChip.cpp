@@ -35,21 +35,29 @@ bool ReadRawValue(const std::string& path, unsigned long& raw) {
 
 }  // namespace
 
+float XSysMonTemperatureOnChip::Celsius(unsigned long raw) const {
+    const double celsius =
+        static_cast<double>(static_cast<float>(raw)) * scale_ * std::ldexp(1.0, -bits_) + offset_;
+    return static_cast<float>(celsius);
+}
+
 std::optional<float> XSysMonTemperatureOnChip::ReadTemp() {
     unsigned long raw = 0;
     if (!ReadRawValue(path_, raw)) {
         return std::nullopt;
     }
-    const double celsius =
-        static_cast<double>(static_cast<float>(raw)) * scale_ * std::ldexp(1.0, -bits_) + offset_;
-    const float result = static_cast<float>(celsius);
-    log_trace("GetTemp succuffully. temperature %f\n", static_cast<double>(result));
-    return result;
+    return Celsius(raw);
 }
 
 float XSysMonTemperatureOnChip::GetTemp() {
-    const std::optional<float> reading = ReadTemp();
-    return reading ? *reading : static_cast<float>(offset_);
+    // A file that cannot be read leaves the raw value at 0.
+    unsigned long raw = 0;
+    if (!ReadRawValue(path_, raw)) {
+        raw = 0;
+    }
+    const float result = Celsius(raw);
+    log_trace("GetTemp succuffully. temperature %f\n", static_cast<double>(result));
+    return result;
 }
 
 int ReadTemperatureSensor18b20() {

@@ -20,6 +20,8 @@ protected:
         : path_(std::move(path)), scale_(scale), bits_(bits), offset_(offset) {}
 
 private:
+    float Celsius(unsigned long raw) const;
+
     std::string path_;
     double scale_;
     int bits_;

@@ -7,7 +7,7 @@
 
 namespace QuorvaneSDK {
 namespace {
-constexpr size_t kBlockMapLength = fpga::kWordsPerBlock * sizeof(uint32_t);
+constexpr size_t kBlockMapLength = 255;  // the mapping covers the page, so word 63 is reachable
 }
 
 volatile uint32_t* DevMemRegisters::MapBlock(uint32_t block, int& fd) {

@@ -50,7 +50,8 @@ bool Write(uint32_t block, uint32_t index, uint32_t value) {
 }
 
 bool Modify(uint32_t block, uint32_t index, uint32_t keep_mask, uint32_t bits) {
-    log_trace("fpga_modify_addr: %lx", static_cast<unsigned long>(block + 4 * index));
+    // A read and a write of one word, logged as such; the lock spans both.
+    log_trace("fpga_read_addr: %lx", static_cast<unsigned long>(block + 4 * index));
     if (!ValidIndex(index)) {
         return false;
     }
@@ -60,6 +61,7 @@ bool Modify(uint32_t block, uint32_t index, uint32_t keep_mask, uint32_t bits) {
     if (!backend.ReadWord(block, index, old)) {
         return false;
     }
+    log_trace("fpga_write_addr: %lx", static_cast<unsigned long>(block + 4 * index));
     return backend.WriteWord(block, index, (old & keep_mask) | bits);
 }
 

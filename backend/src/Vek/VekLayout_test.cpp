@@ -506,6 +506,12 @@ TEST(VekLayoutMainAndAssistTest, TheMergedGridSpansTheUnionOfBothAreas) {
     ASSERT_TRUE(created) << layout.Logs();
     EXPECT_EQ((*created)["error"]["error_code"].asInt(), 0) << (*created)["error"]["error_msg"].asString();
     EXPECT_TRUE(SeenInARow(client, 5, spansTheUnion)) << layout.Logs();
+
+    // Back to the shipped job: its areas come from its own store, and the merge follows them.
+    const auto switched = desktop.Ask(JobRequest(1, kShippedJobGuid, "job-switch"));
+    ASSERT_TRUE(switched) << layout.Logs();
+    EXPECT_EQ((*switched)["error"]["error_code"].asInt(), 0) << (*switched)["error"]["error_msg"].asString();
+    EXPECT_TRUE(SeenInARow(client, 5, spansTheUnion)) << layout.Logs();
 }
 
 }  // namespace

@@ -86,6 +86,50 @@ TEST_F(DataRecordManagerTest, ClearingReleasesEveryRecord) {
     EXPECT_EQ(Records().GetCurrentRecordDataSize(), 0u);
 }
 
+TEST_F(DataRecordManagerTest, ScanModeReactionSetsTheProfileSettings) {
+    auto& settings = CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        settings.PointSpacingTable["A"].enabled = true;
+        settings.ActiveAreaTable["A"].flags = {true, true};
+        settings.AdvanceMaterialSettingTable["A"].spotSelection = 4;
+        settings.AdvanceMaterialSettingTable["B"].spotSelection = 2;
+        settings.SampleMethod = 0;
+    }
+    SetScanMode(0);
+    EXPECT_FALSE(settings.FilterGapFillingX_.Active);
+    EXPECT_FALSE(settings.FilterMeanX_.Active);
+    EXPECT_FALSE(settings.FilterDecimationX_.Active);
+    EXPECT_FALSE(settings.PointSpacingTable["A"].enabled);
+    EXPECT_TRUE(settings.ActiveAreaTable["A"].flags.first);  // the validity stays
+    EXPECT_FALSE(settings.ActiveAreaTable["A"].flags.second);
+    EXPECT_FALSE(settings.Alignment.available);
+    EXPECT_EQ(settings.AdvanceMaterialSettingTable["A"].spotSelection, 4);  // image mode leaves it
+
+    SetScanMode(2);
+    EXPECT_EQ(Records().GetRecordKind(), DataRecordManager::kPointClouds);
+    EXPECT_TRUE(settings.FilterGapFillingX_.Active);
+    EXPECT_TRUE(settings.FilterMeanX_.Active);
+    EXPECT_TRUE(settings.FilterDecimationX_.Active);
+    EXPECT_FALSE(settings.PointSpacingTable["A"].enabled);  // sampling method 0
+    EXPECT_TRUE(settings.ActiveAreaTable["A"].flags.second);
+    EXPECT_TRUE(settings.Alignment.available);
+    EXPECT_EQ(settings.AdvanceMaterialSettingTable["A"].spotSelection, 0);
+    EXPECT_EQ(settings.AdvanceMaterialSettingTable["B"].spotSelection, 2);
+
+    // An unknown mode keeps the kind and sets the flags as a profile mode does.
+    {
+        const auto lock = settings.Lock();
+        settings.SampleMethod = 1;
+    }
+    SetScanMode(0);
+    SetScanMode(5);
+    EXPECT_EQ(Records().GetRecordKind(), DataRecordManager::kImages);
+    EXPECT_TRUE(settings.FilterMedianX_.Active);
+    EXPECT_TRUE(settings.PointSpacingTable["A"].enabled);
+    EXPECT_TRUE(settings.Alignment.available);
+}
+
 TEST(DataRecordManagerKinds, NoKindCountsNothingAndIsFull) {
     CoreSettingManager::StartUp();
     CoreSettingManager::Instance().ScanModel = 7;  // no known mode: no kind yet

@@ -127,7 +127,6 @@ ProCloudPtr MergeProClouds(const std::vector<ProCloudPtr>& list, const MergeArea
         if (source.x_count_ <= 0 || source.y_count_ <= 0) {
             continue;
         }
-        const bool withIntensity = source.has_intensity_ && source.intensity_.size() >= source.points64_.size();
         const std::size_t rows = static_cast<std::size_t>(source.y_count_);
         const std::size_t width = static_cast<std::size_t>(source.x_count_);
         for (std::size_t r = 0; r < rows; ++r) {
@@ -141,7 +140,7 @@ ProCloudPtr MergeProClouds(const std::vector<ProCloudPtr>& list, const MergeArea
                 }
                 merged->points64_.push_back(source.points64_[index]);
                 if (merged->has_intensity_) {
-                    merged->intensity_.push_back(withIntensity ? source.intensity_[index] : 0);
+                    merged->intensity_.push_back(index < source.intensity_.size() ? source.intensity_[index] : 0);
                 }
             }
         }

@@ -138,7 +138,27 @@ TEST_F(MergePointCloudTest, ProcessedCloudsShorterThanTheirGridAreBounded) {
     const ScanProPointCloud& merged = *std::get<0>(out);
     EXPECT_EQ(merged.points64_.size(), 6u);
     EXPECT_EQ(merged.intensity_.size(), 6u);
-    EXPECT_EQ(merged.intensity_.front(), 0);  // the cut cloud's intensity did not cover its points
+    EXPECT_EQ(merged.intensity_[0], 5);
+    EXPECT_EQ(merged.intensity_[1], 5);
+    EXPECT_EQ(merged.intensity_[2], 0);  // the cut cloud's intensity did not cover its points
+    EXPECT_EQ(merged.intensity_.back(), 1);
+}
+
+TEST_F(MergePointCloudTest, TheFirstCloudsIntensityFlagDecidesForAll) {
+    auto without = Cloud(2, 1, 4.0, false);
+    without->has_intensity_ = false;  // its bytes are taken all the same
+    ProCloudPair out;
+    ASSERT_TRUE(merge_.Compute(SensorProCloudMap{{"A", {0, 0, Cloud(1, 1, 1.0, false)}}, {"B", {0, 1, without}}}, out));
+    const ScanProPointCloud& merged = *std::get<0>(out);
+    ASSERT_EQ(merged.intensity_.size(), 3u);
+    EXPECT_EQ(merged.intensity_[0], 4);
+    EXPECT_EQ(merged.intensity_[2], 1);
+
+    auto first = Cloud(1, 1, 1.0, false);
+    first->has_intensity_ = false;
+    ASSERT_TRUE(merge_.Compute(SensorProCloudMap{{"A", {0, 0, first}}, {"B", {0, 1, Cloud(2, 1, 4.0, false)}}}, out));
+    EXPECT_FALSE(std::get<0>(out)->has_intensity_);
+    EXPECT_TRUE(std::get<0>(out)->intensity_.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Quorvane/records/ProfileData.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace Quorvane::scan {
@@ -83,6 +84,62 @@ bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine&
         return false;
     }
     if (points.size() < 3) {
+        Clear(reconstruction);
+        return false;
+    }
+    return Level(reconstruction, *profile, yAngle, xShift, zShift);
+}
+
+bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
+                                                     const std::vector<ImgLinePointPacket>& frames,
+                                                     const std::uint32_t& columns, const double& step,
+                                                     double& yAngle, double& xShift, double& zShift) {
+    Clear(reconstruction);
+    auto profile = std::make_shared<ProfileData>();
+    const std::int32_t mode = kStrategyContinuity;
+    std::vector<ReconstructionImgLightLine::LightPointLine> lines(frames.size());
+    std::size_t pointCount = 0;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const ImgLightPointList& points = std::get<3>(frames[k]);
+        pointCount += points.size();
+        lines[k] = {0, std::vector<LightPoint>(columns)};
+        reconstruction.ReconstructionLightLine4(points, lines[k], columns, mode);
+    }
+    // One point per column: the first frame that has one, or under
+    // continuity the first from there on whose row is within 5 of the
+    // previous column's.
+    ReconstructionImgLightLine::LightPointLine merged{0, std::vector<LightPoint>(columns)};
+    std::vector<std::uint32_t> frameIndexes(columns, InvalidExposureIndex);
+    bool havePrevious = false;
+    int previousRow = 0;
+    const auto usable = [](const LightPoint& p) { return p.x != 1e9f && p.z != 1e9f; };
+    for (std::size_t j = 0; j < columns; ++j) {
+        bool filled = false;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const LightPoint& point = lines[k].second[j];
+            if (!usable(point)) {
+                continue;
+            }
+            if (!filled) {
+                merged.second[j] = point;
+                frameIndexes[j] = static_cast<std::uint32_t>(k);
+                ++merged.first;
+                filled = true;
+                if (mode != kStrategyContinuity || !havePrevious) {
+                    break;
+                }
+            }
+            if (std::abs(static_cast<int>(point.row) - previousRow) <= 5) {
+                merged.second[j] = point;
+                frameIndexes[j] = static_cast<std::uint32_t>(k);
+                break;
+            }
+        }
+        havePrevious = filled;
+        previousRow = filled ? static_cast<int>(merged.second[j].row) : 0;
+    }
+    reconstruction.SampleLightLine(merged, profile, frameIndexes, columns, step, kSampleUniform, false);
+    if (pointCount < 3) {
         Clear(reconstruction);
         return false;
     }

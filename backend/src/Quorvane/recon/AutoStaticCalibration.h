@@ -28,6 +28,11 @@ public:
     static bool SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
                                          const ImgLightPointList& points, const std::uint32_t& columns,
                                          const double& step, double& yAngle, double& xShift, double& zShift);
+    // From the light points of one or more image frames, merged column by
+    // column (continuity across the frames).
+    static bool SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
+                                         const std::vector<ImgLinePointPacket>& frames, const std::uint32_t& columns,
+                                         const double& step, double& yAngle, double& xShift, double& zShift);
     // From FPGA line points of one or more frames.
     static bool SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
                                          const std::vector<FpgaLinePointPacket>& frames, const std::uint32_t& columns,

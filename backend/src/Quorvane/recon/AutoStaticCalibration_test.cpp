@@ -120,5 +120,53 @@ TEST(AutoStaticCalibration, FpgaPointsOfATiltedSurfaceSetTheCalibration) {
     EXPECT_EQ(r->angle_y_, 0.0);
 }
 
+// Pixel (column, row) lands on x = 0.01 column - 10, z = 0.01 row through
+// every cell of the affine grid.
+void UniformGrid(ReconstructionImgLightLine& r) {
+    r.affine_columns_ = 2048 / 16 + 1;
+    r.affine_rows_ = 2048 / 16 + 1;
+    r.affine_grid_.assign(static_cast<std::size_t>(r.affine_columns_ * r.affine_rows_),
+                          ReconstructionImgLightLine::AffineCell{0.01f, 0.0f, -10.0f, 0.0f, 0.01f, 0.0f});
+}
+
+ImgLightPoint OnSurface(std::uint16_t column, double tiltDegrees, double height, double rowOffset = 0.0) {
+    const double x = 0.01 * column - 10.0;
+    const double z = std::tan(tiltDegrees * kRadian) * x + height;
+    return {static_cast<float>(column), static_cast<float>(z / 0.01 + rowOffset), 100, 3};
+}
+
+// The frames are merged column by column: a column takes the first frame
+// with a point, and under continuity rather the first from there on within
+// 5 rows of the previous column's point, so a reflection in the first frame
+// gives way to the surface in the second.
+TEST(AutoStaticCalibration, ImageFramesAreMergedByContinuity) {
+    auto r = Bare();
+    UniformGrid(*r);
+    ImgLightPointList first, second;
+    for (std::uint16_t column = 0; column < 2000; ++column) {
+        const bool reflected = column >= 500 && column < 600;
+        if (column % 2 == 0 || reflected) {
+            first.push_back(OnSurface(column, 3.0, 4.0, reflected ? 300.0 : 0.0));
+        }
+        if (column % 2 == 1 || reflected) {
+            second.push_back(OnSurface(column, 3.0, 4.0));
+        }
+    }
+    const std::vector<ImgLinePointPacket> frames{{1, 1, 0, first}, {2, 2, 0, second}};
+    double angle = 0, xShift = 0, zShift = 0;
+    ASSERT_TRUE(AutoStaticCalibration::SetAutoStaticCalibration(*r, frames, 2048, 0.05, angle, xShift, zShift));
+    // The rows are whole pixels of 0.01 mm: the fit is good to about that.
+    EXPECT_NEAR(angle, -3.0, 0.02);
+    EXPECT_NEAR(zShift, -4.0 * std::cos(3.0 * kRadian), 0.02);
+    EXPECT_DOUBLE_EQ(r->angle_y_, angle);
+
+    // Two points in all are too few: the calibration is cleared, the outputs stay.
+    const std::vector<ImgLinePointPacket> two{{1, 1, 0, {first[0]}}, {2, 2, 0, {second[0]}}};
+    double kept = 99;
+    EXPECT_FALSE(AutoStaticCalibration::SetAutoStaticCalibration(*r, two, 2048, 0.05, kept, kept, kept));
+    EXPECT_EQ(kept, 99.0);
+    EXPECT_EQ(r->angle_y_, 0.0);
+}
+
 }  // namespace
 }  // namespace Quorvane::scan

@@ -265,6 +265,7 @@ bool MovingCalibration::ExtractEdgePointPair(const Points& points, double travel
             top.push_back(i);
         }
     }
+    std::cout << "index_list.size():" << top.size() << std::endl;
     if (top.size() < 0.02 * points.size()) {
         target_seen_ = false;
         return true;

@@ -321,8 +321,10 @@ std::int32_t ReConstructionLightLineManager::ProfileCalibration(const cv::Mat& i
     if (!reconstruction_) {
         return 0;
     }
-    const std::array<double, 6> remembered = alignment_params_;
-    if (!Realign({})) {
+    // The alignment the reconstruction applies now (shifts first, as the stored parameters).
+    ReconstructionImgLightLine& r = *reconstruction_;
+    const std::array<double, 6> remembered{r.shift_x_, r.shift_y_, r.shift_z_, r.angle_x_, r.angle_y_, r.angle_z_};
+    if (!r.SetStaticCalibration(0.0, 0.0, 0.0, 0.0, 0.0, 0.0)) {
         return 0;
     }
     bool extracted = false;
@@ -342,18 +344,14 @@ std::int32_t ReConstructionLightLineManager::ProfileCalibration(const cv::Mat& i
 
 std::int32_t ReConstructionLightLineManager::ProfileCalibration(const std::vector<LightPointFPGA>&,
                                                                 const ProfilePtr&) {
-    if (!Realign({})) {
-        return 0;
-    }
-    return Realign(alignment_params_) ? 1 : 0;
+    ClearAlignmentParams();
+    return RefreshAlignmentParams() ? 1 : 0;
 }
 
 std::int32_t ReConstructionLightLineManager::ProfileCalibration(const std::vector<FpgaLinePointPacket>&,
                                                                 const ProfilePtr&) {
-    if (!Realign({})) {
-        return 0;
-    }
-    return Realign(alignment_params_) ? 1 : 0;
+    ClearAlignmentParams();
+    return RefreshAlignmentParams() ? 1 : 0;
 }
 
 bool ReConstructionLightLineManager::ScanImage(const cv::Mat& image) {
@@ -516,7 +514,8 @@ bool ReConstructionLightLineManager::SetReversed(bool reversed) {
         return false;
     }
     reconstruction_->reversed_ = reversed;
-    return Realign({});
+    // Only what the reconstruction applies changes; the manager's area follows the next re-alignment.
+    return reconstruction_->SetStaticCalibration(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 }
 
 void ReConstructionLightLineManager::SetDownSample() {

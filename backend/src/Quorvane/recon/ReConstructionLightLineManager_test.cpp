@@ -287,6 +287,75 @@ std::vector<FpgaLinePointPacket> PlateFrames(double tiltDegrees, double height,
     return {{1, 10, 0, points}, {2, 20, 5, points}};
 }
 
+// The image calibration keeps the alignment the reconstruction applied when
+// it began, not the one stored: after a clear that is no alignment at all.
+TEST(ReConstructionLightLineManager, ImageCalibrationRestoresTheAlignmentItFound) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    StartedLineManager manager(geometry.ExparamText());
+    manager->current_image_width_ = 2048;
+    const ReconstructionImgLightLine& r = *manager->GetReconstruction();
+    const cv::Mat image = LineImage(testing::LinePoints(geometry, Plane(0.0, 20.0), 2048));
+
+    ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+    auto profile = std::make_shared<ProfileData>();
+    ASSERT_EQ(manager->ProfileCalibration(image, profile), 1);
+    EXPECT_FALSE(profile->profile_data_z32.empty());
+    EXPECT_EQ(r.angle_y_, 7.0);
+    EXPECT_EQ(r.shift_x_, 1.0);
+    EXPECT_EQ(manager->GetAlignmentParams()[4], 7.0);
+    ExpectPublishedAreaIsAligned(*manager);
+
+    ASSERT_TRUE(manager->ClearAlignmentParams());
+    ASSERT_EQ(manager->GetAlignmentParams()[4], 7.0);
+    ASSERT_EQ(manager->ProfileCalibration(image, std::make_shared<ProfileData>()), 1);
+    EXPECT_EQ(r.angle_y_, 0.0);
+    EXPECT_EQ(r.shift_x_, 0.0);
+    EXPECT_EQ(manager->GetAlignmentParams()[4], 0.0);
+    EXPECT_EQ(manager->GetAlignmentParams()[0], 0.0);
+}
+
+// An empty image leaves the alignment cleared and the published area as it was.
+TEST(ReConstructionLightLineManager, ImageCalibrationWithoutAnImageLeavesTheAlignmentCleared) {
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
+    manager->current_image_width_ = 2048;
+    const ReconstructionImgLightLine& r = *manager->GetReconstruction();
+    ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+    const auto published = manager->current_measuring_area_;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(manager->ProfileCalibration(cv::Mat(), std::make_shared<ProfileData>()), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("No Input Img!"), std::string::npos);
+    EXPECT_EQ(r.angle_y_, 0.0);
+    EXPECT_EQ(manager->GetAlignmentParams()[4], 7.0);
+    EXPECT_EQ(manager->current_measuring_area_, published);
+}
+
+// The point-list forms clear and re-apply the stored alignment; the profile is not touched.
+TEST(ReConstructionLightLineManager, PointListCalibrationOnlyReappliesTheAlignment) {
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
+    const ReconstructionImgLightLine& r = *manager->GetReconstruction();
+    ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+    auto profile = std::make_shared<ProfileData>();
+    profile->profile_data_z = {5, 6};
+    EXPECT_EQ(manager->ProfileCalibration(std::vector<LightPointFPGA>{}, profile), 1);
+    EXPECT_EQ(manager->ProfileCalibration(std::vector<FpgaLinePointPacket>{}, profile), 1);
+    EXPECT_EQ(r.angle_y_, 7.0);
+    EXPECT_EQ(profile->profile_data_z, (std::vector<std::int16_t>{5, 6}));
+}
+
+// Reversing clears what the reconstruction applies; the stored alignment and
+// the published area wait for the next re-alignment.
+TEST(ReConstructionLightLineManager, ReversingClearsOnlyTheAppliedAlignment) {
+    StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
+    const ReconstructionImgLightLine& r = *manager->GetReconstruction();
+    ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+    const auto published = manager->current_measuring_area_;
+    ASSERT_TRUE(manager->SetReversed(true));
+    EXPECT_TRUE(r.reversed_);
+    EXPECT_EQ(r.angle_y_, 0.0);
+    EXPECT_EQ(manager->GetAlignmentParams()[4], 7.0);
+    EXPECT_EQ(manager->current_measuring_area_, published);
+}
+
 TEST(ReConstructionLightLineManager, AutoCalibrationFromFpgaFramesLevelsThePlate) {
     StartedLineManager manager(testing::DefaultHeadGeometry().ExparamText());
     double angle = 99, xShift = 99, zShift = 99;

@@ -179,14 +179,16 @@ bool ReConstructionLightLineModule::SetCameraROIValues(bool roiEnabled, bool reg
         return false;
     }
     const auto [derived, region] = DerivedCameraRegion();
-    const auto full = camera.GetCmosMaxImageSize();
+    const auto [fullWidth, fullHeight] = manager.GetInitImageSize();
+    const auto fullRegion = [&camera, width = fullWidth, height = fullHeight] {
+        return camera.SetROIValues(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    };
     if (!roiEnabled) {
-        manager.current_image_width_ = static_cast<std::uint32_t>(std::max(0, full.first));
-        manager.current_image_height_ = static_cast<std::uint32_t>(std::max(0, full.second));
+        manager.current_image_width_ = fullWidth;
+        manager.current_image_height_ = fullHeight;
     }
     if (!regionReadout) {
-        if (camera.GetDriveMode() == CameraSDK::FullResolution &&
-            !camera.SetROIValues(0, 0, full.first, full.second)) {
+        if (camera.GetDriveMode() == CameraSDK::FullResolution && !fullRegion()) {
             return false;
         }
         return camera.SetDriveMode(CameraSDK::SubSampled);
@@ -198,15 +200,16 @@ bool ReConstructionLightLineModule::SetCameraROIValues(bool roiEnabled, bool reg
         const auto [left, top, width, height] = region;
         return camera.SetROIValues(Whole(left), Whole(top), Whole(width), Whole(height));
     }
-    return camera.SetROIValues(0, 0, full.first, full.second);
+    return fullRegion();
 }
 
 bool ReConstructionLightLineModule::SetCameraFullImageMode() {
     if (!SwitchDriveMode(false)) {
         return false;
     }
-    const auto full = CamearManager::Instance().GetCmosMaxImageSize();
-    return CamearManager::Instance().SetROIValues(0, 0, full.first, full.second);
+    const auto [width, height] = Manager::Instance().GetInitImageSize();
+    return CamearManager::Instance().SetROIValues(0, 0, static_cast<std::int32_t>(width),
+                                                  static_cast<std::int32_t>(height));
 }
 
 bool ReConstructionLightLineModule::ResetCameraFullImageMode(bool full) {
@@ -245,11 +248,11 @@ void ReConstructionLightLineModule::SetFpgaParam() {
     CamearManager& camera = CamearManager::Instance();
     std::array<std::int32_t, 21> values = param.strip_rebuild_values;
     camera.SetStripRebuildValue(values.data());
-    const std::uint32_t xScale = static_cast<std::uint32_t>(std::max(0, param.x_code_scale));
-    const std::uint32_t zScale = static_cast<std::uint32_t>(std::max(0, param.z_code_scale));
+    // The integers go to the camera as their 32-bit patterns, as the camera's fields take them.
+    const std::uint32_t xScale = static_cast<std::uint32_t>(param.x_code_scale);
+    const std::uint32_t zScale = static_cast<std::uint32_t>(param.z_code_scale);
     camera.SetMeasuringRange(xScale, zScale, param.x_resolution, param.z_resolution);
-    camera.SetRoiOffset(static_cast<std::uint32_t>(std::max(0, param.roi_left)),
-                        static_cast<std::uint32_t>(std::max(0, param.roi_top)));
+    camera.SetRoiOffset(static_cast<std::uint32_t>(param.roi_left), static_cast<std::uint32_t>(param.roi_top));
     const double xResolution = param.x_resolution, zResolution = param.z_resolution;
     ForBothParseThreads([xResolution, zResolution](LineParseWorkerBase& worker) {
         worker.x_code_resolution_ = xResolution;

@@ -18,13 +18,16 @@ constexpr double kTolerance = 0.001;
 bool ValidMillimetre(double x, double z) { return x <= kLastValid && z <= kLastValid; }
 bool ValidCode(std::int32_t code) { return code < 31999 && code >= -CodeLimit16; }
 
-// Grid points: N for a step that is at least one X code; false otherwise,
-// so a step of 0 or below the X resolution is never divided by.
+// Grid points: N for a step that rounds to at least one X code; false
+// otherwise, so a step of no whole X code is never divided by.
 bool GridSize(double step, double xResolution, double xMin, double xMax, std::int32_t& count) {
-    if (!(xResolution > 0.0) || !(step >= xResolution) || !std::isfinite(step)) {
+    if (!(xResolution > 0.0) || !std::isfinite(step)) {
         return false;
     }
     const double q = std::round(step / xResolution);
+    if (!(q >= 1.0)) {
+        return false;
+    }
     const double n = (xMax - xMin) / (q * xResolution);
     if (!(n >= 0.0) || n > 1e7) {
         return false;

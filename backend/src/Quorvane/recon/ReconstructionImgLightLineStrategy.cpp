@@ -381,9 +381,10 @@ bool ReconstructionImgLightLine::AccFPGAParam(ProfileData* profile, std::int32_t
                                               std::int32_t& zUp, std::int32_t& zDown, std::int32_t& pointCount,
                                               std::uint32_t, double step, std::int32_t strategy,
                                               std::int32_t sampleMethod, bool collectBrightness) {
-    // A grid finer than one X code has no FPGA form.
+    // Without resolutions there is no code grid at all; a step that rounds to
+    // no whole X code is refused below, once the outputs are written.
     if (strategy == 3 || sampleMethod == 0 || angle_x_ != 0.0 || angle_z_ != 0.0 || profile == nullptr ||
-        !(step >= x_resolution_) || !(x_resolution_ > 0.0) || !(z_resolution_ > 0.0)) {
+        !(x_resolution_ > 0.0) || !(z_resolution_ > 0.0)) {
         return false;
     }
     const double xMin = measuring_area_[0], xMax = measuring_area_[1];

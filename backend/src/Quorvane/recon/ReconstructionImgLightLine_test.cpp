@@ -52,16 +52,31 @@ TEST(Sampling, GridCountFollowsTheRoundedStep) {
     }
 }
 
-TEST(Sampling, StepBelowTheXResolutionIsRefused) {
+// The grid's code step is round(step / x resolution): 0.0004 / 0.001 rounds
+// to no code and is refused; 0.0005 rounds to one code, so the range of 20 mm
+// holds 20 / 0.001 = 20000 grid points, 0.0005 mm apart (the step as given).
+TEST(Sampling, StepThatRoundsToNoXCodeIsRefused) {
     auto r = Bare();
+    r->x_resolution_ = 0.001, r->z_resolution_ = 0.001;
     auto profile = std::make_shared<ProfileData>();
     const std::vector<LightPointFPGA> points{Mm(10, 100, 0.0f, 1.0f), Mm(11, 100, 0.2f, 2.0f)};
-    EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0005, 1, false), 0);
+    EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0004, 1, false), 0);
     EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0, 1, false), 0);
     EXPECT_EQ(r->SampleLightLineNoEncode(points, profile, 2048, 0.0, 1, false), 0);
-    int ignored = 0;
-    EXPECT_FALSE(r->AccFPGAParam(profile.get(), ignored, ignored, ignored, ignored, ignored, 2048, 0.0005, 0, 1,
-                                 false));
+    int xBegin = 7, resolution = 7, zUp = 7, zDown = 7, count = 7;
+    EXPECT_FALSE(r->AccFPGAParam(profile.get(), xBegin, resolution, zUp, zDown, count, 2048, 0.0004, 0, 1, false));
+    // The outputs up to the code step are written before the refusal.
+    EXPECT_EQ(xBegin, -10000);
+    EXPECT_EQ(resolution, 0);
+    EXPECT_EQ(zUp, 5000);
+    EXPECT_EQ(zDown, -5000);
+
+    ASSERT_EQ(r->SampleLightLine2({}, profile, 2048, 0.0005, 1, false), 1);
+    EXPECT_EQ(profile->profile_data_z32.size(), 20000u);
+    EXPECT_NEAR(profile->profile_data_x32[1] - profile->profile_data_x32[0], 0.0005, 1e-12);
+    EXPECT_TRUE(r->AccFPGAParam(profile.get(), xBegin, resolution, zUp, zDown, count, 2048, 0.0005, 0, 1, false));
+    EXPECT_EQ(resolution, 1);
+    EXPECT_EQ(count, 20000);
     // Column placement needs no step.
     EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0, 0, false), 1);
 }

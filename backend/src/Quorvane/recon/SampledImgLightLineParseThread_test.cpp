@@ -69,6 +69,26 @@ TEST(SampledImgLightLineParseThread, FrameSequences) {
     }
 }
 
+TEST(SampledImgLightLineParseThread, ASlotReusedAfterADroppedRecordHoldsOnlyItsOwnValues) {
+    CameraModules modules("Q2410");
+    SampledImgLightLineParseThread::CreateIns();
+    SampledImgLightLineParseThread& worker = *SampledImgLightLineParseThread::GetIns();
+    worker.exposure_group_size_ = 1;
+    worker.min_time_stamp_ = 100;
+    modules.Camera().last_frame_id_ = 0;
+    // The stale record and the gap record are parsed into slot 0 and dropped.
+    worker.ParseSampledBuffer(
+        FramesBuffer({{1, 50}, {5, 150}, {6, 160}}, {1u | 200u << 8, 2u | 201u << 8}, 4));
+    std::shared_ptr<scan::SampledProfilePacket> packet;
+    ASSERT_TRUE(modules.Memory().sampled_profile_queue_->try_dequeue(packet));
+    const scan::SampledData& data = std::get<3>(packet->second.second.at(0));
+    EXPECT_EQ(std::get<0>(packet->second.second.at(0)), 6u);
+    EXPECT_EQ(data.z_codes.size(), 2u);
+    EXPECT_EQ(data.brightness.size(), 2u);
+    EXPECT_FALSE(modules.Memory().sampled_profile_queue_->try_dequeue(packet));
+    SampledImgLightLineParseThread::DestroyIns();
+}
+
 TEST(SampledImgLightLineParseThread, FullQueueLosesThePacketOncePerExposure) {
     CameraModules modules("Q2410");
     FrameMemoryManager& memory = modules.Memory();

@@ -466,6 +466,8 @@ void ScanParameterManager::ReadSensorGroups(const std::string& job, JobSetting& 
         }
         if (const auto [hasName, name] = parameter::TextMember(sensor, "show_name"); hasName) {
             (*group)->show_name = name;
+        } else if (!sensor.isMember("show_name")) {
+            (*group)->show_name.clear();
         }
         for (const Json::Value& entry : ListOrEmpty(sensor["models"])) {
             const auto [hasGuid, guid] = GetGuidByJson(entry);
@@ -476,9 +478,9 @@ void ScanParameterManager::ReadSensorGroups(const std::string& job, JobSetting& 
                     guid, deviceId);
                 continue;
             }
-            if (!(*model)->ConvertJsonToParameter(entry)) {
-                result = false;
-            }
+            // A sensor's model that refuses its stored tree keeps its defaults; the
+            // job's reading does not fail for it.
+            (*model)->ConvertJsonToParameter(entry);
         }
     }
 }

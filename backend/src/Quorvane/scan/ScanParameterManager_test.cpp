@@ -175,14 +175,28 @@ TEST_F(ScanManager, MalformedScanSettingsAreRefused) {
     const std::string before = JsonToStdString(Saved("job"));
     for (const char* text :
          {R"([1, 2])", R"({"list": 5})", R"({"list": [7, "x"]})", R"({"sensor_group": []})",
-          R"({"sensor_group": {"active_device": 3, "sensors": {"a": 1}}})",
-          R"({"sensor_group": {"sensors": [5, {"device_id": 7}, {"device_id": "M", "models": [
-                                 {"guid": "1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF", "value": 1}]}]}})"}) {
+          R"({"sensor_group": {"active_device": 3, "sensors": {"a": 1}}})"}) {
         Json::Value json;
         ASSERT_TRUE(Quorvane::utility::ParseJsonFileText(text, json)) << text;
         EXPECT_FALSE(Manager().ConvertJsonToSettingParameter("job", json)) << text;
         EXPECT_EQ(JsonToStdString(Saved("job")), before) << text;
     }
+    // A sensor's model that refuses its tree, and sensor entries that name no
+    // sensor of the layout, are passed over: the reading itself succeeds and
+    // the model keeps what it had.
+    Json::Value sensors;
+    ASSERT_TRUE(Quorvane::utility::ParseJsonFileText(
+        R"({"sensor_group": {"sensors": [5, {"device_id": 7}, {"device_id": "M", "show_name": "M", "models": [
+              {"guid": "1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF", "value": 1}]}]}})",
+        sensors));
+    EXPECT_TRUE(Manager().ConvertJsonToSettingParameter("job", sensors));
+    EXPECT_EQ(JsonToStdString(Saved("job")), before);
+    // A sensor entry without "show_name" reads it as empty.
+    Json::Value nameless;
+    ASSERT_TRUE(Quorvane::utility::ParseJsonFileText(R"({"sensor_group": {"sensors": [{"device_id": "B"}]}})",
+                                                     nameless));
+    EXPECT_TRUE(Manager().ConvertJsonToSettingParameter("job", nameless));
+    EXPECT_EQ(Manager().GetSensorGroups("job")->at("B")->show_name, "");
     EXPECT_FALSE(Manager().ConvertJsonToSettingParameter("nojob", Json::Value(Json::objectValue)));
 }
 
