@@ -157,9 +157,9 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     ASSERT_TRUE(ManageJob(JobManageCmd::kRename, "RenamedJob")) << vek_.Log();
     EXPECT_NE(utility::JsonToStdString(scope_->models.project_image).find("RenamedJob"), std::string::npos);
 
-    // The first job, made current, moves behind the created one and stays
-    // current with its own name; an index another job has is refused with
-    // the page's text and moves nothing.
+    // A move of the current job (type 6) is no operation of the sensor: it
+    // fails with the sensor's "Job operation failure!", whatever the index,
+    // and every job keeps its index.
     const auto before = JobOrder();
     ASSERT_EQ(before.size(), 2u) << utility::JsonToStdString(scope_->models.project_image["jobs"]);
     ASSERT_EQ(before.front().second, firstJob);
@@ -168,18 +168,18 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     auto moveJob = Make<JobManageCmd>(JobManageCmd::kGuid);
     moveJob->SetJobType(JobManageCmd::kMove);
     moveJob->SetJobIndex(static_cast<std::int32_t>(behind));
-    ASSERT_TRUE(Run(moveJob)) << vek_.Log();
-    const std::vector<std::pair<std::int64_t, std::string>> moved{{before.back().first, created},
-                                                                  {behind, firstJob}};
-    EXPECT_EQ(JobOrder(), moved);
+    ASSERT_TRUE(Run(moveJob, false)) << vek_.Log();
+    EXPECT_TRUE(moveJob->IsFailed());
+    EXPECT_EQ(moveJob->GetFailureText(), "Job operation failure!");
+    EXPECT_EQ(JobOrder(), before);
     EXPECT_EQ(CurrentJob(), firstJob);
     auto clash = Make<JobManageCmd>(JobManageCmd::kGuid);
     clash->SetJobType(JobManageCmd::kMove);
     clash->SetJobIndex(static_cast<std::int32_t>(before.back().first));
     ASSERT_TRUE(Run(clash, false)) << vek_.Log();
     EXPECT_TRUE(clash->IsFailed());
-    EXPECT_EQ(clash->GetFailureText(), "Job index is already exists");
-    EXPECT_EQ(JobOrder(), moved);
+    EXPECT_EQ(clash->GetFailureText(), "Job operation failure!");
+    EXPECT_EQ(JobOrder(), before);
 
     // Saving adds one record and marks the project saved.
     auto firstSave = Make<SaveCurrentJobCmd>(SaveCurrentJobCmd::kGuid);

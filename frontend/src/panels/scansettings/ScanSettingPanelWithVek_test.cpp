@@ -58,7 +58,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -104,9 +103,9 @@ protected:
 };
 
 // Acquire Intensity on the simulated head, whose series does not allow it:
-// the sensor refuses, and the box shows the stored value again, off, with
-// the sensor's reason.
-TEST_F(ScanPanelWithVek, ARefusedIntensityShowsTheStoredValueWithTheReason) {
+// the sensor changes nothing and answers, without an error, with the
+// unchanged setting, which the box shows again: off.
+TEST_F(ScanPanelWithVek, ARefusedIntensityShowsTheSensorsUnchangedValue) {
     ASSERT_TRUE(Run(std::dynamic_pointer_cast<command::ProjectGetCmd>(
         command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid))))
         << vek_->Log();
@@ -130,11 +129,9 @@ TEST_F(ScanPanelWithVek, ARefusedIntensityShowsTheStoredValueWithTheReason) {
     QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ScanSettingRefused, panel_,
                      [&](QString, QString reason) { refused.push_back(reason); });
     box->click();
-    ASSERT_TRUE(Until([&] { return !refused.empty(); })) << log_ << vek_->Log();
-    EXPECT_TRUE(refused.front().contains("does not allow this setting")) << refused.front().toStdString();
-    EXPECT_FALSE(model()->enable);
-    EXPECT_FALSE(box->isChecked());
-    EXPECT_TRUE(QToolTip::text().contains("does not allow this setting")) << QToolTip::text().toStdString();
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(Until([&] { return !box->isChecked() && !model()->enable; })) << log_ << vek_->Log();
+    EXPECT_TRUE(refused.empty()) << refused.front().toStdString();
     testing::WaitFor([] { return false; }, 300ms);
     testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "refused_intensity");
 }
@@ -420,8 +417,9 @@ TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendi
     EXPECT_TRUE(testing::WaitFor([&] { return gainBox->value() == gain; }, 30s));
     EXPECT_EQ(log_.find("does not fit"), std::string::npos) << log_;
 
-    // Sub-sampling: the simulated series offers none, so the sensor refuses
-    // switching it on and the box shows its answer, off, with the reason.
+    // Sub-sampling: the simulated series offers none, so the sensor changes
+    // nothing and answers, without an error, with the setting still off,
+    // which the box shows.
     const auto subSampling = [] {
         return ModelOf<scan::SubSamplingModel>(ScanSensorLayout::kSubSamplingGuid);
     };
@@ -430,11 +428,10 @@ TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendi
     QCheckBox* box = sensor->GetSubSampling();
     ASSERT_TRUE(box->isEnabled());
     box->click();
-    ASSERT_TRUE(Until([&] { return log_.find("offers no sub-sampling") != std::string::npos; }))
-        << log_ << vek_->Log();
+    ASSERT_TRUE(box->isChecked());
     EXPECT_TRUE(
         testing::WaitFor([&] { return !subSampling()->sub_sampling_state && !box->isChecked(); }, 30s))
-        << "the box stays as clicked";
+        << "the box stays as clicked" << log_ << vek_->Log();
 }
 
 }  // namespace

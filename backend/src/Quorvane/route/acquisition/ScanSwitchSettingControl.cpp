@@ -114,12 +114,11 @@ void ScanSwitchSettingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
     HandleSettingNotify(notify, NotifyName());
 }
 
-std::string ScanSwitchSettingControl::ReportedFailure(const SettingStepNotify& applied) const {
+bool ScanSwitchSettingControl::ForwardsSetting(const SettingStepNotify& applied) const {
+    // A change the series refused is answered with the unchanged setting and
+    // not handed on.
     const auto* reported = dynamic_cast<const ScanSwitchVekNotify*>(&applied);
-    if (applied.failure.empty() && reported != nullptr && reported->refused) {
-        return "the sensor series does not allow this setting; nothing changed";
-    }
-    return applied.failure;
+    return ForwardedSettingControl::ForwardsSetting(applied) && (reported == nullptr || !reported->refused);
 }
 
 void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {

@@ -89,7 +89,7 @@ protected:
     // The forwarded assist command's text; empty when it cannot be written.
     virtual std::string AssistCommandText(bool value, double moduleFps,
                                           const std::string& correlationGuid) = 0;
-    std::string ReportedFailure(const SettingStepNotify& applied) const override;
+    bool ForwardsSetting(const SettingStepNotify& applied) const override;
 
 private:
     void Forward(const SettingStepNotify& step) override;

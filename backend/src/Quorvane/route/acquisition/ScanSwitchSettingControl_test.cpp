@@ -243,8 +243,9 @@ TEST_F(ScanSwitchControlTest, ASeriesThatScreensIntensityOutChangesAndSendsNothi
     driver.Request(SwitchRequest(kIntensitySwitch, true));
     ASSERT_TRUE(driver.RunUntilReplied());
     driver.Settle();
+    // No error: the reply shows the intensity setting unchanged.
     ASSERT_EQ(driver.Replies().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_FALSE(StoredIntensity());
     EXPECT_FALSE(PointCloudGenModule::Instance().collect_intensity_);
     for (const Json::Value& sent : peers_.Published()) {

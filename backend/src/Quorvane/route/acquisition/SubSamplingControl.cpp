@@ -36,9 +36,6 @@ const char* const kSubSamplingForAssistGuid = "EE179B8D-07B9-4B09-8F04-DBA2FCCAA
 const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 // The series entry that marks sub-sampling as unavailable.
 constexpr SeriesStrategy::FuncScreenIndex kSubSamplingScreen = 0;
-// A refused request's error: shown to the user, the models still applied.
-constexpr std::int32_t kRefusalErrorLevel = 2;
-constexpr std::int32_t kSeriesRefusesCode = 1;
 
 bool SubSamplingScreenedOut() {
     auto* series = route::RunningModule<SeriesStrategyManager>();
@@ -355,8 +352,8 @@ std::shared_ptr<SettingStepNotify> SubSamplingGlobalVekVisitor::MakeReport() con
 }
 
 SendSubSamplingResultToFrontend::SendSubSamplingResultToFrontend(
-    std::shared_ptr<command::SubSamplingCmd> request, std::string requestRunTimeGuid, bool refused)
-    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)), refused_(refused) {}
+    std::shared_ptr<command::SubSamplingCmd> request, std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
 
 std::optional<std::string> SendSubSamplingResultToFrontend::ComposeResult(std::string& failure) {
     route::RefreshLayoutDeviceModels(scan::ScanCommonGuid::SubSamplingGuid_);
@@ -367,11 +364,6 @@ std::string SendSubSamplingResultToFrontend::ReplyText(const std::string& result
     command::SubSamplingCmd reply(kSubSamplingCmdGuid);
     reply.ret_param_serialize_string = result;
     reply.run_time_guid = RequestRunTimeGuid();
-    if (refused_) {
-        reply.error.error_level = kRefusalErrorLevel;
-        reply.error.error_code = kSeriesRefusesCode;
-        reply.error.error_msg = "this sensor's series offers no sub-sampling; nothing changed";
-    }
     return route::CommandToText(reply);
 }
 
@@ -413,7 +405,6 @@ void SubSamplingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify
         if (!step->failure.empty()) {
             FailControl(step->failure);
         } else if (name == sub_sampling_vek_notify_name_) {
-            refused_ = step->refused;
             ToFinishControlLogic();
         } else if (!has_assist_sensors) {
             FailControl("the sub-sampling walk asked for assist sensors this layout does not have");
@@ -535,7 +526,7 @@ void SubSamplingControl::SendResultMsgToFrontend() {
         SendErrorToTarget("the request is not a sub-sampling command");
         return;
     }
-    PostVisitor(std::make_shared<SendSubSamplingResultToFrontend>(request_, request_run_time_guid, refused_));
+    PostVisitor(std::make_shared<SendSubSamplingResultToFrontend>(request_, request_run_time_guid));
 }
 
 }  // namespace route

@@ -105,17 +105,14 @@ private:
 // Answers with the sub-sampling model and the models linked to it.
 class SendSubSamplingResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
-    // refused: the series offers no sub-sampling; the unchanged models go
-    // with a refusal the desktop program shows.
+    // A request the series refused is answered the same way: the models show
+    // the setting unchanged.
     SendSubSamplingResultToFrontend(std::shared_ptr<command::SubSamplingCmd> request,
-                                    std::string requestRunTimeGuid, bool refused = false);
+                                    std::string requestRunTimeGuid);
 
 protected:
     std::optional<std::string> ComposeResult(std::string& failure) override;
     std::string ReplyText(const std::string& result) override;
-
-private:
-    bool refused_ = false;
 };
 
 namespace route {
@@ -146,7 +143,6 @@ private:
     void RunSecondPass();
 
     std::shared_ptr<command::SubSamplingCmd> request_;
-    bool refused_ = false;
     bool sub_sampling_ = false;
     bool assist_pass_pending_ = false;
     bool frame_rate_adjust_pending_ = false;

@@ -278,11 +278,12 @@ TEST_F(SubSamplingControlTest, TheSeriesRefusesSwitchingOnBeforeAnythingChanges)
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), c.refused) << driver.Replies()[0];
-        // A refusal still answers the unchanged models, so the desktop
-        // program's box goes back to the sensor's state.
+        // A refusal is no error: the reply answers the unchanged models, so
+        // the desktop program's box goes back to the sensor's state.
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         Json::Value result;
-        ASSERT_TRUE(utility::ParseJsonText(driver.Replies()[0]["ret_param_serialize_string"].asString(), result))
+        ASSERT_TRUE(
+            utility::ParseJsonText(driver.Replies()[0]["ret_param_serialize_string"].asString(), result))
             << driver.Replies()[0];
         bool answered = false;
         for (const Json::Value& model : result["models"]) {

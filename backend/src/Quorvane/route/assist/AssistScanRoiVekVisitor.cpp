@@ -65,10 +65,6 @@ constexpr std::int32_t kFullRangeStep = 1;
 constexpr std::int32_t kCancelStep = 2;
 constexpr std::int32_t kEditedStep = 3;
 constexpr std::int32_t kLastStep = 4;
-// The smallest field of view and measurement range a camera window may have.
-constexpr double kSmallestWindow = 0.2;
-// The forwarded window travels in single precision.
-constexpr double kWindowSlack = 1e-3;
 
 enum class AlignmentUse { None, Zero, Own };
 
@@ -89,26 +85,6 @@ RoiAssistTarget::Rectangle EditedWindow(const command::RoiValues& roi) {
 RoiAssistTarget::Rectangle CancelWindow(const command::RoiForCancel& roi) {
     const auto& v = roi.values;
     return {v[6], v[9], v[0], v[3]};
-}
-
-// A window the camera cannot take: not finite, too small or beyond the
-// sensor's whole range.
-std::string WindowFault(const RoiAssistTarget::Rectangle& window, const RoiAssistTarget::Rectangle& full) {
-    const auto [x, z, width, height] = window;
-    const auto [fullX, fullZ, fullWidth, fullHeight] = full;
-    for (double value : {x, z, width, height}) {
-        if (!std::isfinite(value)) {
-            return "the forwarded region holds a value that is not a finite number";
-        }
-    }
-    if (width < kSmallestWindow || height < kSmallestWindow) {
-        return "the forwarded region's field of view and measurement range must be at least 0.2 mm";
-    }
-    if (x < fullX - kWindowSlack || z < fullZ - kWindowSlack ||
-        x + width > fullX + fullWidth + kWindowSlack || z + height > fullZ + fullHeight + kWindowSlack) {
-        return "the forwarded region lies outside the measuring range of this sensor";
-    }
-    return {};
 }
 
 std::optional<RoiStepPlan> PlanStep(const command::ScanROIForAssistCmd& cmd, bool active,
@@ -144,9 +120,8 @@ std::optional<RoiStepPlan> PlanStep(const command::ScanROIForAssistCmd& cmd, boo
     } else if (step == kEditedStep) {
         plan.window = EditedWindow(cmd.roi_values);
     }
-    if (const std::string fault = WindowFault(plan.window, full); !fault.empty()) {
-        throw std::runtime_error(fault + "; nothing changed");
-    }
+    // The window goes to the camera as it comes; the reconstruction refuses
+    // one it cannot take.
     return plan;
 }
 

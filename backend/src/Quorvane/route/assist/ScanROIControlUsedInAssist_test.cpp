@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 namespace Quorvane::route {
 namespace {
@@ -190,6 +192,32 @@ TEST_F(ScanRoiAssistControlTest, AMissingAlignmentEntryKeepsTheStoredAlignment) 
               RoiSteps({"SetScanSolution 0.1", "SetCameraImageMode 1 -10 20 30 25", "ResetPendingFrames"}));
 }
 
+// The edited window goes to the camera as it comes, whatever its size or
+// place; the reconstruction decides whether it can take it.
+TEST_F(ScanRoiAssistControlTest, TheEditedWindowGoesToTheCameraAsItComes) {
+    const struct {
+        const char* what;
+        std::function<void(command::ScanROIForAssistCmd&)> change;
+    } cases[] = {
+        {"field of view 0.1", [](auto& cmd) { cmd.roi_values.values[0] = 0.1f; }},
+        {"window beyond the measuring range", [](auto& cmd) { cmd.roi_values.values[6] = 20.0f; }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        recorder_->calls.clear();
+        command::ScanROIForAssistCmd cmd = RoiStep(3, "A", false);
+        test.change(cmd);
+        const Json::Value answer = AnswerTo(cmd);
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
+        const auto& v = cmd.roi_values.values;
+        std::ostringstream expected;
+        expected << "SetCameraImageMode 1 " << v[6] << " " << v[9] << " " << v[0] << " " << v[3];
+        EXPECT_NE(std::find(recorder_->calls.begin(), recorder_->calls.end(), expected.str()),
+                  recorder_->calls.end())
+            << expected.str();
+    }
+}
+
 TEST_F(ScanRoiAssistControlTest, AnUnusableRegionOrSpacingIsRefusedBeforeCaptureStops) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -198,13 +226,7 @@ TEST_F(ScanRoiAssistControlTest, AnUnusableRegionOrSpacingIsRefusedBeforeCapture
         std::function<void(command::ScanROIForAssistCmd&)> spoil;
     };
     const Case cases[] = {
-        {"field of view below 0.2", 3, [](auto& cmd) { cmd.roi_values.values[0] = 0.1f; }},
-        {"range below 0.2", 3, [](auto& cmd) { cmd.roi_values.values[3] = 0.19f; }},
-        {"window beyond the measuring range", 3, [](auto& cmd) { cmd.roi_values.values[6] = 20.0f; }},
-        {"window not a number", 3,
-         [](auto& cmd) { cmd.roi_values.values[9] = std::numeric_limits<float>::quiet_NaN(); }},
         {"region to return to not valid", 2, [](auto& cmd) { cmd.roi_for_cancel.roi_is_valid = false; }},
-        {"region to return to below the range", 2, [](auto& cmd) { cmd.roi_for_cancel.values[9] = 5.0; }},
         {"zero spacing", 4, [](auto& cmd) { cmd.cur_point_space = 0.0; }},
         {"initial spacing not a number", 1, [nan](auto& cmd) { cmd.init_point_space = nan; }},
     };

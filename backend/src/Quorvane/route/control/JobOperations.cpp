@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <vector>
 
 namespace Quorvane::route {
@@ -84,7 +83,6 @@ void CopyPlayStateFromPlayBack() {
 }  // namespace
 
 const char* const JobOperations::kJobOperationFailure = "Job operation failure!";
-const char* const JobOperations::kJobIndexTaken = "Job index is already exists";
 
 void JobOperations::ReleaseCurrentTools() {
     if (const auto current = Jobs().GetDefaultJob()) {
@@ -210,28 +208,6 @@ std::string JobOperations::Rename(const std::string& showName) {
         return kJobOperationFailure;
     }
     current->SetShowNameIdentify(showName);
-    return {};
-}
-
-std::string JobOperations::MoveCurrent(std::int64_t index) {
-    if (index < 0 || index > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
-        return kJobOperationFailure;
-    }
-    const auto current = Jobs().GetDefaultJob();
-    const auto [found, oldIndex] =
-        current ? Jobs().GetJobIndex(current->GetGuid()) : std::make_pair(false, 0U);
-    if (!found) {
-        return kJobOperationFailure;
-    }
-    const auto newIndex = static_cast<std::uint32_t>(index);
-    if (newIndex == oldIndex) {
-        return {};
-    }
-    if (!Jobs().ModifyJobIndex(current->GetGuid(), newIndex)) {
-        return kJobIndexTaken;
-    }
-    // The current job is the one at the default index: it follows the job.
-    Jobs().SetDefaultJobIndex(newIndex);
     return {};
 }
 

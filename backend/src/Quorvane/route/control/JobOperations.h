@@ -39,11 +39,6 @@ public:
     // that undoes what was added, the matrix-edit settings included.
     std::string Import(const std::string& fileText, const std::string& importName);
     std::string Rename(const std::string& showName);
-    // Gives the current job another index; its GUID, and so its scan
-    // settings, protocol set and tools, stay. An index that another job has
-    // is refused with kJobIndexTaken, one that is no job index (negative or
-    // past 32 bits) as a failed operation.
-    std::string MoveCurrent(std::int64_t index);
     // A new current job in place of the current one, under its index and
     // names, the matrix-edit settings as they stand: stored before the old
     // one and its protocol set are dropped, so a failure leaves the current
@@ -58,7 +53,6 @@ public:
     void ReleaseCurrentTools();
 
     static const char* const kJobOperationFailure;
-    static const char* const kJobIndexTaken;
 
 private:
     // Empty when the saved project has room for one more new job.

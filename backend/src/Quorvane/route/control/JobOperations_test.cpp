@@ -218,54 +218,25 @@ TEST_F(JobOperationsTest, AJobThatWouldOutgrowTheProjectIsRefusedBeforeAnythingC
     EXPECT_EQ(Run(0, "Line B"), "") << "a job of ordinary size is still taken";
 }
 
-// A move changes the current job's index only: the same job stays current
-// with its scan settings, tools and protocol set, and the saved project
-// keeps the new index. A taken index or none at all changes nothing.
-TEST_F(JobOperationsTest, AMovedJobKeepsItsSettingsAndATakenOrInvalidIndexIsRefused) {
-    const std::string moved = guids_[1];
-    Json::Value settingsBefore;
-    ASSERT_TRUE(scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(moved, settingsBefore));
-    Json::Value jobBefore;
-    ASSERT_TRUE(Jobs().GetJobByGuid(moved)->ConvertToJsonValue(jobBefore));
+// Type 6, a move of the current job to another index, is no job operation:
+// it fails as any unknown type does and changes nothing, whatever the index.
+TEST_F(JobOperationsTest, AMoveIsNoJobOperationAndChangesNothing) {
+    const std::string current = guids_[1];
+    const auto indexBefore = Jobs().GetJobIndex(current);
+    Json::Value jobsBefore;
+    ASSERT_TRUE(Jobs().ConvertToJsonValue(jobsBefore));
     Project().is_save_job = true;
-
-    EXPECT_EQ(Run(6, "", "", 9), "");
-    EXPECT_EQ(CurrentGuid(), moved);
-    EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
-    EXPECT_EQ(Jobs().GetDefaultJobIndex(), 9U);
-    EXPECT_FALSE(Project().is_save_job) << "the store changed";
-    Json::Value settingsAfter;
-    ASSERT_TRUE(scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(moved, settingsAfter));
-    EXPECT_EQ(settingsAfter, settingsBefore);
-    Json::Value jobAfter;
-    ASSERT_TRUE(Jobs().GetJobByGuid(moved)->ConvertToJsonValue(jobAfter));
-    EXPECT_EQ(jobAfter, jobBefore);
-    EXPECT_EQ(Protocols().GetCurrentKey(), moved);
-    EXPECT_EQ(
-        Protocols().GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name,
-        "protocol of job 1");
-
-    // The stored project opens with the job under its new index, current.
-    Json::Value stored;
-    ASSERT_TRUE(Jobs().ConvertToJsonValue(stored));
-    Jobs().ClearAllJob();
-    ASSERT_TRUE(Jobs().ConvertFromJsonValue(stored));
-    EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
-    EXPECT_EQ(CurrentGuid(), moved);
-
-    const struct {
-        std::int64_t index;
-        const char* failure;
-    } refused[] = {{Jobs().GetJobIndex(guids_[0]).second, "Job index is already exists"},
-                   {-1, "Job operation failure!"},
-                   {std::int64_t{1} << 32, "Job operation failure!"}};
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r.index);
-        EXPECT_EQ(Run(6, "", "", r.index), r.failure);
-        EXPECT_EQ(Jobs().GetJobIndex(moved), std::make_pair(true, 9U));
-        EXPECT_EQ(CurrentGuid(), moved);
+    const std::int64_t indices[] = {9, Jobs().GetJobIndex(guids_[0]).second, -1, std::int64_t{1} << 32};
+    for (const std::int64_t index : indices) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Run(6, "", "", index), "Job operation failure!");
+        EXPECT_EQ(CurrentGuid(), current);
+        EXPECT_EQ(Jobs().GetJobIndex(current), indexBefore);
+        Json::Value jobsAfter;
+        ASSERT_TRUE(Jobs().ConvertToJsonValue(jobsAfter));
+        EXPECT_EQ(jobsAfter, jobsBefore);
+        EXPECT_TRUE(Project().is_save_job) << "a failed operation leaves the saved flag";
     }
-    EXPECT_EQ(Run(6, "", "", 9), "") << "its own index is no clash";
 }
 
 TEST_F(JobOperationsTest, RemovingTheLastJobLeavesANewJobCurrent) {

@@ -25,16 +25,13 @@ namespace Quorvane {
 namespace {
 
 const char* const kScanRoiCmdGuid = "B183769F-7D8F-49C4-A6AC-CC234713A50F";
-constexpr std::int32_t kRefusalErrorLevel = 2;
 
 }  // namespace
 
 SendScanROIResultToFrontend::SendScanROIResultToFrontend(std::shared_ptr<command::ScanROICmd> request,
                                                          std::string requestRunTimeGuid,
-                                                         std::uint16_t refusalCode,
                                                          std::vector<std::string> assistDevices)
     : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)),
-      refusal_code_(refusalCode),
       assist_devices_(std::move(assistDevices)) {}
 
 std::optional<std::string> SendScanROIResultToFrontend::ComposeResult(std::string& failure) {
@@ -78,12 +75,6 @@ std::string SendScanROIResultToFrontend::ReplyText(const std::string& result) {
     command::ScanROICmd reply(kScanRoiCmdGuid);
     reply.ret_param_serialize_string = result;
     reply.run_time_guid = RequestRunTimeGuid();
-    if (refusal_code_ != 0) {
-        reply.error.error_level = kRefusalErrorLevel;
-        reply.error.error_code = refusal_code_;
-        reply.error.error_msg = "the region does not fit the measurement area (check " +
-                                std::to_string(refusal_code_) + "); it was not applied";
-    }
     return route::CommandToText(reply);
 }
 
@@ -131,8 +122,8 @@ void ScanROIControl::ExchangeFailed(const std::string& reason) {
     FailControl(reason);
 }
 
-void ScanROIControl::ExchangeFinished(std::uint16_t refusalCode) {
-    refusal_code_ = refusalCode;
+void ScanROIControl::ExchangeFinished(std::uint16_t /*refusalCode*/) {
+    // A refused region finishes the same way; its code is not looked at.
     ToFinishControlLogic();
 }
 
@@ -151,8 +142,8 @@ void ScanROIControl::SendResultMsgToFrontend() {
         SendErrorToTarget("the request is not a region-of-interest command");
         return;
     }
-    PostVisitor(std::make_shared<SendScanROIResultToFrontend>(request_, request_run_time_guid, refusal_code_,
-                                                              AssistDevices()));
+    PostVisitor(
+        std::make_shared<SendScanROIResultToFrontend>(request_, request_run_time_guid, AssistDevices()));
 }
 
 }  // namespace route

@@ -19,18 +19,17 @@
 namespace Quorvane {
 
 // Answers the desktop program with the active-area models of the current
-// job; a region the check refused carries its code in the error record.
+// job; after a region the check refused they show the region unchanged.
 class SendScanROIResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
     SendScanROIResultToFrontend(std::shared_ptr<command::ScanROICmd> request, std::string requestRunTimeGuid,
-                                std::uint16_t refusalCode, std::vector<std::string> assistDevices);
+                                std::vector<std::string> assistDevices);
 
 protected:
     std::optional<std::string> ComposeResult(std::string& failure) override;
     std::string ReplyText(const std::string& result) override;
 
 private:
-    std::uint16_t refusal_code_;
     std::vector<std::string> assist_devices_;
 };
 
@@ -60,7 +59,6 @@ private:
     std::vector<std::string> AssistDevices() const;
 
     std::shared_ptr<command::ScanROICmd> request_;
-    std::uint16_t refusal_code_ = 0;
     ScanRoiExchange exchange_{*this};
 };
 

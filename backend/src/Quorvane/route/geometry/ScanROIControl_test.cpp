@@ -210,7 +210,9 @@ TEST_F(ScanROIControlTest, TheFinishNoticeLeavesInTheSecondCoreStep) {
     EXPECT_TRUE(noticeBeforeCloudStep);
 }
 
-TEST_F(ScanROIControlTest, TheRegionCheckRefusesWindowsOutsideTheFullAreaWithItsCode) {
+// A refused region is not stored; the reply is no error and carries the
+// models as they stand, so the desktop program shows the region unchanged.
+TEST_F(ScanROIControlTest, TheRegionCheckRefusesWindowsOutsideTheFullAreaAndTheReplyShowsThem) {
     // Full width a = 20, full range b = 10, tolerance 0.001.
     struct Case {
         const char* what;
@@ -238,7 +240,8 @@ TEST_F(ScanROIControlTest, TheRegionCheckRefusesWindowsOutsideTheFullAreaWithIts
         ControlDriver driver(hub_, layout_, peers_);
         const Json::Value reply =
             RunRequest(driver, RoiRequest(3, c.fieldOfView, c.range, c.xStart, c.zStart));
-        EXPECT_EQ(reply["error"]["error_code"].asInt(), c.code) << reply;
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(reply["error"]["error_code"].asInt(), 0) << reply;
         EXPECT_FALSE(reply["ret_param_serialize_string"].asString().empty()) << reply;
         EXPECT_EQ(StoredRecord("MAIN").flags.first, c.code == 0);
         clock_.Expire();

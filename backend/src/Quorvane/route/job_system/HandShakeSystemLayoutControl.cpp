@@ -7,7 +7,6 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 
-
 namespace Quorvane {
 namespace {
 
@@ -72,8 +71,10 @@ void HandShakeLayoutRebootVekVisitor::PreUpdate() {
     if (cur_module_ != EModuleTyp_Logic || (only_if_written_ != nullptr && !only_if_written_->load())) {
         return;
     }
-    // After the wait only "reboot": the layout step ran "sync" already.
-    RebootVekVisitor::RebootAfter(RebootVekVisitor::kRebootDelay, "the sensor restarts into its new layout", false);
+    // After the wait only "reboot": the layout step ran "sync" already. The
+    // logic module goes on meanwhile.
+    RebootVekVisitor::RebootAfterOnOwnThread(RebootVekVisitor::kRebootDelay,
+                                             "the sensor restarts into its new layout", false);
 }
 
 HandShakeSendSystemLayoutResultToFrontend::HandShakeSendSystemLayoutResultToFrontend(

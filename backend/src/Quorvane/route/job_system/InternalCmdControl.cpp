@@ -5,19 +5,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 
 namespace Quorvane {
-namespace {
-
-// The commands whose work is meant for the internal road: the export of the
-// profile recording. Any other executable command would run a hook its
-// sender never meant to reach this way.
-const char* const kInternalCommandGuids[] = {"3574B565-0ED1-4EC8-BFBA-5EF62170257E"};
-
-}  // namespace
 
 InternalCmdVekFinishNotify::InternalCmdVekFinishNotify(std::string controlId, bool hookRan)
     : ControlStepNotify(route::InternalCmdControl::internal_cmd_vek_finish_notify, std::move(controlId)),
@@ -65,23 +55,11 @@ InternalCmdControl::InternalCmdControl(SensorLayoutInfoType layoutRecord,
     InitCmd(std::move(cmd));
 }
 
-bool InternalCmdControl::IsInternalCommand(const std::string& guid) {
-    return std::find(std::begin(kInternalCommandGuids), std::end(kInternalCommandGuids), guid) !=
-           std::end(kInternalCommandGuids);
-}
-
 void InternalCmdControl::VekControlLogic() {
-    auto vek = std::dynamic_pointer_cast<command::VekCommand>(command);
-    if (!vek || !IsInternalCommand(vek->guid)) {
-        FailControl("the command does not run on the internal road");
-        return;
-    }
-    if (!vek->core_work_pending) {
-        FailControl("the command has no work in the core module");
-        return;
-    }
-    StartOwnWait(ModuleWaitTimeout());
-    PostVisitor(std::make_shared<InternalCmdVekVisitor>(std::move(vek), control_run_time_guid));
+    // Any executable command takes this road; one of another kind, or one
+    // without core work, runs nothing. There is no reply either way.
+    PostVisitor(std::make_shared<InternalCmdVekVisitor>(
+        std::dynamic_pointer_cast<command::VekCommand>(command), control_run_time_guid));
 }
 
 void InternalCmdControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -90,11 +68,7 @@ void InternalCmdControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify
         done->control_id != control_run_time_guid) {
         return;
     }
-    if (done->ran) {
-        ToFinishControlLogic();
-    } else {
-        FailControl("the internal command did not run in the core module");
-    }
+    ToFinishControlLogic();
 }
 
 }  // namespace route

@@ -42,8 +42,8 @@ private:
 namespace route {
 
 // Runs an executable command sent with the internal group in the core module
-// only, by its core hook; only the commands made for that road are run, any
-// other gets an error reply. A run that went well has no reply of its own.
+// only, by its core hook, and sends no reply; when the core step is over the
+// control removes itself.
 class InternalCmdControl final : public IStateControlForFrontend {
 public:
     InternalCmdControl(SensorLayoutInfoType layout, std::shared_ptr<command::Command> cmd);
@@ -51,9 +51,6 @@ public:
     void VekControlLogic() override;
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
     void SendResultMsgToFrontend() override {}
-
-    // Whether a command of this GUID may run on the internal road.
-    static bool IsInternalCommand(const std::string& guid);
 
     static const std::string internal_cmd_vek_finish_notify;
 

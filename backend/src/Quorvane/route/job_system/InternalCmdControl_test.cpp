@@ -82,45 +82,40 @@ protected:
     testing::ManualControlClock clock_;
 };
 
-TEST_F(InternalCmdControlTest, OnlyAListedCommandRunsItsCoreHookOnceAndOthersGetAnError) {
+TEST_F(InternalCmdControlTest, AnyExecutableCommandRunsItsCoreHookOnceAndNothingIsAnswered) {
     struct Case {
         const char* what;
         std::shared_ptr<command::Command> cmd;
         int postCalls;  // of the counting command
-        bool errorReply;
     };
-    auto listed = std::make_shared<HookCountingCmd>(kRecordExportGuid);
-    auto unlisted = std::make_shared<HookCountingCmd>("6CE5F38D-8A94-409E-8502-0AEF54FEDB9A");
+    auto recordExport = std::make_shared<HookCountingCmd>(kRecordExportGuid);
+    auto other = std::make_shared<HookCountingCmd>("6CE5F38D-8A94-409E-8502-0AEF54FEDB9A");
     auto noCoreWork = std::make_shared<HookCountingCmd>(kRecordExportGuid);
     noCoreWork->core_work_pending = false;
     auto throwing = std::make_shared<HookCountingCmd>(kRecordExportGuid, true);
     auto plainData = std::make_shared<command::DataCommand>(kRecordExportGuid, "X", "X", 10);
     const Case cases[] = {
-        {"a listed command", listed, 1, false},
-        {"an executable command not on the list", unlisted, 0, true},
-        {"a listed command without core work", noCoreWork, 0, true},
-        {"a hook that throws", throwing, 1, true},
-        {"a command that is not executable", plainData, 0, true},
+        {"the record export", recordExport, 1},
+        {"any other executable command", other, 1},
+        {"a command without core work", noCoreWork, 0},
+        {"a hook that throws", throwing, 1},
+        {"a command that is not executable", plainData, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.cmd->run_time_guid = "REQ-10";
-        const std::vector<Json::Value> replies = RunControl(c.cmd, c.errorReply);
+        const std::vector<Json::Value> replies = RunControl(c.cmd, false);
         if (auto counting = std::dynamic_pointer_cast<HookCountingCmd>(c.cmd)) {
             EXPECT_EQ(counting->post_calls, c.postCalls);
             EXPECT_EQ(counting->pre_calls, 0);
             EXPECT_EQ(counting->logic_calls, 0);
         }
-        ASSERT_EQ(replies.size(), c.errorReply ? 1u : 0u);
-        if (c.errorReply) {
-            EXPECT_TRUE(testing::ReplyFailed(replies[0])) << replies[0];
-            EXPECT_EQ(replies[0]["run_time_guid"].asString(), "REQ-10");
-        }
+        EXPECT_TRUE(replies.empty()) << replies[0];
     }
-    EXPECT_TRUE(listed->core_work_pending) << "the need-for-core flag is left as it is";
+    EXPECT_TRUE(recordExport->core_work_pending) << "the need-for-core flag is left as it is";
 }
 
-TEST_F(InternalCmdControlTest, AVisitorDroppedOnItsWayEndsTheControlWithAnError) {
+TEST_F(InternalCmdControlTest, AVisitorDroppedOnItsWayEndsTheControlWithoutAReply) {
     auto cmd = std::make_shared<HookCountingCmd>(kRecordExportGuid);
     InternalCmdControl control(testing::SensorLayout(true, "MAIN", {}), cmd);
     control.VekControl();
@@ -134,9 +129,7 @@ TEST_F(InternalCmdControlTest, AVisitorDroppedOnItsWayEndsTheControlWithAnError)
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->notify->GetNotifyName(), CommonNotifyName::reset_state_control_ptr_);
     control.PreSelfDestory();
-    auto reply = hub_.Next(HubMessage::ToFrontend, {}, std::chrono::seconds(60));
-    ASSERT_TRUE(reply);
-    EXPECT_NE(reply->text.find("error"), std::string::npos);
+    EXPECT_FALSE(hub_.Next(HubMessage::ToFrontend, {}, std::chrono::seconds(1)));
     EXPECT_EQ(cmd->post_calls, 0);
 }
 
@@ -159,7 +152,7 @@ protected:
     }
 };
 
-TEST_F(InternalCmdDispatchTest, AGroupTenRequestRunsWithoutReplyAndAnUnlistedOneIsRefused) {
+TEST_F(InternalCmdDispatchTest, GroupTenRequestsRunWithoutReplyAndTheNextRequestIsServed) {
     testing::FakePeers peers;
     testing::ControlDriver driver(hub_, testing::SensorLayout(true, "MAIN", {}), peers);
     int walked = 0;
@@ -173,16 +166,12 @@ TEST_F(InternalCmdDispatchTest, AGroupTenRequestRunsWithoutReplyAndAnUnlistedOne
     EXPECT_EQ(walked, 1);
     EXPECT_TRUE(driver.Replies().empty()) << driver.Replies()[0];
 
-    Json::Value unlisted =
-        testing::DesktopRequest("08AC8F2C-C128-4DB7-B152-A86993B4CCC5", 10, "GetProjectInfo", "REQ-OTHER");
-    unlisted["language_info"] = 0;
-    driver.Request(utility::JsonToStdString(unlisted));
-    ASSERT_TRUE(driver.RunUntilReplied());
+    // The control left standing is replaced by the next request.
+    driver.Request(utility::JsonToStdString(
+        testing::DesktopRequest(kRecordExportGuid, 10, "ExportRecordProfileCmd", "REQ-EXPORT-2")));
     driver.Settle();
-    EXPECT_EQ(walked, 1) << "no hook of an unlisted command runs";
-    ASSERT_EQ(driver.Replies().size(), 1u);
-    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
-    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-OTHER");
+    EXPECT_EQ(walked, 2);
+    EXPECT_TRUE(driver.Replies().empty()) << driver.Replies()[0];
 }
 
 }  // namespace

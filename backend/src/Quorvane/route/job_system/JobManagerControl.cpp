@@ -25,7 +25,7 @@ namespace {
 const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
 constexpr std::uint8_t kJobFailureLevel = 3;
 
-enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5, kMove = 6 };
+enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
 
 }  // namespace
 
@@ -102,7 +102,7 @@ std::string JobManagerToGlobalVekVisitor::CarryOut() {
     const std::string& info = request_->job_info;
     // Every request that may change the current job releases its tools first,
     // also one that then fails.
-    if (request_->job_type != kRename && request_->job_type != kMove) {
+    if (request_->job_type != kRename) {
         operations.ReleaseCurrentTools();
     }
     std::string failure;
@@ -121,9 +121,6 @@ std::string JobManagerToGlobalVekVisitor::CarryOut() {
             break;
         case kRename:
             return operations.Rename(info);
-        case kMove:
-            failure = operations.MoveCurrent(request_->job_index);
-            break;
         default:
             return route::JobOperations::kJobOperationFailure;
     }
@@ -193,8 +190,8 @@ void JobManagerControl::VekControlLogic() {
         FailControl("the request is not a job-management command");
         return;
     }
-    // Neither a rename nor a move changes what the sensor measures with.
-    if (request_->job_type == kRenameJob || request_->job_type == kMoveJob) {
+    // A rename does not change what the sensor measures with.
+    if (request_->job_type == kRenameJob) {
         ChangeJob();
         return;
     }

@@ -94,7 +94,6 @@ public:
     static const std::string job_manager_vek_finished_notify_;
 
     static constexpr std::int32_t kRenameJob = 5;
-    static constexpr std::int32_t kMoveJob = 6;
 
 protected:
     void ChangeJob() override;

@@ -158,6 +158,7 @@ TEST_F(JobManagerControlTest, EachOperationRunsOnTheJobStoreAndEachRequestIsAnsw
         bool stopsScanning;
     };
     const std::string exported = Export(guids_[2]);
+    const auto indexBefore = Jobs().GetJobIndex(guids_[1]).second;
     const Case cases[] = {
         {"create", [] { return Request(0, "Line A"); },
          [&] {
@@ -169,16 +170,20 @@ TEST_F(JobManagerControlTest, EachOperationRunsOnTheJobStoreAndEachRequestIsAnsw
          nullptr, true},
         {"rename", [] { return Request(5, "Renamed"); },
          [&] { EXPECT_EQ(Current()->GetShowNameIdentify(), "Renamed"); }, nullptr, false},
-        {"move", [] { return MoveRequest(40); },
+        // Type 6 is no operation of the job control: it stops scanning and
+        // fails like any other unknown type, the current job as it was.
+        {"a move to a free index", [] { return MoveRequest(40); },
          [&] {
              EXPECT_EQ(Current()->GetGuid(), guids_[1]);
-             EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u);
+             EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, indexBefore);
          },
-         nullptr, false},
+         "Job operation failure!", true},
         {"a move to a taken index", [] { return MoveRequest(3); },
-         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u); }, "Job index is already exists", false},
+         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, indexBefore); }, "Job operation failure!",
+         true},
         {"a move to no index", [] { return MoveRequest(-1); },
-         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, 40u); }, "Job operation failure!", false},
+         [&] { EXPECT_EQ(Jobs().GetJobIndex(guids_[1]).second, indexBefore); }, "Job operation failure!",
+         true},
         {"delete the current job", [&] { return Request(2, guids_[1]); },
          [&] {
              EXPECT_FALSE(Jobs().GetJobByGuid(guids_[1]));

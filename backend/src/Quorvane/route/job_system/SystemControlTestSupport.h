@@ -22,10 +22,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Quorvane::testing {
@@ -113,8 +115,22 @@ public:
             });
         RebootVekVisitor::SetDelay(
             [this](std::chrono::milliseconds delay) { Note("wait " + std::to_string(delay.count())); });
+        // Restart threads are kept and joined here, so none outlives the test.
+        RebootVekVisitor::SetStarter([this](std::function<void()> work) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            threads_.emplace_back(std::move(work));
+        });
     }
     ~RecordedDeviceSteps() {
+        RebootVekVisitor::SetStarter({});
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            threads.swap(threads_);
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
         RebootVekVisitor::SetDelay({});
         platform::DevicePlatform::ResetSystemCommandHandler();
     }
@@ -137,6 +153,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::string> steps_;
+    std::vector<std::thread> threads_;
 };
 
 // Main sensor "MAIN" with the given assist sensors (and then a master), its

@@ -8,12 +8,14 @@
 #include <spdlog/spdlog.h>
 
 #include <mutex>
+#include <thread>
 
 namespace Quorvane {
 namespace {
 
 std::mutex g_delay_mutex;
-RebootVekVisitor::Delay g_delay;  // guarded by g_delay_mutex; empty: sleep
+RebootVekVisitor::Delay g_delay;      // guarded by g_delay_mutex; empty: sleep
+RebootVekVisitor::Starter g_starter;  // guarded by g_delay_mutex; empty: detached thread
 
 }  // namespace
 
@@ -60,6 +62,26 @@ void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::s
     }
     if (platform::DevicePlatform::RunSystemCommand("reboot", reason) != 0) {
         spdlog::error("[Quorvane ERROR] {}", "reboot failed");
+    }
+}
+
+void RebootVekVisitor::SetStarter(Starter starter) {
+    std::lock_guard<std::mutex> lock(g_delay_mutex);
+    g_starter = std::move(starter);
+}
+
+void RebootVekVisitor::RebootAfterOnOwnThread(std::chrono::milliseconds delay, const std::string& reason,
+                                              bool syncFirst) {
+    Starter start;
+    {
+        std::lock_guard<std::mutex> lock(g_delay_mutex);
+        start = g_starter;
+    }
+    auto work = [delay, reason, syncFirst] { RebootAfter(delay, reason, syncFirst); };
+    if (start) {
+        start(std::move(work));
+    } else {
+        std::thread(std::move(work)).detach();
     }
 }
 

@@ -46,6 +46,14 @@ public:
     static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason,
                             bool syncFirst = true);
     static void Wait(std::chrono::milliseconds delay);
+    // RebootAfter on a thread of its own, so the calling module keeps running
+    // through the wait.
+    static void RebootAfterOnOwnThread(std::chrono::milliseconds delay, const std::string& reason,
+                                       bool syncFirst = true);
+    // Test hook, reset by passing an empty function: how that thread is
+    // started (a detached thread by default).
+    using Starter = std::function<void(std::function<void()>)>;
+    static void SetStarter(Starter starter);
 
 private:
     EModuleTyp module_;

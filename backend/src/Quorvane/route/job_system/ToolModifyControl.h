@@ -29,9 +29,6 @@ public:
     // frame re-run follow its command through the modules.
     void AbandonControl() override;
 
-    // Whether the command is one of the tool edits this control runs.
-    static bool IsToolEdit(const command::Command& cmd);
-
 protected:
     std::string DescribeOwnWait() const override { return "the tool edit in the logic and core modules"; }
 

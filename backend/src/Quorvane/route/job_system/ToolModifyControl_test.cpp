@@ -109,19 +109,23 @@ TEST_F(ToolModifyControlTest, TwoEditsBackToBackAreBothAppliedAndAnsweredInOrder
     EXPECT_EQ(std::count(walked_.begin(), walked_.end(), "re-run"), 2);
 }
 
-// Group 7 runs tool edits only; anything else (a data command, an executable
-// command of the group that edits nothing) is refused and runs no step.
-TEST_F(ToolModifyControlTest, RequestsThatAreNotToolEditsGetAnErrorAndRunNothing) {
+// Group 7 runs any command sent with it: the tool catalogue request is
+// answered with its own JSON like an edit; a command that is not executable
+// (the tool removal's data command) runs nothing and is not answered. The
+// frame runs again either way.
+TEST_F(ToolModifyControlTest, AnyCommandOfTheGroupRunsAndOnlyAnExecutableOneIsAnswered) {
     struct Case {
         const char* guid;
         const char* name;
+        bool answered;
     };
     const Case cases[] = {
-        {"8F9911BC-1BA5-49A6-98CA-E48F9E298E8A", "RemoveToolCmd"},
-        {"53DB0493-A1E8-42A5-ADD7-A9C71D6A24FF", "ToolListCmd"},
+        {"53DB0493-A1E8-42A5-ADD7-A9C71D6A24FF", "ToolListCmd", true},
+        {"8F9911BC-1BA5-49A6-98CA-E48F9E298E8A", "RemoveToolCmd", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        walked_.clear();
         auto made = command::CommandFactory::Instance().CreateCommandByGuid(c.guid);
         ASSERT_NE(made, nullptr);
         Json::Value request;
@@ -129,16 +133,20 @@ TEST_F(ToolModifyControlTest, RequestsThatAreNotToolEditsGetAnErrorAndRunNothing
         request["group"] = 7;
         request["run_time_guid"] = std::string("REQ-") + c.name;
         request["tool_run_time_guid"] = OnlyTool()->GetRunTimeGuid();
+        const std::size_t before = driver_.Replies().size();
         driver_.Request(utility::JsonToStdString(request));
-        ASSERT_TRUE(driver_.RunUntilReplied());
-        const Json::Value& reply = driver_.Replies().back();
-        EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
-        EXPECT_EQ(reply["run_time_guid"].asString(), request["run_time_guid"].asString());
+        ASSERT_TRUE(driver_.RunUntil([this] { return walked_.size() == 2; }));
+        driver_.Settle();
+        EXPECT_EQ(walked_, (std::vector<std::string>{"edit", "re-run"}));
+        ASSERT_EQ(driver_.Replies().size(), before + (c.answered ? 1 : 0));
+        if (c.answered) {
+            const Json::Value& reply = driver_.Replies().back();
+            EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+            EXPECT_EQ(reply["guid"].asString(), c.guid);
+            EXPECT_EQ(reply["run_time_guid"].asString(), request["run_time_guid"].asString());
+        }
     }
-    driver_.Settle();
-    EXPECT_TRUE(walked_.empty());
-    EXPECT_NE(OnlyTool(), nullptr);
-    EXPECT_TRUE(project::AppProject::Instance().is_save_job);
+    EXPECT_NE(OnlyTool(), nullptr) << "the removal's data command removes nothing here";
 }
 
 // Another command's finish does not end the edit; a finish that never comes
