@@ -221,7 +221,6 @@ void ProjectDataUploadCmd::UpdateUI() {
             std::vector<std::string> names = files.getMemberNames();
             std::sort(names.begin(), names.end());
             std::vector<std::pair<std::string, std::string>> exports;
-            std::size_t total = 0;
             for (const std::string& name : names) {
                 const Json::Value& content = files[name];
                 if (!content.isString()) {
@@ -235,15 +234,6 @@ void ProjectDataUploadCmd::UpdateUI() {
                     LogCommandProblem(GetName(),
                                       "file name \"" + name + "\" leaves the export folder; dropped");
                     continue;
-                }
-                total += name.size() + content.asString().size();
-                if (total > kUploadBudget) {
-                    LogCommandProblem(GetName(),
-                                      "the data files pass the upload budget of 40 MiB; nothing exported");
-                    failure =
-                        "the sensor's data files pass the export's budget of 40 MiB; delete the jobs, "
-                        "templates and files the scene does not need from the sensor and export again";
-                    break;
                 }
                 exports.emplace_back(name, content.asString());
             }

@@ -71,8 +71,6 @@ private:
 class ProjectDataUploadCmd : public ResultReadingCommand {
 public:
     static constexpr const char* kGuid = "353DE6C4-CB4E-4CDB-A3A9-F83265BAAD49";
-    // The most file bytes (names and contents) one export takes.
-    static constexpr std::size_t kUploadBudget = std::size_t{40} << 20;
     // The answer carries the sensor's recorded frames, 40 MiB by default and
     // a third more as Base64, beside its data files (at most 16 MiB, escaped
     // twice): the one answer allowed past the common limit.

@@ -191,10 +191,33 @@ TEST_F(ProjectSteps, UploadExportsSafeNamesInNameOrder) {
     EXPECT_EQ(scope_.Events().size() - shown.size(), 4u);
 }
 
-TEST_F(ProjectSteps, UnreadableOrOversizedUploadsExportNothing) {
+// Data files of any size the answer carries are exported whole: here two of
+// 20 MiB and one byte, 41943042 bytes together.
+TEST_F(ProjectSteps, LargeDataFilesAreExportedWhole) {
+    const std::size_t size = (std::size_t{20} << 20) + 1;
     Json::Value large(Json::objectValue);
-    large["one"] = std::string(ProjectDataUploadCmd::kUploadBudget / 2, 'x');
-    large["two"] = std::string(ProjectDataUploadCmd::kUploadBudget / 2, 'y');
+    large["one"] = std::string(size, 'x');
+    large["two"] = std::string(size, 'y');
+    Json::Value reply(Json::objectValue);
+    reply["all_data_file_info"] = utility::JsonToStdString(large);
+    reply["scan_data_src_str"] = "s";
+    ProjectDataUploadCmd command;
+    testing::AnswerCommand(command, utility::JsonToStdString(reply));
+    ProjectEvents shown;
+    for (const std::string& event : scope_.Events()) {
+        if (event.rfind("LogMsg", 0) != 0) {
+            shown.push_back(event);
+        }
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "ExportBackendFile one " + std::string(size, 'x'));
+    EXPECT_EQ(shown[1], "ExportBackendFile two " + std::string(size, 'y'));
+    EXPECT_EQ(shown[2], "ExportScanDataInfo s");
+    EXPECT_EQ(shown[3], "CompressExportedFile");
+    EXPECT_EQ(command.GetLastStep(), FINISHED);
+}
+
+TEST_F(ProjectSteps, UnreadableUploadsExportNothing) {
     Json::Value notText(Json::objectValue);
     notText["one"] = 3;
     auto reply = [](const Json::Value& files, const Json::Value& scan) {
@@ -204,8 +227,8 @@ TEST_F(ProjectSteps, UnreadableOrOversizedUploadsExportNothing) {
         return utility::JsonToStdString(value);
     };
     for (const std::string& text :
-         {std::string("not json"), reply(large, "s"), reply(notText, "s"),
-          reply(Json::Value(Json::objectValue), 3), reply(Json::Value("[1]"), "s")}) {
+         {std::string("not json"), reply(notText, "s"), reply(Json::Value(Json::objectValue), 3),
+          reply(Json::Value("[1]"), "s")}) {
         scope_.models.trace->Clear();
         ProjectDataUploadCmd command;
         testing::AnswerCommand(command, text);

@@ -310,12 +310,6 @@ TEST_F(SystemPages, AnUploadPathLeavingTheSceneRefusesTheExport) {
 // with an error, ends the page with what went wrong and what to do, instead
 // of leaving it waiting for files that never come.
 TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
-    Json::Value large(Json::objectValue);
-    large["Vek/one.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'x');
-    large["Vek/two.bin"] = std::string(command::ProjectDataUploadCmd::kUploadBudget / 2, 'y');
-    Json::Value overBudget(Json::objectValue);
-    overBudget["all_data_file_info"] = utility::JsonToStdString(large);
-    overBudget["scan_data_src_str"] = "";
     // Past what the program reads of this answer: written by hand, as the
     // writer would take long over so long a text.
     const std::string unreadable = R"({"all_data_file_info":"{}","scan_data_src_str":")" +
@@ -328,11 +322,9 @@ TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
     const struct {
         std::string reply;
         const char* shown;
-    } cases[] = {
-        {unreadable, "pass the 128 MiB the desktop program reads in one answer; clear the"},
-        {utility::JsonToStdString(overBudget), "pass the export's budget of 40 MiB; delete the jobs"},
-        {utility::JsonToStdString(refused), "the data folder holds too much"},
-        {"not json", "cannot be read"}};
+    } cases[] = {{unreadable, "pass the 128 MiB the desktop program reads in one answer; clear the"},
+                 {utility::JsonToStdString(refused), "the data folder holds too much"},
+                 {"not json", "cannot be read"}};
     ExportEmulatorData::SystemFacts facts;
     facts.job_saved_and_stopped = [] { return true; };
     facts.device_count = [] { return 1; };
@@ -360,6 +352,33 @@ TEST_F(SystemPages, AnUploadThatBringsNoFilesEndsTheExportWithWhatToDo) {
         EXPECT_EQ(finished.count(), 1);
         EXPECT_TRUE(page.ExportButton()->isEnabled()) << "the user may export again";
     }
+}
+
+// Data files past 40 MiB together (two of 20 MiB and one byte) are exported
+// and packed like any others.
+TEST_F(SystemPages, LargeDataFilesAreExportedIntoTheScene) {
+    const std::size_t size = (std::size_t{20} << 20) + 1;
+    Json::Value large(Json::objectValue);
+    large["Vek/one.bin"] = std::string(size, 'x');
+    large["Vek/two.bin"] = std::string(size, 'y');
+    Json::Value reply(Json::objectValue);
+    reply["all_data_file_info"] = utility::JsonToStdString(large);
+    reply["scan_data_src_str"] = "";
+    ExportEmulatorData::SystemFacts facts;
+    facts.job_saved_and_stopped = [] { return true; };
+    facts.device_count = [] { return 1; };
+    facts.serial = [] { return QString("AB12"); };
+    ExportEmulatorData page(nullptr, commands_, prompts_, facts);
+    save_answer_ = Path("scenes/large.zip");
+    page.ExportButton()->click();
+    QSignalSpy finished(&page, &ExportEmulatorData::ExportFinished);
+    command::ProjectDataUploadCmd upload;
+    testing::AnswerCommand(upload, utility::JsonToStdString(reply));
+    ASSERT_TRUE(testing::WaitFor([&] { return finished.count() == 1; }, 180s));
+    EXPECT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+    EXPECT_TRUE(page.ResultLabel()->text().contains("large_AB12.zip"))
+        << page.ResultLabel()->text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("scenes/large/large_AB12.zip")));
 }
 
 }  // namespace
