@@ -170,18 +170,12 @@ std::string JobOperations::Remove(const std::string& guid) {
     if (guid.empty() || !Jobs().GetJobIndex(guid).first) {
         return kJobOperationFailure;
     }
-    const auto current = Jobs().GetDefaultJob();
-    const bool removingCurrent = current && current->GetGuid() == guid;
-    if (removingCurrent) {
-        ReleaseCurrentTools();
-    }
     if (!Jobs().RemoveJob(guid)) {
         return kJobOperationFailure;
     }
+    // The removed job's own protocol set goes; the current one's stays with
+    // its job when another job is removed.
     Protocols().RemoveProtocols(guid);
-    if (!removingCurrent) {
-        return {};  // the current job stays as it runs
-    }
     const auto& remaining = Jobs().GetJobs();
     if (!remaining.empty()) {
         const auto highest =

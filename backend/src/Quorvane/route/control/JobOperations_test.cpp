@@ -171,8 +171,9 @@ TEST_F(JobOperationsTest, EachOperationLeavesStoreProtocolSetsAndSavedFlagAsItSh
         {"remove another job", 2, job(0), nullptr, 2,
          [](const auto& g) {
              EXPECT_FALSE(Protocols().HasProtocols(g[0]));
-             EXPECT_TRUE(Protocols().HasProtocols(g[1]));
-             EXPECT_EQ(CurrentGuid(), g[1]) << "the current job stays";
+             EXPECT_TRUE(Protocols().HasProtocols(g[1])) << "the job that was current keeps its outputs";
+             EXPECT_EQ(CurrentGuid(), g[2]) << "the job of the highest index, whichever job went";
+             EXPECT_EQ(Protocols().GetCurrentKey(), g[2]);
          },
          false},
         {"remove an unknown job", 2, text("NO-SUCH-JOB"), failure, 3,
