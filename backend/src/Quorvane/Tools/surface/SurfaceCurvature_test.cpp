@@ -189,6 +189,32 @@ TEST_F(SurfaceCurvatureTest, OrderTwoTakesTheBowlAwayAndFailuresShowNothing) {
     EXPECT_EQ(Run(*tool, nullptr), 2);
 }
 
+// A damaged job whose order list carries an item past the nine it offers:
+// such an order would size the power lists below zero or the normal
+// equations past any memory, so it is held to the nearest order offered.
+TEST_F(SurfaceCurvatureTest, AStoredOrderOutsideTheListIsHeldToIt) {
+    struct Case {
+        std::int32_t stored;
+        int used;
+    };
+    for (const Case c : {Case{-3, 0}, Case{-1, 0}, Case{9, 8}, Case{1000, 8}}) {
+        SCOPED_TRACE(c.stored);
+        const auto tool = MakeTool();
+        const auto list =
+            std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(tool->GetInputParameters().at(1));
+        list->AddListValue(c.stored, std::to_string(c.stored), " " + std::to_string(c.stored));
+        Activate(list, c.stored);
+        Json::Value stored;
+        ASSERT_TRUE(tool->ConvertToJsonValue(stored));
+        auto loaded = std::make_shared<SurfaceCurvature>(kCurvatureGuid, utility::UUID::GenerateUUID());
+        ASSERT_TRUE(loaded->ConvertFromJsonValue(stored));
+        Refresh(*loaded);
+        EXPECT_EQ(loaded->GetCurvature().order, c.used);
+        ASSERT_EQ(Run(*loaded, Bowl()), 0);
+        EXPECT_TRUE(loaded->IsLastFitOk());
+    }
+}
+
 TEST_F(SurfaceCurvatureTest, ShowDiffPublishesAndOffersTheResidual) {
     const auto tool = MakeTool();
     const auto diff = GroupAt(tool->GetInputParameters().at(SurfaceCurvature::kShowDiffInput));
