@@ -68,10 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto blockData = tools::BlockDataFactory::CreateFeatureFromJson(*value)) {
             blockData->ConvertToJsonValue(written);
         }
-        primitive::PrimitiveBatch batch("fuzz");
-        if (batch.ConvertFromJsonValue(*value)) {
-            std::string text;
-            batch.WriteJsonText(text);
+        // The batch reader takes keys as the JSON library converts them, and
+        // the library throws on a value of the wrong type.
+        try {
+            primitive::PrimitiveBatch batch("fuzz");
+            if (batch.ConvertFromJsonValue(*value)) {
+                std::string text;
+                batch.WriteJsonText(text);
+            }
+        } catch (const Json::Exception&) {
         }
     }
 
