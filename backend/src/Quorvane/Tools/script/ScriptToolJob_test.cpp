@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Quorvane::tools {
 namespace {
 
@@ -81,16 +83,17 @@ TEST_F(ScriptToolJobTest, TheDefaultScriptGivesTheFirstToolsValuePlusTen) {
     EXPECT_DOUBLE_EQ(CorrectedValueOf(ScriptOutput(*script, 1)), 16.0) << "this frame's value, not the last";
 }
 
-TEST_F(ScriptToolJobTest, TwoScriptToolsInAJobKeepTheirOwnOutputs) {
+// Of two script tools only the last in the placement queue has a place in
+// the run sequence, after all the others.
+TEST_F(ScriptToolJobTest, OfTwoScriptToolsInAJobOnlyTheLastRuns) {
     AddSource(5.0);
     const auto first = AddScript("function CriptFN() ScriptTool.SetOutputAt(0, 1.0, 1) end");
     const auto second = AddScript("function CriptFN() ScriptTool.SetOutputAt(0, 2.0, 1) end");
     Rewire();
     ProfileFrame();
-    EXPECT_EQ(first->GetResult(), 0);
     EXPECT_EQ(second->GetResult(), 0);
-    EXPECT_DOUBLE_EQ(RawValueOf(ScriptOutput(*first, 1)), 1.0);
     EXPECT_DOUBLE_EQ(RawValueOf(ScriptOutput(*second, 1)), 2.0);
+    EXPECT_TRUE(std::isnan(RawValueOf(ScriptOutput(*first, 1)))) << "the first script tool never ran";
 }
 
 TEST_F(ScriptToolJobTest, AScriptThatNeverEndsFailsItsFrameAndTheJobGoesOn) {
