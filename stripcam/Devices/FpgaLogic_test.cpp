@@ -425,3 +425,54 @@ TEST_F(FpgaLogicTest, SignalOperationStopsTriggering) {
 
 }  // namespace
 }  // namespace QuorvaneSDK
+
+namespace QuorvaneSDK {
+namespace {
+
+// The reset sequence depends on the sensor the head carries: one edge for the
+// GSPRINT, set-clear-set for the others, after five seconds for the e2v.
+TEST(FpgaLogicCameraReset, WritesAndWaitsByTheSensorsModel) {
+    struct Case {
+        const char* model;
+        size_t writes;
+        std::chrono::microseconds least_wait;
+    };
+    const Case cases[] = {
+        {"Q2401-SIM", 1, std::chrono::milliseconds(50)},
+        {"Q2501-SIM", 3, std::chrono::milliseconds(5150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_IN_FRESH_PROCESS([&c] {
+            if (!Testing::UseHead(c.model)) {
+                return 1;
+            }
+            std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
+            char word0[32];
+            snprintf(word0, sizeof(word0), "fpga %08x[0] = ", fpga->GetBlocks().exposure);
+            const size_t from = Head().Journal().Entries().size();
+            const auto waited = Head().System().SettledTime();
+            if (!fpga->CameraReset()) {
+                return 2;
+            }
+            const std::vector<std::string> journal = Head().Journal().Entries();
+            size_t writes = 0;
+            for (size_t i = from; i < journal.size(); ++i) {
+                writes += journal[i].rfind(word0, 0) == 0 ? 1 : 0;
+            }
+            if (writes != c.writes) {
+                fprintf(stderr, "%zu writes of word 0\n", writes);
+                return 3;
+            }
+            const auto spent = Head().System().SettledTime() - waited;
+            if (spent < c.least_wait || spent >= c.least_wait + std::chrono::milliseconds(100)) {
+                fprintf(stderr, "waited %lld us\n", static_cast<long long>(spent.count()));
+                return 4;
+            }
+            return (fpga::Read(fpga->GetBlocks().exposure, 0).value_or(0) & 1u) == 1u ? 0 : 5;
+        });
+    }
+}
+
+}  // namespace
+}  // namespace QuorvaneSDK
