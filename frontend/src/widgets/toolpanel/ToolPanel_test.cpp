@@ -5,6 +5,7 @@
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/parameter2ui/BindingTestCommands.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "propertybrowser/QtPropertyManagers.h"
 #include "propertybrowser/QtTreePropertyBrowser.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -88,6 +91,9 @@ protected:
                                     command::NotifyJobActiveToolRunTimeGuidCmd::kGuid));
             factory.RegisterCmd(command::UpdateToolParameter::kGuid,
                                 Recording<command::UpdateToolParameter>(command::UpdateToolParameter::kGuid));
+            factory.RegisterCmd(
+                command::UpdateToolOutputBlockData::kGuid,
+                Recording<command::UpdateToolOutputBlockData>(command::UpdateToolOutputBlockData::kGuid));
         });
         Quorvane::testing::StartProjectModules();
         visual::PrimitiveManipulator::StartUp();
@@ -314,6 +320,67 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndABusyCheckKeepsT
     EXPECT_TRUE(panel_->BoolManager()->value(third));
     EXPECT_FALSE(features[2]->active);
     features.clear();
+}
+
+// A block data renamed in its row: while idle the new name goes out with the
+// row's enable state; while busy nothing goes out and the row keeps the typed
+// name. A switch sends the row's stored name.
+TEST_F(ToolPanelTest, BlockDataRenameSendsWhileIdleAndKeepsTheTypedNameWhileBusy) {
+    auto& blocks = parameter2ui::BlockDataMappingManager::Instance().block_data_values;
+    blocks.clear();
+    for (int i = 0; i < 2; ++i) {
+        auto block = std::make_shared<parameter2ui::BlockDataMappingManager::PointSet3DBlockDataValue>();
+        block->type = 1;
+        block->name = "cloud " + std::to_string(i);
+        block->active = true;
+        block->run_time_guid = "block-" + std::to_string(i);
+        blocks.push_back(block);
+    }
+    panel_->OutputTabs()->show();
+    panel_->OutputTabs()->setCurrentIndex(2);
+    panel_->SlotUpdateBlockDataList();
+    QToolListWidget* list = panel_->DataList();
+    ASSERT_EQ(list->count(), 2);
+    QApplication::setActiveWindow(panel_.get());
+    struct Case {
+        int row;
+        bool busy;
+        const char* typed;
+    };
+    for (const Case c : {Case{0, false, "renamed"}, Case{1, true, "typed while busy"}}) {
+        SCOPED_TRACE(c.typed);
+        Made().clear();
+        FreeChannel();
+        if (c.busy) {
+            MakeChannelBusy();
+        }
+        auto* row = qobject_cast<OutputListWidget*>(list->itemWidget(list->item(c.row)));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseDClick(row->GetNameLabel(), Qt::LeftButton);
+        row->GetNameEditor()->setText(c.typed);
+        QTest::keyClick(row->GetNameEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(row->GetNameLabel()->text(), c.typed);
+        const auto sent = Sent(command::UpdateToolOutputBlockData::kGuid);
+        if (c.busy) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]["block_data_run_time_guid"].asString(), "block-0");
+        EXPECT_TRUE(sent[0]["block_data_active"].asBool());
+        EXPECT_EQ(sent[0]["block_data_name"].asString(), "renamed");
+    }
+    FreeChannel();
+    Made().clear();
+    auto* second = qobject_cast<OutputListWidget*>(list->itemWidget(list->item(1)));
+    emit second->signalItemActive(second, false);
+    const auto sent = Sent(command::UpdateToolOutputBlockData::kGuid);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["block_data_run_time_guid"].asString(), "block-1");
+    EXPECT_FALSE(sent[0]["block_data_active"].asBool());
+    EXPECT_EQ(sent[0]["block_data_name"].asString(), "cloud 1");
+    blocks.clear();
 }
 
 // Showing a measurement's outputs asks for its primitives and shows the
