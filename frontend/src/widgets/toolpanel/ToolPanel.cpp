@@ -552,6 +552,7 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
     setUpdatesEnabled(false);
     saved_tool_list_position_ = p.tool_list->verticalScrollBar()->sliderPosition();
     ClearToolPages();
+    row_pending_removal_.clear();
     // The rows already made are dressed anew for the entries at their
     // places: making a row and its widgets costs far more than filling it.
     const bool reuse = KeepRowsFor(tool_list.size());
@@ -791,18 +792,17 @@ void ToolPanel::SlotRemoveToolListItem(MeasureToolsListItem* listItem_widget) {
         return;
     }
     SendToolCommand<command::RemoveToolCmd>(command::RemoveToolCmd::kGuid, listItem_widget->run_time_guid);
-    row_pending_removal_ = listItem_widget->run_time_guid;
+    row_pending_removal_ = listItem_widget;
 }
 
 void ToolPanel::SlotRemoveToolFinished() {
-    if (row_pending_removal_.isEmpty()) {
+    if (row_pending_removal_.isNull()) {
         return;
     }
     QToolListWidget* list = parts_->tool_list;
     int found = -1;
     for (int i = 0; i < list->count(); ++i) {
-        MeasureToolsListItem* row = Row(i);
-        if (row != nullptr && row->run_time_guid == row_pending_removal_) {
+        if (list->itemWidget(list->item(i)) == row_pending_removal_.data()) {
             found = i;
             break;
         }

@@ -207,11 +207,18 @@ TEST_F(ToolPanelTest, EditsSendTheirGuidsAndKeysOnlyWhileIdle) {
         EXPECT_EQ(Sent(command::RenameToolCmd::kGuid)[0]["tool_new_name"].asString(), "renamed");
         EXPECT_EQ(Sent(command::RemoveToolCmd::kGuid)[0]["tool_run_time_guid"].asString(), "g-b");
     }
-    // The confirmation removes the row by GUID, also after a rebuild made new rows.
+    // A rebuild between the remove and its confirmation makes the list anew:
+    // the confirmation finds no row of its own and changes nothing.
     Flush({Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b")});
     emit UISignalsAndSlots::Instance().RemoveToolFinished();
+    ASSERT_EQ(panel_->ToolList()->count(), 2);
+    // Without one, the confirmation takes the removed row out.
+    MeasureToolsListItem* first = panel_->Row(0);
+    emit first->signalItemDelete(first);
+    FreeChannel();
+    emit UISignalsAndSlots::Instance().RemoveToolFinished();
     ASSERT_EQ(panel_->ToolList()->count(), 1);
-    EXPECT_EQ(panel_->Row(0)->run_time_guid, "g-a");
+    EXPECT_EQ(panel_->Row(0)->run_time_guid, "g-b");
 }
 
 TEST_F(ToolPanelTest, OneToolJobHasUpAndDownDisabledAndResultStatesShowByFirstBit) {
