@@ -577,12 +577,11 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
         ++index;
         hasScript = hasScript || entry.guid == kScriptToolGuid;
     }
-    if (script_catalogue_index_ >= 0 && script_catalogue_index_ < p.catalogue_box->count()) {
+    // A script kind first in the catalogue is left as it is.
+    if (script_catalogue_index_ > 0 && script_catalogue_index_ < p.catalogue_box->count()) {
         auto* view = qobject_cast<QListView*>(p.catalogue_box->view());
-        if (hasScript && p.catalogue_box->currentIndex() == script_catalogue_index_) {
-            // Show the first other kind.
-            p.catalogue_box->setCurrentIndex(
-                script_catalogue_index_ == 0 ? (p.catalogue_box->count() > 1 ? 1 : -1) : 0);
+        if (p.catalogue_box->currentIndex() == script_catalogue_index_) {
+            p.catalogue_box->setCurrentIndex(0);
         }
         if (view != nullptr) {
             view->setRowHidden(script_catalogue_index_, hasScript);

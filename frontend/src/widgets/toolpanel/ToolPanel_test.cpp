@@ -150,16 +150,32 @@ TEST_F(ToolPanelTest, CatalogueShowsAddAndFindsTheScriptKindAfreshEachTime) {
     EXPECT_TRUE(Sent(command::AddToolCmd::kGuid).empty());
 }
 
-TEST_F(ToolPanelTest, ScriptKindHiddenWhileTheJobHoldsAScriptToolAlsoAtIndexZero) {
+// A rebuild moves the catalogue box off the script kind to the first kind and
+// hides the script kind while the job holds a script tool; a script kind
+// first in the catalogue is left alone.
+TEST_F(ToolPanelTest, ScriptKindHiddenWhileTheJobHoldsAScriptToolExceptAtIndexZero) {
     emit UISignalsAndSlots::Instance().UpdateAllToolList(
-        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
-    panel_->CatalogueBox()->setCurrentIndex(0);
+        {Info("Position", kPositionKind, ""), Info("Script", ToolPanel::kScriptToolGuid, "")});
+    ASSERT_EQ(panel_->ScriptCatalogueIndex(), 1);
+    panel_->CatalogueBox()->setCurrentIndex(1);
+    Flush({Info("p", kPositionKind, "p1")});
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0) << "moved off the script kind also without one";
+    EXPECT_FALSE(panel_->CatalogueRowHidden(1));
+    panel_->CatalogueBox()->setCurrentIndex(1);
     Flush({Info("s", ToolPanel::kScriptToolGuid, "s1")});
-    EXPECT_TRUE(panel_->CatalogueRowHidden(0));
-    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 1) << "the first other kind";
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0);
+    EXPECT_TRUE(panel_->CatalogueRowHidden(1));
     EXPECT_FALSE(panel_->Row(0)->copy_button->isEnabled()) << "no copy of a script tool";
     Flush({Info("p", kPositionKind, "p1")});
+    EXPECT_FALSE(panel_->CatalogueRowHidden(1));
+
+    emit UISignalsAndSlots::Instance().UpdateAllToolList(
+        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+    ASSERT_EQ(panel_->ScriptCatalogueIndex(), 0);
+    panel_->CatalogueBox()->setCurrentIndex(0);
+    Flush({Info("s", ToolPanel::kScriptToolGuid, "s1")});
     EXPECT_FALSE(panel_->CatalogueRowHidden(0));
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0);
 }
 
 TEST_F(ToolPanelTest, EditsSendTheirGuidsAndKeysOnlyWhileIdle) {
