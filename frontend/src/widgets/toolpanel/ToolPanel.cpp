@@ -681,8 +681,7 @@ void ToolPanel::ShowEntryOnRow(QListWidgetItem* item, MeasureToolsListItem* row,
     if (static_cast<std::size_t>(position) + 1 == total) {
         row->down_button->setEnabled(false);
     }
-    if (CurrentJobGuid() == shown_job_guid_ && row->run_time_guid == active_tool_guid_ &&
-        !active_tool_guid_.isEmpty()) {
+    if (CurrentJobGuid() == shown_job_guid_ && row->run_time_guid == active_tool_guid_) {
         p.tool_list->setCurrentItem(item);
     }
 }
