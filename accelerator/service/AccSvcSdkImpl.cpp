@@ -43,8 +43,6 @@ bool AccSvcSdkImpl::Connect(const std::string& address, AccSvcInterface::Runtime
         DisConnect();
     }
     stop_requested_ = false;
-    // A wake-up left from the last disconnect must not cut the first pause short.
-    wake_event_.reset();
     std::lock_guard<std::mutex> lock(mutex_);
     ++connection_;
     ip_ = address;

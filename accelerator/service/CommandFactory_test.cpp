@@ -124,8 +124,22 @@ TEST_F(FactoryTest, ForgedCountsAreRefusedBeforeAllocation) {
     // An array claiming four billion entries in a few bytes.
     const std::string forged = GuidForm(AcceleratorFrontendCommand::kGuid) + FromHex("dd ff ff ff ff 90");
     EXPECT_THROW(FromBytes(forged), msgpack::unpack_error);
-    const std::string deep = GuidForm(AcceleratorFrontendCommand::kGuid) + std::string(64, '\x91');
-    EXPECT_THROW(FromBytes(deep), msgpack::unpack_error);
+}
+
+TEST_F(FactoryTest, ADeeplyNestedElementBeyondAnEntrysTextsIsIgnored) {
+    // One entry of four elements: three texts, then 64 arrays nested in one
+    // another; then the two other lists, empty.
+    const std::string deep = GuidForm(AcceleratorFrontendCommand::kGuid) +
+                             FromHex("91 94 a1 61 a1 62 a1 63") + std::string(64, '\x91') +
+                             FromHex("90 90 90");
+    const auto command = std::dynamic_pointer_cast<AcceleratorFrontendCommand>(FromBytes(deep));
+    ASSERT_TRUE(command);
+    ASSERT_EQ(command->first_list.size(), 1u);
+    EXPECT_EQ(command->first_list[0].text_3, "a");
+    EXPECT_EQ(command->first_list[0].text_2, "b");
+    EXPECT_EQ(command->first_list[0].text_1, "c");
+    EXPECT_TRUE(command->second_list.empty());
+    EXPECT_TRUE(command->third_list.empty());
 }
 
 TEST_F(FactoryTest, ABodyEndingEarlyKeepsTheDefaults) {

@@ -8,8 +8,9 @@ namespace Accelerator::codec {
 
 namespace {
 
-// Commands nest at most a list of entries of texts.
-constexpr std::size_t kMaxDepth = 8;
+// Nesting as deep as the unpacker takes by default; only the counts are
+// bounded by the bytes left.
+constexpr std::size_t kMaxDepth = 0xffffffff;
 
 }  // namespace
 

@@ -12,6 +12,12 @@
 #include <cmath>
 #include <vector>
 
+// The widgets library's own blur, the one its drop shadows use.
+QT_BEGIN_NAMESPACE
+Q_WIDGETS_EXPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality, bool alphaOnly,
+                                   int transposed = 0);
+QT_END_NAMESPACE
+
 CSwitchSelectionControl::CSwitchSelectionControl(QWidget* parent) : QAbstractButton(parent) {
     setObjectName("SelectionControl");
     setCheckable(true);
@@ -99,68 +105,6 @@ QColor AsColour(const QVariant& value) {
         return value.value<QColor>();
     }
     return QColor();
-}
-
-// Separable Gaussian over premultiplied ARGB; sigma of a third of the radius
-// gives the soft edge the thumb's shadow wants.
-QImage BlurImage(const QImage& source, double radius) {
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    result.setDevicePixelRatio(source.devicePixelRatio());
-    result.fill(0);
-    const int reach = std::max(1, static_cast<int>(std::ceil(radius)));
-    const double sigma = std::max(0.5, radius / 3.0);
-    std::vector<double> kernel(2 * reach + 1);
-    double sum = 0;
-    for (int i = -reach; i <= reach; ++i) {
-        kernel[i + reach] = std::exp(-(i * i) / (2 * sigma * sigma));
-        sum += kernel[i + reach];
-    }
-    for (double& weight : kernel) {
-        weight /= sum;
-    }
-    const int width = source.width();
-    const int height = source.height();
-    std::vector<double> pass(static_cast<std::size_t>(width) * height * 4, 0.0);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            double channels[4] = {0, 0, 0, 0};
-            for (int i = -reach; i <= reach; ++i) {
-                const int sx = x + i;
-                if (sx < 0 || sx >= width) {
-                    continue;
-                }
-                const QRgb pixel = row[sx];
-                const double weight = kernel[i + reach];
-                channels[0] += qAlpha(pixel) * weight;
-                channels[1] += qRed(pixel) * weight;
-                channels[2] += qGreen(pixel) * weight;
-                channels[3] += qBlue(pixel) * weight;
-            }
-            std::copy(channels, channels + 4, pass.begin() + (static_cast<std::size_t>(y) * width + x) * 4);
-        }
-    }
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            double channels[4] = {0, 0, 0, 0};
-            for (int i = -reach; i <= reach; ++i) {
-                const int sy = y + i;
-                if (sy < 0 || sy >= height) {
-                    continue;
-                }
-                const double weight = kernel[i + reach];
-                for (int c = 0; c < 4; ++c) {
-                    channels[c] += pass[(static_cast<std::size_t>(sy) * width + x) * 4 + c] * weight;
-                }
-            }
-            const auto clamp = [](double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
-            const int alpha = clamp(channels[0]);
-            row[x] = qRgba(std::min(alpha, clamp(channels[1])), std::min(alpha, clamp(channels[2])),
-                           std::min(alpha, clamp(channels[3])), alpha);
-        }
-    }
-    return result;
 }
 
 }  // namespace
@@ -303,7 +247,14 @@ QPixmap CSwitchButton::ShadowImage(double radius, double elevation, const QColor
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(0, 0, disc);
     }
-    return QPixmap::fromImage(BlurImage(image, elevation * 4));
+    QImage blurred(image.size(), image.format());
+    blurred.setDevicePixelRatio(image.devicePixelRatio());
+    blurred.fill(0);
+    {
+        QPainter painter(&blurred);
+        qt_blurImage(&painter, image, elevation * 4, true, false);
+    }
+    return QPixmap::fromImage(blurred);
 }
 
 namespace Quorvane::ui {

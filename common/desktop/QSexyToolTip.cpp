@@ -251,7 +251,6 @@ void QSexyToolTip::popup() {
 
 void QSexyToolTip::popup(QPoint pt) {
     emit preshow();
-    placing_ = true;
     const BalloonPlacement placement = PlaceBalloon(pt, preferred_side_, ScreenAt(pt), shape_,
                                                     [this](int side) { return SizeForSide(side); });
     side_ = placement.side;
@@ -265,7 +264,6 @@ void QSexyToolTip::popup(QPoint pt) {
     arrow.addPolygon(QPolygonF(arrow_));
     arrow.closeSubpath();
     outline_ = body.united(arrow);
-    placing_ = false;
     show();
     activateWindow();
     activation_timer_->start(100);
@@ -282,7 +280,7 @@ void QSexyToolTip::setVisible(bool visible) {
 }
 
 void QSexyToolTip::reposition() {
-    if (shown_ && !placing_) {
+    if (shown_) {
         popup(AnchorPoint());
     }
 }

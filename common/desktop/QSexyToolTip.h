@@ -102,8 +102,6 @@ private:
     int margin_ = 6;
     bool shown_ = false;
     bool swallow_next_click_ = false;
-    // popup(pt) resizes the panel, whose resize event would place it again.
-    bool placing_ = false;
 };
 
 }  // namespace Quorvane::ui

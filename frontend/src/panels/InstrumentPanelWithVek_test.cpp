@@ -142,7 +142,7 @@ TEST_F(StatisticsWithVek, DockSystemPageProfileChoiceAndSyncState) {
         << log_ << vek_.Log();
     auto system_text = [this] {
         return Stat()->GetSystemPage()->RowText("Profile Trigger Count").toStdString() + " triggers, " +
-               Stat()->GetSystemPage()->RowText("Profile Measure Processing Count").toStdString() +
+               Stat()->GetSystemPage()->RowText("Profile Measure Processing Drop").toStdString() +
                " measured";
     };
     std::uint64_t before = Counts();

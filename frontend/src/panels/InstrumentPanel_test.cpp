@@ -330,8 +330,8 @@ TEST_F(StatisticsDock, SystemPageRowsAndLoadDisplays) {
     emit UISignalsAndSlots::Instance().UpdateTrackStatisRealTimeInfo(
         staticstics::TrackStaticsObject(counters));
     EXPECT_EQ(page->RowText("Profile Trigger Count"), "1000");
-    EXPECT_EQ(page->RowText("Profile Processing Count"), "1006");
-    EXPECT_EQ(page->RowText("Profile Measure Processing Count"), "1008");
+    EXPECT_EQ(page->RowText("Profile Processing Drop"), "1006");
+    EXPECT_EQ(page->RowText("Profile Measure Processing Drop"), "1008");
     EXPECT_EQ(page->RowText("Profile Trigger Drop"), "1005");
     EXPECT_EQ(page->RowText("SDK Realtime Data Sent Drop Count"), "1024");
     Stat()->GetTabs()->setCurrentIndex(2);

@@ -50,14 +50,15 @@ struct HistoryRow {
     const char* key;
 };
 
-// The two processing rows show trigger counts and say so.
+// The rows as the sensor's counters have always been labelled, also where
+// a label and its key use different words.
 const HistoryRow kHistoryRows[] = {
     {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Trigger Count"), "profile_call_back_trigger"},
     {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Trigger Drop"),
      "profile_reconstruction_trigger_drop"},
-    {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Processing Count"),
+    {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Processing Drop"),
      "profile_reconstruction_trigger"},
-    {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Measure Processing Count"),
+    {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Profile Measure Processing Drop"),
      "profile_measure_trigger"},
     {QT_TRANSLATE_NOOP("Quorvane::ui::InstrumentSys", "Camera Profile Transport Drop"),
      "camera_profile_transport_drop"},

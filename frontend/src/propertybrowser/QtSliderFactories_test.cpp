@@ -198,13 +198,19 @@ TEST(SliderFactoriesTest, IncompleteLineEditTextCommitsNothing) {
     SliderBench<QtIntPropertyManager, QtSliderFactory> b;
     b.manager.setRange(b.property, 0, 100);
     b.manager.setValue(b.property, 5);
-    auto* line = b.Editor()->findChild<QLineEdit*>();
+    QWidget* editor = b.Editor();
+    auto* line = editor->findChild<QLineEdit*>();
     QSignalSpy managerSpy(&b.manager, &QtIntPropertyManager::valueChanged);
     for (const char* text : {"", "500", "-3"}) {
         line->setText(text);
         QTest::keyClick(line, Qt::Key_Return);
     }
     EXPECT_EQ(managerSpy.count(), 0);
+    // An emptied box and the slider let go untouched: no 0 goes out.
+    line->setText("");
+    emit editor->findChild<QSlider*>()->sliderReleased();
+    EXPECT_EQ(managerSpy.count(), 0);
+    EXPECT_EQ(b.manager.value(b.property), 5);
 }
 
 // The pairings and validators go with their widgets, and a factory that

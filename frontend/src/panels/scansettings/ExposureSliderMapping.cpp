@@ -45,9 +45,11 @@ int ExposureSliderMapping::ExposureToSlider(double exposure) const {
     } else if (t <= 1000.0) {
         fraction = 1.0 - std::pow(0.5, t / 1000.0);
     } else {
-        const double q = span / kScale;
+        // q and q - 1 in single precision, as the sliders have always placed them.
+        const float q = static_cast<float>(span / kScale);
+        const float qLess1 = q - 1.0F;
         const double p = t / 1000.0;
-        fraction = 1.0 - 0.5 * (q - p) * (q - p) / ((q - 1.0) * (q - 1.0));
+        fraction = 1.0 - 0.5 * (q - p) * (q - p) / (static_cast<double>(qLess1) * qLess1);
     }
     return ToInt(fraction * full);
 }
@@ -59,14 +61,17 @@ std::int32_t ExposureSliderMapping::SliderToExposure(int position) const {
         return ToInt(std::isfinite(min_) ? min_ : 0.0);
     }
     const double fraction = std::clamp(static_cast<double>(position) / full, 0.0, 1.0);
+    // r = v / S in single precision picks the half and feeds the logarithm.
+    const double rFraction = std::clamp(static_cast<float>(position / kScale) / (full / kScale), 0.0, 1.0);
     double t = 0.0;
     if (span <= kCurveSpan) {
         t = fraction * span;
-    } else if (fraction <= 0.5) {
-        t = std::log(1.0 - fraction) / std::log(0.5) * 1000.0;
+    } else if (rFraction <= 0.5) {
+        t = std::log(1.0 - rFraction) / std::log(0.5) * 1000.0;
     } else {
-        const double q = span / kScale;
-        const double g = (q - 1.0) * (q - 1.0) * (1.0 - fraction) * 2.0;
+        const float q = static_cast<float>(span / kScale);
+        const float qLess1 = q - 1.0F;
+        const double g = static_cast<double>(qLess1) * qLess1 * (1.0 - fraction) * 2.0;
         t = (q - std::sqrt(g)) * kScale;
     }
     return ToInt(std::clamp(t, 0.0, span) + min_);

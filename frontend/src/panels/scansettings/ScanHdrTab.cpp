@@ -83,13 +83,13 @@ ScanHdrTab::ScanHdrTab(ScanRefreshTable& refresh, QTabWidget* tabs, QWidget* pag
     rangeRow->addWidget(range_);
     layout->addLayout(rangeRow);
 
-    // The handles never meet: a push moves the other one step, signals
+    // A handle dropped onto the other moves it one step, signals
     // blocked, so the push does not come back as a new change.
     connect(
         range_, &RangeSlider::lowerValueChanged, this,
         [this](int lower) {
             const int upper = range_->GetUpperValue();
-            if (lower >= upper) {
+            if (lower == upper) {
                 const QSignalBlocker block(range_);
                 range_->setLowerValue(upper - 1);
                 lower = range_->GetLowerValue();
@@ -102,7 +102,7 @@ ScanHdrTab::ScanHdrTab(ScanRefreshTable& refresh, QTabWidget* tabs, QWidget* pag
         range_, &RangeSlider::upperValueChanged, this,
         [this](int upper) {
             const int lower = range_->GetLowerValue();
-            if (upper <= lower) {
+            if (upper == lower) {
                 const QSignalBlocker block(range_);
                 range_->setUpperValue(lower + 1);
                 upper = range_->GetUpperValue();

@@ -27,6 +27,15 @@ TEST(ExposureSliderMapping, MiddleOfTheSliderIsOneMillisecondAboveTheMinimum) {
     EXPECT_EQ(mapping.SliderToExposure(5000000), 1000);
 }
 
+// Above the first millisecond q = 299.99 is taken in single precision
+// (299.989990234375, q - 1 = 298.989990234375): 1531 us (t 1521, p 1.521)
+// sits at round(300000000 x (1 - 0.5 (q - p)^2 / (q - 1)^2)) = 150522305,
+// where double precision gives 150522304.
+TEST(ExposureSliderMapping, TheUpperCurveTakesQInSinglePrecision) {
+    const ExposureSliderMapping mapping(10, 300000);
+    EXPECT_EQ(mapping.ExposureToSlider(1531), 150522305);
+}
+
 TEST(ExposureSliderMapping, EndsAreExactAndTheWayBackIsMonotonicOverAGrid) {
     const MappingCase cases[] = {{0, 10000}, {10, 300000}, {100, 10000}, {500, 1500}, {0, 1000},
                                  {0, 400},   {20, 2500},   {1000, 2001}, {0, 5000000}};

@@ -552,6 +552,7 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
     setUpdatesEnabled(false);
     saved_tool_list_position_ = p.tool_list->verticalScrollBar()->sliderPosition();
     ClearToolPages();
+    row_pending_removal_.clear();
     // The rows already made are dressed anew for the entries at their
     // places: making a row and its widgets costs far more than filling it.
     const bool reuse = KeepRowsFor(tool_list.size());
@@ -576,12 +577,11 @@ void ToolPanel::SlotFlushCurrentToolList(std::map<size_t, command::CommandObject
         ++index;
         hasScript = hasScript || entry.guid == kScriptToolGuid;
     }
-    if (script_catalogue_index_ >= 0 && script_catalogue_index_ < p.catalogue_box->count()) {
+    // A script kind first in the catalogue is left as it is.
+    if (script_catalogue_index_ > 0 && script_catalogue_index_ < p.catalogue_box->count()) {
         auto* view = qobject_cast<QListView*>(p.catalogue_box->view());
-        if (hasScript && p.catalogue_box->currentIndex() == script_catalogue_index_) {
-            // Show the first other kind.
-            p.catalogue_box->setCurrentIndex(
-                script_catalogue_index_ == 0 ? (p.catalogue_box->count() > 1 ? 1 : -1) : 0);
+        if (p.catalogue_box->currentIndex() == script_catalogue_index_) {
+            p.catalogue_box->setCurrentIndex(0);
         }
         if (view != nullptr) {
             view->setRowHidden(script_catalogue_index_, hasScript);
@@ -681,8 +681,7 @@ void ToolPanel::ShowEntryOnRow(QListWidgetItem* item, MeasureToolsListItem* row,
     if (static_cast<std::size_t>(position) + 1 == total) {
         row->down_button->setEnabled(false);
     }
-    if (CurrentJobGuid() == shown_job_guid_ && row->run_time_guid == active_tool_guid_ &&
-        !active_tool_guid_.isEmpty()) {
+    if (CurrentJobGuid() == shown_job_guid_ && row->run_time_guid == active_tool_guid_) {
         p.tool_list->setCurrentItem(item);
     }
 }
@@ -791,18 +790,17 @@ void ToolPanel::SlotRemoveToolListItem(MeasureToolsListItem* listItem_widget) {
         return;
     }
     SendToolCommand<command::RemoveToolCmd>(command::RemoveToolCmd::kGuid, listItem_widget->run_time_guid);
-    row_pending_removal_ = listItem_widget->run_time_guid;
+    row_pending_removal_ = listItem_widget;
 }
 
 void ToolPanel::SlotRemoveToolFinished() {
-    if (row_pending_removal_.isEmpty()) {
+    if (row_pending_removal_.isNull()) {
         return;
     }
     QToolListWidget* list = parts_->tool_list;
     int found = -1;
     for (int i = 0; i < list->count(); ++i) {
-        MeasureToolsListItem* row = Row(i);
-        if (row != nullptr && row->run_time_guid == row_pending_removal_) {
+        if (list->itemWidget(list->item(i)) == row_pending_removal_.data()) {
             found = i;
             break;
         }

@@ -10,6 +10,7 @@
 #include "common/desktop/ScrollAreaWidget.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -144,8 +145,9 @@ private:
     ScrollMemory panel_scroll_;
     ScrollMemory tool_list_scroll_;
     bool panel_scroll_restored_ = false;
-    // By run-time GUID: a rebuild may reuse the row's address.
-    QString row_pending_removal_;
+    // A rebuild forgets it: the list then holds other rows, and a
+    // confirmation finds none.
+    QPointer<MeasureToolsListItem> row_pending_removal_;
     int script_catalogue_index_ = -1;
     std::map<std::string, FeatureEntry> feature_entries_;
     std::map<QtProperty*, std::string> feature_of_row_;

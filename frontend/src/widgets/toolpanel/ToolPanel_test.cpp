@@ -5,6 +5,7 @@
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/parameter2ui/BindingTestCommands.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "propertybrowser/QtPropertyManagers.h"
 #include "propertybrowser/QtTreePropertyBrowser.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -88,6 +91,9 @@ protected:
                                     command::NotifyJobActiveToolRunTimeGuidCmd::kGuid));
             factory.RegisterCmd(command::UpdateToolParameter::kGuid,
                                 Recording<command::UpdateToolParameter>(command::UpdateToolParameter::kGuid));
+            factory.RegisterCmd(
+                command::UpdateToolOutputBlockData::kGuid,
+                Recording<command::UpdateToolOutputBlockData>(command::UpdateToolOutputBlockData::kGuid));
         });
         Quorvane::testing::StartProjectModules();
         visual::PrimitiveManipulator::StartUp();
@@ -144,16 +150,32 @@ TEST_F(ToolPanelTest, CatalogueShowsAddAndFindsTheScriptKindAfreshEachTime) {
     EXPECT_TRUE(Sent(command::AddToolCmd::kGuid).empty());
 }
 
-TEST_F(ToolPanelTest, ScriptKindHiddenWhileTheJobHoldsAScriptToolAlsoAtIndexZero) {
+// A rebuild moves the catalogue box off the script kind to the first kind and
+// hides the script kind while the job holds a script tool; a script kind
+// first in the catalogue is left alone.
+TEST_F(ToolPanelTest, ScriptKindHiddenWhileTheJobHoldsAScriptToolExceptAtIndexZero) {
     emit UISignalsAndSlots::Instance().UpdateAllToolList(
-        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
-    panel_->CatalogueBox()->setCurrentIndex(0);
+        {Info("Position", kPositionKind, ""), Info("Script", ToolPanel::kScriptToolGuid, "")});
+    ASSERT_EQ(panel_->ScriptCatalogueIndex(), 1);
+    panel_->CatalogueBox()->setCurrentIndex(1);
+    Flush({Info("p", kPositionKind, "p1")});
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0) << "moved off the script kind also without one";
+    EXPECT_FALSE(panel_->CatalogueRowHidden(1));
+    panel_->CatalogueBox()->setCurrentIndex(1);
     Flush({Info("s", ToolPanel::kScriptToolGuid, "s1")});
-    EXPECT_TRUE(panel_->CatalogueRowHidden(0));
-    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 1) << "the first other kind";
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0);
+    EXPECT_TRUE(panel_->CatalogueRowHidden(1));
     EXPECT_FALSE(panel_->Row(0)->copy_button->isEnabled()) << "no copy of a script tool";
     Flush({Info("p", kPositionKind, "p1")});
+    EXPECT_FALSE(panel_->CatalogueRowHidden(1));
+
+    emit UISignalsAndSlots::Instance().UpdateAllToolList(
+        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+    ASSERT_EQ(panel_->ScriptCatalogueIndex(), 0);
+    panel_->CatalogueBox()->setCurrentIndex(0);
+    Flush({Info("s", ToolPanel::kScriptToolGuid, "s1")});
     EXPECT_FALSE(panel_->CatalogueRowHidden(0));
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 0);
 }
 
 TEST_F(ToolPanelTest, EditsSendTheirGuidsAndKeysOnlyWhileIdle) {
@@ -201,11 +223,18 @@ TEST_F(ToolPanelTest, EditsSendTheirGuidsAndKeysOnlyWhileIdle) {
         EXPECT_EQ(Sent(command::RenameToolCmd::kGuid)[0]["tool_new_name"].asString(), "renamed");
         EXPECT_EQ(Sent(command::RemoveToolCmd::kGuid)[0]["tool_run_time_guid"].asString(), "g-b");
     }
-    // The confirmation removes the row by GUID, also after a rebuild made new rows.
+    // A rebuild between the remove and its confirmation makes the list anew:
+    // the confirmation finds no row of its own and changes nothing.
     Flush({Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b")});
     emit UISignalsAndSlots::Instance().RemoveToolFinished();
+    ASSERT_EQ(panel_->ToolList()->count(), 2);
+    // Without one, the confirmation takes the removed row out.
+    MeasureToolsListItem* first = panel_->Row(0);
+    emit first->signalItemDelete(first);
+    FreeChannel();
+    emit UISignalsAndSlots::Instance().RemoveToolFinished();
     ASSERT_EQ(panel_->ToolList()->count(), 1);
-    EXPECT_EQ(panel_->Row(0)->run_time_guid, "g-a");
+    EXPECT_EQ(panel_->Row(0)->run_time_guid, "g-b");
 }
 
 TEST_F(ToolPanelTest, OneToolJobHasUpAndDownDisabledAndResultStatesShowByFirstBit) {
@@ -314,6 +343,67 @@ TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndABusyCheckKeepsT
     EXPECT_TRUE(panel_->BoolManager()->value(third));
     EXPECT_FALSE(features[2]->active);
     features.clear();
+}
+
+// A block data renamed in its row: while idle the new name goes out with the
+// row's enable state; while busy nothing goes out and the row keeps the typed
+// name. A switch sends the row's stored name.
+TEST_F(ToolPanelTest, BlockDataRenameSendsWhileIdleAndKeepsTheTypedNameWhileBusy) {
+    auto& blocks = parameter2ui::BlockDataMappingManager::Instance().block_data_values;
+    blocks.clear();
+    for (int i = 0; i < 2; ++i) {
+        auto block = std::make_shared<parameter2ui::BlockDataMappingManager::PointSet3DBlockDataValue>();
+        block->type = 1;
+        block->name = "cloud " + std::to_string(i);
+        block->active = true;
+        block->run_time_guid = "block-" + std::to_string(i);
+        blocks.push_back(block);
+    }
+    panel_->OutputTabs()->show();
+    panel_->OutputTabs()->setCurrentIndex(2);
+    panel_->SlotUpdateBlockDataList();
+    QToolListWidget* list = panel_->DataList();
+    ASSERT_EQ(list->count(), 2);
+    QApplication::setActiveWindow(panel_.get());
+    struct Case {
+        int row;
+        bool busy;
+        const char* typed;
+    };
+    for (const Case c : {Case{0, false, "renamed"}, Case{1, true, "typed while busy"}}) {
+        SCOPED_TRACE(c.typed);
+        Made().clear();
+        FreeChannel();
+        if (c.busy) {
+            MakeChannelBusy();
+        }
+        auto* row = qobject_cast<OutputListWidget*>(list->itemWidget(list->item(c.row)));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseDClick(row->GetNameLabel(), Qt::LeftButton);
+        row->GetNameEditor()->setText(c.typed);
+        QTest::keyClick(row->GetNameEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(row->GetNameLabel()->text(), c.typed);
+        const auto sent = Sent(command::UpdateToolOutputBlockData::kGuid);
+        if (c.busy) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]["block_data_run_time_guid"].asString(), "block-0");
+        EXPECT_TRUE(sent[0]["block_data_active"].asBool());
+        EXPECT_EQ(sent[0]["block_data_name"].asString(), "renamed");
+    }
+    FreeChannel();
+    Made().clear();
+    auto* second = qobject_cast<OutputListWidget*>(list->itemWidget(list->item(1)));
+    emit second->signalItemActive(second, false);
+    const auto sent = Sent(command::UpdateToolOutputBlockData::kGuid);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["block_data_run_time_guid"].asString(), "block-1");
+    EXPECT_FALSE(sent[0]["block_data_active"].asBool());
+    EXPECT_EQ(sent[0]["block_data_name"].asString(), "cloud 1");
+    blocks.clear();
 }
 
 // Showing a measurement's outputs asks for its primitives and shows the
