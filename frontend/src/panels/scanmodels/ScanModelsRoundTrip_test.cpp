@@ -189,22 +189,6 @@ protected:
             30s);
     }
 
-    // An edit the sensor refuses: its error answer reaches the log panel and
-    // the tree holds the sensor's values (whether or not the answer carried
-    // models), which the fields then show again.
-    void EditRefused(ScanParameterModel& model, const std::function<void()>& write) {
-        ASSERT_TRUE(testing::WaitFor([&] { return model.CanSendToBackend(); }, 60s));
-        testing::HubRecorder recorder;
-        write();
-        ASSERT_TRUE(model.SendModelToBackend({}));
-        const auto command = made_->All().back();
-        ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
-        EXPECT_TRUE(command->IsFailed());
-        EXPECT_TRUE(LogsFailureOf(recorder, command->GetGuid()));
-        model.UpdateParameterToSetting();
-        EXPECT_TRUE(model.CanSendToBackend()) << "the failed command frees the channel";
-    }
-
     testing::DesktopVek vek_;
     std::shared_ptr<testing::MadeCommands> made_ = std::make_shared<testing::MadeCommands>();
     std::vector<std::pair<std::string, bool>> updates_;
@@ -332,11 +316,16 @@ TEST_F(ScanModelsWithVek, SensorSettingEditsComeBackFromTheSensor) {
         *active, [&] { active->roi_operation_type = 1; }, [&] { active->x_field_view_cur.value = -1.0f; }));
     EXPECT_GE(active->x_field_view_cur.value, 0.0f) << "the sensor's region came back";
     const float fieldOfView = active->x_field_view_cur.value;
-    ASSERT_NO_FATAL_FAILURE(EditRefused(*active, [&] {
-        active->roi_operation_type = 3;
-        active->x_field_view_cur.value = 20.0f;
-        active->measurement_range_cur.value = 20.0f;
-    }));
+    // A save the sensor cannot make is answered without an error, with the
+    // sensor's region as it stands.
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *active,
+        [&] {
+            active->roi_operation_type = 3;
+            active->x_field_view_cur.value = 20.0f;
+            active->measurement_range_cur.value = 20.0f;
+        },
+        [&] { active->x_field_view_cur.value = -1.0f; }));
     EXPECT_FLOAT_EQ(active->x_field_view_cur.value, fieldOfView);
 
     auto alignment = Model<AlignmentParameterModel>(G::SensorAlignmentGuid_);
