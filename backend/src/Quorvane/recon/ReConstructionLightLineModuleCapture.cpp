@@ -207,6 +207,12 @@ bool ReConstructionLightLineModule::SetCameraFullImageMode() {
     if (!SwitchDriveMode(false)) {
         return false;
     }
+    // A head without its calibration has no reconstruction manager; the
+    // camera's own full window still shows the whole image.
+    if (!Manager::IsStartedUp() || Manager::IsDestroyed()) {
+        const auto full = CamearManager::Instance().GetCmosMaxImageSize();
+        return CamearManager::Instance().SetROIValues(0, 0, full.first, full.second);
+    }
     const auto [width, height] = Manager::Instance().GetInitImageSize();
     return CamearManager::Instance().SetROIValues(0, 0, static_cast<std::int32_t>(width),
                                                   static_cast<std::int32_t>(height));
