@@ -365,8 +365,16 @@ void SurfaceEdge::PostVek() {
 
 void SurfaceEdge::WriteFeatures() {
     const auto point = ResultValues::ActiveFeatureValues(*this, kPointFeature, 3);
+    // The last edge found, with this frame's state and decision of X, Y and Z.
     for (std::uint32_t slot = 0; slot < point.size() && slot < 3; ++slot) {
-        ResultValues::CopyOutput(point[slot], outputs_[slot].get());
+        auto* record = point[slot].Get();
+        const auto* output = outputs_[slot].get();
+        if (record == nullptr || output == nullptr) {
+            continue;
+        }
+        std::get<1>(*record) = last_point_[slot];
+        *std::get<0>(*record) = output->GetValid();
+        *std::get<2>(*record) = output->IsQualified();
     }
     const auto found = GetOutputFeatures().find(kLineFeature);
     const auto* line =

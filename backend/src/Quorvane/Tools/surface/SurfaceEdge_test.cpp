@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <json/value.h>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -90,7 +91,8 @@ protected:
                    *tool.GetOutputFeatures().at(1)->GetSpecialParmeterByIndex(0))
             .Value();
     }
-    static void ExpectNoResult(const SurfaceEdge& tool) {
+    // The point feature keeps the last edge found (lastPoint), marked not valid.
+    static void ExpectNoResult(const SurfaceEdge& tool, const std::array<double, 3>& lastPoint) {
         for (std::uint32_t key = 0; key < SurfaceEdge::OutputCount; ++key) {
             EXPECT_EQ(State(tool, key), 1) << key;
             EXPECT_TRUE(std::isnan(Value(tool, key))) << key;
@@ -98,7 +100,11 @@ protected:
         for (std::uint32_t feature = 0; feature < 2; ++feature) {
             for (std::uint32_t index = feature; index < 3; ++index) {
                 EXPECT_EQ(FeatureState(tool, feature, index), 1) << feature << "/" << index;
-                EXPECT_TRUE(std::isnan(Feature(tool, feature, index))) << feature << "/" << index;
+                if (feature == 0) {
+                    EXPECT_EQ(Feature(tool, feature, index), lastPoint[index]) << index;
+                } else {
+                    EXPECT_TRUE(std::isnan(Feature(tool, feature, index))) << index;
+                }
             }
         }
     }
@@ -274,7 +280,7 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
         EXPECT_EQ(tool->GetEdgeInput().corner, c.type) << "the chosen corner reaches the search";
         ASSERT_EQ(Run(*tool, roof), kPointCloudStatusOk);
         if (!c.found) {
-            ExpectNoResult(*tool);
+            ExpectNoResult(*tool, {0.0, 0.0, 0.0});
             continue;
         }
         EXPECT_NEAR(Value(*tool, SurfaceEdge::X), c.x, 0.06);
@@ -304,17 +310,25 @@ TEST_F(SurfaceEdgeTest, ThePointFeatureTakesThisFramesDecisions) {
 TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     auto tool = MakeEdgeTool(0);
     const auto step = SurfaceEdgeStepCloud(90.0);
+    // A fresh tool's last point is the origin.
+    EXPECT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
+    ExpectNoResult(*tool, {0.0, 0.0, 0.0});
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
+    const std::array<double, 3> found = {Value(*tool, SurfaceEdge::X), Value(*tool, SurfaceEdge::Y),
+                                         Value(*tool, SurfaceEdge::Z)};
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, found);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, found);
+    // Two failures in a row still keep it.
+    EXPECT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
+    ExpectNoResult(*tool, found);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, step), kPointCloudStatusAnchoringFailed);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, found);
 }
 
 TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {

@@ -414,10 +414,11 @@ void SurfaceFlatness::SetOutput(std::size_t index, double value, bool valid) {
     if (index >= output_values_.size() || !output_values_[index]) {
         return;
     }
+    // No result marks the output not valid and keeps its number.
     if (valid) {
         ResultValues::Write(output_values_[index].get(), value);
     } else {
-        ResultValues::Invalidate(output_values_[index].get());
+        ResultValues::NotValid(output_values_[index].get());
     }
 }
 
@@ -438,7 +439,7 @@ void SurfaceFlatness::WriteFeature(const FeatureCache& feature, const Plane& pla
         if (valid) {
             ResultValues::Write(feature.values[slot], values[slot]);
         } else {
-            ResultValues::Invalidate(feature.values[slot]);
+            ResultValues::NotValid(feature.values[slot]);
         }
     }
 }

@@ -275,7 +275,14 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
         double delta;
         double cell;
     };
-    // A cell size of 0, below 0 or not a number gives no grid.
+    // A cell size of 0, below 0 or not a number gives no grid: every output
+    // and the plane feature marked not valid, keeping the numbers they had.
+    std::map<std::uint32_t, double> measured;
+    for (const auto& [key, output] : tool->GetOutputParameters()) {
+        measured[key] = Value(*tool, key);
+    }
+    const double measuredDistance =
+        testing::RawValueOf(*tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(2));
     for (const Case& c : {Case{"no cell size", 0.01, 0.0}, Case{"negative cell size", 0.01, -3.0},
                           Case{"cell size not a number", 0.01, std::nan("")}}) {
         SCOPED_TRACE(c.name);
@@ -283,9 +290,11 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
         ASSERT_EQ(Run(*tool, Checkerboard(c.delta)), 0);
         for (const auto& [key, output] : tool->GetOutputParameters()) {
             EXPECT_EQ(State(*tool, key), 1) << key;
+            EXPECT_EQ(Value(*tool, key), measured[key]) << key;
         }
         const auto& feature = *tool->GetOutputFeatures().at(0);
         EXPECT_EQ(feature.GetSpecialParmeterByIndex(2)->GetValid(), 1);
+        EXPECT_EQ(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(2)), measuredDistance);
         EXPECT_TRUE(std::isnan(tool->GetGlobalPlane()[0]));
         for (const auto& p : Draw(*tool)) {
             const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);

@@ -185,12 +185,19 @@ std::int32_t SurfacePhotovoltaicPanel::Vek(const MeshGroup& top, const MeshGroup
     for (const auto& output : outputs_) {
         ResultValues::Invalidate(output.get());
     }
+    // Without every line or a usable point nothing is judged: every output
+    // reports 0, so a reader always finds a value.
+    const auto nothingJudged = [this, status] {
+        for (const auto& output : outputs_) {
+            ResultValues::Write(output.get(), 0.0);
+        }
+        return status;
+    };
     std::array<XYLine, kLineCount> lines{};
     for (std::size_t j = 0; j < kLineCount; ++j) {
         const auto line = lines_[j].Read();
-        // Without every line nothing can be judged: no output has a value.
         if (!line) {
-            return status;
+            return nothingJudged();
         }
         lines[j] = *line;
     }
@@ -201,7 +208,7 @@ std::int32_t SurfacePhotovoltaicPanel::Vek(const MeshGroup& top, const MeshGroup
         }
     }
     if (points.empty()) {
-        return status;
+        return nothingJudged();
     }
     const Judgement judgement = Judge(points, lines, bands_);
     for (std::uint32_t n = 0; n < kPointCount; ++n) {

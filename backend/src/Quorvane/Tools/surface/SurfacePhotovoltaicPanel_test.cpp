@@ -101,10 +101,11 @@ protected:
         }
         return panel;
     }
-    void ExpectAllInvalid(const Panel& panel) {
+    // Nothing judged: every output valid with 0.
+    void ExpectAllZero(const Panel& panel) {
         for (std::uint32_t key = 0; key < Panel::kOutputCount; ++key) {
-            EXPECT_EQ(State(panel, key), 1) << key;
-            EXPECT_TRUE(std::isnan(Value(panel, key))) << key;
+            EXPECT_EQ(State(panel, key), 0) << key;
+            EXPECT_EQ(Value(panel, key), 0.0) << key;
         }
     }
 
@@ -141,14 +142,14 @@ TEST_F(SurfacePhotovoltaicPanelTest, TheFeaturesOfEarlierToolsAreJudged) {
     EXPECT_EQ(Value(*panel, Panel::NumberOutput), 1.0);
 }
 
-TEST_F(SurfacePhotovoltaicPanelTest, WithoutEveryLineOrAPointNothingHasAValue) {
+TEST_F(SurfacePhotovoltaicPanelTest, WithoutEveryLineOrAPointEveryOutputIsZero) {
     auto panel = AddPanel(3);
     ASSERT_EQ(Run(*panel, nullptr), kPointCloudStatusOk);
     ASSERT_EQ(State(*panel, Panel::DirectionOutput), 0);
     // A sloped line whose slope failed.
     lines_[3]->SetLine(true, NAN, -20.0, 1);
     Run(*panel, nullptr);
-    ExpectAllInvalid(*panel);
+    ExpectAllZero(*panel);
     lines_[3]->SetLine(true, 1.0, -20.0);
     Run(*panel, nullptr);
     ASSERT_EQ(State(*panel, Panel::DirectionOutput), 0);
@@ -157,14 +158,14 @@ TEST_F(SurfacePhotovoltaicPanelTest, WithoutEveryLineOrAPointNothingHasAValue) {
         point->SetValue(0, NAN, 1);
     }
     Run(*panel, nullptr);
-    ExpectAllInvalid(*panel);
+    ExpectAllZero(*panel);
     // A panel without its points chosen.
     auto unbound = AddTool<Panel>();
     for (std::uint32_t j = 0; j < Panel::kLineCount; ++j) {
         Bind(*unbound, Panel::FirstLineInput + j, *lines_[j]);
     }
     Run(*unbound, nullptr);
-    ExpectAllInvalid(*unbound);
+    ExpectAllZero(*unbound);
 }
 
 }  // namespace
