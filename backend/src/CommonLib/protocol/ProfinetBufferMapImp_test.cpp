@@ -333,6 +333,32 @@ TEST_F(PnetDevice, TheStampIsLaidOutByteByByte) {
     ProfinetBufferMapImp::encoder_resolution_ = 3.0;
     expected[25] = 0xF7;
     EXPECT_TRUE(stampBecomes(expected)) << "truncated toward zero";
+
+    // tshark, from the relation's own connect, finds the same 45 bytes as
+    // the stamp submodule's data.
+    Quorvane::testing::TestFolder folder;
+    const std::string capture = folder.Path() + "/stamp.pcap";
+    const std::string printed = folder.Path() + "/stamp.txt";
+    ASSERT_TRUE(controller_->WriteCapture(capture));
+    ASSERT_EQ(
+        std::system(("tshark -r " + capture + " -Y 'pn_io.io_data_object.submodule_nr == 0x132' -T pdml > " +
+                     printed + " 2>/dev/null")
+                        .c_str()),
+        0);
+    const std::string decoded = ReadText(printed);
+    std::string hex;
+    for (const std::uint8_t byte : expected) {
+        static const char* const kDigits = "0123456789abcdef";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    std::istringstream lines(decoded);
+    bool found = false;
+    for (std::string line; !found && std::getline(lines, line);) {
+        found = line.find("showname=\"IO Data: 45 byte\"") != std::string::npos &&
+                line.find("value=\"" + hex + "\"") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << hex;
 }
 
 // Each step of a relation is named on standard output as the stack hands it
