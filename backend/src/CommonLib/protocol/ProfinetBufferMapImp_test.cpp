@@ -292,6 +292,75 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     EXPECT_FALSE(controller_->NextFrame(Controller::kInputFrameId).empty());
 }
 
+// The stamp byte by byte: the job index and the playing flag, the frame
+// number, the time stamp x 20 and the position (encoder x 4 / resolution,
+// truncated toward zero) as 8-byte big-endian values, then 19 zero bytes.
+// Before any result only the first two bytes are set.
+TEST_F(PnetDevice, TheStampIsLaidOutByteByByte) {
+    sensor_.job = 7;
+    sensor_.playing = true;
+    Start();
+    ConnectAndRun();
+    Bytes stamp;
+    const auto stampBecomes = [&](const Bytes& expected) {
+        return controller_->WaitUntil([&] {
+            while (!controller_->from_device_.empty()) {
+                const Bytes frame = controller_->from_device_.front();
+                controller_->from_device_.pop_front();
+                if (frame.size() > kStampAt + 45 &&
+                    (frame[14] << 8 | frame[15]) == Controller::kInputFrameId) {
+                    stamp.assign(frame.begin() + kStampAt, frame.begin() + kStampAt + 46);
+                }
+            }
+            return stamp.size() == 46 && Bytes(stamp.begin(), stamp.begin() + 45) == expected &&
+                   stamp[45] == 0x80;
+        });
+    };
+    Bytes expected(45, 0);
+    expected[0] = 7;
+    expected[1] = 1;
+    EXPECT_TRUE(stampBecomes(expected)) << "before any result";
+
+    // Frame 0x0102030405060708; time 0x0102030405 x 20 = 0x14283C5064;
+    // encoder -7 at resolution 2: -28 / 2 = -14.
+    sensor_.Queue(0x44, 0x0102030405060708ULL, 0x0102030405ULL, -7);
+    const Bytes key = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x00, 0x00, 0x00, 0x14,
+                       0x28, 0x3C, 0x50, 0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF2};
+    std::copy(key.begin(), key.end(), expected.begin() + 2);
+    EXPECT_TRUE(stampBecomes(expected)) << "with the entry's key";
+
+    // At resolution 3: -28 / 3 = -9.33, truncated to -9 (not -10).
+    ProfinetBufferMapImp::encoder_resolution_ = 3.0;
+    expected[25] = 0xF7;
+    EXPECT_TRUE(stampBecomes(expected)) << "truncated toward zero";
+
+    // tshark, from the relation's own connect, finds the same 45 bytes as
+    // the stamp submodule's data.
+    Quorvane::testing::TestFolder folder;
+    const std::string capture = folder.Path() + "/stamp.pcap";
+    const std::string printed = folder.Path() + "/stamp.txt";
+    ASSERT_TRUE(controller_->WriteCapture(capture));
+    ASSERT_EQ(
+        std::system(("tshark -r " + capture + " -Y 'pn_io.io_data_object.submodule_nr == 0x132' -T pdml > " +
+                     printed + " 2>/dev/null")
+                        .c_str()),
+        0);
+    const std::string decoded = ReadText(printed);
+    std::string hex;
+    for (const std::uint8_t byte : expected) {
+        static const char* const kDigits = "0123456789abcdef";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    std::istringstream lines(decoded);
+    bool found = false;
+    for (std::string line; !found && std::getline(lines, line);) {
+        found = line.find("showname=\"IO Data: 45 byte\"") != std::string::npos &&
+                line.find("value=\"" + hex + "\"") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << hex;
+}
+
 // Each step of a relation is named on standard output as the stack hands it
 // to the application.
 TEST_F(PnetDevice, TheApplicationNamesTheStackEventsOfARelation) {

@@ -48,13 +48,14 @@ SensorLayoutInfoType MainWith(std::initializer_list<const char*> assists) {
 }
 
 std::shared_ptr<IStateNotify> PeerAnswer(const char* guid, const std::string& runTimeGuid,
-                                         const std::string& device, const std::string& answered = "") {
+                                         const std::string& device, const std::string& answered = "",
+                                         const std::string& extension = "") {
     Json::Value value;
     value["guid"] = guid;
     value["feed_back_cmd_run_time_guid"] = runTimeGuid;
     value["feed_back_cmd_guid"] = answered;
     value["device_id"] = device;
-    value["ext_str"] = "";
+    value["ext_str"] = extension;
     return std::make_shared<BackendRequstNotify>(
         std::make_shared<std::string>(utility::JsonToStdString(value)));
 }
@@ -320,6 +321,51 @@ TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
     }
     Restored(mixture);
     EXPECT_TRUE(Released(mixture));
+}
+
+// With a master, each exchange of the switch waits for every assist and the
+// master. Answers under another run-time GUID or from a sensor the layout
+// does not name are passed over, and a second answer from one sensor does
+// not stand for another's. An answer holding only "y_offset" gives that
+// sensor a y offset and nothing else; one whose "ext_str" is no JSON still
+// counts and gives nothing.
+TEST_F(ProtocolClientControls, WithAMasterTheJobSwitchWaitsForEveryAnswerAndTakesWhatTheAssistsReport) {
+    SetMaster(true);
+    MixtureSupportState mixture{MainWith({"A1", "A2"})};
+    const std::string own = SwitchUpToTheExchange(mixture, 2, SdkVisitor::kDone);
+    ASSERT_FALSE(own.empty());
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, "another-run", "A2"));
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A9"));
+    for (int i = 0; i < 2; ++i) {
+        mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A1", "", "{\"y_offset\":1.5}"));
+    }
+    mixture.ProcessStateNotify(PeerAnswer(kMasterAnswerGuid, own, ""));
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "A2 has not answered";
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A2", "", "not json"));
+    const auto stored = Next<SyncAllAssistCurInfoVekVisitor>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->y_offsets, (SyncAllAssistCurInfoVekVisitor::YOffsets{{"A1", 1.5}}));
+    EXPECT_TRUE(stored->measure_ranges.empty());
+    EXPECT_TRUE(stored->image_sizes.empty());
+
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
+    ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(120, 24.2));
+    const Json::Value distance = NextCommand();
+    EXPECT_EQ(distance["trigger_distance"].asUInt(), 120u);
+    EXPECT_EQ(distance["run_time_guid"].asString(), own);
+    const Json::Value fps = NextCommand();
+    EXPECT_EQ(fps["fps"].asUInt64(), 25u);
+    EXPECT_EQ(fps["run_time_guid"].asString(), own);
+    for (const char* device : {"A1", "A2"}) {
+        mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, device));
+    }
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_)) << "the master has not answered";
+    mixture.ProcessStateNotify(PeerAnswer(kMasterAnswerGuid, own, ""));
+    Restored(mixture);
+    EXPECT_TRUE(Released(mixture));
+    SetMaster(false);
 }
 
 TEST_F(ProtocolClientControls, ASilentAssistEndsTheJobSwitchInATimeOutAndFreesTheSensor) {
