@@ -684,7 +684,7 @@ TEST_F(LayoutEditorTest, CandidatesOfAnotherKindAreNotOffered) {
     EXPECT_EQ(Editor()->GroupItem("Sensor"), nullptr);
 }
 
-TEST_F(LayoutEditorTest, TheMasterMustShareTheMainSensorsSegmentByMask) {
+TEST_F(LayoutEditorTest, TheMasterMustShareTheMainSensorsSegment) {
     OpenEditor(1);
     Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);
     QCoreApplication::processEvents();
@@ -710,6 +710,50 @@ TEST_F(LayoutEditorTest, TheMasterMustShareTheMainSensorsSegmentByMask) {
     EXPECT_FALSE(Editor()->GetApplyButton()->isEnabled()) << "192.168.10.5 is not in 192.168.1.x";
     Editor()->SlotMasterListChanged(candidates.indexOf("M-near"));
     EXPECT_TRUE(Editor()->GetApplyButton()->isEnabled());
+}
+
+TEST_F(LayoutEditorTest, TheMasterMustBeginWithTheMainSensorsAddressUpToItsLastDot) {
+    OpenEditor(1);
+    struct Case {
+        const char* main_ip;
+        const char* main_mask;
+        const char* master_ip;
+        bool apply;
+    };
+    const Case cases[] = {
+        {"192.168.1.10", "255.255.255.0", "192.168.1.200", true},
+        {"192.168.1.10", "255.255.255.0", "192.168.10.5", false},
+        // The mask plays no part: only the text up to the last dot.
+        {"192.168.1.10", "255.255.0.0", "192.168.2.5", false},
+        {"10.0.0.1", "255.0.0.0", "10.1.2.3", false},
+        {"192.168.1.10", "", "192.168.1.7", true},
+        {"192.168.1.10", "255.255.255.0", "192.168.1", false},
+    };
+    const AllMainSensorList discovered = page_->Cache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.main_ip) + " " + c.main_mask + " " + c.master_ip);
+        MultipleSensorInfo main = System("A", c.main_ip);
+        main.main.host_mask_address = c.main_mask;
+        Editor()->SetMainSensor(main);
+        MasterRecord master;
+        master.group_id = "MG";
+        master.device_id = "M";
+        master.host_ip_address = c.master_ip;
+        master.independent = true;
+        master.full_version = kCompat;
+        master.compat_version = kCompat;
+        AllMainSensorList cache = discovered;
+        cache["M"].kind = IndependentMaster;
+        cache["M"].master = master;
+        Editor()->MergeDiscoveredDevices(cache);
+        ASSERT_NE(Editor()->GroupItem("Sensor"), nullptr);
+        Editor()->SlotSettingDeviceGroup(Row("Sensor", 0), 0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Editor()->MasterCandidates(), QStringList{"M"});
+        Editor()->GetApplyButton()->setEnabled(!c.apply);
+        Editor()->SlotMasterListChanged(0);
+        EXPECT_EQ(Editor()->GetApplyButton()->isEnabled(), c.apply);
+    }
 }
 
 TEST_F(LayoutEditorTest, AnIndexBeyondTheChainStartsNoWorker) {

@@ -4,7 +4,6 @@
 #include "common/desktop/ComboBoxDelegate.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeItemSensorSysLayoutEdit.h"
-#include "dialogs/startup/NetworkSegment.h"
 #include "dialogs/startup/StartUpCommandPort.h"
 #include "dialogs/startup/StartUpPageParts.h"
 #include "shell/UISignalsAndSlots.h"
@@ -27,7 +26,6 @@ constexpr int kVersionColumn = 1;
 constexpr int kSerialColumn = 2;
 constexpr int kIpColumn = 3;
 constexpr int kStateColumn = 4;
-// Bounds every wait for the apply worker.
 
 }  // namespace
 
@@ -380,11 +378,13 @@ void SysLayoutEdit::SlotCloseMasterListEditor(QTreeWidgetItem* current, QTreeWid
 }
 
 bool SysLayoutEdit::MasterInMainSegment(const QString& masterIp) const {
-    // Both under the main sensor's mask: a text prefix would take 192.168.10.5 for 192.168.1.x.
-    const auto master = ParseIpv4Strict(masterIp);
-    const auto main = ParseIpv4Strict(main_sensor_.host_ip_address);
-    const auto mask = ParseIpv4Strict(main_sensor_.host_mask_address);
-    return master && main && mask && (*master & *mask) == (*main & *mask);
+    const QString& mainIp = main_sensor_.host_ip_address;
+    const int k = mainIp.lastIndexOf('.');
+    if (masterIp.left(k) != mainIp.left(k)) {
+        return false;
+    }
+    // The prefix must end at an octet: 192.168.10.5 is not in 192.168.1.x.
+    return k < 0 || (k < masterIp.size() && masterIp.at(k) == '.');
 }
 
 void SysLayoutEdit::SlotMasterListChanged(int index) {

@@ -828,9 +828,10 @@ void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
 void PointCloudVisualWidget::ShowColorLegend(const PointCloudDataSet& d) {
     const float low = d.minimum[1];
     const float high = d.maximum[1];
-    // No legend for a colour image, an empty cloud or a flat or broken range.
+    // No legend for a colour image, an empty cloud or a broken range: the
+    // lookup table refuses a range that is reversed or no number.
     if (d.color_mode == 3 || d.cloud->points.empty() || !std::isfinite(low) || !std::isfinite(high) ||
-        !(low < high)) {
+        !(low <= high)) {
         if (scene_->legend) {
             renderer_->RemoveActor2D(scene_->legend);
         }

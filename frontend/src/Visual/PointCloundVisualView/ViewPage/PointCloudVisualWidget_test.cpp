@@ -473,8 +473,14 @@ TEST_F(View3D, LegendFollowsTheColourModeAndStaysInSmallWindows) {
 
     emit Hub().UpdatePointPostProcessedInfo(GridDataSet(4, 3, 5));
     EXPECT_EQ(view_->GetColorLegend(), nullptr) << "colour mode 3";
+    // A flat cloud has its legend too, every label at its one height.
     emit Hub().UpdatePointPostProcessedInfo(GridDataSet(5, 0, 0));
-    EXPECT_EQ(view_->GetColorLegend(), nullptr) << "a flat cloud";
+    ASSERT_NE(view_->GetColorLegend(), nullptr) << "a flat cloud";
+    EXPECT_EQ(view_->GetColorLegend()->GetLookupTable()->GetRange()[0], 0.0);
+    EXPECT_EQ(view_->GetColorLegend()->GetLookupTable()->GetRange()[1], 0.0);
+    view_->ReRenderScene();
+    Pump(200ms);
+    Quorvane::testing::SaveScreenshot(view_.get(), "legend_flat_cloud");
     auto empty = std::make_shared<PointCloudDataSet>();
     empty->sequence_number = 6;
     emit Hub().UpdatePointPostProcessedInfo(empty);
