@@ -45,6 +45,7 @@ public:
 
     void SetInputPara(const InputPara& input) { input_ = input; }
     void SetyDirection(bool forward) { y_direction_ = forward; }
+    bool YDirectionForward() const { return y_direction_; }
     // Expected number of profiles; 0 when the Y spacing gives none.
     std::int32_t MaxNumofFrame() const;
 

@@ -164,13 +164,17 @@ std::pair<bool, bool> ScanAlignmentCalculation::CalculateMoving(CalPlaneParam::I
         return {true, false};
     }
     if (first_frame_) {
+        // The first frame sets no y direction: the travel's sign is known
+        // only once a second frame has moved.
         first_frame_ = false;
-    } else if (!AdvanceRows()) {
-        return {true, false};
-    }
-    if (set_y_direction_pending_) {
-        moving_calibration->SetyDirection(direction_ != kBackward);
-        set_y_direction_pending_ = false;
+    } else {
+        if (!AdvanceRows()) {
+            return {true, false};
+        }
+        if (set_y_direction_pending_) {
+            moving_calibration->SetyDirection(direction_ != kBackward);
+            set_y_direction_pending_ = false;
+        }
     }
     const auto own = profiles.find(own_device_id);
     if (own == profiles.end() || !std::get<3>(own->second)) {

@@ -199,6 +199,44 @@ TEST(ScanAlignmentCalculation, MovingRowCounterFollowsEncoderAndTime) {
     }
 }
 
+TEST(ScanAlignmentCalculation, TheYDirectionIsSetOnceOnTheSecondFrame) {
+    // The first frame leaves the direction as it was; the second sets it
+    // from the movement seen (backward gives false), and later frames keep it.
+    struct Case {
+        const char* name;
+        std::int32_t source;
+        std::int32_t mode;
+        bool before;
+        std::int64_t encoders[3];
+        bool after[3];
+    };
+    const Case cases[] = {
+        {"encoder forward", 1, 0, false, {0, 40, 80}, {false, true, true}},
+        {"encoder backward, tracking", 1, 1, true, {0, -20, -40}, {true, false, false}},
+        {"encoder backward, bi-directional", 1, 2, true, {0, -20, -40}, {true, false, false}},
+        {"encoder standing still", 1, 0, false, {5, 5, 5}, {false, true, true}},
+        {"time trigger", 0, 0, false, {0, 0, 0}, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanAlignmentCalculation calculation;
+        calculation.moving_calibration = std::make_shared<MovingCalibration>();
+        calculation.moving_calibration->SetyDirection(c.before);
+        calculation.trigger = {c.source, c.mode, 10};
+        calculation.y_step = 0.1;
+        calculation.own_device_id = "own";
+        CalPlaneParam::Input profiles{{"own", {0, 0, 0, std::make_shared<ProfileData>()}}};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            calculation.frame_key = {c.encoders[i], static_cast<std::uint64_t>(1000 * (i + 1)),
+                                     static_cast<std::uint64_t>(i + 1)};
+            CalPlaneParam::Output results;
+            EXPECT_FALSE(calculation.Calculate(MovingSettings(), profiles, results).first);
+            EXPECT_EQ(calculation.moving_calibration->YDirectionForward(), c.after[i]);
+        }
+    }
+}
+
 TEST(ScanAlignmentCalculation, MovingTravelIsRowsTimesYStep) {
     // A target of radius 1 is passed after 6 mm; 4 rows of 0.5 mm per frame.
     InputPara input;

@@ -284,9 +284,7 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
     if (!job || job->GetGuid() != guid) {
         return kJobOperationFailure;
     }
-    if (!importName.empty()) {
-        job->SetShowNameIdentify(importName);
-    }
+    job->SetShowNameIdentify(importName);
     if (const std::string room = project::ProjectRoomForJob(*job, &file["independent_scan_setting"]);
         !room.empty()) {
         spdlog::warn("job import refused: {}", room);

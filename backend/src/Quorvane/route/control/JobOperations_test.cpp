@@ -265,6 +265,11 @@ TEST_F(JobOperationsTest, AnImportOfThisSensorsOwnJobBecomesCurrentWithItsProtoc
     EXPECT_EQ(imported[3]["list"][0]["protocol"]["protocol_name"].asString(), "protocol of job 0");
     EXPECT_EQ(Protocols().GetCurrentKey(), CurrentGuid());
     EXPECT_FALSE(Project().is_save_job);
+
+    // The show name is the import name as sent, also an empty one.
+    EXPECT_EQ(Run(4, utility::JsonToStdString(JobFile(guids_[0])), ""), "");
+    ASSERT_EQ(Jobs().GetJobs().size(), 5u);
+    EXPECT_EQ(CurrentShowName(), "");
 }
 
 TEST_F(JobOperationsTest, AnImportThatFailsLeavesStoreProtocolsAndMatrixEditAsTheyWere) {

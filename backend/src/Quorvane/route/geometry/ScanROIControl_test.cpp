@@ -313,7 +313,11 @@ TEST_F(ScanROIControlWithAssistsTest, ANewRegionGoesToTheAssistsThenTheScanSpeed
         camera.MinTriggerSpace = 900;
     }
     ControlDriver driver(hub_, layout_, peers_);
-    const Json::Value reply = RunRequest(driver, RoiRequest(3, 8, 4, -4, -2));
+    Json::Value request;
+    ASSERT_TRUE(utility::ParseJsonText(RoiRequest(3, 8, 4, -4, -2), request));
+    request["roi_values"]["x_field_view_min_value"] = 1.5;
+    request["roi_values"]["x_field_view_max_value"] = 30.0;
+    const Json::Value reply = RunRequest(driver, utility::JsonToStdString(request));
     EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
 
     // First pass, region to the assists, second pass.
@@ -345,8 +349,12 @@ TEST_F(ScanROIControlWithAssistsTest, ANewRegionGoesToTheAssistsThenTheScanSpeed
     EXPECT_EQ(settings.CurrentImageSizeTable["B"], (std::pair<std::int32_t, std::int32_t>{640, 480}));
     const RoiArea& record = settings.ActiveAreaTable["MAIN"];
     EXPECT_TRUE(record.flags.first);
-    // The second pass stores the limits the first pass's check gave.
-    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XExtent, 2), 14.0);
+    // The second pass stores the request's values as they came; the limits
+    // the first pass's check worked out (0.2 and 14) are not kept.
+    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XExtent, 0), 8.0);
+    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XExtent, 1), 1.5);
+    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XExtent, 2), 30.0);
+    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XStart, 0), -4.0);
 }
 
 TEST_F(ScanROIControlWithAssistsTest, ShowingTheFullAreaCombinesTheAreasWithoutAScanSpeedExchange) {

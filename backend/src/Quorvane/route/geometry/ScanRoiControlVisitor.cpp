@@ -542,7 +542,6 @@ void ScanRoiControlVisitor::AskForAssists() {
     notify->stored_region = stored_region;
     notify->stored_region_valid = stored_region_valid;
     notify->loop_count = 0;
-    notify->checked_region = region;
     route::NotifyHub(std::move(notify));
 }
 

@@ -46,9 +46,6 @@ public:
     RoiRegion stored_region{};
     bool stored_region_valid = false;
     std::int32_t loop_count = 0;
-    // The requested region with the limits the region check gave it; the
-    // second pass stores this one.
-    RoiRegion checked_region{};
 };
 
 // Applies a region of interest in the modules: core (record, check),

@@ -134,8 +134,6 @@ void ScanRoiExchange::OnRegionDone(const IStateNotify& notify) {
 }
 
 void ScanRoiExchange::StartRegionExchange(const RoiNeedAssistProcessNotify& need) {
-    // The second pass stores the region with the limits the check gave it.
-    region_ = need.checked_region;
     auto forward = MakeCommandAs<command::ScanROIForAssistCmd>(kScanRoiForAssistGuid);
     if (!forward) {
         Fail("the region cannot be handed to the assist sensors");

@@ -390,7 +390,6 @@ TEST_F(SdkRegionOfASystem, TheRegionGoesToTheAssistSensorsAndTheirResultsIntoThe
 
         auto need = std::make_shared<RoiNeedAssistProcessNotify>(control->ControlIdentity());
         need->active_device_id = "MAIN";
-        need->checked_region = first->region;
         system_.ProcessStateNotify(need);
         ASSERT_NO_FATAL_FAILURE(AnswerOtherBackends());
         const Json::Value forward = peers_.Published().back();
