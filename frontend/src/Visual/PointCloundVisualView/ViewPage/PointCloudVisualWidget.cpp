@@ -430,7 +430,6 @@ void PointCloudVisualWidget::InitScene() {
     vtkRenderWindow* window = render_widget_->renderWindow();
     window->SetLineSmoothing(1);
     scene_->renderer = vtkSmartPointer<vtkRenderer>::New();
-    scene_->renderer->SetBackground(0.16, 0.17, 0.19);
     renderer_ = scene_->renderer;
     window->AddRenderer(renderer_);
     visualizer_ = std::make_shared<PclVtkVisualizer>(scene_->renderer, window);

@@ -286,6 +286,10 @@ TEST_F(View3D, SceneHasAxesGizmoAndMeasureAreaAfterStart) {
     EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{0, 50, 0, 50, 0, 50}));
     EXPECT_EQ(view_->GetSurfaceMode(), 0);
     EXPECT_FALSE(view_->GetRenderer()->GetActiveCamera()->GetParallelProjection());
+    // The renderer keeps VTK's own black background.
+    const double* background = view_->GetRenderer()->GetBackground();
+    EXPECT_EQ((std::array<double, 3>{background[0], background[1], background[2]}),
+              (std::array<double, 3>{0, 0, 0}));
 }
 
 TEST_F(View3D, LateIdIsDroppedAndAnEqualOneShownAgain) {
@@ -1434,8 +1438,8 @@ TEST_F(View3DWithFonts, TheTooltipAndMarkerStayWhenTheMouseLeavesTheView) {
     Shot();
     const QImage shown = Shot();
     Quorvane::testing::SaveScreenshot(view_.get(), "point_cloud_view_3d_mouse_over");
-    // ImGui's tooltip: a box darker than the view's background, with light
-    // text, below and right of the mouse.
+    // ImGui's tooltip: a dark box with light text, below and right of the
+    // mouse.
     const QRect box(at + QPoint(8, 8), QSize(60, 50));
     const auto tooltipPixels = [&](const QImage& image) {
         int dark = 0;
@@ -1466,6 +1470,7 @@ TEST_F(View3DWithFonts, TheTooltipAndMarkerStayWhenTheMouseLeavesTheView) {
     Quorvane::testing::SaveScreenshot(view_.get(), "point_cloud_view_3d_mouse_left");
     const auto after = tooltipPixels(left);
     EXPECT_GT(after.first, 500) << "the tooltip stays once the mouse left";
+    EXPECT_GT(after.second, 20) << "its text stays too";
 }
 
 }  // namespace
