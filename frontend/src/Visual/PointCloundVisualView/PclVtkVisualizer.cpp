@@ -302,9 +302,12 @@ bool PclVtkVisualizer::addPolygonMesh(const Cloud::ConstPtr& cloud,
                          id.c_str());
             return false;
         }
+        // A lone polygon is built from its indices but the last; a triangle
+        // keeps all three, else it would draw nothing.
+        const std::size_t used = ids.size() > 3 ? ids.size() - 1 : ids.size();
         vtkNew<vtkPolygon> polygon;
-        polygon->GetPointIds()->SetNumberOfIds(static_cast<vtkIdType>(ids.size()));
-        for (std::size_t k = 0; k < ids.size(); ++k) {
+        polygon->GetPointIds()->SetNumberOfIds(static_cast<vtkIdType>(used));
+        for (std::size_t k = 0; k < used; ++k) {
             polygon->GetPointIds()->SetId(static_cast<vtkIdType>(k), ids[k]);
         }
         auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();

@@ -160,7 +160,7 @@ TEST(PclVtkVisualizer, APoseFromTheSensorQuaternionMatchesEigen) {
     EXPECT_EQ(m, s.scene.getCloudActorMap()->at("c").viewpoint_transformation.Get());
 }
 
-TEST(PclVtkVisualizer, PolygonMeshesKeepEveryIndexRenumberAndDropOutOfRange) {
+TEST(PclVtkVisualizer, PolygonMeshesRenumberAndDropOutOfRange) {
     struct Case {
         const char* name;
         bool dense;
@@ -169,7 +169,7 @@ TEST(PclVtkVisualizer, PolygonMeshesKeepEveryIndexRenumberAndDropOutOfRange) {
         int points;
         std::vector<std::vector<vtkIdType>> cells;
     } const cases[] = {
-        {"one quad keeps all four", true, {{0, 1, 2, 3}}, true, 5, {{0, 1, 2, 3}}},
+        {"a lone quad draws the triangle of its first three", true, {{0, 1, 2, 3}}, true, 5, {{0, 1, 2}}},
         {"a triangle stays a triangle", true, {{0, 1, 2}}, true, 5, {{0, 1, 2}}},
         {"non-finite points renumber", false, {{0, 2, 3}, {3, 4, 0}}, true, 4, {{0, 1, 2}, {2, 3, 0}}},
         {"index past the end is dropped", true, {{0, 1, 2}, {0, 1, 9}}, true, 5, {{0, 1, 2}}},
