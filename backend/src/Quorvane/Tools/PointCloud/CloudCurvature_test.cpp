@@ -426,5 +426,39 @@ TEST(CloudCurvatureTest, TheRegionTestTakesAnyRangeWhoseBandHoldsTheHeight) {
     EXPECT_FALSE(fit.isinpolyrectangle(1, 1, 0.5, empty));
 }
 
+// Boxes clipped to the cloud, first cells rounded up and last ones down.
+TEST(CloudCurvatureTest, RegionBoxesBecomeCellRanges) {
+    // 10 x 8 cells at 0.5 mm from (1, 2): x ends at 5.5, y at 5.5.
+    const auto cloud = SurfaceGrid(10, 8, 0.5, 0.5, 1.0, 2.0, [](double, double) { return 0.0; });
+    struct Case {
+        double xMin, xMax, yMin, yMax;
+        CloudCurvature::regionint expected;
+    };
+    const Case cases[] = {
+        {1.2, 3.0, 2.0, 2.9, {1, 0, 4, 1, 4, 2}},     // inside: ceil(0.4), floor(4), rows 0 .. floor(1.8)
+        {0.0, 2.0, 5.0, 9.0, {0, 6, 2, 7, 3, 2}},     // clipped to x 1 and y 5.5
+        {1.1, 1.4, 2.0, 3.0, {1, 0, 0, 2, 0, 3}},     // between two columns: no column
+        {6.0, 7.0, 2.0, 3.0, {0, 0, -1, -1, 0, 0}},   // right of the cloud
+        {1.0, 5.5, -3.0, 1.9, {0, 0, -1, -1, 0, 0}},  // below it
+    };
+    const CloudCurvature fit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xMin);
+        scan::RegionInform region;
+        region.x_min_ = c.xMin;
+        region.x_max_ = c.xMax;
+        region.y_min_ = c.yMin;
+        region.y_max_ = c.yMax;
+        CloudCurvature::regionint range{7, 7, 7, 7, 7, 7};
+        fit.regiontoregionint(cloud, region, range);
+        EXPECT_EQ(range.firstColumn, c.expected.firstColumn);
+        EXPECT_EQ(range.firstRow, c.expected.firstRow);
+        EXPECT_EQ(range.lastColumn, c.expected.lastColumn);
+        EXPECT_EQ(range.lastRow, c.expected.lastRow);
+        EXPECT_EQ(range.columnCount, c.expected.columnCount);
+        EXPECT_EQ(range.rowCount, c.expected.rowCount);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -936,8 +936,7 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         }
     }
     if (settings_.use_intensity) {
-        intensity_present_ =
-            cloud.has_intensity_ && cloud.intensity_.size() >= cloud.CellCount() && cloud.CellCount() != 0;
+        intensity_present_ = !cloud.intensity_.empty();
         if (!intensity_present_) {
             InvalidateAll();
             blob.contours.clear();

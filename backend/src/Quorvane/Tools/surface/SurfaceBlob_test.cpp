@@ -353,6 +353,25 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
     EXPECT_TRUE(tool->GetReGenPointClouds().empty());
 }
 
+// Only an empty intensity array stops an intensity run; the image building
+// judges an array it cannot read (no image, no blob).
+TEST_F(SurfaceBlobTest, AnyIntensityArrayIsMeasured) {
+    struct Case {
+        bool flag;
+        bool shortArray;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
+        auto tool = AddBlobTool();
+        Check(*tool, SurfaceBlob::UseIntensityInput, true);
+        auto cloud = ThreeBlocks();
+        cloud->has_intensity_ = c.flag;
+        cloud->intensity_.assign(c.shortArray ? 1 : cloud->CellCount(), 0);
+        EXPECT_EQ(Run(*tool, cloud), 0);
+        EXPECT_EQ(OutputOf(*tool, 0).GetValid(), 0) << c.flag << c.shortArray;
+        EXPECT_FALSE(std::isnan(ValueOf(*tool, 0))) << c.flag << c.shortArray;
+    }
+}
+
 // A stored job or an edit may carry any kernel; one past the parameter's
 // range would make the morphology allocate without bound and throw.
 TEST_F(SurfaceBlobTest, KernelsPastTheirRangeAreHeldToIt) {

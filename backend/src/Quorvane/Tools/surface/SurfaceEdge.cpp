@@ -307,7 +307,7 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
             keptX += edge_points_[i].x, ++keptCount;
         }
     }
-    if (keptCount == 0 || !std::isfinite(fitted.angle)) {
+    if (!std::isfinite(fitted.angle)) {
         return false;
     }
     EdgeLine line;
@@ -317,8 +317,9 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
         // y = k x + b passes (0, b).
         line.c = -std::cos(line.angle * kEdgeRadiansPerDegree) * fitted.offset;
     } else {
-        // An upright line was fitted through its points' mean X.
-        line.c = s * keptX / static_cast<double>(keptCount);
+        // An upright line was fitted through its kept points' mean X; without
+        // one it has no place and the run no result.
+        line.c = keptCount == 0 ? kNoEdge : s * keptX / static_cast<double>(keptCount);
     }
     const auto& first = edge_input_.regions.front();
     const double y = first.y_ + first.size_y_ * 0.5;

@@ -52,14 +52,15 @@ void RegisterArea(CommonPointCloudTool& tool, std::uint32_t dragger, const std::
                                          area.GetParameter(5), area.GetParameter(6));
 }
 
-// A usable local or global plane: measured, with an upright enough normal
-// and finite values. Every point on the plane (all three values 0) is a
-// perfectly flat surface, not a missing result.
+// A usable local or global plane: measured, with an upright enough normal,
+// finite values and at least one of them not 0 (all three 0 is what the
+// measure starts from, so it counts as nothing measured).
 bool Usable(bool valid, const SurfaceFlatness::Plane& plane,
             const std::tuple<double, double, double>& values) {
     const auto& [maximum, minimum, flatness] = values;
     return valid && std::fabs(std::get<2>(plane)) >= kSteepestC && std::isfinite(maximum) &&
-           std::isfinite(minimum) && std::isfinite(flatness);
+           std::isfinite(minimum) && std::isfinite(flatness) &&
+           (maximum != 0.0 || minimum != 0.0 || flatness != 0.0);
 }
 
 // The first four corners of a cell.

@@ -180,9 +180,9 @@ TEST_F(SurfaceFlatnessTest, CheckerboardFlatnessInBothUnitsAndGridCells) {
     EXPECT_EQ(pins, (std::vector<bool>{false, true, false, false, false, false, false, false}));
 }
 
-TEST_F(SurfaceFlatnessTest, AnExactlyFlatSurfaceHasFlatnessZero) {
-    // Level heights as a quantised cloud of a flat part gives them: every
-    // point lies on its plane, which is a result, not the lack of one.
+TEST_F(SurfaceFlatnessTest, ASurfaceOnItsOwnPlaneIsNoResult) {
+    // Level heights: every point lies on its plane, max = min = flatness = 0,
+    // which reads as nothing measured.
     const auto tool = AddFlatness();
     MakeGrid(*tool, 12.0, 6.0, 3.0);
     for (const auto& [index, feature] : tool->GetOutputFeatures()) {
@@ -194,13 +194,15 @@ TEST_F(SurfaceFlatnessTest, AnExactlyFlatSurfaceHasFlatnessZero) {
     ASSERT_EQ(Run(*tool, level), 0);
     for (const auto& [key, output] : tool->GetOutputParameters()) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(State(*tool, key), 0);
-        EXPECT_NEAR(Value(*tool, key), 0.0, 1e-9);
+        EXPECT_EQ(State(*tool, key), 1);
     }
-    const auto& feature = *tool->GetOutputFeatures().at(0);
-    EXPECT_EQ(feature.GetSpecialParmeterByIndex(2)->GetValid(), 0);
-    EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(2)), 0.0, 1e-9);
-    EXPECT_FALSE(std::isnan(tool->GetGlobalPlane()[0]));
+    for (const auto& [index, feature] : tool->GetOutputFeatures()) {
+        SCOPED_TRACE(index);
+        for (std::uint32_t slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(feature->GetSpecialParmeterByIndex(slot)->GetValid(), 1) << slot;
+        }
+    }
+    EXPECT_TRUE(std::isnan(tool->GetGlobalPlane()[0]));
 }
 
 TEST_F(SurfaceFlatnessTest, ARunAfterOthersMeasuresAsAFirstRun) {

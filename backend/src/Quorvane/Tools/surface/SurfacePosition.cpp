@@ -107,10 +107,12 @@ void SurfacePosition::PostConfluenceProcess() {
 
 std::int32_t SurfacePosition::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto run = region_.Begin(*this, top, bottom);
+    feature_update_ = FeatureUpdate::Keep;
     if (!run.cloud && run.status != kPointCloudStatusAnchoringFailed) {
         return run.status;
     }
     const std::int32_t status = run.status;
+    feature_update_ = run.cloud ? FeatureUpdate::Outputs : FeatureUpdate::NotValid;
     CloudPosition::CloudPositionResult result;
     bool found = false;
     if (run.cloud) {
@@ -133,7 +135,11 @@ std::int32_t SurfacePosition::Vek(const MeshGroup& top, const MeshGroup& bottom)
 void SurfacePosition::PostVek() {
     CommonPointCloudTool::PostVek();
     for (std::size_t k = 0; k < feature_values_.size() && k < kOutputCount; ++k) {
-        ResultValues::CopyOutput(feature_values_[k], outputs_[k].get());
+        if (feature_update_ == FeatureUpdate::Outputs) {
+            ResultValues::CopyOutput(feature_values_[k], outputs_[k].get());
+        } else if (feature_update_ == FeatureUpdate::NotValid) {
+            ResultValues::NotValid(feature_values_[k]);
+        }
     }
 }
 

@@ -62,6 +62,10 @@ private:
     std::vector<DoubleValueHandle> feature_values_;
     std::string feature_guid_;
     bool feature_active_ = false;
+    // What this frame's run leaves the feature: nothing (no cloud), its
+    // numbers marked not valid (failed anchoring), or the outputs.
+    enum class FeatureUpdate { Keep, NotValid, Outputs };
+    FeatureUpdate feature_update_ = FeatureUpdate::Keep;
 };
 
 }  // namespace Quorvane::tools

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -146,6 +147,10 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
         tool->GetOutputFeatures().at(0)->SetActive(true);
         Refresh(*tool);
         ASSERT_EQ(Run(*tool, ParaboloidCloud()), kPointCloudStatusOk);
+        std::array<double, 3> found{};
+        for (std::uint32_t key = 0; key < 3; ++key) {
+            found[key] = Value(*tool, key);
+        }
         if (c.failAnchoring) {
             FailAnchoring(*tool);
         }
@@ -155,7 +160,12 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
             EXPECT_TRUE(std::isnan(Value(*tool, key))) << key;
             auto& feature = *tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(key);
             EXPECT_EQ(feature.GetValid(), 1) << key;
-            EXPECT_TRUE(std::isnan(testing::RawValueOf(feature))) << key;
+            if (c.failAnchoring) {
+                // The feature keeps the last position found, marked not valid.
+                EXPECT_DOUBLE_EQ(testing::RawValueOf(feature), found[key]) << key;
+            } else {
+                EXPECT_TRUE(std::isnan(testing::RawValueOf(feature))) << key;
+            }
         }
         // Texts at the area's centre only: no line, no marker, nothing not finite.
         tool->BeginPrimitiveBatch();
@@ -167,12 +177,17 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
         }
         EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
-    // Without a cloud the last position stays.
+    // Without a cloud the last position stays, in the outputs and the feature.
     auto tool = AddPosition(CloudPosition::kMaxZ, false);
+    tool->GetOutputFeatures().at(0)->SetActive(true);
+    Refresh(*tool);
     ASSERT_EQ(Run(*tool, ParaboloidCloud()), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     EXPECT_EQ(State(*tool, 2), 0);
     EXPECT_NEAR(Value(*tool, 2), 10.0, 1e-6);
+    auto& z = *tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(2);
+    EXPECT_EQ(z.GetValid(), 0);
+    EXPECT_NEAR(testing::RawValueOf(z), 10.0, 1e-6);
 }
 
 TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {
