@@ -119,6 +119,9 @@ TEST(CubeAxesActor, TickSpacingAndDigits) {
     EXPECT_TRUE(CubeAxesActor::LabelTexts(5.0, 0.0, 1.0, 1.0, 0.1, "%.1f", 0, false).empty());
     EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 0.0, "%.1f", 0, false).empty());
     EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 1.0, 1.0, 1.0, 0.5, "%.1f", 0, false).empty());
+    // Ten million labels along one axis are none worth drawing; half a million still are.
+    EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 1e-7, "%.1f", 0, false).empty());
+    EXPECT_EQ(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 2e-6, "%.1f", 0, false).size(), 500001u);
 }
 
 TEST(CubeAxesActor, BoundsAreCheckedAndClampsHold) {
