@@ -147,7 +147,6 @@ ScanSensorLayout::ScanSensorLayout(ScanRefreshTable& refresh, ScanSettingPanel* 
     ConnectSpacing();
     ConnectDevices();
     connect(tabs_, &QTabWidget::currentChanged, this, &ScanSensorLayout::ShowTab, Qt::DirectConnection);
-    ShowTab(tabs_->currentIndex());
 
     refresh_[kExposureGuid] = [this] { UpdateExposureToUI(); };
     refresh_[kPointSpacingGuid] = [this] { UpdatePointSpacingToUI(); };
@@ -311,7 +310,6 @@ void ScanSensorLayout::BuildExposureTab() {
     multiLayout->addLayout(listRow);
     intensity_row_ = new QWidget(multi);
     auto* intensityLayout = new QHBoxLayout(intensity_row_);
-    intensityLayout->setContentsMargins(0, 0, 0, 0);
     intensityLayout->addWidget(new RibbonLabel(tr("Intensity:"), intensity_row_));
     intensity_combo_ = new DisableScrollComboBox(intensity_row_);
     intensityLayout->addWidget(intensity_combo_);

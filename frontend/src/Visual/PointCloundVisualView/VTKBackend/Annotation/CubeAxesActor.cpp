@@ -833,15 +833,16 @@ void CubeAxesActor::ScaleToScreen(vtkViewport* viewport) {
     // zoom (the orthographic style changes only the parallel scale), so
     // labels keep their screen size through the parallel scale.
     auto scaleAt = [&](const double* position) {
+        const double distance = std::sqrt(vtkMath::Distance2BetweenPoints(Camera->GetPosition(), position));
         if (height < 1) {
-            return 1.0;
+            return distance;
         }
         if (parallel) {
             return 2.0 * ScreenSize * Camera->GetParallelScale() / height;
         }
         const double f =
             2.0 * ScreenSize * std::tan(Camera->GetViewAngle() / 2.0 * vtkMath::Pi() / 180.0) / height;
-        return f * std::sqrt(vtkMath::Distance2BetweenPoints(Camera->GetPosition(), position));
+        return f * distance;
     };
     for (auto& axis : Axes) {
         vtkAxisFollower* title = axis->GetTitleActor();

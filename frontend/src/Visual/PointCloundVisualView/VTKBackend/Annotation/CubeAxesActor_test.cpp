@@ -96,6 +96,29 @@ TEST(CubeAxesActor, ATitleWithUnitsIsScaledTwiceAsLarge) {
     EXPECT_NEAR(withUnits / plain, 2.0, 1e-9);
 }
 
+// The 3-D view turns the level of detail off after making the actor: the
+// titles must not be culled by the values they were made with.
+TEST(CubeAxesActor, LevelOfDetailSetLaterReachesTitlesAndLabels) {
+    ShownView view(400, 300);
+    vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(view.Renderer()->GetActiveCamera());
+    axes->SetBounds(0, 10, 0, 5, 0, 2);
+    axes->SetEnableDistanceLOD(0);
+    axes->SetEnableViewAngleLOD(0);
+    axes->SetViewAngleLODThreshold(0.5);
+    view.Renderer()->AddActor(axes);
+    view.Renderer()->ResetCamera();
+    ASSERT_TRUE(view.RenderAndWait());
+    for (int i = 0; i < 3; ++i) {
+        vtkAxisActor* axis = axes->GetAxis(i);
+        EXPECT_EQ(axis->GetTitleActor()->GetEnableDistanceLOD(), 0) << i;
+        EXPECT_EQ(axis->GetTitleActor()->GetEnableViewAngleLOD(), 0) << i;
+        EXPECT_EQ(axis->GetTitleActor()->GetViewAngleLODThreshold(), 0.5) << i;
+        ASSERT_GT(axis->GetNumberOfLabelsBuilt(), 0) << i;
+        EXPECT_EQ(axis->GetLabelActors()[0]->GetEnableViewAngleLOD(), 0) << i;
+    }
+}
+
 TEST(CubeAxesActor, TickSpacingAndDigits) {
     const CubeAxesActor::Ticks ticks = CubeAxesActor::ComputeTicks(12.3, 47.9);
     EXPECT_NEAR(ticks.majorStep, 5.0, 1e-12);
@@ -119,6 +142,9 @@ TEST(CubeAxesActor, TickSpacingAndDigits) {
     EXPECT_TRUE(CubeAxesActor::LabelTexts(5.0, 0.0, 1.0, 1.0, 0.1, "%.1f", 0, false).empty());
     EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 0.0, "%.1f", 0, false).empty());
     EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 1.0, 1.0, 1.0, 0.5, "%.1f", 0, false).empty());
+    // Ten million labels along one axis are none worth drawing; half a million still are.
+    EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 1e-7, "%.1f", 0, false).empty());
+    EXPECT_EQ(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 2e-6, "%.1f", 0, false).size(), 500001u);
 }
 
 TEST(CubeAxesActor, BoundsAreCheckedAndClampsHold) {
