@@ -315,6 +315,10 @@ TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
         std::make_shared<IStateNotify>(CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
     ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
     mixture.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(120, 24.2));
+    // The trigger distance goes out although no master is there to answer it.
+    const Json::Value distance = NextCommand();
+    EXPECT_EQ(distance["trigger_distance"].asUInt(), 120u);
+    EXPECT_EQ(distance["run_time_guid"].asString(), own);
     EXPECT_EQ(NextCommand()["fps"].asUInt64(), 25u);
     for (const char* device : {"A2", "A1"}) {
         mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, device));
