@@ -289,6 +289,21 @@ TEST_F(ProtocolClientControls, OnAMainSensorOnlyTheMastersAnswerToThisControlEnd
     SetMaster(false);
 }
 
+// Without a master in the layout the master's command still goes out, and
+// the request ends without waiting for an answer.
+TEST_F(ProtocolClientControls, WithoutAMasterThePlayRequestSendsTheMasterStateAndEnds) {
+    MixtureSupportState mixture{MainWith({"A1"})};
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = false;
+    Request(mixture, info);
+    ASSERT_TRUE(Next<PlayTriggerVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<ProtocalPlayStateVekNotify>(false));
+    const Json::Value command = NextCommand();
+    EXPECT_EQ(command["guid"].asString(), kMasterStateGuid);
+    EXPECT_EQ(command["master_state"].asUInt(), 0u);
+    EXPECT_TRUE(Released(mixture));
+}
+
 TEST_F(ProtocolClientControls, ASilentMasterEndsThePlayRequestInATimeOutAndFreesTheSensor) {
     SetMaster(true);
     MixtureSupportState mixture{MainWith({"A1"})};
