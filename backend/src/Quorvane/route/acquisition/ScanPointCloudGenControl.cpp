@@ -282,19 +282,17 @@ bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfo
     assist->run_time_guid = guid;
     assist->module_fps = moduleFps;
     const std::string assistText = CommandToText(*assist);
-    const bool withMaster = ControlAnswerCollector::LayoutHasMaster();
-    const std::string master = withMaster ? masterText(guid) : std::string();
-    if (assistText.empty() || (withMaster && master.empty())) {
+    const std::string master = masterText(guid);
+    if (assistText.empty() || master.empty()) {
         failure = "the setting cannot be forwarded; the other sensors were not changed";
         return false;
     }
-    answers.Begin(guid, layout, true, withMaster);
+    // Only the wait skips a master the layout does not have.
+    answers.Begin(guid, layout, true, true);
     if (assistFirst) {
         answers.Send(assistText);
     }
-    if (withMaster) {
-        answers.Send(master);
-    }
+    answers.Send(master);
     if (!assistFirst) {
         answers.Send(assistText);
     }

@@ -141,9 +141,7 @@ void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
         return;
     }
     forward_answers_.Begin(correlation, layout, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        forward_answers_.Send(masterText);
-    }
+    forward_answers_.Send(masterText);
     forward_answers_.Send(assistText);
     AwaitForward();
 }

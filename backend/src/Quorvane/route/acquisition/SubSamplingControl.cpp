@@ -468,19 +468,16 @@ void SubSamplingControl::ForwardScanSpeed(const SubSamplingStepNotify& step) {
     command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
     fps.run_time_guid = control_run_time_guid;
     fps.fps = *rate;
-    const bool master = ControlAnswerCollector::LayoutHasMaster();
-    const std::string distanceText = master ? CommandToText(distance) : std::string();
+    const std::string distanceText = CommandToText(distance);
     const std::string fpsText = CommandToText(fps);
-    if ((master && distanceText.empty()) || fpsText.empty()) {
+    if (distanceText.empty() || fpsText.empty()) {
         FailControl("the scan speed cannot be written for the master and the assist sensors");
         return;
     }
     frame_rate_adjust_pending_ = true;
     assist_pass_pending_ = false;
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    if (master) {
-        forward_answers_.Send(distanceText);
-    }
+    forward_answers_.Send(distanceText);
     forward_answers_.Send(fpsText);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();

@@ -188,10 +188,16 @@ TEST(AssistUpgradeInOneProcess, TheMainSensorForwardsCollectsAndAnswers) {
         };
 
         const Json::Value opened = upgradeRequest(1, "REQ-OPEN");
-        ASSERT_EQ(sensors.Forwarded().size(), 1u);
+        // The layout has no master: its command still goes out, and the
+        // answer comes without it.
+        ASSERT_EQ(sensors.Forwarded().size(), 2u);
         const Json::Value& forwarded = sensors.Forwarded()[0];
         EXPECT_EQ(forwarded["guid"].asString(), kForwardedUpgradeGuid);
         EXPECT_EQ(forwarded["action_type"].asInt(), 1);
+        const Json::Value& toMaster = sensors.Forwarded()[1];
+        EXPECT_EQ(toMaster["guid"].asString(), "717A09BE-F503-4404-B99B-E58C79147277");
+        EXPECT_EQ(toMaster["action_type"].asInt(), 1);
+        EXPECT_EQ(toMaster["run_time_guid"].asString(), forwarded["run_time_guid"].asString());
         // The assists serve the desktop program the main sensor serves.
         EXPECT_EQ(forwarded["upgrade_client_ip"].asString(), testing::kTestDesktopAddress);
         ASSERT_NE(upgrade_core::FileTransferServer::InstancePtr(), nullptr);

@@ -344,13 +344,15 @@ void CommonControlBase::StartWork() {
 }
 
 void CommonControlBase::StartMasterPause() {
-    if (!MasterExists()) {
-        StartAssistCacheClear();
-        return;
-    }
     answers.Begin(control_run_time_guid, layout, false, true);
     master_paused_ = true;
     SendMasterState(0);
+    // A layout without a master has nobody to answer.
+    if (answers.Complete()) {
+        answers.Stop();
+        StartAssistCacheClear();
+        return;
+    }
     EnterWait(Stage::PausingMaster);
 }
 
@@ -375,12 +377,13 @@ void CommonControlBase::StartSyncCacheClear() {
 
 void CommonControlBase::StartMasterResume() {
     master_paused_ = false;
-    if (!MasterExists()) {
+    answers.Begin(control_run_time_guid, layout, false, true);
+    SendMasterState(1);
+    if (answers.Complete()) {
+        answers.Stop();
         StartRestoring();
         return;
     }
-    answers.Begin(control_run_time_guid, layout, false, true);
-    SendMasterState(1);
     EnterWait(Stage::ResumingMaster);
 }
 

@@ -194,16 +194,27 @@ TEST_F(ControlProtocolTest, APausedRunWaitsForTheMasterAndEveryEnabledAssistSens
     ASSERT_TRUE(NextVisitor<PostControlVisitor>());
 }
 
-TEST_F(ControlProtocolTest, WithoutAMasterThePausedRunGoesStraightToTheAssistSensors) {
+TEST_F(ControlProtocolTest, WithoutAMasterThePauseIsSentButNotAwaited) {
     SetMasterExists(false);
     auto control = Start(Layout({{"A", AssistSensorEntry{true, 0, 1, 0}}}));
     NextVisitor<PreControlVisitor>();
     control->UpdateControl(Prepared(*control, true, false));
-    Json::Value first = NextPublished();
-    EXPECT_EQ(first["guid"].asString(), "A7519DBB-6EE0-4757-8975-C7B457CC39BC") << "no master to pause";
-    EXPECT_EQ(first["master_time_stamp"].asUInt64(), 0u);
+    Json::Value pause = NextPublished();
+    EXPECT_EQ(pause["guid"].asString(), kMasterStateCmd);
+    EXPECT_EQ(pause["master_state"].asUInt(), 0u);
+    // Nobody answers the pause: the assists are asked at once.
+    Json::Value clear = NextPublished();
+    EXPECT_EQ(clear["guid"].asString(), "A7519DBB-6EE0-4757-8975-C7B457CC39BC");
+    EXPECT_EQ(clear["master_time_stamp"].asUInt64(), 0u);
     control->UpdateControl(Acknowledgement(kAssistAck, control->RunTimeGuid(), "A"));
     ASSERT_TRUE(NextVisitor<ClearMultiSyncCacheBufferVisitor>());
+    control->UpdateControl(Step(CommonNotifyName::multi_syn_module_clear_cache_buffer_finish_notify_,
+                                control->RunTimeGuid()));
+    EXPECT_EQ(control->calls, std::vector<std::string>{"logic"});
+
+    control->ToFinishControlLogic();
+    EXPECT_EQ(NextPublished()["master_state"].asUInt(), 1u) << "the resume is sent too";
+    ASSERT_TRUE(NextVisitor<PostControlVisitor>()) << "and not awaited";
 }
 
 TEST_F(ControlProtocolTest, PlaybackOrAStoppedRunNeedsNoPause) {

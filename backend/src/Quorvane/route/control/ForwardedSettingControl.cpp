@@ -55,9 +55,7 @@ void ForwardedSettingControl::ForwardToAssistsAndMaster(const std::string& assis
                                                         const std::string& masterText) {
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
     forward_answers_.Send(assistText);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        forward_answers_.Send(masterText);
-    }
+    forward_answers_.Send(masterText);
     AwaitForward();
 }
 

@@ -68,9 +68,7 @@ std::string JobSyncExchange::SendScanSpeed(const IStateNotify& adjust, const std
         return "the scan speed cannot be handed to the master and the assist sensors";
     }
     answers_.Begin(correlationGuid, layout, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        answers_.Send(distanceText);
-    }
+    answers_.Send(distanceText);
     answers_.Send(fpsText);
     return "";
 }

@@ -1074,9 +1074,7 @@ void ScanAlignmentControl::OnNeedMaster(const ScanAlignmentNeedMasterVekNotify& 
         FailControl("the master trigger for the alignment cannot be sent");
         return;
     }
-    if (!master_answered_) {
-        SendToOtherBackends(text);
-    }
+    SendToOtherBackends(text);
     StartOwnWait(ModuleWaitTimeout() * 2);
     if (master_answered_) {
         ProceedIfComplete();

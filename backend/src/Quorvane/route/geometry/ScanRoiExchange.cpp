@@ -242,9 +242,7 @@ void ScanRoiExchange::StartFrameRateExchange(const IStateNotify& notify) {
         return;
     }
     answers_.Begin(control_id_, layout_, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        answers_.Send(utility::JsonToStdString(masterCommands));
-    }
+    answers_.Send(utility::JsonToStdString(masterCommands));
     answers_.Send(fpsText);
     Await(Phase::FrameRateExchange, CommonControlBase::WaitTimeout());
     if (answers_.Complete()) {

@@ -470,10 +470,8 @@ void ScanTransformControl::OnNeedMaster() {
         FailControl("the master trigger for the transform cannot be sent");
         return;
     }
-    exchange_.Begin(control_run_time_guid, layout, false, ControlAnswerCollector::LayoutHasMaster());
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        exchange_.Send(text);
-    }
+    exchange_.Begin(control_run_time_guid, layout, false, true);
+    exchange_.Send(text);
     StartOwnWait();
     ProceedIfComplete();
 }

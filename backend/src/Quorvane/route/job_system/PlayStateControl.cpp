@@ -363,10 +363,6 @@ void PlayStateControl::OnApplied(const PlayStateVekNotify& applied) {
 }
 
 void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
-    if (!ControlAnswerCollector::LayoutHasMaster()) {
-        ToFinishControlLogic();
-        return;
-    }
     // The master's commands of this control carry an empty run-time GUID,
     // and its answer is matched on that.
     master_answer_.Begin(std::string(), layout, false, true);
@@ -374,6 +370,12 @@ void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
     masterCommand.ConvertToJsonValue(value);
     value["run_time_guid"] = std::string();
     master_answer_.Send(utility::JsonToStdString(value));
+    // A layout without a master has nobody to answer.
+    if (master_answer_.Complete()) {
+        master_answer_.Stop();
+        ToFinishControlLogic();
+        return;
+    }
     StartOwnWait();
 }
 

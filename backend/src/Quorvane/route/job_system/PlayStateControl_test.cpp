@@ -290,6 +290,27 @@ TEST_F(PlayStateLayoutTest, TheMasterFollowsAndEveryWayOfAnsweringEndsWithOneRep
     }
 }
 
+// Assist sensors but no master: the master's command still goes out, and
+// the request is answered without waiting for it.
+TEST_F(PlayStateLayoutTest, WithoutAMasterTheMasterStateStillGoesOutAndIsNotAwaited) {
+    {
+        auto& settings = APPSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.sensor_layout_.master_existed = false;
+    }
+    peers_.SetMaster(false);
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkPlayState(driver);
+    driver.Request(Request(Event(4, true)));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(peers_.Published().size(), 1u);
+    EXPECT_EQ(peers_.Published()[0]["guid"].asString(), "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
+    EXPECT_EQ(peers_.Published()[0]["master_state"].asUInt(), 1u);
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+}
+
 TEST_F(PlayStateLayoutTest, AReplacedControlAnswersWithAnErrorAndItsLateReportEndsNoNewerOne) {
     ControlDriver driver(hub_, layout_, peers_);
     peers_.Script(FakePeers::kMaster, PeerBehaviour::Silent);

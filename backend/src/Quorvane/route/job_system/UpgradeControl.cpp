@@ -186,9 +186,6 @@ void UpgradeControl::ForwardToAssists(std::int32_t action) {
 }
 
 void UpgradeControl::ForwardToMaster(std::int32_t action, bool masterNeedUpgrade) {
-    if (!ControlAnswerCollector::LayoutHasMaster()) {
-        return;
-    }
     auto forwarded = MakeCommandAs<command::UpgradeCmd>(kUpgradeCmdGuid);
     if (!forwarded) {
         FailControl("the upgrade cannot be forwarded to the master");

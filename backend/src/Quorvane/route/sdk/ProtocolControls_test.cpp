@@ -289,6 +289,21 @@ TEST_F(ProtocolClientControls, OnAMainSensorOnlyTheMastersAnswerToThisControlEnd
     SetMaster(false);
 }
 
+// Without a master in the layout the master's command still goes out, and
+// the request ends without waiting for an answer.
+TEST_F(ProtocolClientControls, WithoutAMasterThePlayRequestSendsTheMasterStateAndEnds) {
+    MixtureSupportState mixture{MainWith({"A1"})};
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = false;
+    Request(mixture, info);
+    ASSERT_TRUE(Next<PlayTriggerVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<ProtocalPlayStateVekNotify>(false));
+    const Json::Value command = NextCommand();
+    EXPECT_EQ(command["guid"].asString(), kMasterStateGuid);
+    EXPECT_EQ(command["master_state"].asUInt(), 0u);
+    EXPECT_TRUE(Released(mixture));
+}
+
 TEST_F(ProtocolClientControls, ASilentMasterEndsThePlayRequestInATimeOutAndFreesTheSensor) {
     SetMaster(true);
     MixtureSupportState mixture{MainWith({"A1"})};
@@ -315,6 +330,10 @@ TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
         std::make_shared<IStateNotify>(CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
     ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
     mixture.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(120, 24.2));
+    // The trigger distance goes out although no master is there to answer it.
+    const Json::Value distance = NextCommand();
+    EXPECT_EQ(distance["trigger_distance"].asUInt(), 120u);
+    EXPECT_EQ(distance["run_time_guid"].asString(), own);
     EXPECT_EQ(NextCommand()["fps"].asUInt64(), 25u);
     for (const char* device : {"A2", "A1"}) {
         mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, device));

@@ -49,12 +49,14 @@ void ProtocolPlayStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
 }
 
 void ProtocolPlayStateControl::DriveMaster(bool play) {
-    if (!ControlAnswerCollector::LayoutHasMaster()) {
+    answers.Begin(control_run_time_guid, layout, false, true);
+    answers.Send(PlayTriggerVisitor::MasterStateText(control_run_time_guid, play));
+    // A layout without a master has nobody to answer.
+    if (answers.Complete()) {
+        answers.Stop();
         ToFinishControlLogic();
         return;
     }
-    answers.Begin(control_run_time_guid, layout, false, true);
-    answers.Send(PlayTriggerVisitor::MasterStateText(control_run_time_guid, play));
     StartOwnWait();
 }
 

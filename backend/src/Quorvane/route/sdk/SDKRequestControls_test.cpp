@@ -405,6 +405,11 @@ TEST_F(SdkRegionOfASystem, TheRegionGoesToTheAssistSensorsAndTheirResultsIntoThe
         if (operation == ScanRoiControlVisitor::kApply) {
             EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
             system_.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(20, 49.5));
+            // The master's commands go out although the layout has no master.
+            ASSERT_NO_FATAL_FAILURE(AnswerOtherBackends());
+            const Json::Value master = peers_.Published().back();
+            ASSERT_TRUE(master.isArray() && master.size() == 2u) << master;
+            EXPECT_EQ(master[1]["trigger_distance"].asUInt(), 20u);
             ASSERT_NO_FATAL_FAILURE(AnswerOtherBackends());
             EXPECT_EQ(peers_.Published().back()["fps"].asUInt64(), 50u);
         } else {
