@@ -399,17 +399,17 @@ public:
                                  }));
         const bool subscribed = node_->SubscribeRaw(
             "/Quorvane/frontend/msg_pack",
-            [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (counting_)
-                    tally_.Add(std::string(data, size));
+            [batches = batches_](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
+                std::lock_guard<std::mutex> lock(batches->mutex);
+                if (batches->counting)
+                    batches->tally.Add(std::string(data, size));
             });
         const bool subscribedJson = node_->SubscribeRaw(
             "/Quorvane/frontend/json",
-            [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (counting_)
-                    tally_.AddJson(std::string(data, size));
+            [batches = batches_](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
+                std::lock_guard<std::mutex> lock(batches->mutex);
+                if (batches->counting)
+                    batches->tally.AddJson(std::string(data, size));
             });
         const std::string ack =
             Request(*node_, "/Quorvane/frontend/json_req_rep",
@@ -435,21 +435,26 @@ public:
     }
     // Batches from now on count.
     void Count() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        counting_ = true;
+        std::lock_guard<std::mutex> lock(batches_->mutex);
+        batches_->counting = true;
     }
     PackBatchTally Tally() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return tally_;
+        std::lock_guard<std::mutex> lock(batches_->mutex);
+        return batches_->tally;
     }
     void Leave() { node_.reset(); }
 
 private:
     std::shared_ptr<DesktopAnswers> answers_ = std::make_shared<DesktopAnswers>();
     std::unique_ptr<Transport::v1::Node> node_;
-    std::mutex mutex_;
-    bool counting_ = false;
-    PackBatchTally tally_;
+    // Held by the subscriptions too: a batch already on its way when the node
+    // goes may still arrive after this program has left.
+    struct Batches {
+        std::mutex mutex;
+        bool counting = false;
+        PackBatchTally tally;
+    };
+    std::shared_ptr<Batches> batches_ = std::make_shared<Batches>();
 };
 
 // The backend on the folder with a desktop program, which `prepare` may ask
