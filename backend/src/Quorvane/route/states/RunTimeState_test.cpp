@@ -51,8 +51,7 @@ private:
     std::string device_;
 };
 
-// Commands of this test by GUID, each of its group: the factory refuses a
-// request whose group is not its command's.
+// Commands of this test by GUID, each with its class's group.
 const std::string kTestCmd = "7A1B2C3D-0000-4000-8000-000000000001";      // 20
 const std::string kAlignCmd = "7A1B2C3D-0000-4000-8000-000000000026";     // 26
 const std::string kFollowUpCmd = "7A1B2C3D-0000-4000-8000-000000000002";  // 26
@@ -228,12 +227,19 @@ TEST_F(RequestStateTest, RequestsThatMakeNoControlAreAnsweredWithAnErrorAndLeave
         EXPECT_EQ(NextError()["run_time_guid"].asString(), runTimeGuid);
         EXPECT_EQ(state.CurrentControl(), running);
     }
-    // A request whose group names another command's control is refused with
-    // the factory's reason.
+}
+
+TEST_F(RequestStateTest, TheGroupSentChoosesTheControlWhateverTheCommandsClass) {
+    // A command of group 20 sent under 26 becomes group 26's control, holding
+    // the command with the group it was sent under.
     state.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 26, "R6")));
-    Json::Value mismatch = NextError();
-    EXPECT_EQ(mismatch["error"]["error_code"].asInt(), static_cast<int>(command::ECommandRefusal::GroupMismatch));
-    EXPECT_EQ(state.CurrentControl(), running);
+    ProbeControl* control = Current();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetCommand()->guid, kTestCmd);
+    EXPECT_EQ(control->GetCommand()->group, 26);
+    EXPECT_EQ(control->GetCommand()->run_time_guid, "R6");
+    auto preparation = hub.Next(HubMessage::Visitor);
+    EXPECT_TRUE(preparation && std::dynamic_pointer_cast<PreControlVisitor>(preparation->visitor));
 }
 
 TEST_F(RequestStateTest, ANewerRequestReplacesTheControlAndItsStaleStepsAreIgnored) {
