@@ -92,8 +92,8 @@ TEST(CalPolygon, EdgeCorrectionsAreComparedByTheirPlainDifference) {
         double t;
     };
     // 359 and 1 differ by 358, 350 and 8 by 342: both over 20 degrees.
-    const Case cases[] = {{359.0, 1.0, false, 0.0},   {1.0, 359.0, false, 0.0},    {350.0, 8.0, false, 0.0},
-                          {10.0, 30.0, true, 20.0},   {10.0, 30.5, false, 0.0},    {0.0, 180.0, false, 0.0},
+    const Case cases[] = {{359.0, 1.0, false, 0.0},    {1.0, 359.0, false, 0.0},   {350.0, 8.0, false, 0.0},
+                          {10.0, 30.0, true, 20.0},    {10.0, 30.5, false, 0.0},   {0.0, 180.0, false, 0.0},
                           {355.0, 345.0, true, 350.0}, {359.0, 358.0, true, 358.5}};
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.h << " / " << k.o);
