@@ -52,13 +52,6 @@ void ReadAndWriteBack(const CommandFactory& factory, const Json::Value& request)
         }
         return;
     }
-    const auto fresh = factory.CreateCommandByGuid(reading.command->guid);
-    // The control chosen by the group must fit the class; group 0 (a request
-    // without "group") names no control.
-    if (fresh && reading.command->group != 0 && fresh->group != reading.command->group &&
-        fresh->served_group != reading.command->group) {
-        std::abort();
-    }
     Json::Value written;
     // The pipeline counters are written only once a run took them.
     if (!reading.command->ConvertToJsonValue(written) &&

@@ -29,9 +29,6 @@ public:
     std::string run_time_guid;
     error::ErrorMsg error;
     std::vector<std::string> continuation_guids;
-    // A group other than the class's under which its requests are served
-    // (the sender sets it, the class keeps its own default); -1 for none.
-    std::int32_t served_group = -1;
 };
 
 // Commands that only carry data; a control does the work.

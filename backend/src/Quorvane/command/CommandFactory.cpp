@@ -77,16 +77,10 @@ CommandReading CommandFactory::ReadCommandFromJson(const Json::Value& value) con
     }
     // The sender's "name" replaces the literal while reading.
     const std::string className = command->name;
-    const std::int32_t classGroup = command->group;
     try {
         if (!command->ConvertFromJsonValue(value)) {
             reading.refusal = ECommandRefusal::MissingKey;
             reading.reason = className + " lacks a required key";
-        } else if (command->group != 0 && command->group != classGroup &&
-                   (command->served_group < 0 || command->group != command->served_group)) {
-            reading.refusal = ECommandRefusal::GroupMismatch;
-            reading.reason = className + " belongs to group " + std::to_string(classGroup) + ", not " +
-                             std::to_string(command->group);
         }
     } catch (const Json::Exception& e) {
         reading.refusal = ECommandRefusal::ReadingError;

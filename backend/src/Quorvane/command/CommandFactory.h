@@ -22,9 +22,8 @@ enum class ECommandRefusal : std::int32_t {
     None = 0,
     NotAnObject = 1,
     UnknownGuid = 2,
-    ReadingError = 3,   // a value of the wrong kind or outside its range
-    MissingKey = 4,     // the class's reader reported a required key missing
-    GroupMismatch = 5,  // "group" names another class's control
+    ReadingError = 3,  // a value of the wrong kind or outside its range
+    MissingKey = 4,    // the class's reader reported a required key missing
 };
 
 // A request read into a command, or the reason it was refused.

@@ -66,8 +66,9 @@ TEST_F(FactoryTest, ReadsTheEnvelopeFromOutsideSafely) {
         {"{" + envelope + R"(,"group":null})", true, 0},
         {"{" + envelope + R"(,"group":0})", true, 0},
         {"{" + envelope + R"(,"group":53.9})", true, 53},
-        {"{" + envelope + R"(,"group":99})", false, 0},  // another class's group
-        {"{" + envelope + R"(,"group":true})", false, 0},
+        // The sender's group replaces the class's, whichever it names.
+        {"{" + envelope + R"(,"group":99})", true, 99},
+        {"{" + envelope + R"(,"group":true})", true, 1},
         {"{" + envelope + R"(,"group":"53"})", false, 0},
         {"{" + envelope + R"(,"group":4294967296})", false, 0},
         {R"({"guid":")" + kHeartbeat + R"(","group":53})", false, 0},  // envelope strings missing

@@ -94,14 +94,9 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
          ECommandRefusal::ReadingError},
         {kSubSampling, R"({"sub_sampling_state":-1})", ECommandRefusal::ReadingError},
         {kMotion, R"({"cmd_info":{"modify_type":1e10}})", ECommandRefusal::ReadingError},
-        // A group that names another class's control.
-        {kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", ECommandRefusal::GroupMismatch},
-        {kMotion, R"({"group":26,"cmd_info":{}})", ECommandRefusal::GroupMismatch},
-        {kHeartbeat, R"({"group":true})", ECommandRefusal::GroupMismatch},
-        // Accepted: the class's group as sent, as a real that truncates to
-        // it, or left out (group 0, which names no control).
-        {kExposure, R"({"group":20,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
-        {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
+        // Any group is read as sent (see GroupsAreTheSendersOwn); left out,
+        // it is 0.
+        {kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
         {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
         // A device type keeps its low byte.
@@ -135,14 +130,6 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
          ECommandRefusal::ReadingError},
         {"9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":[1]})", ECommandRefusal::ReadingError},
         {"2BF65434-264B-4BE7-BA9A-6730039A707B", R"({"tool_guid":5})", ECommandRefusal::ReadingError},
-        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":4,"play_state_str":"x"})",
-         ECommandRefusal::GroupMismatch},
-        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":-1,"play_state_str":"x"})",
-         ECommandRefusal::GroupMismatch},
-        // A play-state request is served under group 3, an export under 32.
-        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":3,"play_state_str":"x"})",
-         ECommandRefusal::None},
-        {"D7EAB4C6-5448-4F5B-991A-43A4362BE01A", R"({"group":32})", ECommandRefusal::None},
         {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"ad_min":-1,"da_val":65535})",
          ECommandRefusal::None},
         {"70189c4c-310c-4336-b97a-84f860d2cea1", "", ECommandRefusal::UnknownGuid},
@@ -155,15 +142,46 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         EXPECT_EQ(reading.command != nullptr, c.refusal == ECommandRefusal::None);
         EXPECT_EQ(reading.reason.empty(), c.refusal == ECommandRefusal::None) << "the error reply tells why";
         EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
-        if (reading.command) {
-            const auto fresh = Factory().CreateCommandByGuid(c.guid);
-            const bool sent = request.isMember("group");
-            EXPECT_TRUE(sent ? reading.command->group == fresh->group ||
-                                   reading.command->group == fresh->served_group
-                             : reading.command->group == 0);
+        if (reading.command && !request.isMember("group")) {
+            EXPECT_EQ(reading.command->group, 0);
         }
     }
     EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);
+}
+
+// The sender's group replaces the class's default, also when it names
+// another class's control (group 99 gives a command of group 99).
+TEST_F(CommandReaders, GroupsAreTheSendersOwn) {
+    const std::string playState = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7";
+    const std::string exportJob = "D7EAB4C6-5448-4F5B-991A-43A4362BE01A";
+    struct Case {
+        std::string guid;
+        std::string body;
+        std::int32_t group;
+    };
+    const Case cases[] = {
+        {kExposure, R"({"group":99,"exposure_param_serialize_string":"{}"})", 99},
+        {kExposure, R"({"group":20,"exposure_param_serialize_string":"{}"})", 20},
+        {kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", 2},
+        {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", 20},
+        {kMotion, R"({"group":26,"cmd_info":{}})", 26},
+        {kHeartbeat, R"({"group":true})", 1},
+        {playState, R"({"group":3,"play_state_str":"x"})", 3},
+        {playState, R"({"group":4,"play_state_str":"x"})", 4},
+        {playState, R"({"group":-1,"play_state_str":"x"})", -1},
+        {exportJob, R"({"group":32})", 32},
+        {exportJob, R"({"group":10})", 10},
+        {kMotion, R"({"cmd_info":{}})", 0},
+    };
+    for (const auto& c : cases) {
+        const Json::Value request = Request(c.guid, c.body);
+        SCOPED_TRACE(utility::JsonToStdString(request));
+        const CommandReading reading = Factory().ReadCommandFromJson(request);
+        ASSERT_EQ(reading.refusal, ECommandRefusal::None) << reading.reason;
+        ASSERT_NE(reading.command, nullptr);
+        EXPECT_EQ(reading.command->group, c.group);
+        EXPECT_EQ(reading.command->guid, c.guid);
+    }
 }
 
 TEST_F(CommandReaders, NarrowCodesKeepTheirLowBits) {

@@ -173,9 +173,7 @@ bool ProjectDataUploadCmd::ConvertToJsonValue(Json::Value& value) const {
     return true;
 }
 
-ExportJobCmd::ExportJobCmd(const std::string& guid) : DataCommand(guid, "ExportJobCmd", "ExportJobCmd", 5) {
-    served_group = 32;
-}
+ExportJobCmd::ExportJobCmd(const std::string& guid) : DataCommand(guid, "ExportJobCmd", "ExportJobCmd", 5) {}
 
 bool ExportJobCmd::ConvertToJsonValue(Json::Value& value) const {
     return reader::WriteEnvelopeAnd(*this, value, "job_string", job_string);

@@ -11,9 +11,7 @@
 
 namespace Quorvane::command {
 
-PlayStateCmd::PlayStateCmd(const std::string& guid) : DataCommand(guid, "PlayStateCmd", "PlayStateCmd", 2) {
-    served_group = 3;
-}
+PlayStateCmd::PlayStateCmd(const std::string& guid) : DataCommand(guid, "PlayStateCmd", "PlayStateCmd", 2) {}
 
 bool PlayStateCmd::ConvertToJsonValue(Json::Value& value) const {
     return reader::WriteEnvelopeAnd(*this, value, "play_state_str", play_state_str);
@@ -34,7 +32,6 @@ RemovePlayRecordDataCmd::RemovePlayRecordDataCmd(const std::string& guid) : Play
     name = "RemovePlayRecordDataCmd";
     description = "RemovePlayRecordDataCmd";
     group = 18;
-    served_group = -1;
 }
 
 PlayStateParameterRealTimeCmd::PlayStateParameterRealTimeCmd(const std::string& guid)

@@ -245,10 +245,8 @@ std::string DuplicationToolCmd::Edit(Job& job) {
     return std::string();
 }
 
-RemoveToolCmd::RemoveToolCmd(const std::string& guid) : DataCommand(guid, "RemoveToolCmd", "RemoveToolCmd!", 7) {
-    // The desktop program sends the removal under its control's group.
-    served_group = 39;
-}
+RemoveToolCmd::RemoveToolCmd(const std::string& guid)
+    : DataCommand(guid, "RemoveToolCmd", "RemoveToolCmd!", 7) {}
 
 bool RemoveToolCmd::ConvertToJsonValue(Json::Value& value) const {
     return command::reader::WriteEnvelopeAnd(*this, value, "job_serialize_string",

@@ -21,25 +21,6 @@ double Direction(double dx, double dz) {
     return angle >= 360.0 ? 0.0 : angle;
 }
 
-// a - b, brought into (-180, 180].
-double CircularDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d <= -180.0) {
-        d += 360.0;
-    } else if (d > 180.0) {
-        d -= 360.0;
-    }
-    return d;
-}
-
-double Wrap360(double angle) {
-    double wrapped = std::fmod(angle, 360.0);
-    if (wrapped < 0.0) {
-        wrapped += 360.0;
-    }
-    return wrapped >= 360.0 ? 0.0 : wrapped;
-}
-
 }  // namespace
 
 CalPolygon::CalPolygon() : detector(std::make_shared<DetectPolygonFeature>()) {
@@ -119,15 +100,20 @@ bool CalPolygon::CalTrans(const std::vector<Measured>& measured,
             return false;
         }
         const CornerInform& c = found->second;
-        const double h = Wrap360(Direction(c.x - c.previous_x, c.z - c.previous_z) - m.first_edge);
-        const double o = Wrap360(Direction(c.x - c.next_x, c.z - c.next_z) - m.second_edge);
-        // Both edges give the same rotation; compared and averaged on the
-        // circle, so 359 and 1 are 2 degrees apart around 0.
-        const double apart = CircularDifference(o, h);
-        if (!(std::fabs(apart) <= angle_tolerance)) {
+        double h = Direction(c.x - c.previous_x, c.z - c.previous_z) - m.first_edge;
+        double o = Direction(c.x - c.next_x, c.z - c.next_z) - m.second_edge;
+        if (h < 0.0) {
+            h += 360.0;
+        }
+        if (o < 0.0) {
+            o += 360.0;
+        }
+        // Both edges must give the same rotation; an edge angle that is no
+        // number gives none.
+        if (!(std::fabs(o - h) <= angle_tolerance)) {
             return false;
         }
-        const double t = Wrap360(h + apart * 0.5);
+        const double t = (h + o) * 0.5;
         const double s = std::sin(t * kRadiansPerDegree);
         const double cs = std::cos(t * kRadiansPerDegree);
         const double zTranslation = c.z - (m.z * cs + m.x * s);

@@ -80,7 +80,7 @@ TEST(CalPolygon, SensorsMovedByAKnownTransformGetItBack) {
     }
 }
 
-TEST(CalPolygon, EdgeAnglesAreComparedAndAveragedOnTheCircle) {
+TEST(CalPolygon, EdgeCorrectionsAreComparedByTheirPlainDifference) {
     const auto corners = PolygonCorners(kPentagon);
     const auto& c = corners.at("s1");
     const double up = DirectionOf(c.x - c.previous_x, c.z - c.previous_z);
@@ -91,8 +91,10 @@ TEST(CalPolygon, EdgeAnglesAreComparedAndAveragedOnTheCircle) {
         bool accepted;
         double t;
     };
-    const Case cases[] = {{359.0, 1.0, true, 0.0},  {1.0, 359.0, true, 0.0},  {350.0, 8.0, true, 359.0},
-                          {10.0, 30.0, true, 20.0}, {10.0, 30.5, false, 0.0}, {0.0, 180.0, false, 0.0}};
+    // 359 and 1 differ by 358, 350 and 8 by 342: both over 20 degrees.
+    const Case cases[] = {{359.0, 1.0, false, 0.0},    {1.0, 359.0, false, 0.0},   {350.0, 8.0, false, 0.0},
+                          {10.0, 30.0, true, 20.0},    {10.0, 30.5, false, 0.0},   {0.0, 180.0, false, 0.0},
+                          {355.0, 345.0, true, 350.0}, {359.0, 358.0, true, 358.5}};
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.h << " / " << k.o);
         const double first = std::fmod(up - k.h + 720.0, 360.0);

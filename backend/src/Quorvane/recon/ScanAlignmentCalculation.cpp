@@ -157,9 +157,8 @@ bool ScanAlignmentCalculation::AdvanceRows() {
 }
 
 std::pair<bool, bool> ScanAlignmentCalculation::CalculateMoving(CalPlaneParam::Input& profiles) {
-    // Without a spacing the travel per frame is unknown; without a y step
-    // the target's rows have no length.
-    if (!moving_calibration || trigger.spacing == 0 || !(y_step > 0.0) || !std::isfinite(y_step)) {
+    // Without a spacing the travel per frame is unknown (and divides by 0).
+    if (!moving_calibration || trigger.spacing == 0) {
         information_text = "Calc failed";
         return {true, false};
     }

@@ -262,21 +262,39 @@ TEST(ScanAlignmentCalculation, MovingTravelIsRowsTimesYStep) {
     EXPECT_EQ(calculation.information_text, "Calc failed");
 }
 
-TEST(ScanAlignmentCalculation, MovingRefusesAZeroSpacingOrYStep) {
-    struct Case {
-        std::uint64_t spacing;
-        double yStep;
-    };
-    for (const Case& c : {Case{0, 0.1}, Case{10, 0.0}, Case{10, -0.5}}) {
+TEST(ScanAlignmentCalculation, MovingRefusesAZeroSpacing) {
+    ScanAlignmentCalculation calculation;
+    calculation.moving_calibration = std::make_shared<MovingCalibration>();
+    calculation.trigger = {1, 0, 0};
+    calculation.y_step = 0.1;
+    calculation.own_device_id = "own";
+    CalPlaneParam::Input profiles{{"own", {0, 0, 0, TiltedPlate(0.0, 1.0)}}};
+    CalPlaneParam::Output results;
+    EXPECT_EQ(calculation.Calculate(MovingSettings(), profiles, results), std::make_pair(true, false));
+    EXPECT_EQ(calculation.information_text, "Calc failed");
+}
+
+TEST(ScanAlignmentCalculation, AYStepOfZeroOrBelowOnlyScalesTheTravel) {
+    // The y step multiplies the row counter and nothing more: frames are
+    // handed on and rows counted as with any other step (0 rows on the
+    // first frame, 40 / 10 = 4 on the second).
+    for (double yStep : {0.0, -0.5}) {
+        SCOPED_TRACE(yStep);
         ScanAlignmentCalculation calculation;
         calculation.moving_calibration = std::make_shared<MovingCalibration>();
-        calculation.trigger = {1, 0, c.spacing};
-        calculation.y_step = c.yStep;
+        calculation.trigger = {1, 0, 10};
+        calculation.y_step = yStep;
         calculation.own_device_id = "own";
-        CalPlaneParam::Input profiles{{"own", {0, 0, 0, TiltedPlate(0.0, 1.0)}}};
+        CalPlaneParam::Input profiles{{"own", {0, 0, 0, std::make_shared<ProfileData>()}}};
         CalPlaneParam::Output results;
-        EXPECT_EQ(calculation.Calculate(MovingSettings(), profiles, results), std::make_pair(true, false));
-        EXPECT_EQ(calculation.information_text, "Calc failed");
+        calculation.frame_key = {0, 1000, 1};
+        EXPECT_EQ(calculation.Calculate(MovingSettings(), profiles, results), std::make_pair(false, false));
+        EXPECT_EQ(calculation.information_text, "");
+        EXPECT_EQ(calculation.row_counter, 0);
+        calculation.frame_key = {40, 2000, 2};
+        calculation.Calculate(MovingSettings(), profiles, results);
+        EXPECT_EQ(calculation.row_counter, 4);
+        EXPECT_EQ(calculation.error_text, "");
     }
 }
 

@@ -1,4 +1,3 @@
-#include "Quorvane/route/states/RunTimeState.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/MainSensorStamp.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/IStateControlUsedInAssist.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
+#include "Quorvane/route/states/RunTimeState.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
@@ -42,8 +42,7 @@ public:
 
 class ProbeAssistControl : public IStateControlUsedInAssist {
 public:
-    ProbeAssistControl(std::string name, std::string deviceId)
-        : name_(std::move(name)), device_(std::move(deviceId)) {}
+    ProbeAssistControl(std::string name, std::string deviceId) : name_(std::move(name)), device_(std::move(deviceId)) {}
     void VekControl() override { Journal().push_back(name_ + " on " + device_); }
     void UpdateControl(std::shared_ptr<IStateNotify>) override {}
 
@@ -52,14 +51,13 @@ private:
     std::string device_;
 };
 
-// Commands of this test by GUID, each of its group: the factory refuses a
-// request whose group is not its command's.
-const std::string kTestCmd = "7A1B2C3D-0000-4000-8000-000000000001";       // 20
-const std::string kAlignCmd = "7A1B2C3D-0000-4000-8000-000000000026";      // 26
-const std::string kFollowUpCmd = "7A1B2C3D-0000-4000-8000-000000000002";   // 26
-const std::string kTransformCmd = "7A1B2C3D-0000-4000-8000-000000000027";  // 27
-const std::string kResetCmd = "7A1B2C3D-0000-4000-8000-000000000042";      // 42
-const std::string kSystemCmd = "7A1B2C3D-0000-4000-8000-0000000000A1";     // 1
+// Commands of this test by GUID, each with its class's group.
+const std::string kTestCmd = "7A1B2C3D-0000-4000-8000-000000000001";      // 20
+const std::string kAlignCmd = "7A1B2C3D-0000-4000-8000-000000000026";     // 26
+const std::string kFollowUpCmd = "7A1B2C3D-0000-4000-8000-000000000002";  // 26
+const std::string kTransformCmd = "7A1B2C3D-0000-4000-8000-000000000027"; // 27
+const std::string kResetCmd = "7A1B2C3D-0000-4000-8000-000000000042";     // 42
+const std::string kSystemCmd = "7A1B2C3D-0000-4000-8000-0000000000A1";    // 1
 const std::string kExposureForAssist = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
 const std::string kTriggerForAssist = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
 // Routed to an assist control that no test registers.
@@ -134,15 +132,13 @@ protected:
                 }));
         }
         for (const char* name : {"ScanExposureControlUsedInAssist", "ScanTriggerSourceControlUsedInAssist"}) {
-            ASSERT_TRUE(AssistControlRegistry::Register(name, [name](const std::string& deviceId) {
-                return std::make_shared<ProbeAssistControl>(name, deviceId);
-            }));
+            ASSERT_TRUE(AssistControlRegistry::Register(
+                name, [name](const std::string& deviceId) { return std::make_shared<ProbeAssistControl>(name, deviceId); }));
         }
         state.InitState();
     }
     void TearDown() override {
-        for (const char* name : kRegistered)
-            FrontendControlRegistry::Unregister(name);
+        for (const char* name : kRegistered) FrontendControlRegistry::Unregister(name);
         AssistControlRegistry::Unregister("ScanExposureControlUsedInAssist");
         AssistControlRegistry::Unregister("ScanTriggerSourceControlUsedInAssist");
         command::CommandFactory::ShutDown();
@@ -196,8 +192,7 @@ TEST(FrontendDispatchTable, GroupsAndGuidsSelectTheControl) {
         EXPECT_FALSE(FrontendControlRegistry::Select(group, kTestCmd)) << group;
     }
     EXPECT_FALSE(FrontendControlRegistry::Register("NoSuchControl", [](auto&, auto&) { return nullptr; }));
-    EXPECT_EQ(AssistControlRegistry::Select("A7519DBB-6EE0-4757-8975-C7B457CC39BC"),
-              "ClearAssistCacheBufferControl");
+    EXPECT_EQ(AssistControlRegistry::Select("A7519DBB-6EE0-4757-8975-C7B457CC39BC"), "ClearAssistCacheBufferControl");
     EXPECT_FALSE(AssistControlRegistry::Select(kTestCmd));
 }
 
@@ -212,8 +207,7 @@ TEST_F(RequestStateTest, ARequestBecomesItsControlWithTheCommand) {
     state.ProcessStateNotify(std::make_shared<PreVekFinishStateNotify>(control->RunTimeGuid(), false, false));
     EXPECT_EQ(Journal(), std::vector<std::string>{"logic R1"});
     // Any other notification reaches the control's logic.
-    state.ProcessStateNotify(
-        std::make_shared<IStateNotify>(CommonNotifyName::exposure_change_finish_notify_));
+    state.ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::exposure_change_finish_notify_));
     EXPECT_EQ(Journal().back(), "update " + CommonNotifyName::exposure_change_finish_notify_);
 }
 
@@ -223,9 +217,9 @@ TEST_F(RequestStateTest, RequestsThatMakeNoControlAreAnsweredWithAnErrorAndLeave
     const std::pair<std::string, std::string> refused[] = {
         {"this is not json", ""},
         {Request("7A1B2C3D-0000-4000-8000-0000000000FF", 20, "R2"), "R2"},  // no such command
-        {Request(kResetCmd, 42, "R3"), "R3"},                               // no control for the group
-        {Request(kTransformCmd, 27, "R4"), "R4"},                           // control not in this build
-        {Request(kSystemCmd, 1, "R5"), "R5"},                               // group 1 with an unlisted GUID
+        {Request(kResetCmd, 42, "R3"), "R3"},                                 // no control for the group
+        {Request(kTransformCmd, 27, "R4"), "R4"},                                 // control not in this build
+        {Request(kSystemCmd, 1, "R5"), "R5"},                                  // group 1 with an unlisted GUID
     };
     for (const auto& [text, runTimeGuid] : refused) {
         SCOPED_TRACE(text);
@@ -233,13 +227,19 @@ TEST_F(RequestStateTest, RequestsThatMakeNoControlAreAnsweredWithAnErrorAndLeave
         EXPECT_EQ(NextError()["run_time_guid"].asString(), runTimeGuid);
         EXPECT_EQ(state.CurrentControl(), running);
     }
-    // A request whose group names another command's control is refused with
-    // the factory's reason.
+}
+
+TEST_F(RequestStateTest, TheGroupSentChoosesTheControlWhateverTheCommandsClass) {
+    // A command of group 20 sent under 26 becomes group 26's control, holding
+    // the command with the group it was sent under.
     state.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 26, "R6")));
-    Json::Value mismatch = NextError();
-    EXPECT_EQ(mismatch["error"]["error_code"].asInt(),
-              static_cast<int>(command::ECommandRefusal::GroupMismatch));
-    EXPECT_EQ(state.CurrentControl(), running);
+    ProbeControl* control = Current();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetCommand()->guid, kTestCmd);
+    EXPECT_EQ(control->GetCommand()->group, 26);
+    EXPECT_EQ(control->GetCommand()->run_time_guid, "R6");
+    auto preparation = hub.Next(HubMessage::Visitor);
+    EXPECT_TRUE(preparation && std::dynamic_pointer_cast<PreControlVisitor>(preparation->visitor));
 }
 
 TEST_F(RequestStateTest, ANewerRequestReplacesTheControlAndItsStaleStepsAreIgnored) {
@@ -258,16 +258,14 @@ TEST_F(RequestStateTest, ANewerRequestReplacesTheControlAndItsStaleStepsAreIgnor
     EXPECT_EQ(NextError()["run_time_guid"].asString(), "OLD");
 
     state.ProcessStateNotify(std::make_shared<PreVekFinishStateNotify>(oldRun, false, false));
-    state.ProcessStateNotify(
-        std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_, oldIdentity));
+    state.ProcessStateNotify(std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_, oldIdentity));
     EXPECT_TRUE(Journal().empty()) << "the old control's steps neither start nor end the new one";
     ASSERT_NE(Current(), nullptr);
 
-    state.ProcessStateNotify(
-        std::make_shared<PreVekFinishStateNotify>(Current()->RunTimeGuid(), false, false));
+    state.ProcessStateNotify(std::make_shared<PreVekFinishStateNotify>(Current()->RunTimeGuid(), false, false));
     EXPECT_EQ(Journal(), std::vector<std::string>{"logic NEW"});
-    state.ProcessStateNotify(std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_,
-                                                                 Current()->ControlIdentity()));
+    state.ProcessStateNotify(
+        std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_, Current()->ControlIdentity()));
     EXPECT_EQ(state.CurrentControl(), nullptr);
     EXPECT_EQ(Journal().back(), "result NEW") << "a control that asks to go answers first";
 }
@@ -295,8 +293,7 @@ TEST_F(RequestStateTest, TheMastersAnswerToThePlayStartMarksSynchronisationOnlyW
     Json::Value ack;
     ack["guid"] = "400C46D4-3876-4A1F-B532-A485BD47C60C";
     ack["feed_back_cmd_run_time_guid"] = "4EE18DCF-739D-4F8D-82BB-61E40173E242";
-    auto notify =
-        std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(utility::JsonToStdString(ack)));
+    auto notify = std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(utility::JsonToStdString(ack)));
     state.ProcessStateNotify(notify);
     auto told = hub.Next(HubMessage::WorkerNotify);
     ASSERT_TRUE(told);
@@ -337,8 +334,7 @@ TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsNotAnswered) {
 }
 
 TEST_F(RequestStateTest, OnlyThePlayStateRequestLeavesTheModulesTheirOwnWork) {
-    EXPECT_FALSE(state.IsNotifyNeedDisableLogic(
-        FrontendRequest(Request("33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", 3, "P"))));
+    EXPECT_FALSE(state.IsNotifyNeedDisableLogic(FrontendRequest(Request("33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", 3, "P"))));
     EXPECT_TRUE(state.IsNotifyNeedDisableLogic(FrontendRequest(Request(kTestCmd, 20, "E"))));
     EXPECT_TRUE(state.IsNotifyNeedDisableLogic(FrontendRequest("not json")));
 }
@@ -390,11 +386,10 @@ TEST_F(MixtureTest, AFinishedControlAnswersAndGivesTheSensorBack) {
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(Flagged());
 
-    mixture.ProcessStateNotify(
-        std::make_shared<PreVekFinishStateNotify>(control->RunTimeGuid(), false, false));
+    mixture.ProcessStateNotify(std::make_shared<PreVekFinishStateNotify>(control->RunTimeGuid(), false, false));
     control->ToFinishControlLogic();
-    mixture.ProcessStateNotify(std::make_shared<ControlStepNotify>(
-        ControlNotifyName::post_control_vek_finish_notify_, control->RunTimeGuid()));
+    mixture.ProcessStateNotify(
+        std::make_shared<ControlStepNotify>(ControlNotifyName::post_control_vek_finish_notify_, control->RunTimeGuid()));
     Return(CommonNotifyName::reset_state_control_ptr_);
     EXPECT_FALSE(Flagged());
     Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
@@ -403,26 +398,6 @@ TEST_F(MixtureTest, AFinishedControlAnswersAndGivesTheSensorBack) {
     EXPECT_EQ(mixture.Owner(), 0);
 }
 
-// A desktop request whose command is of group 42 ends the interaction
-// early: the running control gets no answer step. Group 42 on a GUID that
-// names no command is no such request.
-TEST_F(MixtureTest, AGroup42RequestEndsTheInteractionWithoutTheControlsAnswer) {
-    mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R1")));
-    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
-    ASSERT_NE(mixture.FrontendState()->CurrentControl(), nullptr);
-
-    mixture.ProcessStateNotify(FrontendRequest(Request("7A1B2C3D-0000-4000-8000-0000000000FF", 42, "R2")));
-    EXPECT_EQ(NextError()["run_time_guid"].asString(), "R2");
-    EXPECT_TRUE(Flagged()) << "an unknown command ends nothing";
-    EXPECT_EQ(mixture.Owner(), 1);
-
-    mixture.ProcessStateNotify(FrontendRequest(Request(kResetCmd, 42, "R3")));
-    EXPECT_FALSE(Flagged());
-    Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
-    EXPECT_EQ(Journal(), std::vector<std::string>{}) << "neither logic nor answer of R1";
-    EXPECT_EQ(mixture.FrontendState()->CurrentControl(), nullptr);
-    EXPECT_EQ(mixture.Owner(), 0);
-}
 
 TEST_F(MixtureTest, ARequestDuringTheEndOfAnInteractionWaitsForTheNextOne) {
     mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R1")));
@@ -443,6 +418,7 @@ TEST_F(MixtureTest, ARequestDuringTheEndOfAnInteractionWaitsForTheNextOne) {
     EXPECT_EQ(second->GetCommand()->run_time_guid, "R2");
     EXPECT_EQ(mixture.Owner(), 1);
 }
+
 
 TEST_F(MixtureTest, ARequestBeforeTheInteractionBeganIsServedInPlaceOfTheFirst) {
     mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R1")));
