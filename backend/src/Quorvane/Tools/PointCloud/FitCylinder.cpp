@@ -3,7 +3,6 @@
 #include "Quorvane/Tools/PointCloud/GridWindow.h"
 #include "Quorvane/core/ParallelBlocks.h"
 
-#include <Eigen/Dense>
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -45,12 +44,13 @@ float Height(const scan::ScanPointCloudMesh& mesh, int column, int row) {
                          static_cast<std::size_t>(column)];
 }
 
-// Smallest-eigenvalue eigenvector of a symmetric 3 x 3 matrix.
+// Smallest-eigenvalue eigenvector of a symmetric 3 x 3 matrix: the last row
+// of the eigenvectors, which come by falling eigenvalue.
 cv::Vec3d SmallestDirection(const cv::Matx33d& m) {
-    cv::Mat values;
-    cv::Mat vectors;
-    cv::eigen(cv::Mat(m), values, vectors);
-    return {vectors.at<double>(2, 0), vectors.at<double>(2, 1), vectors.at<double>(2, 2)};
+    cv::Matx31d values;
+    cv::Matx33d vectors;
+    cv::eigen(m, values, vectors);
+    return {vectors(2, 0), vectors(2, 1), vectors(2, 2)};
 }
 
 bool CircleFit(const scan::ScanPointCloudMesh& mesh, const FitCylinder::Region& region, const cv::Matx33d* r,
@@ -116,7 +116,8 @@ bool CircleFit(const scan::ScanPointCloudMesh& mesh, const FitCylinder::Region& 
 }
 
 // The normal of the plane through the window of half-size h about a cell:
-// false for an empty centre or too few cells.
+// false for an empty centre or too few cells. The offset sums start from the
+// full window's and lose each cell that does not count.
 bool LocalPlaneNormal(const scan::ScanPointCloudMesh& mesh, const Cells& cells, int column, int row, int h,
                       int minimum, double fullXX, double fullYY, cv::Vec3d& normal) {
     if (Height(mesh, column, row) == kEmpty) {
@@ -130,14 +131,14 @@ bool LocalPlaneNormal(const scan::ScanPointCloudMesh& mesh, const Cells& cells, 
             const double dy = k * mesh.y_pitch_;
             const float z = Height(mesh, column + l, row + k);
             if (!cells.Takes(z)) {
+                sx -= dx;
+                sy -= dy;
                 sxx -= dx * dx;
                 syy -= dy * dy;
                 sxy -= dx * dy;
                 continue;
             }
             n += 1.0;
-            sx += dx;
-            sy += dy;
             sz += z;
             szz += static_cast<double>(z) * z;
             szx += z * dx;
@@ -147,14 +148,10 @@ bool LocalPlaneNormal(const scan::ScanPointCloudMesh& mesh, const Cells& cells, 
     if (n < minimum || n < 3.0) {
         return false;
     }
-    // A fixed-size solver: no allocation per window.
-    Eigen::Matrix3d scatter;
-    scatter << sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
-        sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,         //
-        szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n;
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(scatter);
-    const Eigen::Vector3d smallest = solver.eigenvectors().col(0);
-    normal = cv::Vec3d(smallest[0], smallest[1], smallest[2]);
+    const cv::Matx33d scatter(sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
+                              sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,  //
+                              szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n);
+    normal = SmallestDirection(scatter);
     return true;
 }
 
@@ -183,36 +180,40 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
     if (g.Empty() || g.lastRow - g.firstRow < 3 * h || g.lastColumn - g.firstColumn < 3 * h) {
         return 0;
     }
-    // Sampled rows in blocks of a fixed size, each with its own sum of the
-    // normals' outer products, joined in block order: the same axis on any
-    // number of cores.
+    // The local planes of sampled rows are found side by side, in fixed
+    // blocks a wave at a time; their outer products then join the running
+    // sum one after the other, rows in order and columns in order within a
+    // row, as a single walk over the centres adds them.
     constexpr int kRowsPerBlock = 8;
+    constexpr std::size_t kBlocksPerWave = 64;
     const int firstRow = g.firstRow + h, lastRow = g.lastRow - h;
     const int sampledRows = lastRow < firstRow ? 0 : (lastRow - firstRow) / rowStep + 1;
-    struct BlockNormals {
-        cv::Matx33d sum = cv::Matx33d::zeros();
-        int planes = 0;
-    };
-    std::vector<BlockNormals> blocks(BlockCount(static_cast<std::size_t>(sampledRows), kRowsPerBlock));
-    ForEachBlock(blocks.size(), [&](std::size_t block) {
-        BlockNormals& mine = blocks[block];
-        const int first = static_cast<int>(block) * kRowsPerBlock;
-        for (int sampled = first; sampled < std::min(sampledRows, first + kRowsPerBlock); ++sampled) {
-            const int row = firstRow + sampled * rowStep;
-            for (int column = g.firstColumn + h; column <= g.lastColumn - h; column += columnStep) {
-                cv::Vec3d normal;
-                if (LocalPlaneNormal(mesh, cells, column, row, h, minimum, fullXX, fullYY, normal)) {
-                    mine.sum += normal * normal.t();
-                    ++mine.planes;
-                }
-            }
-        }
-    });
+    const std::size_t blocks = BlockCount(static_cast<std::size_t>(sampledRows), kRowsPerBlock);
+    std::vector<std::vector<cv::Vec3d>> found(std::min(blocks, kBlocksPerWave));
     cv::Matx33d normals = cv::Matx33d::zeros();
     int planes = 0;
-    for (const BlockNormals& block : blocks) {
-        normals += block.sum;
-        planes += block.planes;
+    for (std::size_t wave = 0; wave < blocks; wave += kBlocksPerWave) {
+        const std::size_t count = std::min(kBlocksPerWave, blocks - wave);
+        ForEachBlock(count, [&](std::size_t i) {
+            std::vector<cv::Vec3d>& mine = found[i];
+            mine.clear();
+            const int first = static_cast<int>(wave + i) * kRowsPerBlock;
+            for (int sampled = first; sampled < std::min(sampledRows, first + kRowsPerBlock); ++sampled) {
+                const int row = firstRow + sampled * rowStep;
+                for (int column = g.firstColumn + h; column <= g.lastColumn - h; column += columnStep) {
+                    cv::Vec3d normal;
+                    if (LocalPlaneNormal(mesh, cells, column, row, h, minimum, fullXX, fullYY, normal)) {
+                        mine.push_back(normal);
+                    }
+                }
+            }
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const cv::Vec3d& normal : found[i]) {
+                normals += normal * normal.t();
+                ++planes;
+            }
+        }
     }
     if (planes < 3) {
         return 0;
@@ -224,8 +225,9 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
     if (cn == 0.0) {
         return 2;
     }
-    const double theta = std::acos(std::clamp(a.dot(y) / cv::norm(a), -1.0, 1.0));
-    const cv::Vec3d k = c / cn;
+    const double theta = std::acos(a.dot(y) / (cv::norm(a) * cv::norm(y)));
+    cv::Vec3d k;
+    cv::normalize(c, k, 1.0, 0.0, cv::NORM_L2);
     const double ct = std::cos(theta);
     const double s = std::sin(theta);
     const double v = 1.0 - ct;

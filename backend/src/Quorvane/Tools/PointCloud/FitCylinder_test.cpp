@@ -1,10 +1,13 @@
 #include "Quorvane/Tools/PointCloud/FitCylinder.h"
 
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/core/ParallelBlocks.h"
+#include "common/runtime/TaskFlowManager.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -77,54 +80,102 @@ TEST(FitCylinderTest, DegenerateCloudsFail) {
     EXPECT_NEAR(circle.second, 12.0, 1e-3);
 }
 
-// The reference road of the axis: every local plane's normal by the
-// general eigen solver, summed row by row.
-cv::Vec3d DirectAxis(const scan::ScanPointCloudMesh& mesh, int rowStep, int columnStep, int window) {
+// The steps as written: each centre's window with its offset sums started
+// from the full window's, the local normal as the last eigenvector row, the
+// outer products added centre after centre (rows in order, columns in order
+// within a row) or, for comparison, in sums of eight sampled rows joined
+// afterwards; then the axis and the turn onto Y.
+struct WrittenSteps {
+    cv::Matx33d normals = cv::Matx33d::zeros();
+    cv::Matx33d blockJoined = cv::Matx33d::zeros();
+    int planes = 0;
+    cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
+};
+
+WrittenSteps FollowTheSteps(const scan::ScanPointCloudMesh& mesh, int rowStep, int columnStep, int window) {
     const int h = window / 2, side = 2 * h + 1;
     const int minimum = static_cast<int>(side * side * 0.5);
     const auto height = [&](int column, int row) {
         return mesh.heights_[static_cast<std::size_t>(row) * mesh.width_ + column];
     };
-    const auto smallest = [](const cv::Matx33d& m) {
+    const auto lastRow = [](const cv::Mat& m) {
         cv::Mat values, vectors;
-        cv::eigen(cv::Mat(m), values, vectors);
-        return cv::Vec3d(vectors.at<double>(2, 0), vectors.at<double>(2, 1), vectors.at<double>(2, 2));
+        cv::eigen(m, values, vectors);
+        return vectors.row(2).clone();
     };
-    cv::Matx33d normals = cv::Matx33d::zeros();
-    for (int row = h; row <= mesh.height_ - 1 - h; row += rowStep) {
-        for (int column = h; column <= mesh.width_ - 1 - h; column += columnStep) {
+    double fullXX = 0.0, fullYY = 0.0;
+    for (int k = -h; k <= h; ++k) {
+        for (int l = -h; l <= h; ++l) {
+            fullXX += (l * mesh.x_pitch_) * (l * mesh.x_pitch_);
+            fullYY += (k * mesh.y_pitch_) * (k * mesh.y_pitch_);
+        }
+    }
+    WrittenSteps steps;
+    cv::Matx33d block = cv::Matx33d::zeros();
+    int sampled = 0;
+    for (int row = std::min(mesh.height_, h); row < std::max(0, mesh.height_ - h);
+         row += rowStep, ++sampled) {
+        if (sampled % 8 == 0) {
+            steps.blockJoined += block;
+            block = cv::Matx33d::zeros();
+        }
+        for (int column = std::min(mesh.width_, h); column < std::max(0, mesh.width_ - h);
+             column += columnStep) {
             if (height(column, row) == 1e9F) {
                 continue;
             }
-            double n = 0, sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, sxy = 0, szz = 0, szx = 0, szy = 0;
+            double n = 0, sz = 0, szz = 0, szx = 0, szy = 0;
+            double sx = 0, sy = 0, sxx = fullXX, syy = fullYY, sxy = 0;
             for (int k = -h; k <= h; ++k) {
                 for (int l = -h; l <= h; ++l) {
+                    const double dx = l * mesh.x_pitch_, dy = k * mesh.y_pitch_;
                     const float z = height(column + l, row + k);
                     if (z == 1e9F) {
+                        sx -= dx, sy -= dy, sxx -= dx * dx, syy -= dy * dy, sxy -= dx * dy;
                         continue;
                     }
-                    const double dx = l * mesh.x_pitch_, dy = k * mesh.y_pitch_;
-                    n += 1.0, sx += dx, sy += dy, sz += z;
-                    sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
-                    szz += static_cast<double>(z) * z, szx += z * dx, szy += z * dy;
+                    n += 1.0, sz += z, szz += static_cast<double>(z) * z, szx += z * dx, szy += z * dy;
                 }
             }
-            if (n < minimum || n < 3.0) {
+            if (n < minimum) {
                 continue;
             }
-            const cv::Matx33d scatter(sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,  //
-                                      sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n,  //
-                                      szx - sx * sz / n, szy - sy * sz / n, szz - sz * sz / n);
-            const cv::Vec3d normal = smallest(scatter);
-            normals += normal * normal.t();
+            const cv::Mat scatter =
+                (cv::Mat_<double>(3, 3) << sxx - sx * sx / n, sxy - sx * sy / n, szx - sx * sz / n,
+                 sxy - sx * sy / n, syy - sy * sy / n, szy - sy * sz / n, szx - sx * sz / n,
+                 szy - sy * sz / n, szz - sz * sz / n);
+            const cv::Mat normal = lastRow(scatter);
+            const double nx = normal.at<double>(0), ny = normal.at<double>(1), nz = normal.at<double>(2);
+            const cv::Matx33d outer(nx * nx, nx * ny, nx * nz, ny * nx, ny * ny, ny * nz, nz * nx, nz * ny,
+                                    nz * nz);
+            steps.normals += outer;
+            block += outer;
+            ++steps.planes;
         }
     }
-    return smallest(normals);
+    steps.blockJoined += block;
+    const cv::Mat a = lastRow(cv::Mat(steps.normals));
+    const cv::Mat y = (cv::Mat_<double>(1, 3) << 0.0, 1.0, 0.0);
+    const cv::Mat c = a.cross(y);
+    if (steps.planes < 3 || cv::norm(c) == 0.0) {
+        return steps;
+    }
+    const double theta = std::acos(a.dot(y) / (cv::norm(a) * cv::norm(y)));
+    cv::Mat k;
+    cv::normalize(c, k, 1.0, 0.0, cv::NORM_L2);
+    const double ct = std::cos(theta), s = std::sin(theta), v = 1.0 - ct;
+    const double kx = k.at<double>(0), ky = k.at<double>(1), kz = k.at<double>(2);
+    steps.rotation = (cv::Mat_<double>(3, 3) << ct + kx * kx * v, kx * ky * v - s * kz, kx * kz * v + s * ky,
+                      kx * ky * v + s * kz, ct + ky * ky * v, ky * kz * v - s * kx, kx * kz * v - s * ky,
+                      ky * kz * v + s * kx, ct + kz * kz * v);
+    return steps;
 }
 
-TEST(FitCylinderTest, TheLocalPlanesGiveTheDirectRoadsAxis) {
-    // The planes' sum adds in blocks of rows and each normal comes from
-    // another solver: the axes agree to 1e-9.
+TEST(FitCylinderTest, TheAxisIsThatOfTheWrittenStepsBitForBit) {
+    // Clouds where eight sampled rows' sums joined afterwards give another
+    // normal matrix than the one running sum: the rotation is the running
+    // sum's, on one core and on all alike.
+    TaskFlowManager::StartUp();
     std::mt19937 random(126);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 12; ++trial) {
@@ -139,13 +190,24 @@ TEST(FitCylinderTest, TheLocalPlanesGiveTheDirectRoadsAxis) {
                            : std::sqrt(radius * radius - across * across) + 0.002 * unit(random);
             });
         const int step = 1 + trial % 4, window = 3 + 2 * (trial % 3);
-        cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
-        ASSERT_EQ(FitCylinder::fitPlanes(mesh, kWholeGrid, {step, step, window}, rotation), 1);
-        const cv::Vec3d axis = DirectAxis(mesh, step, step, window);
-        // The rotation turns the axis onto Y.
-        const cv::Vec3d turned(cv::Matx33d(rotation) * axis);
-        EXPECT_NEAR(std::fabs(turned[1]), cv::norm(axis), 1e-9);
+        const WrittenSteps steps = FollowTheSteps(mesh, step, step, window);
+        bool joinDiffers = false;
+        for (int i = 0; i < 9; ++i) {
+            joinDiffers = joinDiffers || steps.normals.val[i] != steps.blockJoined.val[i];
+        }
+        EXPECT_TRUE(joinDiffers);
+        for (const std::size_t limit : {1u, 0u}) {
+            SCOPED_TRACE(limit);
+            LimitParallelLanes(limit);
+            cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
+            ASSERT_EQ(FitCylinder::fitPlanes(mesh, kWholeGrid, {step, step, window}, rotation), 1);
+            for (int i = 0; i < 9; ++i) {
+                EXPECT_EQ(rotation.at<double>(i / 3, i % 3), steps.rotation.at<double>(i / 3, i % 3)) << i;
+            }
+        }
+        LimitParallelLanes(0);
     }
+    TaskFlowManager::ShutDown();
 }
 
 }  // namespace
