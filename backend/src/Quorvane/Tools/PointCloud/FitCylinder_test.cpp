@@ -80,6 +80,27 @@ TEST(FitCylinderTest, DegenerateCloudsFail) {
     EXPECT_NEAR(circle.second, 12.0, 1e-3);
 }
 
+TEST(FitCylinderTest, FewerThanThreeLocalPlanesFindNoAxis) {
+    // 7 x 5 cells, window 3 (h = 1): centres in row 1 only (row step 10) and
+    // columns 1 .. 5 by the column step; every window full.
+    const auto level = SurfaceGrid(7, 5, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 0.5 * x; });
+    const struct {
+        int columnStep;
+        int planes;
+    } cases[] = {{4, 2}, {5, 1}, {2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planes);
+        cv::Mat rotation(3, 3, CV_64F, cv::Scalar(7.0));
+        const int axis = FitCylinder::fitPlanes(level, kWholeGrid, {10, c.columnStep, 3}, rotation);
+        if (c.planes < 3) {
+            EXPECT_EQ(axis, 0);
+            EXPECT_EQ(cv::countNonZero(rotation != 7.0), 0);
+        } else {
+            EXPECT_NE(axis, 0);
+        }
+    }
+}
+
 // The steps as written: each centre's window with its offset sums started
 // from the full window's, the local normal as the last eigenvector row, the
 // outer products added centre after centre (rows in order, columns in order
