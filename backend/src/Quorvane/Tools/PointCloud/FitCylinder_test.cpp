@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace Quorvane::tools {
@@ -101,19 +102,19 @@ TEST(FitCylinderTest, FewerThanThreeLocalPlanesFindNoAxis) {
     }
 }
 
-// The steps as written: each centre's window with its offset sums started
+// The reference road of the axis: each centre's window with its offset sums started
 // from the full window's, the local normal as the last eigenvector row, the
 // outer products added centre after centre (rows in order, columns in order
 // within a row) or, for comparison, in sums of eight sampled rows joined
 // afterwards; then the axis and the turn onto Y.
-struct WrittenSteps {
+struct ReferenceRoad {
     cv::Matx33d normals = cv::Matx33d::zeros();
     cv::Matx33d blockJoined = cv::Matx33d::zeros();
     int planes = 0;
     cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
 };
 
-WrittenSteps FollowTheSteps(const scan::ScanPointCloudMesh& mesh, int rowStep, int columnStep, int window) {
+ReferenceRoad ReferenceAxis(const scan::ScanPointCloudMesh& mesh, int rowStep, int columnStep, int window) {
     const int h = window / 2, side = 2 * h + 1;
     const int minimum = static_cast<int>(side * side * 0.5);
     const auto height = [&](int column, int row) {
@@ -131,7 +132,7 @@ WrittenSteps FollowTheSteps(const scan::ScanPointCloudMesh& mesh, int rowStep, i
             fullYY += (k * mesh.y_pitch_) * (k * mesh.y_pitch_);
         }
     }
-    WrittenSteps steps;
+    ReferenceRoad steps;
     cv::Matx33d block = cv::Matx33d::zeros();
     int sampled = 0;
     for (int row = std::min(mesh.height_, h); row < std::max(0, mesh.height_ - h);
@@ -192,11 +193,15 @@ WrittenSteps FollowTheSteps(const scan::ScanPointCloudMesh& mesh, int rowStep, i
     return steps;
 }
 
-TEST(FitCylinderTest, TheAxisIsThatOfTheWrittenStepsBitForBit) {
+TEST(FitCylinderTest, TheAxisIsThatOfTheReferenceRoadBitForBit) {
     // Clouds where eight sampled rows' sums joined afterwards give another
     // normal matrix than the one running sum: the rotation is the running
     // sum's, on one core and on all alike.
     TaskFlowManager::StartUp();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        LimitParallelLanes(0);
+        TaskFlowManager::ShutDown();
+    });
     std::mt19937 random(126);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 12; ++trial) {
@@ -211,7 +216,7 @@ TEST(FitCylinderTest, TheAxisIsThatOfTheWrittenStepsBitForBit) {
                            : std::sqrt(radius * radius - across * across) + 0.002 * unit(random);
             });
         const int step = 1 + trial % 4, window = 3 + 2 * (trial % 3);
-        const WrittenSteps steps = FollowTheSteps(mesh, step, step, window);
+        const ReferenceRoad steps = ReferenceAxis(mesh, step, step, window);
         bool joinDiffers = false;
         for (int i = 0; i < 9; ++i) {
             joinDiffers = joinDiffers || steps.normals.val[i] != steps.blockJoined.val[i];
@@ -226,9 +231,7 @@ TEST(FitCylinderTest, TheAxisIsThatOfTheWrittenStepsBitForBit) {
                 EXPECT_EQ(rotation.at<double>(i / 3, i % 3), steps.rotation.at<double>(i / 3, i % 3)) << i;
             }
         }
-        LimitParallelLanes(0);
     }
-    TaskFlowManager::ShutDown();
 }
 
 }  // namespace
