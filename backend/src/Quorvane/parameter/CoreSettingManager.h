@@ -317,6 +317,8 @@ struct ProfileDisplaySetting {
     bool top_enable = false;
     bool top_show = false;
     std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, bool>> sensors;
+    // The run-time GUID of the tool the display follows; empty for none.
+    std::string source_tool;
 };
 
 // The camera window of one device as (x start, z start, x extent, z range)
