@@ -469,6 +469,9 @@ public:
 
     std::int32_t ScanModel = 1;  // 0 image, 1 profile, 2 surface
     std::int32_t JobState = 1;
+    // The run-time GUID of the job's active tool, applied under ActiveToolGuid_;
+    // the batch module keeps its own copy for the tool commands.
+    std::string ActiveTool;
     bool CollectIntensity = false;
     std::int32_t SampleMethod = 1;  // 1 uniform spacing, 0 not
     ProfileFilterSetting FilterGapFillingX_;

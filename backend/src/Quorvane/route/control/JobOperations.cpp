@@ -3,7 +3,6 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
@@ -340,8 +339,12 @@ void JobOperations::SwitchSteps(Steps steps) {
         current->UpdateToolsConfluence();
         current->UpdateToolVekOrder();
     }
-    command::ActiveToolRunTimeGuid::Set("");
-    setting::CoreSettingManager::Instance().UpdateSettings("");
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        settings.ActiveTool.clear();
+    }
+    settings.UpdateSettings("");
     if (steps == Steps::NewJob) {
         JobControlUtility::PostProcessAfterNewJobInCoreModule();
     }
