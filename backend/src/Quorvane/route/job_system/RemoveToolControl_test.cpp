@@ -2,8 +2,8 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/project/ToolEditCmds.h"
