@@ -172,8 +172,8 @@ TEST(CoreCloudDataFlow, AToolsRegeneratedCloudAndItsStreamReachTheDesktopBatch) 
     {
         const auto lock = settings.Lock();
         settings.JobState = 1;
+        settings.ActiveTool = regenerating->GetRunTimeGuid();
     }
-    command::ActiveToolRunTimeGuid::Set(regenerating->GetRunTimeGuid());
     settings.UpdateSettings(scan::ScanCommonGuid::ActiveToolGuid_);
 
     // A desktop program that fetched the project, the measuring batch of point-cloud scan.

@@ -554,12 +554,13 @@ void CoreModule::ApplyActiveToolChange() {
     reference_cloud_tool_guid_.clear();
     bool checked = false;
     std::int32_t jobState = 0;
+    std::string active;
     {
         auto& settings = CoreSettingManager::Instance();
         const auto lock = settings.Lock();
         jobState = settings.JobState;
+        active = settings.ActiveTool;
     }
-    const std::string active = command::ActiveToolRunTimeGuid::Get();
     if (jobState == 1 && !active.empty() && Running<job::JobManager>()) {
         checked = true;
         if (const auto job = job::JobManager::Instance().GetDefaultJob()) {

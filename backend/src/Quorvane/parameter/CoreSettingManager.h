@@ -317,6 +317,8 @@ struct ProfileDisplaySetting {
     bool top_enable = false;
     bool top_show = false;
     std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, bool>> sensors;
+    // The run-time GUID of the tool the display follows; empty for none.
+    std::string source_tool;
 };
 
 // The camera window of one device as (x start, z start, x extent, z range)
@@ -467,6 +469,9 @@ public:
 
     std::int32_t ScanModel = 1;  // 0 image, 1 profile, 2 surface
     std::int32_t JobState = 1;
+    // The run-time GUID of the job's active tool, applied under ActiveToolGuid_;
+    // the batch module keeps its own copy for the tool commands.
+    std::string ActiveTool;
     bool CollectIntensity = false;
     std::int32_t SampleMethod = 1;  // 1 uniform spacing, 0 not
     ProfileFilterSetting FilterGapFillingX_;

@@ -4,9 +4,9 @@
 
 namespace Quorvane::route {
 
-// The job switch of an SDK or protocol client: the steps the desktop
-// program's switch runs (tools released, settings, statistics, protocols,
-// records and play-back state renewed, a saved project saved again).
+// The job switch of an SDK or protocol client: tools released, the job,
+// settings, statistics, protocols and records renewed, the play-back state
+// copied into the settings, a saved project saved again.
 class JobIndexSwitchVisitor final : public JobSwitchVisitor {
 public:
     using JobSwitchVisitor::JobSwitchVisitor;

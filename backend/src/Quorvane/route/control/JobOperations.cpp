@@ -3,7 +3,6 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
@@ -124,10 +123,9 @@ std::string JobOperations::Create(const std::string& showName) {
         spdlog::warn("job creation refused: {}", room);
         return room;
     }
-    ReleaseCurrentTools();
     const std::string failure = AppendNewJob(nullptr, showName);
     if (failure.empty()) {
-        SwitchSteps(true);
+        SwitchSteps(Steps::NewJob);
     }
     return failure;
 }
@@ -141,29 +139,40 @@ std::string JobOperations::RoomForNewJob(const std::string& showName) {
     return project::ProjectRoomForJob(*job);
 }
 
-std::string JobOperations::Switch(const std::string& guid, PlayBack playBack) {
+std::string JobOperations::Switch(const std::string& guid) {
     const auto [found, index] = guid.empty() ? std::make_pair(false, 0U) : Jobs().GetJobIndex(guid);
     if (!found) {
         return kJobOperationFailure;
     }
-    ReleaseCurrentTools();
     MakeCurrent(index, guid);
-    SwitchSteps(false, playBack);
-    // A saved project keeps being saved: it now holds the new current job.
-    if (auto* project = RunningModule<project::AppProject>(); project != nullptr && project->is_save_job) {
-        project->SaveProjectWithDefaultPath();
-    }
+    SwitchSteps(Steps::Job);
+    SaveAgainIfSaved();
     return {};
 }
 
 std::string JobOperations::SwitchIndex(std::uint32_t index) {
+    std::string key;
     for (const auto& [guid, entry] : Jobs().GetJobs()) {
         if (entry.first == index && entry.second) {
-            const std::string key = guid;
-            return Switch(key, PlayBack::Keep);
+            key = guid;
+            break;
         }
     }
-    return kJobOperationFailure;
+    if (key.empty()) {
+        return kJobOperationFailure;
+    }
+    ReleaseCurrentTools();
+    MakeCurrent(index, key);
+    SwitchSteps(Steps::ClientSwitch);
+    SaveAgainIfSaved();
+    return {};
+}
+
+void JobOperations::SaveAgainIfSaved() {
+    // A saved project keeps being saved: it now holds the new current job.
+    if (auto* project = RunningModule<project::AppProject>(); project != nullptr && project->is_save_job) {
+        project->SaveProjectWithDefaultPath();
+    }
 }
 
 std::string JobOperations::Remove(const std::string& guid) {
@@ -182,13 +191,13 @@ std::string JobOperations::Remove(const std::string& guid) {
             std::max_element(remaining.begin(), remaining.end(),
                              [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
         MakeCurrent(highest->second.first, highest->first);
-        SwitchSteps(false);
+        SwitchSteps(Steps::Job);
         return {};
     }
     const std::string newJobName = kNewJobName;
     const std::string failure = AppendNewJob(&newJobName, newJobName);
     if (failure.empty()) {
-        SwitchSteps(true);
+        SwitchSteps(Steps::NewJob);
     }
     return failure;
 }
@@ -232,7 +241,7 @@ std::string JobOperations::ReplaceCurrent() {
     const std::uint32_t place = Jobs().ModifyJobIndex(job->GetGuid(), index) ? index : newIndex;
     MakeCurrent(place, job->GetGuid());
     job->InitJob();
-    SwitchSteps(true);
+    SwitchSteps(Steps::NewJob);
     return {};
 }
 
@@ -318,30 +327,36 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
         !Protocols().ImportProtoclos(guid, file["out_protocol"])) {
         return undo(true);
     }
-    ReleaseCurrentTools();
     MakeCurrent(index, guid);
-    SwitchSteps(false);
+    SwitchSteps(Steps::Job);
     return {};
 }
 
-void JobOperations::SwitchSteps(bool newJob, PlayBack playBack) {
+void JobOperations::SwitchSteps(Steps steps) {
+    const bool client = steps == Steps::ClientSwitch;
     if (const auto current = Jobs().GetDefaultJob()) {
         current->UpdateJob(true);
         current->UpdateToolsConfluence();
         current->UpdateToolVekOrder();
     }
-    command::ActiveToolRunTimeGuid::Set("");
-    setting::CoreSettingManager::Instance().UpdateSettings("");
-    if (newJob) {
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        settings.ActiveTool.clear();
+    }
+    settings.UpdateSettings("");
+    if (steps == Steps::NewJob) {
         JobControlUtility::PostProcessAfterNewJobInCoreModule();
     }
-    if (auto* core = RunningModule<CoreModule>()) {
+    // A client's switch leaves the frame and the SDK's block data to the job
+    // synchronisation that follows it.
+    if (auto* core = RunningModule<CoreModule>(); core != nullptr && !client) {
         core->ResetCurrentFrame();
     }
     auto& statistics = utility::Module<staticstics::StatusStaticsManager>::Instance();
     statistics.ClearStatusStatics();
     statistics.UpdateStatusStatics();
-    if (auto* sdk = RunningModule<SDKServerManager>()) {
+    if (auto* sdk = RunningModule<SDKServerManager>(); sdk != nullptr && !client) {
         sdk->UpdateBlockDataCollect();
     }
     Protocols().UpdateProtocl();
@@ -350,7 +365,7 @@ void JobOperations::SwitchSteps(bool newJob, PlayBack playBack) {
     }
     if (auto* manager = RunningModule<RecordPlayBackStateManager>()) {
         manager->ClearRecordPlayData();
-        if (playBack == PlayBack::Reset) {
+        if (!client) {
             manager->ResetToInitState();
         }
         CopyPlayStateFromPlayBack();

@@ -15,25 +15,22 @@ namespace route {
 
 // The job operations of the desktop program, carried out in the core module
 // on the job store, the protocol sets, the settings, the statistics and the
-// play-back state. Each operation checks first and acts only when it goes
-// ahead: a refused operation changes nothing (the current job's tool
-// resources included). Every result is a failure text, empty on success.
+// play-back state. The job visitor has the current job's tools released
+// before any of them (ReleaseCurrentTools). Every result is a failure text,
+// empty on success.
 class JobOperations {
 public:
     explicit JobOperations(ImportingSensor sensor) : sensor_(std::move(sensor)) {}
 
-    // Whether a switch puts the play-back machine back to its first state
-    // (the desktop program starts playing again itself) or keeps it, so that
-    // a sensor measuring live goes on measuring (a client's switch).
-    enum class PlayBack { Reset, Keep };
-
     std::string Create(const std::string& showName);
-    std::string Switch(const std::string& guid, PlayBack playBack = PlayBack::Reset);
-    // The same switch for the job with that index, a client's (SDK or output
-    // protocol): the play-back state is kept.
+    std::string Switch(const std::string& guid);
+    // A client's switch (SDK or output protocol) to the job with that index:
+    // its tools released first; the play-back machine keeps its state, so a
+    // sensor measuring live goes on measuring. An unknown index changes
+    // nothing.
     std::string SwitchIndex(std::uint32_t index);
-    // Drops the job and its protocol set; the current job stays current
-    // unless it was the one removed.
+    // Drops the job and its protocol set; the job of the highest index
+    // becomes current.
     std::string Remove(const std::string& guid);
     // Checks the whole file before anything changes; a step that fails after
     // that undoes what was added, the matrix-edit settings included.
@@ -58,9 +55,14 @@ private:
     // Empty when the saved project has room for one more new job.
     static std::string RoomForNewJob(const std::string& showName);
     void MakeCurrent(std::uint32_t index, const std::string& guid);
+    static void SaveAgainIfSaved();
     // The name stays the kind's own when none is given.
     std::string AppendNewJob(const std::string* name, const std::string& showName);
-    void SwitchSteps(bool newJob, PlayBack playBack = PlayBack::Reset);
+    // Job: the desktop's switch; NewJob: with the new job's post-processing;
+    // ClientSwitch: without the frame, the SDK's block data and the
+    // play-back reset.
+    enum class Steps { Job, NewJob, ClientSwitch };
+    void SwitchSteps(Steps steps);
 
     ImportingSensor sensor_;
 };

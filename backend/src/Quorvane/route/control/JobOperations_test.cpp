@@ -1,6 +1,7 @@
 #include "Quorvane/route/control/JobOperations.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -238,6 +239,37 @@ TEST_F(JobOperationsTest, AMoveIsNoJobOperationAndChangesNothing) {
         EXPECT_EQ(jobsAfter, jobsBefore);
         EXPECT_TRUE(Project().is_save_job) << "a failed operation leaves the saved flag";
     }
+}
+
+// A client's switch by job index takes the job, its outputs and a saved
+// project along, and leaves a sensor that is measuring live measuring; the
+// desktop program's switch puts the play-back machine back to its start.
+TEST_F(JobOperationsTest, AClientsSwitchByIndexKeepsTheSensorMeasuring) {
+    struct PlayBackScope {
+        PlayBackScope() { RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>()); }
+        ~PlayBackScope() { RecordPlayBackStateManager::ShutDown(); }
+    } playBackScope;
+    auto& machine = RecordPlayBackStateManager::Instance();
+    machine.SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
+    ASSERT_EQ(machine.GetState(), PlayBackState::LiveRunning);
+    std::filesystem::remove(Project().default_project_path);
+    Project().is_save_job = true;
+
+    EXPECT_EQ(JobOperations(ImportingSensor{}).SwitchIndex(Jobs().GetJobIndex(guids_[2]).second), "");
+    EXPECT_EQ(CurrentGuid(), guids_[2]);
+    EXPECT_EQ(Protocols().GetCurrentKey(), guids_[2]);
+    EXPECT_TRUE(std::filesystem::exists(Project().default_project_path)) << "a saved project is saved again";
+    EXPECT_TRUE(Project().is_save_job);
+    EXPECT_EQ(machine.GetState(), PlayBackState::LiveRunning);
+
+    std::filesystem::remove(Project().default_project_path);
+    EXPECT_EQ(JobOperations(ImportingSensor{}).SwitchIndex(99), "Job operation failure!");
+    EXPECT_EQ(CurrentGuid(), guids_[2]) << "an index no job carries changes nothing";
+    EXPECT_FALSE(std::filesystem::exists(Project().default_project_path));
+
+    EXPECT_EQ(Run(1, guids_[0]), "");
+    EXPECT_EQ(CurrentGuid(), guids_[0]);
+    EXPECT_EQ(machine.GetState(), PlayBackState::LiveIdle);
 }
 
 TEST_F(JobOperationsTest, RemovingTheLastJobLeavesANewJobCurrent) {

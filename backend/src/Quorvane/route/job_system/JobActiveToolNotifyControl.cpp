@@ -1,6 +1,5 @@
 #include "Quorvane/route/job_system/JobActiveToolNotifyControl.h"
 
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -35,8 +34,11 @@ JobActiveToolGlobalVekVisitor::JobActiveToolGlobalVekVisitor(std::string activeT
 void JobActiveToolGlobalVekVisitor::PreUpdate() {
     try {
         if (cur_module_ == EModuleTyp_Core) {
-            command::ActiveToolRunTimeGuid::Set(active_tool_guid);
             if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
+                {
+                    const auto lock = settings->Lock();
+                    settings->ActiveTool = active_tool_guid;
+                }
                 settings->UpdateSettings(scan::ScanCommonGuid::ActiveToolGuid_);
             }
             core_done_ = true;

@@ -71,7 +71,11 @@ TEST_F(JobActiveToolNotifyControlTest, TheToolBecomesActiveInCoreAndBatchAndIsEc
             // The core step alone, then the batch step.
             visitor.EntranceModule(EModuleTyp_Core);
             visitor.PreUpdate();
-            seenInCore = command::ActiveToolRunTimeGuid::Get();
+            {
+                auto& settings = setting::CoreSettingManager::Instance();
+                const auto lock = settings.Lock();
+                seenInCore = settings.ActiveTool;
+            }
             ASSERT_EQ(visitor.GetNexVekModule(), EModuleTyp_BatchCmd);
             visitor.EntranceModule(EModuleTyp_BatchCmd);
             visitor.PreUpdate();
@@ -88,6 +92,7 @@ TEST_F(JobActiveToolNotifyControlTest, TheToolBecomesActiveInCoreAndBatchAndIsEc
         EXPECT_EQ(reply["active_tool_run_time_guid"].asString(), c.tool);
         EXPECT_EQ(seenInCore, c.tool);
         EXPECT_EQ(BatchCmdModule::Instance().ActiveTool(), c.tool);
+        EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), c.tool) << "the tool commands read the batch copy";
         EXPECT_EQ(BatchCmdModule::Instance().RealtimeCmdGuard(), 0u);
         EXPECT_EQ(driver.OpenBatches(), 0) << "scanning is never interrupted";
         EXPECT_EQ(driver.Walk().size(), 1u) << "no preparation or restoring step";

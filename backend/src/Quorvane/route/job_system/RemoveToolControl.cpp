@@ -1,6 +1,5 @@
 #include "Quorvane/route/job_system/RemoveToolControl.h"
 
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -61,8 +60,11 @@ void RemoveToolToGlobalVekVisitor::RemoveInCore() {
     }
     removed_tool_guid_ = command_->tool_run_time_guid;
     if (!batch_read_) {
-        // No batch module on this device: the core's own record of the active tool.
-        active_tool_guid_ = command::ActiveToolRunTimeGuid::Get();
+        // No batch module on this device: the core settings' record of the active tool.
+        if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
+            const auto lock = settings->Lock();
+            active_tool_guid_ = settings->ActiveTool;
+        }
     }
     auto* jobs = route::RunningModule<job::JobManager>();
     const auto job = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
@@ -86,8 +88,11 @@ void RemoveToolToGlobalVekVisitor::RemoveInCore() {
         hooks.update_block_data_collect();
     }
     if (removed_tool_guid_ == active_tool_guid_) {
-        command::ActiveToolRunTimeGuid::Set("");
         if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
+            {
+                const auto lock = settings->Lock();
+                settings->ActiveTool.clear();
+            }
             settings->UpdateSettings(scan::ScanCommonGuid::ActiveToolGuid_);
         }
     }

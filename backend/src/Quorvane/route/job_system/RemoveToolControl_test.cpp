@@ -2,8 +2,8 @@
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/project/ToolEditCmds.h"
@@ -53,10 +53,21 @@ protected:
         driver_.Settle();
     }
     ~RemoveToolControlTest() override {
-        command::ActiveToolRunTimeGuid::Set("");
+        SetCoreActiveTool("");
         UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
         RecordPlayBackStateManager::ShutDown();
+    }
+
+    static void SetCoreActiveTool(const std::string& guid) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.ActiveTool = guid;
+    }
+    static std::string CoreActiveTool() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        return settings.ActiveTool;
     }
 
     static std::vector<std::string> ToolGuids() {
@@ -98,7 +109,7 @@ TEST_F(RemoveToolControlTest, TheActiveToolIsClearedOnlyWhenItIsTheOneRemoved) {
         if (!c.remove_active) {
             ASSERT_NE(removed, active);
         }
-        command::ActiveToolRunTimeGuid::Set(active);
+        SetCoreActiveTool(active);
 
         const Json::Value reply = Remove(removed);
         EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
@@ -106,7 +117,7 @@ TEST_F(RemoveToolControlTest, TheActiveToolIsClearedOnlyWhenItIsTheOneRemoved) {
         EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
         EXPECT_EQ(reply["job_serialize_string"].asString().find(removed), std::string::npos);
         EXPECT_EQ(ToolGuids().size(), guids.size() - 1);
-        EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), c.remove_active ? "" : active);
+        EXPECT_EQ(CoreActiveTool(), c.remove_active ? "" : active);
         EXPECT_EQ(removal_route_,
                   (std::vector<EModuleTyp>{EModuleTyp_BatchCmd, EModuleTyp_Core, EModuleTyp_BatchCmd}));
     }

@@ -1,6 +1,5 @@
 #include "Quorvane/route/job_system/ShowProfileControl.h"
 
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/FrontendProject.h"
@@ -77,9 +76,8 @@ void ShowProfileToGlobalVekVisitor::Apply() {
                 }
             }
         }
+        display.source_tool.clear();
     }
-    // The display no longer follows a tool.
-    command::ActiveToolRunTimeGuid::Set({});
     if (auto* frontend = route::RunningModule<FrontendProject>()) {
         frontend->FlushProfileShowControlInfo();
     }

@@ -87,6 +87,11 @@ TEST_F(ShowProfileControlTest, TheNamedProfileIsShownOrHiddenAndTheReplyCarriesT
         SCOPED_TRACE(c.what);
         ResetDisplay(c.scan_mode);
         command::ActiveToolRunTimeGuid::Set("TOOL-1");
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.ProfileDisplay.source_tool = "TOOL-2";
+        }
         const std::string runTimeGuid = "REQ-" + std::to_string(++number);
         driver_.Request(Request(c.type, c.name, c.show, runTimeGuid));
         ASSERT_TRUE(driver_.RunUntilReplied());
@@ -95,14 +100,16 @@ TEST_F(ShowProfileControlTest, TheNamedProfileIsShownOrHiddenAndTheReplyCarriesT
         EXPECT_EQ(reply["guid"].asString(), kShowProfileGuid);
         EXPECT_EQ(reply["run_time_guid"].asString(), runTimeGuid);
         EXPECT_EQ(display_route_, (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_BatchCmd}));
-        // Every request leaves the display following no tool.
-        EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), "");
+        // Every request leaves the display following no tool; the job's
+        // active tool stays.
+        EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), "TOOL-1");
 
         auto& settings = setting::CoreSettingManager::Instance();
         const setting::ProfileDisplaySetting display = [&] {
             auto lock = settings.Lock();
             return settings.ProfileDisplay;
         }();
+        EXPECT_EQ(display.source_tool, "");
         EXPECT_EQ(display.top_show, c.top);
         EXPECT_EQ(display.bottom_show, c.bottom);
         EXPECT_EQ(display.top_and_bottom_show, c.top_and_bottom);

@@ -94,6 +94,11 @@ void ActorLayoutInitState::OnNetworkReady() {
 
 namespace logic {
 
+std::string LayoutGroupId(const SensorLayoutInfoType& layout) {
+    const std::string& mainSensorId = std::get<0>(std::get<2>(layout));
+    return std::get<0>(layout) || mainSensorId.empty() ? std::get<1>(layout) : mainSensorId;
+}
+
 void ActorInitState::VekState() {
     auto notify = std::make_shared<LogicModuleInitNotify>();
     auto& logic = utility::Module<LogicModule>::Instance();
@@ -113,14 +118,8 @@ void ActorInitState::VekState() {
     notify->sensor_layout = logic.MakeSensorLayout();
     notify->message = notify->settings_loaded ? "Logic load setting success" : "Logci module load setting failed!";
     logic.is_main_sensor_ = std::get<0>(notify->sensor_layout);
-    // The transport partition and the announced "group_id", set before the
-    // network starts: the main sensor's id on every sensor of a layout, so that
-    // an assist reaches its main sensor's topics and services (an assist's own
-    // services carry its device id in their names); this device's id while no
-    // main sensor is named.
-    const SensorLayoutInfoType& layout = notify->sensor_layout;
-    const std::string& mainSensorId = std::get<0>(std::get<2>(layout));
-    logic.group_id_ = std::get<0>(layout) || mainSensorId.empty() ? std::get<1>(layout) : mainSensorId;
+    // Set before the network starts.
+    logic.group_id_ = LayoutGroupId(notify->sensor_layout);
     Hub().RouteMsg(std::static_pointer_cast<IStateNotify>(notify));
 }
 

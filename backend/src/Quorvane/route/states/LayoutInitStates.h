@@ -48,6 +48,12 @@ private:
 
 namespace logic {
 
+// The logic module's group identifier (the transport partition and the
+// announced "group_id") for a layout: the main sensor's id on an assist, so
+// that it shares its main sensor's topics and services; this device's id on
+// a main sensor and while no main sensor is named.
+std::string LayoutGroupId(const SensorLayoutInfoType& layout);
+
 // Logic actor's first state: loads the settings, reports them, and opens the
 // network when the hub asks for it.
 class ActorInitState : public IActorState {

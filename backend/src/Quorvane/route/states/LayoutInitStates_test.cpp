@@ -109,6 +109,33 @@ TEST_F(LayoutInitTest, SettingsThatFailedStillBringTheSensorUpAndArmTheWatchdog)
     EXPECT_FALSE(hub.Next(HubMessage::WorkerNotify, {}, std::chrono::seconds(1)));
 }
 
+// An assist shares its main sensor's partition; every other sensor stays in
+// its own.
+TEST(LayoutGroupId, AnAssistTakesItsMainSensorsId) {
+    struct Case {
+        const char* what;
+        bool main;
+        const char* device;
+        const char* mainSensor;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"an assist naming its main sensor", false, "A1", "MAIN", "MAIN"},
+        {"an assist naming no main sensor", false, "A1", "", "A1"},
+        {"a main sensor", true, "MAIN", "MAIN", "MAIN"},
+        {"a main sensor naming another id", true, "D1", "X", "D1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SensorLayoutInfoType layout;
+        std::get<0>(layout) = c.main;
+        std::get<1>(layout) = c.device;
+        std::get<0>(std::get<2>(layout)) = c.mainSensor;
+        std::get<3>(layout)["A2"] = AssistSensorEntry{true, 0, 1, 0};
+        EXPECT_EQ(logic::LayoutGroupId(layout), c.group);
+    }
+}
+
 template <class... Modules>
 void ShutDownIfStarted() {
     ((utility::Module<Modules>::IsStartedUp() && !utility::Module<Modules>::IsDestroyed()

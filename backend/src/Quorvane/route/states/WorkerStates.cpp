@@ -4,7 +4,6 @@
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicModule.h"
@@ -109,7 +108,9 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         ClearRecordData();
     } else if (name == CommonNotifyName::active_tool_notify_) {
         if (const auto* active = dynamic_cast<const ActiveToolNotify*>(notify.get())) {
-            command::ActiveToolRunTimeGuid::Set(active->tool_run_time_guid);
+            auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
+            const auto lock = settings.Lock();
+            settings.ActiveTool = active->tool_run_time_guid;
         }
     } else if (name == CommonNotifyName::play_trigger_vistor_vek_finish_notify_) {
         ReportSynchronised();
