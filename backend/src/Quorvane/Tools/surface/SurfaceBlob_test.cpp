@@ -356,19 +356,30 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
 // Only an empty intensity array stops an intensity run; the image building
 // judges an array it cannot read (no image, no blob).
 TEST_F(SurfaceBlobTest, AnyIntensityArrayIsMeasured) {
+    // The three blocks bright (200), the rest dark: three blobs whatever
+    // the intensity flag; an array short of the cells gives no image.
     struct Case {
         bool flag;
         bool shortArray;
+        double count;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
+    for (const Case c :
+         {Case{false, false, 3.0}, Case{true, false, 3.0}, Case{true, true, 0.0}, Case{false, true, 0.0}}) {
         auto tool = AddBlobTool();
         Check(*tool, SurfaceBlob::UseIntensityInput, true);
         auto cloud = ThreeBlocks();
         cloud->has_intensity_ = c.flag;
-        cloud->intensity_.assign(c.shortArray ? 1 : cloud->CellCount(), 0);
+        if (c.shortArray) {
+            cloud->intensity_.assign(1, 200);
+        } else {
+            cloud->intensity_.resize(cloud->CellCount());
+            for (std::size_t i = 0; i < cloud->CellCount(); ++i) {
+                cloud->intensity_[i] = cloud->heights_[i] > 0.5F ? 200 : 0;
+            }
+        }
         EXPECT_EQ(Run(*tool, cloud), 0);
         EXPECT_EQ(OutputOf(*tool, 0).GetValid(), 0) << c.flag << c.shortArray;
-        EXPECT_FALSE(std::isnan(ValueOf(*tool, 0))) << c.flag << c.shortArray;
+        EXPECT_EQ(ValueOf(*tool, 0), c.count) << c.flag << c.shortArray;
     }
 }
 
