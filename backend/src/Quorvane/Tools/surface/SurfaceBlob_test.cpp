@@ -341,11 +341,24 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
         EXPECT_TRUE(std::isnan(ValueOf(*tool, index))) << "no earlier frame's value: " << index;
         EXPECT_EQ(OutputOf(*tool, index).GetValid(), 1);
     }
+    tool->GetOutputBlockDatas().at(0)->SetActive(true);
+    Refresh(*tool);
     Run(*tool, ThreeBlocks());
+    ASSERT_TRUE(tool->GetPublishedBlobCloud());
+    ASSERT_FALSE(tool->GetBlobPoints(0).empty());
     Check(*tool, SurfaceBlob::UseIntensityInput, true);
     EXPECT_EQ(Run(*tool, ThreeBlocks()), 0);
-    EXPECT_TRUE(std::isnan(ValueOf(*tool, 0)));
-    EXPECT_EQ(OutputOf(*tool, 5).GetValid(), 1);
+    for (std::uint32_t index = 0; index < 8; ++index) {
+        EXPECT_TRUE(std::isnan(ValueOf(*tool, index))) << index;
+        EXPECT_EQ(OutputOf(*tool, index).GetValid(), 1) << index;
+    }
+    const auto* centre = dynamic_cast<const Point3DFeature*>(tool->GetOutputFeatures().at(0).get());
+    ASSERT_TRUE(centre);
+    EXPECT_TRUE(std::isnan(std::get<1>(*centre->GetPointXValue().Get())));
+    EXPECT_EQ(*std::get<0>(*centre->GetPointXValue().Get()), 1);
+    // Neither the last frame's contour nor its blob cloud stands for this one.
+    EXPECT_TRUE(tool->GetBlobPoints(0).empty());
+    EXPECT_FALSE(tool->GetPublishedBlobCloud());
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
     EXPECT_TRUE(tool->UpdatePrimitiveBatch(batch));
