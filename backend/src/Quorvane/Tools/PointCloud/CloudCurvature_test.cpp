@@ -579,5 +579,56 @@ TEST(CloudCurvatureTest, AnOpenSurfaceTakesTheSmallestMillimetreCoefficients) {
     }
 }
 
+// The millimetre road on its own: monomial terms of the metric offsets into
+// the normal matrix, eigen directions at or below 1e-5 dropped, f = -(c . t).
+TEST(CloudCurvatureTest, OpenFitsAreTheMillimetreTermsMinimumNorm) {
+    std::mt19937 random(152);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        const int order = 3 + trial % 2;
+        const double px = 0.8 + 0.1 * (trial % 3), py = 1.1 - 0.1 * (trial % 4);
+        auto mesh =
+            SurfaceGrid(7 + trial % 2, 6 + trial % 3, px, py, unit(random), unit(random),
+                        [&](double x, double y) { return 2.0 + 0.3 * x - 0.2 * y + 0.1 * unit(random); });
+        CloudCurvature fit;
+        fit.order = order;
+        fit.sampleStep = 3;  // 3 x 2 or 3 x 3 used cells for 10 or 15 terms
+        ASSERT_TRUE(fit.excute(mesh));
+        const int terms = CloudCurvature::get_col_num(order);
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
+        Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
+        std::vector<double> t, xPowers, yPowers;
+        std::vector<int> starts;
+        for (int d = 0; d <= order; ++d) {
+            starts.push_back(d * (d + 1) / 2);
+        }
+        std::size_t used = 0;
+        for (std::int32_t j = 0; j < fit.windowRows; j += 3) {
+            for (std::int32_t k = 0; k < fit.windowColumns; k += 3) {
+                fit.get_polynomial3(k - fit.centreColumn, j - fit.centreRow, t, xPowers, yPowers, starts);
+                const Eigen::Map<const Eigen::VectorXd> column(t.data(), terms);
+                a += column * column.transpose();
+                b -= column * static_cast<double>(CellOf(mesh, k, j));
+                ++used;
+            }
+        }
+        ASSERT_LT(used, static_cast<std::size_t>(terms)) << "the cells leave the surface open";
+        Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(a);
+        Eigen::VectorXd w = solver.eigenvectors().transpose() * b;
+        for (int k = 0; k < terms; ++k) {
+            w[k] = solver.eigenvalues()[k] <= 1e-5 ? 0.0 : w[k] / solver.eigenvalues()[k];
+        }
+        const Eigen::VectorXd c = solver.eigenvectors() * w;
+        for (std::int32_t j = 0; j < fit.windowRows; ++j) {
+            for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
+                fit.get_polynomial3(k - fit.centreColumn, j - fit.centreRow, t, xPowers, yPowers, starts);
+                const double expected = -c.dot(Eigen::Map<const Eigen::VectorXd>(t.data(), terms));
+                ASSERT_NEAR(fit.FittedHeight(k, j, fit.coefficients), expected, 1e-7) << k << ", " << j;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
