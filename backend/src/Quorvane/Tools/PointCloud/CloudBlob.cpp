@@ -65,7 +65,7 @@ bool CloudBlob::Readable(const scan::ScanPointCloudMesh& cloud) const {
         !UsablePitch(cloud.y_pitch_) || !std::isfinite(cloud.x_origin_) || !std::isfinite(cloud.y_origin_)) {
         return false;
     }
-    return !useIntensity || (cloud.has_intensity_ && cloud.intensity_.size() >= cells);
+    return !useIntensity || cloud.intensity_.size() >= cells;
 }
 
 void CloudBlob::CopyGeometry(const scan::ScanPointCloudMesh& cloud) {

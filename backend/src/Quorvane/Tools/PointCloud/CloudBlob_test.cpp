@@ -303,11 +303,16 @@ TEST(CloudBlobImage, ThresholdRuleAndNullPoints) {
     blob.meshToMat(mesh);
     EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 0, 255, 255, 0))),
               0);
-    // Without one intensity per cell no image is made.
+    // Without one intensity per cell no image is made; the intensity flag
+    // is not read.
     mesh.intensity_.pop_back();
     EXPECT_EQ(blob.meshToMat(mesh), 0);
     mesh.has_intensity_ = false;
     EXPECT_EQ(blob.meshToMat(mesh, CloudBlob::MeasureRegionType::Polygon), 0);
+    mesh.intensity_.push_back(3);
+    ASSERT_EQ(blob.meshToMat(mesh), 1);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 0, 255, 255, 0))),
+              0);
 }
 
 TEST(CloudBlobImage, MeasureRegions) {

@@ -376,6 +376,43 @@ constexpr int kHeightsStride = CloudCurvature::kMaxOrder + 1;
 // number of cores.
 constexpr std::int32_t kRowsPerBlock = 16;
 
+// The map from coefficients of the scaled terms T_a(u) T_b(v) to those of
+// the millimetre terms x^i y^j, with u = rhoX x and v = rhoY y.
+Eigen::MatrixXd ScaledToMetric(int n, double rhoX, double rhoY) {
+    // chebyshev[a][i]: coefficient of u^i in T_a(u).
+    std::vector<std::vector<double>> chebyshev(static_cast<std::size_t>(n + 1),
+                                               std::vector<double>(static_cast<std::size_t>(n + 1), 0.0));
+    chebyshev[0][0] = 1.0;
+    if (n >= 1) {
+        chebyshev[1][1] = 1.0;
+    }
+    for (int a = 2; a <= n; ++a) {
+        for (int i = 0; i <= a; ++i) {
+            const double up = i > 0 ? 2.0 * chebyshev[a - 1][i - 1] : 0.0;
+            chebyshev[a][i] = up - chebyshev[a - 2][i];
+        }
+    }
+    const int terms = CloudCurvature::get_col_num(n);
+    Eigen::MatrixXd map = Eigen::MatrixXd::Zero(terms, terms);
+    int column = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int b = 0; b <= d; ++b, ++column) {
+            const int a = d - b;
+            int row = 0;
+            for (int e = 0; e <= n; ++e) {
+                for (int j = 0; j <= e; ++j, ++row) {
+                    const int i = e - j;
+                    if (i <= a && j <= b) {
+                        map(row, column) =
+                            chebyshev[a][i] * chebyshev[b][j] * std::pow(rhoX, i) * std::pow(rhoY, j);
+                    }
+                }
+            }
+        }
+    }
+    return map;
+}
+
 }  // namespace
 
 bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& result) {
@@ -484,10 +521,28 @@ bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vecto
     const Eigen::MatrixXd& v = solver.eigenvectors();
     const double largest = lambda.cwiseAbs().maxCoeff();
     Eigen::VectorXd w = v.transpose() * b;
+    std::vector<int> open;
     for (int k = 0; k < terms; ++k) {
-        w[k] = lambda[k] <= kRelativeCut * largest || lambda[k] <= 0.0 ? 0.0 : w[k] / lambda[k];
+        const bool dropped = lambda[k] <= kRelativeCut * largest || lambda[k] <= 0.0;
+        w[k] = dropped ? 0.0 : w[k] / lambda[k];
+        if (dropped) {
+            open.push_back(k);
+        }
     }
-    const Eigen::VectorXd c = v * w;
+    Eigen::VectorXd c = v * w;
+    if (!open.empty() && xPitch > 0.0 && yPitch > 0.0 && std::isfinite(xScale_ / xPitch) &&
+        std::isfinite(yScale_ / yPitch)) {
+        // Where the cells leave the surface open, the surface among the
+        // least-squares ones whose millimetre coefficients are smallest.
+        const Eigen::MatrixXd map = ScaledToMetric(n, xScale_ / xPitch, yScale_ / yPitch);
+        Eigen::MatrixXd directions(terms, static_cast<Eigen::Index>(open.size()));
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            directions.col(static_cast<Eigen::Index>(k)) = v.col(open[k]);
+        }
+        const Eigen::MatrixXd mapped = map * directions;
+        const Eigen::VectorXd shift = mapped.completeOrthogonalDecomposition().solve(-(map * c));
+        c += directions * shift;
+    }
     solveMs = Milliseconds(accumulated, Clock::now());
     result.assign(c.data(), c.data() + terms);
     return true;

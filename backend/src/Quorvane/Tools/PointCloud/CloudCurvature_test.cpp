@@ -174,8 +174,9 @@ TEST(CloudCurvatureTest, RegionsTakeTheirBoxesAndEitherBand) {
 }
 
 // The reference road: every sampled cell's term vector into the normal
-// matrix directly, then the same minimum-norm solution.
-std::vector<double> DirectFit(const CloudCurvature& fit, const scan::ScanPointCloudMesh& cloud) {
+// matrix directly, then the minimum-norm solution on these terms; open
+// tells whether the cells left a direction of the surface open.
+std::vector<double> DirectFit(const CloudCurvature& fit, const scan::ScanPointCloudMesh& cloud, bool& open) {
     const int terms = CloudCurvature::get_col_num(fit.order);
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
     Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
@@ -197,9 +198,12 @@ std::vector<double> DirectFit(const CloudCurvature& fit, const scan::ScanPointCl
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(a);
     const double largest = solver.eigenvalues().cwiseAbs().maxCoeff();
     Eigen::VectorXd w = solver.eigenvectors().transpose() * b;
+    open = false;
     for (int k = 0; k < terms; ++k) {
         const double lambda = solver.eigenvalues()[k];
-        w[k] = lambda <= 1e-12 * largest || lambda <= 0.0 ? 0.0 : w[k] / lambda;
+        const bool dropped = lambda <= 1e-12 * largest || lambda <= 0.0;
+        w[k] = dropped ? 0.0 : w[k] / lambda;
+        open = open || dropped;
     }
     const Eigen::VectorXd c = solver.eigenvectors() * w;
     return {c.data(), c.data() + terms};
@@ -238,9 +242,18 @@ TEST(CloudCurvatureTest, TheFoldedSumsFitAsTheDirectSums) {
             fit.regionCount = 1;
         }
         ASSERT_TRUE(fit.excute(cloud));
-        const auto direct = DirectFit(fit, cloud);
+        bool open = false;
+        const auto direct = DirectFit(fit, cloud, open);
+        const int step = std::max(1, fit.sampleStep);
         for (std::int32_t j = 0; j < fit.windowRows; ++j) {
             for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
+                // An open surface is settled only on the cells the fit used.
+                const std::size_t i = static_cast<std::size_t>(j) * fit.windowColumns + k;
+                if (open && (j % step != 0 || k % step != 0 || fit.fitMask[i] == 0 ||
+                             cloud.heights_[static_cast<std::size_t>(fit.firstRow + j) * cloud.width_ +
+                                            static_cast<std::size_t>(fit.firstColumn + k)] == 1e9F)) {
+                    continue;
+                }
                 ASSERT_NEAR(fit.FittedHeight(k, j, fit.coefficients), fit.FittedHeight(k, j, direct), 1e-6)
                     << "cell " << k << ", " << j;
             }
@@ -457,6 +470,163 @@ TEST(CloudCurvatureTest, RegionBoxesBecomeCellRanges) {
         EXPECT_EQ(range.lastRow, c.expected.lastRow);
         EXPECT_EQ(range.columnCount, c.expected.columnCount);
         EXPECT_EQ(range.rowCount, c.expected.rowCount);
+    }
+}
+
+// Guarded ranges: no pitch to divide by, a cloud whose x end lies past its
+// last column, a box between two rows or turned inside out.
+TEST(CloudCurvatureTest, RegionRangesStayOnTheGrid) {
+    struct Case {
+        const char* name;
+        double xPitch, xEnd;
+        double xMin, xMax, yMin, yMax;
+        CloudCurvature::regionint expected;
+    };
+    // 10 x 8 cells at 0.5 mm from (1, 2); the last column lies at x 5.5.
+    const Case cases[] = {
+        {"no x pitch", 0.0, 5.5, 1.2, 3.0, 2.0, 2.9, {0, 0, -1, -1, 0, 0}},
+        {"negative x pitch", -0.5, 5.5, 1.2, 3.0, 2.0, 2.9, {0, 0, -1, -1, 0, 0}},
+        {"x end past the grid", 0.5, 9.0, 4.0, 8.0, 2.0, 3.0, {6, 0, 9, 2, 4, 3}},
+        {"between two rows", 0.5, 5.5, 1.0, 3.0, 2.1, 2.4, {0, 1, 4, 0, 0, 0}},
+        {"turned inside out", 0.5, 5.5, 3.0, 2.0, 2.0, 3.0, {4, 0, 2, 2, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cloud = SurfaceGrid(10, 8, 0.5, 0.5, 1.0, 2.0, [](double, double) { return 0.0; });
+        cloud.x_pitch_ = c.xPitch;
+        cloud.x_end_ = c.xEnd;
+        scan::RegionInform region;
+        region.x_min_ = c.xMin;
+        region.x_max_ = c.xMax;
+        region.y_min_ = c.yMin;
+        region.y_max_ = c.yMax;
+        const CloudCurvature fit;
+        CloudCurvature::regionint range{7, 7, 7, 7, 7, 7};
+        fit.regiontoregionint(cloud, region, range);
+        EXPECT_EQ(range.firstColumn, c.expected.firstColumn);
+        EXPECT_EQ(range.firstRow, c.expected.firstRow);
+        EXPECT_EQ(range.lastColumn, c.expected.lastColumn);
+        EXPECT_EQ(range.lastRow, c.expected.lastRow);
+        EXPECT_EQ(range.columnCount, c.expected.columnCount);
+        EXPECT_EQ(range.rowCount, c.expected.rowCount);
+    }
+}
+
+// Cells the fit does not use (odd rows and columns under sample step 2) get
+// the surface through the used ones whose millimetre coefficients are
+// smallest.
+TEST(CloudCurvatureTest, AnOpenSurfaceTakesTheSmallestMillimetreCoefficients) {
+    struct Cell {
+        std::int32_t column, row;
+        double z;
+    };
+    struct Case {
+        const char* name;
+        std::int32_t columns, rows;
+        double yPitch;
+        int order;
+        std::vector<Cell> used;      // cells the fit uses, with their heights
+        std::vector<Cell> expected;  // fitted heights
+    };
+    // Used cells at x -1, 0, 1 mm. Order 2, on the centre row: 2 + 2x + x^2,
+    // no y term. Order 1, on row 0 (y = -s) with mean 3 and slope 1: the
+    // smallest (a, c) with a - s c = 3 is a = 3 / (1 + s^2), so the centre
+    // row takes a + x.
+    const Case cases[] = {
+        {"three cells, order 2",
+         5,
+         5,
+         0.5,
+         2,
+         {{0, 2, 1.0}, {2, 2, 2.0}, {4, 2, 5.0}},
+         {{0, 2, 1.0}, {4, 2, 5.0}, {1, 0, 1.25}, {3, 4, 3.25}, {1, 1, 1.25}, {2, 3, 2.0}}},
+        {"three cells, order 1, y pitch 0.5",
+         5,
+         2,
+         0.5,
+         1,
+         {{0, 0, 2.0}, {2, 0, 3.0}, {4, 0, 4.0}},
+         {{1, 0, 2.5}, {3, 0, 3.5}, {2, 1, 2.4}, {0, 1, 1.4}, {4, 1, 3.4}}},
+        {"three cells, order 1, y pitch 2",
+         5,
+         2,
+         2.0,
+         1,
+         {{0, 0, 2.0}, {2, 0, 3.0}, {4, 0, 4.0}},
+         {{1, 0, 2.5}, {3, 0, 3.5}, {2, 1, 0.6}, {0, 1, -0.4}, {4, 1, 1.6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh =
+            SurfaceGrid(c.columns, c.rows, 0.5, c.yPitch, 0.0, 0.0, [](double, double) { return 0.0; });
+        // Even cells off the used ones are empty, so only the used ones fit.
+        for (std::int32_t r = 0; r < c.rows; r += 2) {
+            for (std::int32_t k = 0; k < c.columns; k += 2) {
+                CellOf(mesh, k, r) = 1e9F;
+            }
+        }
+        for (const Cell& u : c.used) {
+            CellOf(mesh, u.column, u.row) = static_cast<float>(u.z);
+        }
+        CloudCurvature fit;
+        fit.order = c.order;
+        fit.sampleStep = 2;
+        ASSERT_TRUE(fit.excute(mesh));
+        fit.compute_z_fit_and_z_diff(mesh, fit.coefficients);
+        for (const Cell& e : c.expected) {
+            EXPECT_NEAR(CellOf(*fit.fittedCloud, e.column, e.row), e.z, 1e-5) << e.column << ", " << e.row;
+        }
+    }
+}
+
+// The millimetre road on its own: monomial terms of the metric offsets into
+// the normal matrix, eigen directions at or below 1e-5 dropped, f = -(c . t).
+TEST(CloudCurvatureTest, OpenFitsAreTheMillimetreTermsMinimumNorm) {
+    std::mt19937 random(152);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        const int order = 3 + trial % 2;
+        const double px = 0.8 + 0.1 * (trial % 3), py = 1.1 - 0.1 * (trial % 4);
+        auto mesh =
+            SurfaceGrid(7 + trial % 2, 6 + trial % 3, px, py, unit(random), unit(random),
+                        [&](double x, double y) { return 2.0 + 0.3 * x - 0.2 * y + 0.1 * unit(random); });
+        CloudCurvature fit;
+        fit.order = order;
+        fit.sampleStep = 3;  // 3 x 2 or 3 x 3 used cells for 10 or 15 terms
+        ASSERT_TRUE(fit.excute(mesh));
+        const int terms = CloudCurvature::get_col_num(order);
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
+        Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
+        std::vector<double> t, xPowers, yPowers;
+        std::vector<int> starts;
+        for (int d = 0; d <= order; ++d) {
+            starts.push_back(d * (d + 1) / 2);
+        }
+        std::size_t used = 0;
+        for (std::int32_t j = 0; j < fit.windowRows; j += 3) {
+            for (std::int32_t k = 0; k < fit.windowColumns; k += 3) {
+                fit.get_polynomial3(k - fit.centreColumn, j - fit.centreRow, t, xPowers, yPowers, starts);
+                const Eigen::Map<const Eigen::VectorXd> column(t.data(), terms);
+                a += column * column.transpose();
+                b -= column * static_cast<double>(CellOf(mesh, k, j));
+                ++used;
+            }
+        }
+        ASSERT_LT(used, static_cast<std::size_t>(terms)) << "the cells leave the surface open";
+        Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(a);
+        Eigen::VectorXd w = solver.eigenvectors().transpose() * b;
+        for (int k = 0; k < terms; ++k) {
+            w[k] = solver.eigenvalues()[k] <= 1e-5 ? 0.0 : w[k] / solver.eigenvalues()[k];
+        }
+        const Eigen::VectorXd c = solver.eigenvectors() * w;
+        for (std::int32_t j = 0; j < fit.windowRows; ++j) {
+            for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
+                fit.get_polynomial3(k - fit.centreColumn, j - fit.centreRow, t, xPowers, yPowers, starts);
+                const double expected = -c.dot(Eigen::Map<const Eigen::VectorXd>(t.data(), terms));
+                ASSERT_NEAR(fit.FittedHeight(k, j, fit.coefficients), expected, 1e-7) << k << ", " << j;
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "common/primitive/PrimitiveBatch.h"
 #include "common/primitive/Primitives3D.h"
 
@@ -9,6 +10,8 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace Quorvane::tools {
 namespace {
@@ -99,6 +102,23 @@ protected:
     TestJobScope job_;
     std::shared_ptr<PointSetToPlane> tool_;
 };
+
+// The regions are placed from the settings' measure area: without the
+// settings module there is no tool, only the module's error.
+TEST(PointSetToPlaneModules, MadeWithoutTheSettingsIsTheModuleError) {
+    if (setting::CoreSettingManager::IsStartedUp()) {
+        GTEST_SKIP() << "the settings run in this process";
+    }
+    try {
+        PointSetToPlane tool(kPointSetGuid, "no-settings");
+        ADD_FAILURE() << "made without the settings";
+    } catch (const std::logic_error& error) {
+        const std::string what = error.what();
+        EXPECT_TRUE(what == "Trying to access a module but it hasn't been started up yet." ||
+                    what == "Trying to access a destroyed module.")
+            << what;
+    }
+}
 
 TEST_F(PointSetToPlaneTest, ChildrenOutputsAndRegionsFollowThePointCount) {
     const auto& inputs = tool_->GetInputParameters();

@@ -939,9 +939,6 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         intensity_present_ = !cloud.intensity_.empty();
         if (!intensity_present_) {
             InvalidateAll();
-            blob.contours.clear();
-            blob.features.clear();
-            blob.blobMesh.reset();
             offer_.Withdraw();
             return status;
         }

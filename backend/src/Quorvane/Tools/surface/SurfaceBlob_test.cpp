@@ -341,11 +341,24 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
         EXPECT_TRUE(std::isnan(ValueOf(*tool, index))) << "no earlier frame's value: " << index;
         EXPECT_EQ(OutputOf(*tool, index).GetValid(), 1);
     }
+    tool->GetOutputBlockDatas().at(0)->SetActive(true);
+    Refresh(*tool);
     Run(*tool, ThreeBlocks());
+    ASSERT_TRUE(tool->GetPublishedBlobCloud());
+    ASSERT_FALSE(tool->GetBlobPoints(0).empty());
     Check(*tool, SurfaceBlob::UseIntensityInput, true);
     EXPECT_EQ(Run(*tool, ThreeBlocks()), 0);
-    EXPECT_TRUE(std::isnan(ValueOf(*tool, 0)));
-    EXPECT_EQ(OutputOf(*tool, 5).GetValid(), 1);
+    for (std::uint32_t index = 0; index < 8; ++index) {
+        EXPECT_TRUE(std::isnan(ValueOf(*tool, index))) << index;
+        EXPECT_EQ(OutputOf(*tool, index).GetValid(), 1) << index;
+    }
+    const auto* centre = dynamic_cast<const Point3DFeature*>(tool->GetOutputFeatures().at(0).get());
+    ASSERT_TRUE(centre);
+    EXPECT_TRUE(std::isnan(std::get<1>(*centre->GetPointXValue().Get())));
+    EXPECT_EQ(*std::get<0>(*centre->GetPointXValue().Get()), 1);
+    // Neither the last frame's contour nor its blob cloud stands for this one.
+    EXPECT_TRUE(tool->GetBlobPoints(0).empty());
+    EXPECT_FALSE(tool->GetPublishedBlobCloud());
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
     EXPECT_TRUE(tool->UpdatePrimitiveBatch(batch));
@@ -356,19 +369,30 @@ TEST_F(SurfaceBlobTest, MissingCloudOrIntensitiesGiveNaN) {
 // Only an empty intensity array stops an intensity run; the image building
 // judges an array it cannot read (no image, no blob).
 TEST_F(SurfaceBlobTest, AnyIntensityArrayIsMeasured) {
+    // The three blocks bright (200), the rest dark: three blobs whatever
+    // the intensity flag; an array short of the cells gives no image.
     struct Case {
         bool flag;
         bool shortArray;
+        double count;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
+    for (const Case c :
+         {Case{false, false, 3.0}, Case{true, false, 3.0}, Case{true, true, 0.0}, Case{false, true, 0.0}}) {
         auto tool = AddBlobTool();
         Check(*tool, SurfaceBlob::UseIntensityInput, true);
         auto cloud = ThreeBlocks();
         cloud->has_intensity_ = c.flag;
-        cloud->intensity_.assign(c.shortArray ? 1 : cloud->CellCount(), 0);
+        if (c.shortArray) {
+            cloud->intensity_.assign(1, 200);
+        } else {
+            cloud->intensity_.resize(cloud->CellCount());
+            for (std::size_t i = 0; i < cloud->CellCount(); ++i) {
+                cloud->intensity_[i] = cloud->heights_[i] > 0.5F ? 200 : 0;
+            }
+        }
         EXPECT_EQ(Run(*tool, cloud), 0);
         EXPECT_EQ(OutputOf(*tool, 0).GetValid(), 0) << c.flag << c.shortArray;
-        EXPECT_FALSE(std::isnan(ValueOf(*tool, 0))) << c.flag << c.shortArray;
+        EXPECT_EQ(ValueOf(*tool, 0), c.count) << c.flag << c.shortArray;
     }
 }
 

@@ -60,7 +60,9 @@ bool MeanCells(const scan::ScanPointCloudMesh& mesh, const SurfaceEasyFlatness::
     }
     const double nY = std::fabs(L - gl) < kSameSize ? 1.0 : std::floor(L / gl);
     const double nX = std::fabs(W - gw) < kSameSize ? 1.0 : std::floor(W / gw);
-    if (!(nY >= 1.0) || !(nX >= 1.0) || nY * nX > static_cast<double>(mesh.CellCount())) {
+    // A count past any vector's size (an infinite one from a near-zero grid
+    // size) cannot be held; finer cells than the cloud's points are measured.
+    if (!(nY >= 1.0) || !(nX >= 1.0) || !(nY * nX <= static_cast<double>(cells.max_size()))) {
         return false;
     }
     const bool fineRows = gl < kFewestSamples * dy;

@@ -216,15 +216,23 @@ TEST_F(SurfaceEasyFlatnessTest, CellWindowsAndTheirPointCounts) {
         double width;
         double pitch;
         double emptyShare;  // of the cells' points left out of the band
+        double gridWidth;
         std::size_t cells;
         std::size_t valid;
     };
     // At 0.1 mm a 3 mm cell reads 31 x 31 points and needs more than 270;
-    // a width equal to the grid's within 0.001 makes one column.
+    // a width equal to the grid's within 0.001 makes one column. Cells of
+    // 1/32 mm on the 33 x 21 cloud: 384 x 3 = 1152 cells; cell ix starts at
+    // column 2 + ceil(ix / 16) and reads up to 6 columns short of column 26
+    // by 7, 7 and 6 rows, so it has more points than its 8 or 9 needed
+    // while it reads 2 columns or more (ix <= 352): 353 x 3 valid. A grid
+    // width so small its count is infinite gives no cells.
     const Case cases[] = {
-        {"one column", 3.0005, 0.5, 0.0, 3, 3},
-        {"0.1 mm pitch, all points", 12.0, 0.1, 0.0, 12, 12},
-        {"0.1 mm pitch, under 271 points", 12.0, 0.1, 0.75, 12, 0},
+        {"one column", 3.0005, 0.5, 0.0, 3.0, 3, 3},
+        {"0.1 mm pitch, all points", 12.0, 0.1, 0.0, 3.0, 12, 12},
+        {"0.1 mm pitch, under 271 points", 12.0, 0.1, 0.75, 3.0, 12, 0},
+        {"more cells than points", 12.0, 0.5, 0.0, 0.03125, 1152, 1059},
+        {"an infinite cell count", 12.0, 0.5, 0.0, 1e-320, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +245,8 @@ TEST_F(SurfaceEasyFlatnessTest, CellWindowsAndTheirPointCounts) {
                 h = 50.0F;
             }
         }
-        SurfaceEasyFlatness::InputParm input{{1.0, 0.5, -20.0, c.width, 9.0, 60.0, 0.0}, 3.0, 3.0, 0.1, -0.1};
+        SurfaceEasyFlatness::InputParm input{
+            {1.0, 0.5, -20.0, c.width, 9.0, 60.0, 0.0}, c.gridWidth, 3.0, 0.1, -0.1};
         SurfaceEasyFlatness::Result result{};
         std::vector<SurfaceEasyFlatness::Cell> cells;
         SurfaceEasyFlatness::getFlatnessAverageGrid(*mesh, input, result, cells, {0.0, 0.0, 1.0, -2.0});

@@ -398,9 +398,9 @@ void SurfaceEdge::WriteFeatures() {
             ResultValues::Invalidate(*record);
             return;
         }
+        // The line is not judged: k and b keep their own decision.
         std::get<1>(*record) = value;
         *std::get<0>(*record) = 0;
-        *std::get<2>(*record) = angle->IsQualified();
     };
     if (!good) {
         put(line->GetLineKValue(), kNoEdge);

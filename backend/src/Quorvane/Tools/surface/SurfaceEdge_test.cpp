@@ -295,15 +295,31 @@ TEST_F(SurfaceEdgeTest, ThePointFeatureTakesThisFramesDecisions) {
     for (std::uint32_t key = 0; key < 3; ++key) {
         Output(*tool, key).SetActive(true);
     }
+    Output(*tool, SurfaceEdge::ZAngle).SetActive(true);
     Refresh(*tool);
-    ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
-    // Against the default limits of 0 .. 0 the Y of 0 passes, the X of 1 fails.
-    ASSERT_TRUE(Output(*tool, SurfaceEdge::Y).IsQualified());
-    ASSERT_FALSE(Output(*tool, SurfaceEdge::X).IsQualified());
-    for (std::uint32_t index = 0; index < 3; ++index) {
-        EXPECT_EQ(tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(index)->IsQualified(),
-                  Output(*tool, index).IsQualified())
-            << index;
+    // The line feature's k and b are only written with state 0: whatever
+    // decision they hold stays, both ways, whatever the angle's.
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        for (std::uint32_t index = 1; index < 3; ++index) {
+            tool->GetOutputFeatures().at(1)->GetSpecialParmeterByIndex(index)->SetQualified(held);
+        }
+        ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
+        // Against the default limits of 0 .. 0 the Y of 0 passes, the X of 1
+        // and the angle of 90 fail.
+        ASSERT_TRUE(Output(*tool, SurfaceEdge::Y).IsQualified());
+        ASSERT_FALSE(Output(*tool, SurfaceEdge::X).IsQualified());
+        ASSERT_FALSE(Output(*tool, SurfaceEdge::ZAngle).IsQualified());
+        for (std::uint32_t index = 0; index < 3; ++index) {
+            EXPECT_EQ(tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(index)->IsQualified(),
+                      Output(*tool, index).IsQualified())
+                << index;
+        }
+        for (std::uint32_t index = 1; index < 3; ++index) {
+            const auto value = tool->GetOutputFeatures().at(1)->GetSpecialParmeterByIndex(index);
+            EXPECT_EQ(value->GetValid(), 0) << index;
+            EXPECT_EQ(value->IsQualified(), held) << index;
+        }
     }
 }
 

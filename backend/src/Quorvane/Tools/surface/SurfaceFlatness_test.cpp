@@ -117,6 +117,18 @@ TEST_F(SurfaceFlatnessTest, RegionCountsAndGridsSizeTheOutputsAndFeatures) {
     EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
     EXPECT_EQ(tool->GetOutputParameters().size(), 9u);
     EXPECT_EQ(tool->GetOutputFeatures().size(), 3u);
+    // Only the regions and the grid area the tree holds show a box to drag.
+    const auto shown = [&tool](std::uint32_t from, std::uint32_t to) {
+        std::vector<std::uint32_t> keys;
+        for (std::uint32_t key = from; key <= to; ++key) {
+            const auto dragger = tool->GetCubeDragger(key);
+            if (dragger && dragger->IsEnabled()) {
+                keys.push_back(key);
+            }
+        }
+        return keys;
+    };
+    EXPECT_EQ(shown(2, 17), (std::vector<std::uint32_t>{3, 4}));
     struct Case {
         double width, length, cell;
         std::size_t outputs;
@@ -134,12 +146,14 @@ TEST_F(SurfaceFlatnessTest, RegionCountsAndGridsSizeTheOutputsAndFeatures) {
         EXPECT_EQ(tool->GetOutputParameters().size(), c.outputs);
         EXPECT_EQ(tool->GetOutputFeatures().size(), c.outputs / 3);
         EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
+        EXPECT_EQ(shown(2, 17), (std::vector<std::uint32_t>{2}));
     }
     // Back to Flexible: the remembered count and regions.
     Choose(*tool, SurfaceFlatness::RegionModeInput, SurfaceFlatness::kFlexible);
     EXPECT_EQ(tool->GetRegionCount(), 2);
     EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
     EXPECT_EQ(tool->GetOutputParameters().size(), 9u);
+    EXPECT_EQ(shown(2, 17), (std::vector<std::uint32_t>{3, 4}));
     // A stored count past the fifteen regions.
     auto& count = dynamic_cast<Int32ListOneActiveValueParameter&>(*tool->GetInputParameters().at(2));
     count.AddListValue(40, "40", "40 Region");

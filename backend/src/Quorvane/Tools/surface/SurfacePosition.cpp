@@ -94,9 +94,15 @@ void SurfacePosition::CacheParamers() {
     SetRegion();
     SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pinned_, output_guids_);
     feature_values_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
+    // An inactive feature leaves the GUID of its last active caching.
+    if (FeatureActive()) {
+        feature_guid_ = GetOutputFeatures().at(0)->GetRunTimeGuid();
+    }
+}
+
+bool SurfacePosition::FeatureActive() const {
     const auto found = GetOutputFeatures().find(0);
-    feature_active_ = found != GetOutputFeatures().end() && found->second && found->second->IsActive();
-    feature_guid_ = feature_active_ ? found->second->GetRunTimeGuid() : std::string();
+    return found != GetOutputFeatures().end() && found->second && found->second->IsActive();
 }
 
 void SurfacePosition::PostConfluenceProcess() {
@@ -179,7 +185,7 @@ bool SurfacePosition::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Prim
         return false;
     }
     Draw(*batch, false);
-    if (feature_active_ && outputs_[0] && outputs_[0]->GetValid() == 0) {
+    if (FeatureActive() && outputs_[0] && outputs_[0]->GetValid() == 0) {
         CloudToolDrawing::AddMarker(
             *batch,
             {static_cast<float>(last_position_[0]), static_cast<float>(last_position_[1]),

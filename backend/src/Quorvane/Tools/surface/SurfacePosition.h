@@ -50,6 +50,8 @@ public:
 private:
     void SetRegion();
     void Draw(primitive::PrimitiveBatch& batch, bool pinned) const;
+    // Whether output feature 0 is active now.
+    bool FeatureActive() const;
 
     std::uint8_t position_type_ = CloudPosition::kMaxZ;
     SurfaceToolRegion region_{RegionInput, true};
@@ -61,7 +63,6 @@ private:
     CloudPosition::InputParm input_parm_;
     std::vector<DoubleValueHandle> feature_values_;
     std::string feature_guid_;
-    bool feature_active_ = false;
     // What this frame's run leaves the feature: nothing (no cloud), its
     // numbers marked not valid (failed anchoring), or the outputs.
     enum class FeatureUpdate { Keep, NotValid, Outputs };

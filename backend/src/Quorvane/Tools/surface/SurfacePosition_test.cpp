@@ -211,6 +211,30 @@ TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {
     EXPECT_EQ(texts, 3u);
     EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
 
+    // The feature's marker follows its active flag as it is when drawn,
+    // bound to the GUID of the last caching that found it active.
+    const auto feature = tool->GetOutputFeatures().at(0);
+    const std::string cached = feature->GetRunTimeGuid();
+    const auto featureMarkers = [&] {
+        tool->BeginPrimitiveBatch();
+        auto drawn = std::make_shared<primitive::PrimitiveBatch>("position");
+        EXPECT_TRUE(tool->UpdatePrimitiveBatch(drawn));
+        std::size_t count = 0;
+        for (const auto& primitive : drawn->GetPrimitives()) {
+            count += primitive->GetType() == primitive::Primitive::PointMarker3D &&
+                             primitive->GetTargetRunTimeGuid() == cached
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(featureMarkers(), 1u);
+    feature->SetActive(false);
+    EXPECT_EQ(featureMarkers(), 0u);
+    Refresh(*tool);
+    feature->SetActive(true);
+    EXPECT_EQ(featureMarkers(), 1u) << "an inactive caching keeps the GUID";
+
     Json::Value stored;
     ASSERT_TRUE(tool->ConvertToJsonValue(stored));
     for (auto& input : stored["input_parameters"]) {
