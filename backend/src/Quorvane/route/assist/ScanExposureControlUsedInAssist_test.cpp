@@ -198,9 +198,14 @@ TEST_F(ExposureAssistTest, AnEmptyExposureListAndANegativeGainAreAppliedAsTheyCo
         std::int64_t gain;
     };
     const Case cases[] = {
-        {"an empty exposure list", [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); },
-         {}, 3},
-        {"a negative gain", [](Json::Value& cmd) { cmd["gain_setting"] = -2; }, {{1, 120}, {2, 480}}, 4294967294},
+        {"an empty exposure list",
+         [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); },
+         {},
+         3},
+        {"a negative gain",
+         [](Json::Value& cmd) { cmd["gain_setting"] = -2; },
+         {{1, 120}, {2, 480}},
+         4294967294},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
