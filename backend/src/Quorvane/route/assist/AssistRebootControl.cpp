@@ -14,7 +14,7 @@ AssistRebootControl::AssistRebootControl(const std::string& ownDeviceId)
 
 std::string AssistRebootControl::StartWork() {
     // The answer leaves before the sensor goes down.
-    AnswerMain({}, {});
+    AnswerMain({});
     PostVisitor(std::make_shared<SystemRebootVekVisitor>());
     return "";
 }

@@ -117,7 +117,7 @@ void HandShakeAssistSystemLayoutControl::Answer(const std::string& failure) {
         // The main sensor hears only of a layout that was taken; its own
         // bounded wait ends the request otherwise.
         const std::string text =
-            AssistControlBase::AnswerText(own_device_id_, forwarded_guid_, forwarded_run_time_guid_, {}, {});
+            AssistControlBase::AnswerText(own_device_id_, forwarded_guid_, forwarded_run_time_guid_, {});
         if (!text.empty()) {
             SendToMainBackend(text);
         }

@@ -104,12 +104,6 @@ std::string ScanExposureControlUsedInAssist::StartWork() {
     if (!fps) {
         return "the forwarded frame rate " + std::to_string(exposure->module_fps) + " is out of range";
     }
-    if (exposure->gain_setting < 0) {
-        return "the forwarded gain " + std::to_string(exposure->gain_setting) + " is negative";
-    }
-    if (exposure->exposure_time.empty()) {
-        return "the forwarded exposure names no exposure time";
-    }
     PostVisitor(
         std::make_shared<ScanExposureAssistVekVisitor>(exposure, own_device_id, *fps, ControlIdentity()));
     return {};

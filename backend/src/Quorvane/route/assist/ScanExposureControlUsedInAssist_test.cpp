@@ -151,11 +151,8 @@ TEST_F(ExposureAssistTest, AForwardedExposureThatCannotBeReadOrTakenIsRefusedAnd
     const Case cases[] = {
         {"no gain", [](Json::Value& cmd) { cmd.removeMember("gain_setting"); }},
         {"no exposure times", [](Json::Value& cmd) { cmd.removeMember("exposure_time"); }},
-        {"an empty exposure list",
-         [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); }},
         {"a negative frame rate", [](Json::Value& cmd) { cmd["module_fps"] = -5.0; }},
         {"a frame rate beyond 32 bits", [](Json::Value& cmd) { cmd["module_fps"] = 5e9; }},
-        {"a negative gain", [](Json::Value& cmd) { cmd["gain_setting"] = -2; }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -187,6 +184,64 @@ TEST_F(ExposureAssistTest, AnEmptySensorIdIsAnotherSensorsExposure) {
     ASSERT_EQ(driver.MainAnswers().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0])) << driver.MainAnswers()[0];
     EXPECT_TRUE(sdk_->exposures.empty());
+    EXPECT_EQ(FrameRatesTold(), std::vector<std::uint32_t>{252});
+}
+
+// An exposure list and a gain are handed to the camera as they come: an
+// empty list leaves the camera's times, a gain of -2 reaches it as the
+// unsigned 4294967294.
+TEST_F(ExposureAssistTest, AnEmptyExposureListAndANegativeGainAreAppliedAsTheyCome) {
+    struct Case {
+        const char* what;
+        std::function<void(Json::Value&)> change;
+        std::map<std::uint32_t, std::uint32_t> exposures;
+        std::int64_t gain;
+    };
+    const Case cases[] = {
+        {"an empty exposure list",
+         [](Json::Value& cmd) { cmd["exposure_time"] = Json::Value(Json::arrayValue); },
+         {},
+         3},
+        {"a negative gain",
+         [](Json::Value& cmd) { cmd["gain_setting"] = -2; },
+         {{1, 120}, {2, 480}},
+         4294967294},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        sdk_->exposures.clear();
+        sdk_->gain = -1;
+        FrameRatesTold();
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkInReconstruction(driver);
+        Json::Value cmd = Forwarded("A", "MAIN-RUN-5");
+        test.change(cmd);
+        driver.Deliver(Published(cmd));
+        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        driver.Settle();
+        ASSERT_EQ(driver.MainAnswers().size(), 1u);
+        EXPECT_FALSE(testing::ReplyFailed(driver.MainAnswers()[0])) << driver.MainAnswers()[0];
+        EXPECT_EQ(sdk_->exposures, test.exposures);
+        EXPECT_EQ(sdk_->gain, test.gain);
+        EXPECT_EQ(FrameRatesTold(), std::vector<std::uint32_t>{252});
+    }
+}
+
+// A sensor without an id takes an exposure for the empty id as its own.
+TEST_F(ExposureAssistTest, AnEmptyOwnIdAndAnEmptySensorIdAreEqual) {
+    SensorLayoutInfoType unnamed = testing::SensorLayout(false, "", {});
+    std::get<0>(std::get<2>(unnamed)) = "MAIN";
+    sdk_->gain = -1;
+    FrameRatesTold();
+    ControlDriver driver(hub_, unnamed, peers_);
+    WalkInReconstruction(driver);
+    driver.Deliver(Published(Forwarded("", "MAIN-RUN-6")));
+    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    driver.Settle();
+    ASSERT_EQ(driver.MainAnswers().size(), 1u);
+    EXPECT_EQ(driver.MainAnswers()[0]["device_id"].asString(), "");
+    EXPECT_EQ(sdk_->exposures, (std::map<std::uint32_t, std::uint32_t>{{1, 120}, {2, 480}}));
+    EXPECT_EQ(sdk_->gain, 3);
     EXPECT_EQ(FrameRatesTold(), std::vector<std::uint32_t>{252});
 }
 

@@ -90,7 +90,7 @@ std::string UpgradeControlUsedInAssist::StartWork() {
     const std::int32_t action = upgrade->action_type;
     if (action != kOpen && action != kClose) {
         // Nothing is opened or closed; the main sensor reads the result false.
-        AnswerMain(ResultText(false), {});
+        AnswerMain(ResultText(false));
         return {};
     }
     PostVisitor(std::make_shared<UpgradeAssistVekVisitor>(own_device_id, action, ControlIdentity(),

@@ -13,8 +13,6 @@ namespace Quorvane {
 namespace {
 
 const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
-constexpr std::uint8_t kRefusalLevel = 2;
-constexpr std::int32_t kRefusalCode = -1;
 
 }  // namespace
 
@@ -61,16 +59,16 @@ void AssistControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
         DropUnanswered();
         return;
     }
-    AnswerMain(done != nullptr ? done->extension : std::string(), {});
+    AnswerMain(done != nullptr ? done->extension : std::string());
 }
 
-void AssistControlBase::AnswerMain(const std::string& extension, const std::string& failure) {
+void AssistControlBase::AnswerMain(const std::string& extension) {
     if (answered_) {
         return;
     }
     answered_ = true;
     const std::string text =
-        AnswerText(own_device_id, feed_back_cmd_guid, feed_back_run_time_guid, extension, failure);
+        AnswerText(own_device_id, feed_back_cmd_guid, feed_back_run_time_guid, extension);
     if (!text.empty()) {
         SendToMainBackend(text);
     }
@@ -86,18 +84,12 @@ void AssistControlBase::DropUnanswered() {
 }
 
 std::string AssistControlBase::AnswerText(const std::string& deviceId, const std::string& commandGuid,
-                                          const std::string& runTimeGuid, const std::string& extension,
-                                          const std::string& failure) {
+                                          const std::string& runTimeGuid, const std::string& extension) {
     command::AssistSettingNotifyCmd answer(kAssistSettingNotifyGuid);
     answer.device_id = deviceId;
     answer.feed_back_cmd_guid = commandGuid;
     answer.feed_back_cmd_run_time_guid = runTimeGuid;
     answer.ext_str = extension;
-    if (!failure.empty()) {
-        answer.error.error_level = kRefusalLevel;
-        answer.error.error_code = kRefusalCode;
-        answer.error.error_msg = failure;
-    }
     return CommandToText(answer);
 }
 

@@ -36,11 +36,10 @@ public:
     const std::string& FeedBackRunTimeGuid() const { return feed_back_run_time_guid; }
     bool Answered() const { return answered_; }
 
-    // The answer of an assist sensor to a forwarded command, as JSON text;
-    // with an error record when failure is not empty.
+    // The answer of an assist sensor to a forwarded command, as JSON text,
+    // with the command's default error record.
     static std::string AnswerText(const std::string& deviceId, const std::string& commandGuid,
-                                  const std::string& runTimeGuid, const std::string& extension,
-                                  const std::string& failure);
+                                  const std::string& runTimeGuid, const std::string& extension);
     // A frame rate from the main sensor as the modules take it; none for a
     // rate that is not a number, negative or beyond 32 bits.
     static std::optional<std::uint32_t> ModuleFps(double fps);
@@ -50,7 +49,7 @@ protected:
     // tag; a refusal reason when nothing was started (then nothing is answered).
     virtual std::string StartWork() = 0;
     // Answers the main sensor and asks to be dropped; only the first call counts.
-    void AnswerMain(const std::string& extension, const std::string& failure);
+    void AnswerMain(const std::string& extension);
     // Asks to be dropped without answering: the command is another sensor's,
     // whose answer is the only one the main sensor waits for.
     void DropUnanswered();

@@ -29,16 +29,6 @@ Json::Value Extension(const Json::Value& answer) {
     return extension;
 }
 
-// A peer that could not carry out the command says so in its error record.
-std::string Refusal(const Json::Value& answer) {
-    const Json::Value& error = answer["error"];
-    if (!error.isObject() || !error["error_code"].isInt() || error["error_code"].asInt() == 0) {
-        return {};
-    }
-    const std::string why = TextMember(error, "error_msg");
-    return why.empty() ? "refused without a reason" : why;
-}
-
 }  // namespace
 
 bool ControlAnswerCollector::LayoutHasMaster() {
@@ -147,7 +137,6 @@ std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string&
         master_answered_ = true;
         counted.from = ControlAnswer::From::Master;
         counted.extension = Extension(answer);
-        counted.refusal = Refusal(answer);
         const Json::Value& stamp = counted.extension["master_time_stamp"];
         if (stamp.isUInt64()) {
             counted.master_time_stamp = stamp.asUInt64();
@@ -164,7 +153,6 @@ std::optional<ControlAnswer> ControlAnswerCollector::TakeText(const std::string&
         counted.from = ControlAnswer::From::Assist;
         counted.device_id = device->first;
         counted.extension = Extension(answer);
-        counted.refusal = Refusal(answer);
         return counted;
     }
     return std::nullopt;

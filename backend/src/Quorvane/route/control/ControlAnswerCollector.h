@@ -24,9 +24,6 @@ struct ControlAnswer {
     Json::Value extension;
     // The master's pause time stamp, when its "ext_str" carried a valid one.
     std::optional<std::uint64_t> master_time_stamp;
-    // Why the peer refused the command, when its "error" record says it did;
-    // empty for an answer that carried out the command.
-    std::string refusal;
     // A later answer of an assist that had already answered in this round
     // (only handed out by a collector whose later answers replace earlier).
     bool repeated = false;

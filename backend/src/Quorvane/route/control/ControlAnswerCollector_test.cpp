@@ -104,18 +104,23 @@ TEST(ControlAnswerCollector, ALayoutWithoutAMasterAwaitsOnlyItsAssistSensors) {
     EXPECT_TRUE(answers.Complete());
 }
 
-TEST(ControlAnswerCollector, AnAssistAnswerWithAnErrorRecordCountsAsARefusal) {
+// An answer's error record is not looked at: an assist answering with one
+// has answered like any other.
+TEST(ControlAnswerCollector, AnAnswerWithAnErrorRecordCountsAsAnyAnswer) {
     const auto layout = testing::SensorLayout(true, "MAIN", {"A", "B"});
     testing::SyncModules modules(layout, false);
     ControlAnswerCollector answers;
     answers.Begin("ROUND-1", layout, true, false);
-    const auto refused = answers.TakeText(AssistControlBase::AnswerText(
-        "A", "CMD", "ROUND-1", "", "the forwarded frame rate -5 is out of range"));
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->refusal, "the forwarded frame rate -5 is out of range");
-    const auto carriedOut = answers.TakeText(AssistControlBase::AnswerText("B", "CMD", "ROUND-1", "", ""));
-    ASSERT_TRUE(carriedOut);
-    EXPECT_EQ(carriedOut->refusal, "");
+    Json::Value withError;
+    ASSERT_TRUE(utility::ParseJsonText(FakePeers::AnswerText("A", "ROUND-1", ""), withError));
+    withError["error"]["error_level"] = 2;
+    withError["error"]["error_code"] = -1;
+    withError["error"]["error_msg"] = "the forwarded frame rate -5 is out of range";
+    const auto counted = answers.TakeText(utility::JsonToStdString(withError));
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->device_id, "A");
+    EXPECT_EQ(answers.Silent(), "assist sensor B");
+    EXPECT_TRUE(answers.TakeText(AssistControlBase::AnswerText("B", "CMD", "ROUND-1", "")));
     EXPECT_TRUE(answers.Complete());
 }
 

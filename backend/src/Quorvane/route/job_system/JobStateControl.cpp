@@ -111,11 +111,7 @@ void JobStateToGlobalVekVisitor::ApplyInBatch() {
         Report("no batch module to take the job state");
         return;
     }
-    if (job_state >= 0) {
-        batch->SetJobState(static_cast<std::uint32_t>(job_state));
-    } else {
-        spdlog::warn("job state {} is not a batch pattern; the batch module keeps its own", job_state);
-    }
+    batch->SetJobState(static_cast<std::uint32_t>(job_state));
     batch->DirtyUpdate();
     Report({});
 }

@@ -104,12 +104,13 @@ TEST_F(JobStateControlTest, TheJobStateReachesCoreAndBatchAndTheReplyShowsTheJob
         const char* what;
         std::function<std::string()> text;
         std::int32_t stateAfter;
+        std::uint32_t batchAfter;
     };
     const Case cases[] = {
-        {"the job-state model with state 2", [this] { return ModelText(2); }, 2},
+        {"the job-state model with state 2", [this] { return ModelText(2); }, 2, 2},
         // A request that changes nothing keeps the state the last one set.
-        {"a text that is not JSON", [] { return std::string("{\"guid\":"); }, 2},
-        {"JSON without a guid", [] { return std::string(R"({"Job State":3})"); }, 2},
+        {"a text that is not JSON", [] { return std::string("{\"guid\":"); }, 2, 2},
+        {"JSON without a guid", [] { return std::string(R"({"Job State":3})"); }, 2, 2},
         {"another model's text",
          [this] {
              Json::Value json;
@@ -117,8 +118,10 @@ TEST_F(JobStateControlTest, TheJobStateReachesCoreAndBatchAndTheReplyShowsTheJob
              json["guid"] = scan::ScanCommonGuid::ScanExposeSettingGuid_;
              return utility::JsonToStdString(json);
          },
-         2},
-        {"back to 1", [this] { return ModelText(1); }, 1},
+         2, 2},
+        // The batch module takes the state as its unsigned field holds it.
+        {"a state of -1", [this] { return ModelText(-1); }, -1, 4294967295u},
+        {"back to 1", [this] { return ModelText(1); }, 1, 1},
     };
     ASSERT_TRUE(Model());
     ASSERT_EQ(CoreJobState(), 1);
@@ -138,7 +141,7 @@ TEST_F(JobStateControlTest, TheJobStateReachesCoreAndBatchAndTheReplyShowsTheJob
         EXPECT_EQ(reply["guid"].asString(), kJobStateGuid);
         EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-11");
         EXPECT_EQ(CoreJobState(), c.stateAfter);
-        EXPECT_EQ(BatchCmdModule::Instance().JobState(), static_cast<std::uint32_t>(c.stateAfter));
+        EXPECT_EQ(BatchCmdModule::Instance().JobState(), c.batchAfter);
         EXPECT_EQ(reply["job_state_str"].asString(), ModelText(c.stateAfter));
         EXPECT_EQ(driver.OpenBatches(), 0);
     }

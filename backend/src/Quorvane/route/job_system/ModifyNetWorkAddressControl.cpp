@@ -114,10 +114,7 @@ std::string ModifyNetWorkToGlobalVekVisitor::WriteAddress() {
         settings->interface_gateway_ = gateway_;
     }
     written_ = true;
-    if (platform::DevicePlatform::RunSystemCommand("sync", "the new network address reaches the storage") !=
-        0) {
-        spdlog::error("[Quorvane ERROR] {}", "sync after the interfaces file failed");
-    }
+    platform::DevicePlatform::RunSystemCommand("sync", "the new network address reaches the storage");
     if (auto* project = route::RunningModule<project::AppProject>()) {
         project->is_save_job = false;
     }

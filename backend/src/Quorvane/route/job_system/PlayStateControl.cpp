@@ -198,9 +198,7 @@ void PlayStateToGlobalVekVisitor::FollowInReconstruction() const {
             if (auto* statistics = route::RunningModule<TrackStatisManager>()) {
                 statistics->ResetAll();
             }
-            if (!recon->EnableCameraGlobalControl()) {
-                spdlog::error("play state: the camera did not start");
-            }
+            recon->EnableCameraGlobalControl();
         } else {
             ResetCapture(*recon);
         }

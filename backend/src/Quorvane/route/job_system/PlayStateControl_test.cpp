@@ -189,7 +189,14 @@ TEST_F(PlayStateVisitorTest, ARequestWithoutThePlayStateModelChangesNothingButSt
                                  R"({"guid":")" +
                                      project::GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_ +
                                      R"(","value":{}})"};
-    for (const std::string& text : texts) {
+    // A start whose model text holds no parameter tree: the reader cannot take it.
+    Json::Value start;
+    utility::ParseJsonText(Request(Event(4, true)), start);
+    Json::Value startModel;
+    utility::ParseJsonText(start["play_state_str"].asString(), startModel);
+    startModel["value"] = "start";
+    const std::string withoutTree = utility::JsonToStdString(startModel);
+    for (const std::string& text : {texts[0], texts[1], texts[2], texts[3], withoutTree}) {
         SCOPED_TRACE(text);
         auto notify = Walk(WithText(text));
         ASSERT_TRUE(notify);
