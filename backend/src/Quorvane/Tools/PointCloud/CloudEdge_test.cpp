@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -195,6 +196,33 @@ TEST(CloudEdge, AveragingRunsOverTheNeighbouringPathsClipped) {
     EXPECT_EQ(hits[0].path, 0u);
     EXPECT_EQ(hits[1].path, 1u);
     EXPECT_EQ(hits[0].index, 9) << "the cell just before the step";
+}
+
+TEST(CloudEdge, PathAveragingNeedsAPositivePitchAndAWidthAboveIt) {
+    // Three one-point paths 1, 3, 8. A window past every path averages them
+    // all, in place and in order: 4, then (4 + 3 + 8) / 3 = 5, then 17 / 3.
+    const struct {
+        double pitch;
+        double width;
+        std::vector<double> heights;
+    } cases[] = {
+        {0.0, 1.0, {1.0, 3.0, 8.0}},
+        {-1.0, 1.0, {1.0, 3.0, 8.0}},
+        {1.0, 1.0, {1.0, 3.0, 8.0}},
+        {1.0, std::numeric_limits<double>::infinity(), {4.0, 5.0, 17.0 / 3.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        SCOPED_TRACE(c.width);
+        auto paths = PathsOfHeights({{1.0}, {3.0}, {8.0}});
+        CloudEdge::FilterPar filter;
+        filter.pitch = c.pitch;
+        filter.path_width = c.width;
+        CloudEdge().getFilterCloud(paths, filter, {0, 1, 2});
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_DOUBLE_EQ(paths[k]->profile_data_z32[0], c.heights[k]) << k;
+        }
+    }
 }
 
 // Heights of one path at 1 mm: flat 0, up to 20 over x 14 .. 24, flat,

@@ -15,9 +15,12 @@ namespace {
 
 constexpr float kEmpty = 1e9F;
 
-// The cells a fit takes: inclusive window and z band, or the whole grid.
+// The cells a fit takes: a region's range without its last column and row
+// (endColumn, endRow exclusive) and its z band, or the whole grid.
 struct Cells {
     GridWindow window;
+    int endColumn = 0;
+    int endRow = 0;
     bool banded = false;
     double zLow = 0.0;
     double zHigh = 0.0;
@@ -28,11 +31,15 @@ Cells CellsOf(const scan::ScanPointCloudMesh& mesh, const FitCylinder::Region& r
     Cells cells;
     if (!region.first) {
         cells.window = {0, mesh.width_ - 1, 0, mesh.height_ - 1};
+        cells.endColumn = mesh.width_;
+        cells.endRow = mesh.height_;
         return cells;
     }
     const auto& [x, y, z, width, length, height, angle] = region.second;
     (void)angle;
     cells.window = WindowOf(mesh, x, x + width, y, y + length);
+    cells.endColumn = cells.window.lastColumn;
+    cells.endRow = cells.window.lastRow;
     cells.banded = true;
     cells.zLow = z;
     cells.zHigh = z + height;
@@ -62,8 +69,8 @@ bool CircleFit(const scan::ScanPointCloudMesh& mesh, const FitCylinder::Region& 
     const double w = 1.0 / (static_cast<double>(mesh.width_) * static_cast<double>(mesh.height_));
     double sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0, sppp = 0, sqqq = 0, sppq = 0, spqq = 0;
     std::int64_t n = 0;
-    for (int row = cells.window.firstRow; row <= cells.window.lastRow; ++row) {
-        for (int column = cells.window.firstColumn; column <= cells.window.lastColumn; ++column) {
+    for (int row = cells.window.firstRow; row < cells.endRow; ++row) {
+        for (int column = cells.window.firstColumn; column < cells.endColumn; ++column) {
             const float h = Height(mesh, column, row);
             if (!cells.Takes(h)) {
                 continue;
@@ -186,7 +193,8 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
     // row, as a single walk over the centres adds them.
     constexpr int kRowsPerBlock = 8;
     constexpr std::size_t kBlocksPerWave = 64;
-    const int firstRow = g.firstRow + h, lastRow = g.lastRow - h;
+    const int firstRow = g.firstRow + h, lastRow = cells.endRow - 1 - h;
+    const int lastColumn = cells.endColumn - 1 - h;
     const int sampledRows = lastRow < firstRow ? 0 : (lastRow - firstRow) / rowStep + 1;
     const std::size_t blocks = BlockCount(static_cast<std::size_t>(sampledRows), kRowsPerBlock);
     std::vector<std::vector<cv::Vec3d>> found(std::min(blocks, kBlocksPerWave));
@@ -200,7 +208,7 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
             const int first = static_cast<int>(wave + i) * kRowsPerBlock;
             for (int sampled = first; sampled < std::min(sampledRows, first + kRowsPerBlock); ++sampled) {
                 const int row = firstRow + sampled * rowStep;
-                for (int column = g.firstColumn + h; column <= g.lastColumn - h; column += columnStep) {
+                for (int column = g.firstColumn + h; column <= lastColumn; column += columnStep) {
                     cv::Vec3d normal;
                     if (LocalPlaneNormal(mesh, cells, column, row, h, minimum, fullXX, fullYY, normal)) {
                         mine.push_back(normal);

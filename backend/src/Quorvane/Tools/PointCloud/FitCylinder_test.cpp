@@ -74,25 +74,51 @@ TEST(FitCylinderTest, DegenerateCloudsFail) {
     cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
     const FitCylinder::Region narrow{true, {0.0, 0.0, 0.0, 5.0, 19.0, 10.0, 0.0}};
     EXPECT_EQ(FitCylinder::fitPlanes(flat, narrow, {1, 1, 5}, rotation), 0);
-    // Regions include their last row and column: the band of row 19 counts.
-    auto edge = Cylinder(0.0);
-    const FitCylinder::Region inclusive{true, {5.0, 0.0, -100.0, 30.0, 0.0, 200.0, 0.0}};
-    ASSERT_TRUE(FitCylinder::fitCylinder(edge, inclusive, circle));
+    // A region of one row index (length 0) reads no row at all.
+    const auto edge = Cylinder(0.0);
+    const FitCylinder::Region oneRow{true, {5.0, 0.0, -100.0, 30.0, 0.0, 200.0, 0.0}};
+    EXPECT_FALSE(FitCylinder::fitCylinder(edge, oneRow, circle));
+    EXPECT_DOUBLE_EQ(circle.second, 7.0);
+}
+
+TEST(FitCylinderTest, TheRegionsLastRowAndColumnStayOut) {
+    // x 10 .. 30 is columns 20 .. 100, y 0 .. 5 rows 0 .. 20. Heights of 50
+    // on row 20 and column 100 lie in the band but are never read: the
+    // circle is that of the cylinder's own cells.
+    auto mesh = Cylinder(0.0);
+    for (int i = 0; i <= 100; ++i) {
+        if (i >= 20) {
+            mesh.heights_[static_cast<std::size_t>(20 * mesh.width_ + i)] = 50.0F;
+        }
+        if (i <= 20) {
+            mesh.heights_[static_cast<std::size_t>(i * mesh.width_ + 100)] = 50.0F;
+        }
+    }
+    const FitCylinder::Region region{true, {10.0, 0.0, -100.0, 20.0, 5.0, 200.0, 0.0}};
+    FitCylinder::Circle circle;
+    ASSERT_TRUE(FitCylinder::fitCylinder(mesh, region, circle));
+    EXPECT_NEAR(circle.first.first, 20.0, 1e-3);
+    EXPECT_NEAR(circle.first.second, -4.0, 1e-3);
     EXPECT_NEAR(circle.second, 12.0, 1e-3);
 }
 
 TEST(FitCylinderTest, FewerThanThreeLocalPlanesFindNoAxis) {
     // 7 x 5 cells, window 3 (h = 1): centres in row 1 only (row step 10) and
-    // columns 1 .. 5 by the column step; every window full.
+    // columns 1 .. 5 by the column step; every window full. The region
+    // x 0 .. 6, y 0 .. 4 (columns 0 .. 6, rows 0 .. 4) leaves out its last
+    // column: centre columns 1 .. 4.
     const auto level = SurfaceGrid(7, 5, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 0.5 * x; });
+    const FitCylinder::Region region{true, {0.0, 0.0, -1.0, 6.0, 4.0, 10.0, 0.0}};
     const struct {
+        const FitCylinder::Region* region;
         int columnStep;
         int planes;
-    } cases[] = {{4, 2}, {5, 1}, {2, 3}};
+    } cases[] = {
+        {&kWholeGrid, 4, 2}, {&kWholeGrid, 5, 1}, {&kWholeGrid, 2, 3}, {&region, 2, 2}, {&region, 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.planes);
         cv::Mat rotation(3, 3, CV_64F, cv::Scalar(7.0));
-        const int axis = FitCylinder::fitPlanes(level, kWholeGrid, {10, c.columnStep, 3}, rotation);
+        const int axis = FitCylinder::fitPlanes(level, *c.region, {10, c.columnStep, 3}, rotation);
         if (c.planes < 3) {
             EXPECT_EQ(axis, 0);
             EXPECT_EQ(cv::countNonZero(rotation != 7.0), 0);
