@@ -21,6 +21,7 @@ public:
     bool enabled = true;
     bool accept_image_mode = true;
     bool accept_alignment = true;
+    std::pair<std::int32_t, std::int32_t> image_size{1280, 512};
 
     bool SensorEnabled() override { return enabled; }
     void DisableDataCapture() override { Note("DisableDataCapture"); }
@@ -54,7 +55,7 @@ public:
     }
     std::pair<std::int32_t, std::int32_t> CameraImageSize() override {
         Note("CameraImageSize");
-        return {1280, 512};
+        return image_size;
     }
 };
 
@@ -279,6 +280,15 @@ TEST_F(ScanRoiAssistControlTest, AFailingCallStillClosesTheBatchAndRestartsCaptu
         EXPECT_EQ(recorder_->calls[recorder_->calls.size() - 2], "EndCameraBatchSetting 1");
         EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
     }
+}
+
+// A camera that reports no image size (below 0) fails the step after the
+// window is set: no wrapped size reaches the main sensor.
+TEST_F(ScanRoiAssistControlTest, ACameraWithoutAnImageSizeFailsTheStep) {
+    recorder_->image_size = {-1, 512};
+    EXPECT_EQ((AnswerCountOnceDropped<AssistScanRoiVekVisitor>(RoiStep(4, "A", false), recorder_)), 0u);
+    EXPECT_EQ(recorder_->calls, RoiSteps({"SetScanSolution 0.1", "SetCameraImageMode 1 -40 10 80 60",
+                                          kOwnAlignment, "ResetPendingFrames"}));
 }
 
 }  // namespace
