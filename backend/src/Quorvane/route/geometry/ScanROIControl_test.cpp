@@ -318,10 +318,15 @@ TEST_F(ScanROIControlTest, ARegionForADeviceWithoutAFullAreaIsRefusedWithCode1) 
     bool refusedWithCode1 = false;
     driver.Handle<ScanRoiControlVisitor>([this, &refusedWithCode1](ScanRoiControlVisitor& visitor) {
         walks_.push_back(testing::WalkVisitor(visitor, kRoiWalkModules));
-        refusedWithCode1 = hub_.Has(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
-            const auto done = std::dynamic_pointer_cast<ScanRoiControlNotify>(m.notify);
-            return done && done->refusal_code == 1 && done->failure.empty();
-        });
+        // The notice reaches the hub on its own thread.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!refusedWithCode1 && std::chrono::steady_clock::now() < end) {
+            refusedWithCode1 = hub_.Has(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
+                const auto done = std::dynamic_pointer_cast<ScanRoiControlNotify>(m.notify);
+                return done && done->refusal_code == 1 && done->failure.empty();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     driver.Handle<SendScanROIResultToFrontend>(
         [](SendScanROIResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
