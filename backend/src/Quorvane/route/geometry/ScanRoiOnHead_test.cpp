@@ -114,5 +114,40 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     EXPECT_EQ(onThePlate, points) << onThePlate << " of " << points << " points at the plate's height";
 }
 
+// Showing the full area while another sensor is the active one, without
+// sub-sampling, leaves this camera's window as it was.
+TEST(ScanRoiOnHead, ShowingTheFullAreaOfAnotherSensorLeavesTheCameraWindow) {
+    if (Quorvane::testing::RanInItsOwnProcess()) {
+        return;
+    }
+    testing::RouteTestHub hub;
+    Quorvane::testing::CoreHeadRig rig(testing::HeadSceneOptions(kRoiSceneJson));
+    ReConstructionLightLineModule& recon = rig.Recon();
+    testing::RecordHeadAsOwnSensor();
+    rig.Start();
+    const auto fullImage = CamearManager::Instance().GetImageSize();
+
+    RoiRegion region{};
+    region[0] = 30.0;
+    region[3] = 30.0;
+    region[6] = -15.0;
+    region[9] = 0.0;
+    recon.BeginCameraBatchSetting();
+    ScanRoiControlVisitor narrow("HEAD", false, ScanRoiControlVisitor::kApply, region);
+    testing::WalkVisitor(narrow, kRoiHeadModules);
+    recon.EndCameraBatchSetting(true);
+    const auto narrowed = CamearManager::Instance().GetImageSize();
+    ASSERT_LT(narrowed.first * narrowed.second, fullImage.first * fullImage.second);
+
+    setting::CoreSettingManager::Instance().SetActiveDeviceAccess(
+        {[] { return std::string("OTHER"); }, [](const std::string&) {}});
+    recon.BeginCameraBatchSetting();
+    ScanRoiControlVisitor full("HEAD", false, ScanRoiControlVisitor::kFullArea, RoiRegion{});
+    testing::WalkVisitor(full, kRoiHeadModules);
+    recon.EndCameraBatchSetting(true);
+    EXPECT_EQ(CamearManager::Instance().GetImageSize(), narrowed);
+    rig.Stop();
+}
+
 }  // namespace
 }  // namespace Quorvane::route
