@@ -305,6 +305,25 @@ TEST_F(ScanROIControlTest, TheFullImageOutsideImageModeIsRecordedThenAnsweredWit
     }
 }
 
+// Without a reconstruction that takes frames the full image is never set:
+// the walk runs to its end and the request is answered with an error.
+TEST_F(ScanROIControlTest, TheFullImageWithoutAReadyReconstructionEndsWithAnError) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = 0;
+    }
+    ControlDriver driver(hub_, layout_, peers_);
+    const Json::Value reply = RunRequest(driver, RoiRequest(5, 4, 4, -1, -1));
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
+    using M = EModuleTyp;
+    ASSERT_EQ(walks_.size(), 1u);
+    EXPECT_EQ(walks_[0], (std::vector<EModuleTyp>{M::EModuleTyp_Core, M::EModuleTyp_ReConstruction,
+                                                  M::EModuleTyp_Core, M::EModuleTyp_ReConstruction,
+                                                  M::EModuleTyp_Core, M::EModuleTyp_PointCloudGen}));
+    EXPECT_EQ(StoredRecord("MAIN").mode, 5);
+}
+
 // A device without a full area is checked against an area of zero size: an
 // 8 mm field of view exceeds a full width of 0, so code 1.
 TEST_F(ScanROIControlTest, ARegionForADeviceWithoutAFullAreaIsRefusedWithCode1) {
