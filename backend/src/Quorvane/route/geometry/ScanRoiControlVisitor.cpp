@@ -50,6 +50,15 @@ ReConstructionLightLineModule::Rectangle WindowOf(const RoiRegion& region) {
             region[3 * Area::ZRange]};
 }
 
+template <class PacketT>
+void ResetFrameRecord(const std::shared_ptr<PacketT>& packet) {
+    if (packet) {
+        packet->first = false;
+        packet->second.first = 1;
+        packet->second.second.clear();
+    }
+}
+
 template <class Table>
 void MergeExisting(const Table& from, Table& into) {
     for (const auto& [device, value] : from) {
@@ -304,8 +313,10 @@ void ScanRoiControlVisitor::ReconstructionStep() {
         manager.SetAlignmentParms(ownAlignment);
         recon->SetFpgaParam();
         if (operation == kApply || operation == kReset) {
-            // Frames of the old window must not mix with the new ones.
-            recon->ClearCacheBuffer();
+            // The frames half assembled for the old window start afresh.
+            auto& frames = recon->GetRunTimeMat();
+            ResetFrameRecord(frames.light_line_packet);
+            ResetFrameRecord(frames.fpga_light_line_packet);
         }
         measurement_areas[own_device_id] = manager.current_measuring_area_;
         y_offsets[own_device_id] = manager.alignment_y_extent_;

@@ -50,8 +50,17 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     region[6] = -15.0;
     region[9] = 0.0;
     recon.BeginCameraBatchSetting();
+    // A cycle half assembled for the old window.
+    recon.GetRunTimeMat().light_line_packet = std::make_shared<scan::ImgParsedLightLinePacket>(
+        true, std::make_pair(std::uint64_t{5}, std::vector<scan::ImgLinePointPacket>(2)));
     ScanRoiControlVisitor visitor("HEAD", false, ScanRoiControlVisitor::kApply, region);
     const auto walked = testing::WalkVisitor(visitor, kRoiHeadModules);
+    // The frame records half assembled for the old window start afresh.
+    const auto& pending = recon.GetRunTimeMat().light_line_packet;
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(pending->first);
+    EXPECT_EQ(pending->second.first, 1u);
+    EXPECT_TRUE(pending->second.second.empty());
     recon.EndCameraBatchSetting(true);
     EXPECT_EQ(walked.size(), 6u);
     const auto message = hub.Next(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
