@@ -47,8 +47,16 @@ SetmuilBarAutoCalibration::Parameters BarParameters(const setting::AlignmentTarg
 
 }  // namespace
 
-std::shared_ptr<ProfileData> ScanAlignmentCalculation::TakeOwnProfile(const ProfileData& current) {
+std::shared_ptr<ProfileData> ScanAlignmentCalculation::TakeOwnProfile(ProfileData& current) {
     auto profile = std::make_shared<ProfileData>(current);
+    current.profile_data_x32.clear();
+    current.profile_data_x.clear();
+    current.profile_data_z32.clear();
+    current.profile_data_z.clear();
+    current.y_values.clear();
+    current.exposure_index.clear();
+    current.intensity.clear();
+    current.name.clear();
     profile->DecodeData32();
     return profile;
 }

@@ -39,8 +39,9 @@ public:
     // Speed factor, Z angle, Z translation, Y angle, X translation.
     using MovingResult = std::tuple<double, double, double, double, double>;
 
-    // A decoded copy of the module's current profile; the module keeps its own.
-    static std::shared_ptr<ProfileData> TakeOwnProfile(const ProfileData& current);
+    // The module's current profile, decoded; its points and name change owner,
+    // so the module's profile is left empty until its next frame.
+    static std::shared_ptr<ProfileData> TakeOwnProfile(ProfileData& current);
 
     // The moving calculator's input from the alignment settings.
     static InputPara MovingInput(const setting::AlignmentSetting& settings, double pointSpacing, double yStep,

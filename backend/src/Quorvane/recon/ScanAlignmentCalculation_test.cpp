@@ -75,14 +75,20 @@ TEST(ScanAlignmentCalculation, StationaryOutcomes) {
     }
 }
 
-TEST(ScanAlignmentCalculation, OwnProfileIsADecodedCopy) {
+TEST(ScanAlignmentCalculation, TheOwnProfileIsTakenFromTheModuleAndDecoded) {
     ProfileData current = *TiltedPlate(0.0, 1.5);
     current.profile_data_z[3] = 30001;  // out of the code range
+    current.name = "frame";
     const ProfileData before = current;
     const auto own = ScanAlignmentCalculation::TakeOwnProfile(current);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(current.profile_data_z, before.profile_data_z);  // the module keeps its profile
+    // The points and the name change owner: the module's profile is empty.
+    EXPECT_TRUE(current.profile_data_z.empty());
+    EXPECT_TRUE(current.profile_data_x.empty());
     EXPECT_TRUE(current.profile_data_z32.empty());
+    EXPECT_TRUE(current.name.empty());
+    EXPECT_EQ(own->profile_data_z, before.profile_data_z);
+    EXPECT_EQ(own->name, "frame");
     ASSERT_EQ(own->profile_data_z32.size(), before.profile_data_z.size());
     EXPECT_NEAR(own->profile_data_z32[0], 1.5, 1e-6);
     EXPECT_NEAR(own->profile_data_x32[0], -10.0, 1e-6);

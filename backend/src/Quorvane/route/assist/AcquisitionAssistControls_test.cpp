@@ -29,6 +29,7 @@ using Names = AcquisitionAssistNotifyNames;
 class AcquisitionCallRecorder final : public AcquisitionAssistTarget {
 public:
     bool enabled = true;
+    std::pair<std::int32_t, std::int32_t> image_size{1280, 512};
     std::string throw_at;
     std::vector<std::string> calls;
 
@@ -82,7 +83,7 @@ public:
     }
     std::pair<std::int32_t, std::int32_t> CameraImageSize() override {
         Note("CameraImageSize");
-        return {1280, 512};
+        return image_size;
     }
     bool SetAlignmentParams(const std::array<double, 6>& p) override {
         Note("SetAlignmentParams", p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -695,6 +696,21 @@ TEST_F(AcquisitionAssistControlTest, SubSamplingWithAnUnusableSpacingOrImageMode
             EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
         }
     }
+}
+
+// A camera that reports no image size (below 0) fails the step: no wrapped
+// size reaches the main sensor, and capture restarts.
+TEST_F(AcquisitionAssistControlTest, SubSamplingOnACameraWithoutAnImageSizeIsNotAnswered) {
+    recorder_->image_size = {1280, -1};
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkOnRecorder<SubSamplingAssistVekVisitor>(driver);
+    driver.Deliver(testing::PublishedOf(utility::JsonToStdString(SubSamplingCommand(true, 0.08, "RUN-N"))));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.State().CurrentControl() == nullptr; }));
+    driver.Settle();
+    EXPECT_TRUE(driver.MainAnswers().empty());
+    ASSERT_FALSE(recorder_->calls.empty());
+    EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
+    recorder_->image_size = {1280, 512};
 }
 
 Json::Value TransformCommand(int action, const std::string& activeDevice) {

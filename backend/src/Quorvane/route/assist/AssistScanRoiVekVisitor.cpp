@@ -111,9 +111,8 @@ std::optional<RoiStepPlan> PlanStep(const command::ScanROIForAssistCmd& cmd, boo
     plan.alignment = step == kFullRangeStep ? AlignmentUse::Zero : AlignmentUse::Own;
     plan.reset_frames = step == kEditedStep || step == kLastStep;
     if (step == kCancelStep) {
-        if (!cmd.roi_for_cancel.roi_is_valid) {
-            throw std::runtime_error("the forwarded region to return to is not valid; nothing changed");
-        }
+        // A region never marked valid (the full area after a reset) is still
+        // the window the sensor returns to.
         plan.window = CancelWindow(cmd.roi_for_cancel);
         plan.mode = subSampled ? ReConstructionLightLineModule::SubSampledImage
                                : ReConstructionLightLineModule::RoiImage;

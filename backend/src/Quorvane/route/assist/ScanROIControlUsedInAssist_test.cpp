@@ -21,6 +21,7 @@ public:
     bool enabled = true;
     bool accept_image_mode = true;
     bool accept_alignment = true;
+    std::pair<std::int32_t, std::int32_t> image_size{1280, 512};
 
     bool SensorEnabled() override { return enabled; }
     void DisableDataCapture() override { Note("DisableDataCapture"); }
@@ -54,7 +55,7 @@ public:
     }
     std::pair<std::int32_t, std::int32_t> CameraImageSize() override {
         Note("CameraImageSize");
-        return {1280, 512};
+        return image_size;
     }
 };
 
@@ -218,7 +219,26 @@ TEST_F(ScanRoiAssistControlTest, TheEditedWindowGoesToTheCameraAsItComes) {
     }
 }
 
-TEST_F(ScanRoiAssistControlTest, AnUnusableRegionOrSpacingIsRefusedBeforeCaptureStops) {
+// The region to return to is taken whatever its validity flag says: after a
+// reset it holds the full area, marked not valid.
+TEST_F(ScanRoiAssistControlTest, StepTwoReturnsToTheForwardedRegionAlsoWhenItIsNotMarkedValid) {
+    const struct {
+        bool sub_sampled;
+        const char* mode_call;
+    } cases[] = {{false, "SetCameraImageMode 1 -20 15 50 40"}, {true, "SetCameraImageMode 2 -20 15 50 40"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.sub_sampled ? "sub-sampled" : "not sub-sampled");
+        recorder_->calls.clear();
+        command::ScanROIForAssistCmd cmd = RoiStep(2, "A", test.sub_sampled);
+        cmd.roi_for_cancel.roi_is_valid = false;
+        const Json::Value answer = AnswerTo(cmd);
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ(recorder_->calls, RoiSteps({"SetScanSolution 0.1", test.mode_call, kOwnAlignment}));
+        EXPECT_FALSE(Extension(answer).isMember("vek_result"));
+    }
+}
+
+TEST_F(ScanRoiAssistControlTest, AnUnusableSpacingIsRefusedBeforeCaptureStops) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
@@ -226,7 +246,6 @@ TEST_F(ScanRoiAssistControlTest, AnUnusableRegionOrSpacingIsRefusedBeforeCapture
         std::function<void(command::ScanROIForAssistCmd&)> spoil;
     };
     const Case cases[] = {
-        {"region to return to not valid", 2, [](auto& cmd) { cmd.roi_for_cancel.roi_is_valid = false; }},
         {"zero spacing", 4, [](auto& cmd) { cmd.cur_point_space = 0.0; }},
         {"initial spacing not a number", 1, [nan](auto& cmd) { cmd.init_point_space = nan; }},
     };
@@ -261,6 +280,15 @@ TEST_F(ScanRoiAssistControlTest, AFailingCallStillClosesTheBatchAndRestartsCaptu
         EXPECT_EQ(recorder_->calls[recorder_->calls.size() - 2], "EndCameraBatchSetting 1");
         EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
     }
+}
+
+// A camera that reports no image size (below 0) fails the step after the
+// window is set: no wrapped size reaches the main sensor.
+TEST_F(ScanRoiAssistControlTest, ACameraWithoutAnImageSizeFailsTheStep) {
+    recorder_->image_size = {-1, 512};
+    EXPECT_EQ((AnswerCountOnceDropped<AssistScanRoiVekVisitor>(RoiStep(4, "A", false), recorder_)), 0u);
+    EXPECT_EQ(recorder_->calls, RoiSteps({"SetScanSolution 0.1", "SetCameraImageMode 1 -40 10 80 60",
+                                          kOwnAlignment, "ResetPendingFrames"}));
 }
 
 }  // namespace

@@ -220,28 +220,40 @@ std::string JobOperations::ReplaceCurrent() {
     if (!found) {
         return kJobOperationFailure;
     }
+    const std::string name = current->GetName();
+    const std::string showName = current->GetShowNameIdentify();
+    Jobs().RemoveJob(current->GetGuid());
+    Protocols().UnitProtocols();
     auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
     if (!job) {
         return kJobOperationFailure;
     }
-    job->SetName(current->GetName());
-    job->SetShowNameIdentify(current->GetShowNameIdentify());
-    const auto [added, newIndex] = Jobs().AppendJob(job, job::JobInitOptions());
-    if (!added) {
+    job->SetName(name);
+    job->SetShowNameIdentify(showName);
+    if (!Jobs().AddJob(job, index, job::JobInitOptions())) {
         return kJobOperationFailure;
     }
-    const std::string oldGuid = current->GetGuid();
-    ReleaseCurrentTools();
-    if (!Jobs().RemoveJob(oldGuid)) {
-        Jobs().RemoveJob(job->GetGuid());
-        return kJobOperationFailure;
-    }
-    Protocols().RemoveProtocols(oldGuid);
-    // The old job's index is free now.
-    const std::uint32_t place = Jobs().ModifyJobIndex(job->GetGuid(), index) ? index : newIndex;
-    MakeCurrent(place, job->GetGuid());
+    Protocols().SetCurrentKey(job->GetGuid());
+    Protocols().EnsureProtocols();
     job->InitJob();
-    SwitchSteps(Steps::NewJob);
+    job->UpdateJob(true);
+    job->UpdateToolsConfluence();
+    job->UpdateToolVekOrder();
+    setting::CoreSettingManager::Instance().UpdateSettings("");
+    Jobs().SetDefaultJobIndex(index);
+    auto& statistics = utility::Module<staticstics::StatusStaticsManager>::Instance();
+    statistics.ClearStatusStatics();
+    statistics.UpdateStatusStatics();
+    Protocols().UpdateProtocl();
+    if (auto* records = RunningModule<DataRecordManager>()) {
+        records->ClearRecordData();
+    }
+    if (auto* manager = RunningModule<RecordPlayBackStateManager>()) {
+        manager->ClearRecordPlayData();
+        manager->ResetToInitState();
+        CopyPlayStateFromPlayBack();
+    }
+    JobControlUtility::PostProcessAfterNewJobInCoreModule();
     return {};
 }
 

@@ -37,9 +37,8 @@ public:
     std::string Import(const std::string& fileText, const std::string& importName);
     std::string Rename(const std::string& showName);
     // A new current job in place of the current one, under its index and
-    // names, the matrix-edit settings as they stand: stored before the old
-    // one and its protocol set are dropped, so a failure leaves the current
-    // job as it was; then the steps of a new job.
+    // names, for the matrix-edit settings as they stand: the old job and its
+    // protocol set go, the new one is set up like a new job.
     std::string ReplaceCurrent();
 
     // The project as the reply to a job change carries it, written afresh;

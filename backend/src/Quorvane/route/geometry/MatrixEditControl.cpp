@@ -120,14 +120,7 @@ void MatrixEditJobProcessVisitor::Apply() {
         if (change_.layout_changed) {
             const std::string rebuilt = route::JobOperations(route::ImportingSensor{}).ReplaceCurrent();
             if (!rebuilt.empty()) {
-                // The matrix goes back to the job that stays.
-                {
-                    auto lock = settings.Lock();
-                    settings.MatrixEditTable = before;
-                }
-                settings.UpdateSettings(scan::ScanCommonGuid::MatrixEditGuid_);
-                model->UpdateSettingToParameter();
-                failure_ = "the job could not be rebuilt for the new sensor matrix; the matrix is as it was";
+                failure_ = "the job could not be rebuilt for the new sensor matrix";
                 return;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
@@ -250,10 +251,17 @@ TEST_F(MatrixEditWithAssistsTest, AMovedSensorRebuildsTheJobInPlaceAndTheLayoutF
                                R"("cur_img_height":3000000000},"y_offset":0})"
                              : AssistInfoText::WriteCurrent({-3, 1, 3, 1, -3, 4, 3, 4}, 640, 480, 0.5);
     });
+    auto& protocols = outpro::ProtocolManager::Instance();
+    protocols.SetCurrentKey(job_guid_);
+    protocols.EnsureProtocols();
+    command::ActiveToolRunTimeGuid::Set("TOOL-1");
     const Json::Value reply = Run(peers_, MatrixRequest([](MatrixTable& t) { t["B"].column_index = 7; }));
     EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
     EXPECT_TRUE(reply["vek_result"].asBool());
     EXPECT_TRUE(reply["is_remove_job"].asBool());
+    // The rebuild leaves the active tool as it was.
+    EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), "TOOL-1");
+    command::ActiveToolRunTimeGuid::Set("");
 
     auto& jobs = job::JobManager::Instance();
     const auto current = jobs.GetDefaultJob();
@@ -262,6 +270,10 @@ TEST_F(MatrixEditWithAssistsTest, AMovedSensorRebuildsTheJobInPlaceAndTheLayoutF
     EXPECT_EQ(jobs.GetJobIndex(current->GetGuid()), std::make_pair(true, 3u));
     EXPECT_EQ(current->GetShowNameIdentify(), "Line 7");
     EXPECT_EQ(StoredMatrix()["B"].column_index, 7);
+    // The old job's protocol set goes; the new job has its own.
+    EXPECT_FALSE(protocols.HasProtocols(job_guid_));
+    EXPECT_EQ(protocols.GetCurrentKey(), current->GetGuid());
+    EXPECT_TRUE(protocols.HasProtocols(current->GetGuid()));
 
     const auto& published = peers_.Published();
     ASSERT_EQ(published.size(), 3u);

@@ -119,6 +119,11 @@ void MotionCalibrationGlobalVekVisitor::OnDropped() {
     Report();
 }
 
+std::int32_t MotionCalibrationGlobalVekVisitor::StoredFrequency(std::uint32_t frequency) {
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(
+        frequency, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+}
+
 void MotionCalibrationGlobalVekVisitor::ReadEncoder() {
     const bool needsEncoder = request_->modify_type == kEncoderFrequency || request_->reset_pulse_count ||
                               request_->cal_pulse_count;
@@ -171,9 +176,7 @@ void MotionCalibrationGlobalVekVisitor::ApplyInCore() {
                 calibration.speed.value = StoredMotion(request.speed);
                 break;
             case kEncoderFrequency:
-                // The settings keep the frequency signed: saturate above its range.
-                calibration.frequency = static_cast<std::int32_t>(std::min<std::uint32_t>(
-                    encoder_frequency, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+                calibration.frequency = StoredFrequency(encoder_frequency);
                 break;
             default:
                 break;

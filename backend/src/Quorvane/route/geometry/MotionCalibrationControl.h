@@ -47,6 +47,9 @@ public:
     // A travel of the trigger record (mm) in encoder counts: 4 x travel, in
     // single precision, over the resolution; none when no count follows.
     static std::optional<std::uint64_t> TravelInCounts(float travel, double resolution);
+    // The camera's encoder frequency as the signed settings field holds it:
+    // held at the field's largest value above its range.
+    static std::int32_t StoredFrequency(std::uint32_t frequency);
 
     bool master_trigger = false;
     std::uint8_t pass_counter = 0;

@@ -79,6 +79,19 @@ TEST(MotionTravelCounts, ATravelBecomesCountsOfTheResolutionAndNoNumberGivesNone
             .has_value());
 }
 
+// The settings hold the frequency signed: 2^31 Hz and above are held at
+// 2147483647 instead of turning negative; below, the value as measured.
+TEST(MotionEncoderFrequency, AFrequencyBeyondTheSignedFieldIsHeldAtItsLargestValue) {
+    const std::pair<std::uint32_t, std::int32_t> cases[] = {{0u, 0},
+                                                            {4000u, 4000},
+                                                            {2147483647u, 2147483647},
+                                                            {2147483648u, 2147483647},
+                                                            {4000000001u, 2147483647}};
+    for (const auto& [measured, stored] : cases) {
+        EXPECT_EQ(MotionCalibrationGlobalVekVisitor::StoredFrequency(measured), stored) << measured;
+    }
+}
+
 // A main sensor "MAIN" with the given assist sensors and, with them, a master.
 class MotionCalibrationControlTest : public ::testing::Test {
 protected:

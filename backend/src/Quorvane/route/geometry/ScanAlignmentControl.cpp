@@ -426,8 +426,8 @@ bool ScanAlignmentVekVisitor::TakeOwnProfile() {
     if (recon == nullptr) {
         return false;
     }
-    const auto& mat = recon->GetRunTimeMat();
-    if (!mat.profile || (mat.profile->profile_data_z.empty() && mat.profile->profile_data_z32.empty())) {
+    auto& mat = recon->GetRunTimeMat();
+    if (!mat.profile) {
         return false;
     }
     const auto place = PlaceOf(layout_copy_, own_device_id_).value_or(std::make_pair(0U, 0U));

@@ -259,7 +259,6 @@ TEST_F(ScanROIControlTest, RequestsThatCannotRunGetAnErrorAndLeaveTheRegionRecor
         {"operation 6", 6, 4, 4},
         {"a field of view of 0 mm", 3, 0, 4},
         {"a negative range", 3, 4, -1},
-        {"the full image outside image mode", 5, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +278,89 @@ TEST_F(ScanROIControlTest, RequestsThatCannotRunGetAnErrorAndLeaveTheRegionRecor
         EXPECT_FALSE(record.flags.first);
         clock_.Expire();
     }
+}
+
+// The full image is for a single sensor in image mode; elsewhere the request
+// is recorded in the region record like any other, then answered with an error.
+TEST_F(ScanROIControlTest, TheFullImageOutsideImageModeIsRecordedThenAnsweredWithAnError) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = 1;
+        settings.ActiveAreaTable["MAIN"] = {};
+        settings.ActiveAreaTable["MAIN"].mode = 7;
+        for (auto& triple : settings.ActiveAreaTable["MAIN"].triples) {
+            triple[0].first = true;
+        }
+    }
+    ControlDriver driver(hub_, layout_, peers_);
+    const Json::Value reply = RunRequest(driver, RoiRequest(5, 4, 4, -1, -1));
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
+    ASSERT_EQ(walks_.size(), 1u);
+    EXPECT_EQ(walks_[0], std::vector<EModuleTyp>{EModuleTyp_Core});
+    const RoiArea record = StoredRecord("MAIN");
+    EXPECT_EQ(record.mode, 5);
+    for (const auto& triple : record.triples) {
+        EXPECT_FALSE(triple[0].first);
+    }
+}
+
+// Without a reconstruction that takes frames the full image is never set:
+// the walk runs to its end and the request is answered with an error.
+TEST_F(ScanROIControlTest, TheFullImageWithoutAReadyReconstructionEndsWithAnError) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = 0;
+    }
+    ControlDriver driver(hub_, layout_, peers_);
+    const Json::Value reply = RunRequest(driver, RoiRequest(5, 4, 4, -1, -1));
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
+    using M = EModuleTyp;
+    ASSERT_EQ(walks_.size(), 1u);
+    EXPECT_EQ(walks_[0], (std::vector<EModuleTyp>{M::EModuleTyp_Core, M::EModuleTyp_ReConstruction,
+                                                  M::EModuleTyp_Core, M::EModuleTyp_ReConstruction,
+                                                  M::EModuleTyp_Core, M::EModuleTyp_PointCloudGen}));
+    EXPECT_EQ(StoredRecord("MAIN").mode, 5);
+}
+
+// A device without a full area is checked against an area of zero size: an
+// 8 mm field of view exceeds a full width of 0, so code 1.
+TEST_F(ScanROIControlTest, ARegionForADeviceWithoutAFullAreaIsRefusedWithCode1) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.FullAreaTable.erase("MAIN");
+        settings.ActiveAreaTable["MAIN"] = {};
+    }
+    ControlDriver driver(hub_, layout_, peers_);
+    bool refusedWithCode1 = false;
+    driver.Handle<ScanRoiControlVisitor>([this, &refusedWithCode1](ScanRoiControlVisitor& visitor) {
+        walks_.push_back(testing::WalkVisitor(visitor, kRoiWalkModules));
+        // The notice reaches the hub on its own thread.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!refusedWithCode1 && std::chrono::steady_clock::now() < end) {
+            refusedWithCode1 = hub_.Has(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
+                const auto done = std::dynamic_pointer_cast<ScanRoiControlNotify>(m.notify);
+                return done && done->refusal_code == 1 && done->failure.empty();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    driver.Handle<SendScanROIResultToFrontend>(
+        [](SendScanROIResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+    driver.Request(RoiRequest(3, 8, 4, -4, -2));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies().back())) << driver.Replies().back();
+    EXPECT_TRUE(refusedWithCode1);
+    ASSERT_EQ(walks_.size(), 1u);
+    EXPECT_EQ(walks_[0], std::vector<EModuleTyp>{EModuleTyp_Core});
+    const RoiArea record = StoredRecord("MAIN");
+    EXPECT_EQ(record.mode, 3);
+    EXPECT_FALSE(record.flags.first);
+    EXPECT_DOUBLE_EQ(RecordValue(record, RoiArea::XExtent, 0), 0.0);
 }
 
 TEST_F(ScanROIControlTest, ResettingStoresTheFullAreaAsAnInvalidRegion) {
@@ -365,6 +447,33 @@ TEST_F(ScanROIControlWithAssistsTest, ShowingTheFullAreaCombinesTheAreasWithoutA
     EXPECT_EQ(peers_.Published()[0]["guid"].asString(), kRoiForAssistGuid);
     EXPECT_EQ(walks_.size(), 2u);
     EXPECT_FALSE(StoredRecord("MAIN").flags.first);
+}
+
+// The sensor's initial point spacing is taken for showing the full area only;
+// the other operations send the assists the visitor's 0.05.
+TEST_F(ScanROIControlWithAssistsTest, OnlyShowingTheFullAreaSendsTheSensorsInitialSpacing) {
+    {
+        auto& application = APPSettingManager::Instance();
+        auto lock = application.Lock();
+        application.point_space_value_ = 0.08;
+    }
+    const struct {
+        std::int32_t operation;
+        double initial;
+    } cases[] = {{1, 0.08}, {2, 0.05}, {4, 0.05}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::size_t before = peers_.Published().size();
+        ControlDriver driver(hub_, layout_, peers_);
+        const Json::Value reply = RunRequest(driver, RoiRequest(c.operation, 0, 0, 0, 0));
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        ASSERT_GT(peers_.Published().size(), before);
+        const Json::Value& forward = peers_.Published()[before];
+        EXPECT_EQ(forward["guid"].asString(), kRoiForAssistGuid);
+        EXPECT_EQ(forward["roi_operation_type"].asInt(), c.operation);
+        EXPECT_DOUBLE_EQ(forward["init_point_space"].asDouble(), c.initial) << forward;
+        clock_.Expire();
+    }
 }
 
 TEST_F(ScanROIControlWithAssistsTest, AnAssistResultWithoutItsKeysOrASilentAssistEndsWithAnError) {

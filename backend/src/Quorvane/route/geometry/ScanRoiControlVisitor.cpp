@@ -50,6 +50,15 @@ ReConstructionLightLineModule::Rectangle WindowOf(const RoiRegion& region) {
             region[3 * Area::ZRange]};
 }
 
+template <class PacketT>
+void ResetFrameRecord(const std::shared_ptr<PacketT>& packet) {
+    if (packet) {
+        packet->first = false;
+        packet->second.first = 1;
+        packet->second.second.clear();
+    }
+}
+
 template <class Table>
 void MergeExisting(const Table& from, Table& into) {
     for (const auto& [device, value] : from) {
@@ -187,20 +196,8 @@ void ScanRoiControlVisitor::CoreFirstVisit() {
             return;
         }
     }
-    if (operation == kFullImage) {
-        std::int32_t scanMode = 0;
-        {
-            auto lock = settings.Lock();
-            scanMode = settings.ScanModel;
-        }
-        // Only a sensor measuring alone in image mode shows its full image.
-        if (scanMode != 0 || has_assist_sensors) {
-            Fail("the full image is shown only on a single sensor in image mode; nothing changed");
-            return;
-        }
-    }
     setting::MeasurementAreaSetting fullArea{};
-    bool fullAreaKnown = false;
+    std::int32_t scanMode = 0;
     {
         auto lock = settings.Lock();
         Area& record = settings.ActiveAreaTable[active_device_id];
@@ -208,24 +205,14 @@ void ScanRoiControlVisitor::CoreFirstVisit() {
         for (auto& triple : record.triples) {
             triple[0].first = operation == kFullArea;
         }
+        // A device without a full area checks against one of zero size.
         if (const auto full = settings.FullAreaTable.find(active_device_id);
             full != settings.FullAreaTable.end()) {
             fullArea = full->second;
-            fullAreaKnown = true;
         }
+        scanMode = settings.ScanModel;
     }
     if (operation == kApply) {
-        if (!fullAreaKnown && active_is_own) {
-            if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
-                fullArea = manager->GetFactoryMeasuringArea();
-                fullAreaKnown = true;
-            }
-        }
-        if (!fullAreaKnown) {
-            Fail("the full measurement area of device " + active_device_id +
-                 " is not known; nothing applied");
-            return;
-        }
         Area requested;
         WriteRegion(requested, region);
         const std::int32_t code = CameraUtility::SupplementRoiValues(fullArea, requested);
@@ -235,6 +222,14 @@ void ScanRoiControlVisitor::CoreFirstVisit() {
         }
         region = RegionOf(requested);
     }
+    if (operation == kFullImage) {
+        route::MarkProjectUnsaved();
+        // Only a sensor measuring alone in image mode shows its full image.
+        if (scanMode != 0 || has_assist_sensors) {
+            Fail("the full image is shown only on a single sensor in image mode");
+        }
+        return;
+    }
     auto& application = utility::Module<APPSettingManager>::Instance();
     double lower = 0.05;
     double upper = 0.17;
@@ -242,7 +237,9 @@ void ScanRoiControlVisitor::CoreFirstVisit() {
         auto lock = application.Lock();
         lower = application.point_space_min_;
         upper = application.point_space_max_;
-        init_point_space = application.point_space_value_;
+        if (operation == kFullArea) {
+            init_point_space = application.point_space_value_;
+        }
     }
     {
         auto lock = settings.Lock();
@@ -316,8 +313,10 @@ void ScanRoiControlVisitor::ReconstructionStep() {
         manager.SetAlignmentParms(ownAlignment);
         recon->SetFpgaParam();
         if (operation == kApply || operation == kReset) {
-            // Frames of the old window must not mix with the new ones.
-            recon->ClearCacheBuffer();
+            // The frames half assembled for the old window start afresh.
+            auto& frames = recon->GetRunTimeMat();
+            ResetFrameRecord(frames.light_line_packet);
+            ResetFrameRecord(frames.fpga_light_line_packet);
         }
         measurement_areas[own_device_id] = manager.current_measuring_area_;
         y_offsets[own_device_id] = manager.alignment_y_extent_;

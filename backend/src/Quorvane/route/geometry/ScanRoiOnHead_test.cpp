@@ -50,8 +50,17 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     region[6] = -15.0;
     region[9] = 0.0;
     recon.BeginCameraBatchSetting();
+    // A cycle half assembled for the old window.
+    recon.GetRunTimeMat().light_line_packet = std::make_shared<scan::ImgParsedLightLinePacket>(
+        true, std::make_pair(std::uint64_t{5}, std::vector<scan::ImgLinePointPacket>(2)));
     ScanRoiControlVisitor visitor("HEAD", false, ScanRoiControlVisitor::kApply, region);
     const auto walked = testing::WalkVisitor(visitor, kRoiHeadModules);
+    // The frame records half assembled for the old window start afresh.
+    const auto& pending = recon.GetRunTimeMat().light_line_packet;
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(pending->first);
+    EXPECT_EQ(pending->second.first, 1u);
+    EXPECT_TRUE(pending->second.second.empty());
     recon.EndCameraBatchSetting(true);
     EXPECT_EQ(walked.size(), 6u);
     const auto message = hub.Next(testing::HubMessage::Notify, [](const testing::HubMessage& m) {
@@ -112,6 +121,41 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     // The window the camera reads is the one the reconstruction takes the
     // pixels of: the plate comes out at its height.
     EXPECT_EQ(onThePlate, points) << onThePlate << " of " << points << " points at the plate's height";
+}
+
+// Showing the full area while another sensor is the active one, without
+// sub-sampling, leaves this camera's window as it was.
+TEST(ScanRoiOnHead, ShowingTheFullAreaOfAnotherSensorLeavesTheCameraWindow) {
+    if (Quorvane::testing::RanInItsOwnProcess()) {
+        return;
+    }
+    testing::RouteTestHub hub;
+    Quorvane::testing::CoreHeadRig rig(testing::HeadSceneOptions(kRoiSceneJson));
+    ReConstructionLightLineModule& recon = rig.Recon();
+    testing::RecordHeadAsOwnSensor();
+    rig.Start();
+    const auto fullImage = CamearManager::Instance().GetImageSize();
+
+    RoiRegion region{};
+    region[0] = 30.0;
+    region[3] = 30.0;
+    region[6] = -15.0;
+    region[9] = 0.0;
+    recon.BeginCameraBatchSetting();
+    ScanRoiControlVisitor narrow("HEAD", false, ScanRoiControlVisitor::kApply, region);
+    testing::WalkVisitor(narrow, kRoiHeadModules);
+    recon.EndCameraBatchSetting(true);
+    const auto narrowed = CamearManager::Instance().GetImageSize();
+    ASSERT_LT(narrowed.first * narrowed.second, fullImage.first * fullImage.second);
+
+    setting::CoreSettingManager::Instance().SetActiveDeviceAccess(
+        {[] { return std::string("OTHER"); }, [](const std::string&) {}});
+    recon.BeginCameraBatchSetting();
+    ScanRoiControlVisitor full("HEAD", false, ScanRoiControlVisitor::kFullArea, RoiRegion{});
+    testing::WalkVisitor(full, kRoiHeadModules);
+    recon.EndCameraBatchSetting(true);
+    EXPECT_EQ(CamearManager::Instance().GetImageSize(), narrowed);
+    rig.Stop();
 }
 
 }  // namespace
