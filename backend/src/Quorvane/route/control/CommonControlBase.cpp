@@ -44,8 +44,6 @@ ControlHooks& Hooks() {
 const char* StageName(CommonControlBase::Stage stage) {
     using Stage = CommonControlBase::Stage;
     switch (stage) {
-        case Stage::Preparing:
-            return "preparation in the modules";
         case Stage::PausingMaster:
             return "master pause";
         case Stage::ClearingAssistCaches:
@@ -54,8 +52,6 @@ const char* StageName(CommonControlBase::Stage stage) {
             return "synchronisation cache clearing";
         case Stage::ResumingMaster:
             return "master resume";
-        case Stage::Restoring:
-            return "restoring step in the modules";
         default:
             return "control";
     }
@@ -403,9 +399,12 @@ void CommonControlBase::SendMasterState(std::uint32_t state) {
 void CommonControlBase::EnterWait(Stage stage) {
     stage_ = stage;
     own_wait_ = false;
-    const bool modulesWork =
-        stage == Stage::Preparing || stage == Stage::ClearingSyncCache || stage == Stage::Restoring;
-    ScheduleTimeout(modulesWork ? ModuleWaitTimeout() : WaitTimeout());
+    if (stage == Stage::Preparing || stage == Stage::Restoring) {
+        // Their visitors report a drop themselves; nothing else can lose them.
+        ++wait_id_;
+        return;
+    }
+    ScheduleTimeout(stage == Stage::ClearingSyncCache ? ModuleWaitTimeout() : WaitTimeout());
 }
 
 void CommonControlBase::OnAcknowledgement(const IStateNotify& notify) {
@@ -446,11 +445,6 @@ void CommonControlBase::OnWaitTimeout(const ControlWaitTimeoutNotify&) {
                (silent.empty() ? std::string() : " (" + silent + ")");
     answers.Stop();
     spdlog::error("control {}: {}", control_run_time_guid, failure_);
-    if (expired == Stage::Restoring) {
-        stage_ = Stage::Ending;
-        RequestDestroySelf();
-        return;
-    }
     // Put back what was changed, without waiting for answers again.
     if (master_paused_) {
         master_paused_ = false;

@@ -234,11 +234,9 @@ TEST_F(ControlProtocolTest, PlaybackOrAStoppedRunNeedsNoPause) {
 TEST_F(ControlProtocolTest, AMasterThatNeverAnswersEndsTheRequestWithAnErrorAndRestores) {
     auto control = Start(Layout({{"A", AssistSensorEntry{true, 0, 1, 0}}}));
     NextVisitor<PreControlVisitor>();
-    // The preparation's own time-out is stale once the preparation is done.
-    auto preparationTimeout = hub.NextNotify(ControlNotifyName::control_wait_timeout_notify_);
-    ASSERT_TRUE(preparationTimeout);
+    // Six wait time-outs later still nothing: the preparation waits for its report.
+    EXPECT_FALSE(hub.NextNotify(ControlNotifyName::control_wait_timeout_notify_, std::chrono::seconds(1)));
     control->UpdateControl(Prepared(*control, true, false));
-    control->UpdateControl(preparationTimeout);
     EXPECT_EQ(control->GetStage(), CommonControlBase::Stage::PausingMaster);
     EXPECT_EQ(NextPublished()["master_state"].asUInt(), 0u);
 
@@ -262,16 +260,22 @@ TEST_F(ControlProtocolTest, AMasterThatNeverAnswersEndsTheRequestWithAnErrorAndR
     EXPECT_TRUE(control->calls.empty()) << "no success answer after a failure";
 }
 
-TEST_F(ControlProtocolTest, ARestoringStepThatNeverEndsStillLetsTheControlGo) {
+TEST_F(ControlProtocolTest, TheRestoringStepWaitsForItsReportWithoutATimeOut) {
     auto control = Start(Layout({}));
     control->UpdateControl(Prepared(*control, false, false));
     control->ToFinishControlLogic();
-    // Stale time-outs of earlier waits are ignored; the restoring step's ends it.
-    while (control->GetStage() != CommonControlBase::Stage::Ending) {
-        auto timeout = hub.NextNotify(ControlNotifyName::control_wait_timeout_notify_);
-        ASSERT_TRUE(timeout);
+    ASSERT_EQ(control->GetStage(), CommonControlBase::Stage::Restoring);
+    // Time-outs left from earlier waits do not end it.
+    while (auto timeout =
+               hub.NextNotify(ControlNotifyName::control_wait_timeout_notify_, std::chrono::seconds(1))) {
         control->UpdateControl(timeout);
     }
+    EXPECT_EQ(control->GetStage(), CommonControlBase::Stage::Restoring);
+    EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
+        return m.notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_;
+    }));
+    control->UpdateControl(Step(ControlNotifyName::post_control_vek_finish_notify_, control->RunTimeGuid()));
+    EXPECT_EQ(control->GetStage(), CommonControlBase::Stage::Ending);
     EXPECT_TRUE(hub.NextNotify(CommonNotifyName::reset_state_control_ptr_));
 }
 
