@@ -173,9 +173,9 @@ void SurfaceEdgeDimension::PostConfluenceProcess() {
     }
 }
 
-void SurfaceEdgeDimension::InvalidateOutputs() {
+void SurfaceEdgeDimension::MarkOutputsNotValid() {
     for (const auto& output : outputs_) {
-        ResultValues::Invalidate(output.get());
+        ResultValues::NotValid(output.get());
     }
 }
 
@@ -185,7 +185,7 @@ std::int32_t SurfaceEdgeDimension::Vek(const MeshGroup& top, const MeshGroup& bo
     path_widths_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
-        InvalidateOutputs();
+        MarkOutputsNotValid();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
@@ -197,7 +197,7 @@ std::int32_t SurfaceEdgeDimension::Vek(const MeshGroup& top, const MeshGroup& bo
     }
     std::vector<std::vector<double>> heights;
     CloudEdgeDimension().getEdgeDimension(*clouds.front(), edge_parm_, edge_points_, heights, path_widths_);
-    InvalidateOutputs();
+    MarkOutputsNotValid();
     // After failed anchoring the region was not where it should be.
     if (status == kPointCloudStatusAnchoringFailed || path_widths_.empty()) {
         return status;
