@@ -535,15 +535,16 @@ void SurfaceCircleEdge::InvalidateOutputs() {
 std::int32_t SurfaceCircleEdge::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
     found_ = false;
-    edge_points_.clear();
-    caliper_boxes_.clear();
-    outlier_flags_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // The last run's points and calipers stay drawn.
         InvalidateOutputs();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
+    edge_points_.clear();
+    caliper_boxes_.clear();
+    outlier_flags_.clear();
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     RefreshRegions();
     if (!ReadPlaneTilt()) {

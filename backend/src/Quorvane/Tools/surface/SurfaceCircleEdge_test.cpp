@@ -317,9 +317,12 @@ TEST_F(SurfaceCircleEdgeTest, FeaturesCarryTheCircleAndItsCentre) {
     EXPECT_EQ(Run(*tool, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)), kPointCloudStatusOk);
     ExpectNoResult(*tool, found);
     ASSERT_EQ(Run(*tool, RoundCloud(true)), kPointCloudStatusOk);
-    // No cloud at all: no result either.
+    const auto drawn = tool->GetEdgePoints().size();
+    ASSERT_GT(drawn, 0u);
+    // No cloud at all: no result either; the last points stay drawn.
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     ExpectNoResult(*tool, found);
+    EXPECT_EQ(tool->GetEdgePoints().size(), drawn);
 }
 
 TEST_F(SurfaceCircleEdgeTest, OutliersAreFlaggedAndLeftOutOfTheResiduals) {

@@ -181,14 +181,15 @@ void SurfaceEdgeDimension::MarkOutputsNotValid() {
 
 std::int32_t SurfaceEdgeDimension::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
-    edge_points_.clear();
-    path_widths_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // The last run's gaps stay drawn.
         MarkOutputsNotValid();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
+    edge_points_.clear();
+    path_widths_.clear();
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     // The region follows anchoring, and any edit since the last cache.
     if (IsCubeDraggerExisted(kRegionDragger)) {

@@ -161,8 +161,13 @@ TEST_F(SurfaceEdgeDimensionTest, NoCloudNoGapsAndFailedAnchoringGiveNoResult) {
             EXPECT_NEAR(Value(*tool, key), measured[key], 1e-6) << key;
         }
     };
+    const auto paths = tool->GetPathWidths().size();
+    ASSERT_GT(paths, 0u);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     expectKept();
+    // The last run's gaps stay drawn.
+    EXPECT_EQ(tool->GetPathWidths().size(), paths);
+    EXPECT_EQ(tool->GetEdgePoints().size(), paths);
     EXPECT_EQ(Run(*tool, testing::MakeFlatMesh(200, 40, 0.1, 0.1, 0.0, 0.0, 1.0F)), kPointCloudStatusOk);
     expectKept();
     // A max gap of at most half the pitch: no path yields anything.
