@@ -610,7 +610,7 @@ void SurfaceCircleEdge::PostVek() {
     };
     // The centre of the last circle found, with this frame's state and decision.
     const auto centre = [&copy](const std::vector<DoubleValueHandle>& feature, std::size_t slot,
-                                      const std::shared_ptr<DoubleValueParameter>& output, double value) {
+                                const std::shared_ptr<DoubleValueParameter>& output, double value) {
         copy(feature, slot, output);
         auto* record = slot < feature.size() ? feature[slot].Get() : nullptr;
         if (record != nullptr) {

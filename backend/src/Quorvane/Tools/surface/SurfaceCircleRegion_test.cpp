@@ -84,10 +84,10 @@ TEST(SurfaceCircleRegionCutTest, DiscsAndRings) {
         std::int32_t column, row;  // of the cut; (20, 20) is the centre
         bool kept;
     };
-    for (const RingCell& cell : {RingCell{30, 20, true}, RingCell{29, 20, false}, RingCell{11, 20, false},
-                                 RingCell{10, 20, true}, RingCell{29, 22, true}, RingCell{28, 22, false},
-                                 RingCell{11, 22, true}, RingCell{30, 22, true}, RingCell{20, 30, true},
-                                 RingCell{20, 29, false}, RingCell{24, 29, true}, RingCell{23, 29, false}}) {
+    for (const RingCell& cell :
+         {RingCell{30, 20, true}, RingCell{29, 20, false}, RingCell{11, 20, false}, RingCell{10, 20, true},
+          RingCell{29, 22, true}, RingCell{28, 22, false}, RingCell{11, 22, true}, RingCell{30, 22, true},
+          RingCell{20, 30, true}, RingCell{20, 29, false}, RingCell{24, 29, true}, RingCell{23, 29, false}}) {
         EXPECT_EQ(CellOf(*ring, cell.column, cell.row) != 1e9F, cell.kept) << cell.column << " " << cell.row;
     }
     // An inner radius below the pitch makes no hole: the centre stays.
