@@ -278,7 +278,8 @@ TEST(SurfacePreparingToolsJob, ACircleRegionRoundTheHoleOffersOnlyTheRing) {
             if (ring->GetPoint(c, r, x, y, z)) {
                 ++cells;
                 const double d = std::hypot(x, y);
-                EXPECT_GE(d, 6.5 - 1e-6);
+                // The inner chord's end cells stay: up to a pitch inside.
+                EXPECT_GE(d, 6.5 - ring->x_pitch_ - 1e-6);
                 EXPECT_LE(d, 9.0 + 1e-6);
             }
         }

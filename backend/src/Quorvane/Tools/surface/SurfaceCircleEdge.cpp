@@ -535,15 +535,16 @@ void SurfaceCircleEdge::InvalidateOutputs() {
 std::int32_t SurfaceCircleEdge::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
     found_ = false;
-    edge_points_.clear();
-    caliper_boxes_.clear();
-    outlier_flags_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // The last run's points and calipers stay drawn.
         InvalidateOutputs();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
+    edge_points_.clear();
+    caliper_boxes_.clear();
+    outlier_flags_.clear();
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     RefreshRegions();
     if (!ReadPlaneTilt()) {
@@ -561,6 +562,7 @@ std::int32_t SurfaceCircleEdge::Vek(const MeshGroup& top, const MeshGroup& botto
                                          height, flags, lowest, highest, points, boxes);
     caliper_boxes_ = std::move(boxes);
     outlier_flags_ = std::move(flags);
+    centre_height_ = height;
     double x = std::get<0>(centre);
     double y = std::get<1>(centre);
     if (levelled_) {
@@ -576,6 +578,7 @@ std::int32_t SurfaceCircleEdge::Vek(const MeshGroup& top, const MeshGroup& botto
             back(p.x, p.y, p.z);
         }
         back(x, y, height);
+        centre_height_ = height;
     }
     edge_points_ = std::move(points);
     const double radius = caliper_record_.fit_type == 3 && caliper_record_.zone_circle == 2
@@ -588,7 +591,7 @@ std::int32_t SurfaceCircleEdge::Vek(const MeshGroup& top, const MeshGroup& botto
         InvalidateOutputs();
         return status;
     }
-    centre_height_ = height;
+    last_centre_ = {x, y};
     const std::array<double, kOutputCount> values{
         x, y, radius, std::get<0>(highest) - std::get<0>(lowest), std::get<0>(lowest), std::get<0>(highest)};
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
@@ -605,6 +608,15 @@ void SurfaceCircleEdge::PostVek() {
             ResultValues::CopyOutput(feature[slot], output.get());
         }
     };
+    // The centre of the last circle found, with this frame's state and decision.
+    const auto centre = [&copy](const std::vector<DoubleValueHandle>& feature, std::size_t slot,
+                                const std::shared_ptr<DoubleValueParameter>& output, double value) {
+        copy(feature, slot, output);
+        auto* record = slot < feature.size() ? feature[slot].Get() : nullptr;
+        if (record != nullptr) {
+            std::get<1>(*record) = value;
+        }
+    };
     // A height goes with the Y output's state and decision.
     const auto height = [this](const std::vector<DoubleValueHandle>& feature, std::size_t slot,
                                double value) {
@@ -613,21 +625,21 @@ void SurfaceCircleEdge::PostVek() {
         }
         ResultValues::CopyOutput(feature[slot], outputs_[Y].get());
         auto* record = feature[slot].Get();
-        if (record == nullptr || *std::get<0>(*record) != 0) {
+        if (record == nullptr) {
             return;
         }
-        if (std::isfinite(value)) {
+        if (std::isfinite(value) || *std::get<0>(*record) != 0) {
             std::get<1>(*record) = value;
         } else {
             ResultValues::Invalidate(*record);
         }
     };
-    copy(circle_feature_, 0, outputs_[X]);
-    copy(circle_feature_, 1, outputs_[Y]);
+    centre(circle_feature_, 0, outputs_[X], last_centre_[0]);
+    centre(circle_feature_, 1, outputs_[Y], last_centre_[1]);
     height(circle_feature_, 2, centre_height_);
     copy(circle_feature_, 3, outputs_[Radius]);
-    copy(point_feature_, 0, outputs_[X]);
-    copy(point_feature_, 1, outputs_[Y]);
+    centre(point_feature_, 0, outputs_[X], last_centre_[0]);
+    centre(point_feature_, 1, outputs_[Y], last_centre_[1]);
     height(point_feature_, 2, 0.0);
 }
 

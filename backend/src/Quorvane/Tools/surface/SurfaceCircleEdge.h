@@ -138,7 +138,10 @@ private:
     std::vector<CloudCircleEdge::Rectangle> caliper_boxes_;
     std::vector<bool> outlier_flags_;
     bool found_ = false;
+    // The height the last fit left (NaN when it gave none).
     double centre_height_ = 0.0;
+    // The centre of the last circle found; the origin before any.
+    std::array<double, 2> last_centre_{0.0, 0.0};
 };
 
 }  // namespace Quorvane::tools

@@ -128,18 +128,28 @@ protected:
         }
         tool.CacheParamers();
     }
-    static void ExpectNoResult(const Circle& tool) {
+    static std::array<double, 2> CentreOf(const Circle& tool) {
+        return {Value(tool, Circle::X), Value(tool, Circle::Y)};
+    }
+    // No result; both features keep the centre of the last circle found
+    // (the origin before any), the point's z 0, all marked not valid.
+    static void ExpectNoResult(const Circle& tool, const std::array<double, 2>& lastCentre) {
         for (std::uint32_t key = 0; key < Circle::kOutputCount; ++key) {
             EXPECT_EQ(State(tool, key), 1) << key;
             EXPECT_TRUE(std::isnan(Value(tool, key))) << key;
         }
         for (std::uint32_t index = 0; index < 4; ++index) {
             EXPECT_EQ(FeatureState(tool, 0, index), 1) << index;
-            EXPECT_TRUE(std::isnan(FeatureValue(tool, 0, index))) << index;
         }
         for (std::uint32_t index = 0; index < 3; ++index) {
             EXPECT_EQ(FeatureState(tool, 1, index), 1) << index;
         }
+        for (std::uint32_t feature : {0U, 1U}) {
+            EXPECT_EQ(FeatureValue(tool, feature, 0), lastCentre[0]) << feature;
+            EXPECT_EQ(FeatureValue(tool, feature, 1), lastCentre[1]) << feature;
+        }
+        EXPECT_TRUE(std::isnan(FeatureValue(tool, 0, 3))) << "no radius";
+        EXPECT_EQ(FeatureValue(tool, 1, 2), 0.0);
     }
 };
 
@@ -300,13 +310,19 @@ TEST_F(SurfaceCircleEdgeTest, FeaturesCarryTheCircleAndItsCentre) {
         EXPECT_EQ(FeatureState(*tool, 0, index), 0);
     }
 
-    // A flat cloud has no rim: no result, and no centre of an earlier run.
+    const auto found = CentreOf(*tool);
+
+    // A flat cloud has no rim: no result; the features keep the centre
+    // found before, marked not valid.
     EXPECT_EQ(Run(*tool, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, found);
     ASSERT_EQ(Run(*tool, RoundCloud(true)), kPointCloudStatusOk);
-    // No cloud at all: no result either.
+    const auto drawn = tool->GetEdgePoints().size();
+    ASSERT_GT(drawn, 0u);
+    // No cloud at all: no result either; the last points stay drawn.
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, found);
+    EXPECT_EQ(tool->GetEdgePoints().size(), drawn);
 }
 
 TEST_F(SurfaceCircleEdgeTest, OutliersAreFlaggedAndLeftOutOfTheResiduals) {
@@ -392,6 +408,7 @@ TEST_F(SurfaceCircleEdgeTest, AReferencePlaneMeasuresInThePlane) {
     plane->SetValue(0, 20.0, 1);
     ASSERT_EQ(Run(*tool, tilted), kPointCloudStatusOk);
     EXPECT_LT(Value(*tool, Circle::Radius), 4.95);
+    const auto unlevelled = CentreOf(*tool);
     plane->SetValue(0, 20.0, 0);
 
     // The plane's tool deleted between runs: no result, nothing read.
@@ -399,7 +416,7 @@ TEST_F(SurfaceCircleEdgeTest, AReferencePlaneMeasuresInThePlane) {
     plane->PreToolDestory();
     plane.reset();
     EXPECT_EQ(Run(*tool, tilted), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, unlevelled);
     // The next confluence finds it gone: "forbidden", the cloud's plane.
     RunConfluence(job_);
     ASSERT_EQ(Run(*tool, tilted), kPointCloudStatusOk);
@@ -412,7 +429,7 @@ TEST_F(SurfaceCircleEdgeTest, FailedAnchoringGivesNoResult) {
     ActivateFeatures(*tool);
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, RoundCloud(true)), kPointCloudStatusAnchoringFailed);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, {0.0, 0.0});
 }
 
 TEST_F(SurfaceCircleEdgeTest, DisplayOfARunAndOfAFailedOne) {

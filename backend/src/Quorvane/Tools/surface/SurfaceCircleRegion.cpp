@@ -134,18 +134,28 @@ std::shared_ptr<scan::ScanPointCloudMesh> SurfaceCircleRegion::Cut(const scan::S
     out->y_end_ = y0 + t * py;
     out->heights_.assign(out->CellCount(), kEmpty);
     out->intensity_.assign(out->CellCount(), 0);
-    const double inner2 = inner > 0.0 ? inner * inner : 0.0;
-    // A cell on the inner circle belongs to the ring, whatever the rounding.
-    const double onCircle = 1e-9 * std::max(inner2, 1.0);
+    // A disc for an inner radius below the pitch, a ring from one pitch up
+    // (an inner radius of exactly one pitch would cut nothing).
+    const bool disc = px < outer && px > inner;
+    const bool ring = px <= inner && inner < outer;
+    if (!disc && !ring) {
+        return out;
+    }
     for (std::int32_t q = w; q <= t; ++q) {
         const double dy = y0 + q * py - b;
         const double h = std::sqrt(std::max(outer * outer - dy * dy, 0.0));
         const std::int32_t c0 = std::max(CellCeil((a - x0 - h) / px, columns), u);
         const std::int32_t c1 = std::min(CellFloor((a - x0 + h) / px, columns), v);
+        // The hole's columns; its boundary columns belong to the ring.
+        std::int32_t holeFirst = c1 + 1, holeLast = c1;
+        if (ring && inner * inner - dy * dy > 0.0) {
+            const double hr = std::sqrt(inner * inner - dy * dy);
+            holeFirst = std::max(CellCeil((a - x0 - hr) / px, columns), 0) + 1;
+            holeLast = std::min(CellFloor((a - x0 + hr) / px, columns), columns - 1) - 1;
+        }
         for (std::int32_t c = c0; c <= c1; ++c) {
-            const double dx = x0 + c * px - a;
-            if (dx * dx + dy * dy < inner2 - onCircle) {
-                continue;  // in the hole
+            if (c >= holeFirst && c <= holeLast) {
+                continue;
             }
             const float z = source.heights_[static_cast<std::size_t>(q) * columns + c];
             if (z != kEmpty) {

@@ -26,15 +26,22 @@ std::shared_ptr<scan::ScanPointCloudMesh> CircleSource() {
     return mesh;
 }
 
-// Every cell of the cut against its distance from the centre.
+// Every cell of the cut against its distance from the centre: the cells
+// within the outer circle, less the hole; a row's first and last cell on or
+// inside the inner circle belong to the ring (an inner radius below the
+// pitch makes no hole).
 void ExpectRing(const scan::ScanPointCloudMesh& cut, const scan::ScanPointCloudMesh& source, double a,
                 double b, double outer, double inner) {
     std::size_t kept = 0;
+    const double px = cut.x_pitch_;
+    const bool holed = inner >= px;
     for (std::int32_t r = 0; r < cut.height_; ++r) {
         for (std::int32_t c = 0; c < cut.width_; ++c) {
-            const double x = cut.x_origin_ + c * cut.x_pitch_, y = cut.y_origin_ + r * cut.y_pitch_;
+            const double x = cut.x_origin_ + c * px, y = cut.y_origin_ + r * cut.y_pitch_;
             const double d = std::hypot(x - a, y - b);
-            const bool in = d <= outer + 1e-9 && d >= inner - 1e-9;
+            const auto inHole = [&](double cx) { return holed && std::hypot(cx - a, y - b) <= inner + 1e-9; };
+            const bool hole = inHole(x) && inHole(x - px) && inHole(x + px);
+            const bool in = d <= outer + 1e-9 && !hole;
             const auto sc = static_cast<std::int32_t>(std::lround((x - source.x_origin_) / source.x_pitch_));
             const auto sr = static_cast<std::int32_t>(std::lround((y - source.y_origin_) / source.y_pitch_));
             ASSERT_EQ(CellOf(const_cast<scan::ScanPointCloudMesh&>(cut), c, r),
@@ -67,12 +74,38 @@ TEST(SurfaceCircleRegionCutTest, DiscsAndRings) {
         EXPECT_NE(CellOf(*disc, 20, row), 1e9F);
     }
     EXPECT_EQ(CellOf(*disc, 0, 0), 1e9F);
-    ExpectRing(*SurfaceCircleRegion::Cut(*source, 0.0, 0.0, 10.0, 5.0), *source, 0.0, 0.0, 10.0, 5.0);
+    const auto ring = SurfaceCircleRegion::Cut(*source, 0.0, 0.0, 10.0, 5.0);
+    ExpectRing(*ring, *source, 0.0, 0.0, 10.0, 5.0);
+    // Inner radius 5: at y = 0 the hole is x = -4.5 .. 4.5; at y = 1 the
+    // inner chord runs over x = -4.5 .. 4.5 (half chord 4.899), whose end
+    // cells stay though they lie 4.61 from the centre; at y = 4.5 over
+    // x = -2 .. 2 (half chord 2.179); y = 5 only touches the circle.
+    struct RingCell {
+        std::int32_t column, row;  // of the cut; (20, 20) is the centre
+        bool kept;
+    };
+    for (const RingCell& cell :
+         {RingCell{30, 20, true}, RingCell{29, 20, false}, RingCell{11, 20, false}, RingCell{10, 20, true},
+          RingCell{29, 22, true}, RingCell{28, 22, false}, RingCell{11, 22, true}, RingCell{30, 22, true},
+          RingCell{20, 30, true}, RingCell{20, 29, false}, RingCell{24, 29, true}, RingCell{23, 29, false}}) {
+        EXPECT_EQ(CellOf(*ring, cell.column, cell.row) != 1e9F, cell.kept) << cell.column << " " << cell.row;
+    }
+    // An inner radius below the pitch makes no hole: the centre stays.
+    const auto small = SurfaceCircleRegion::Cut(*source, 0.0, 0.0, 10.0, 0.25);
+    ExpectRing(*small, *source, 0.0, 0.0, 10.0, 0.0);
+    EXPECT_NE(CellOf(*small, 20, 20), 1e9F);
     // An inner radius of one pitch: a ring with only the centre left out.
     const auto pitchRing = SurfaceCircleRegion::Cut(*source, 0.0, 0.0, 10.0, 0.5);
     ExpectRing(*pitchRing, *source, 0.0, 0.0, 10.0, 0.5);
     EXPECT_EQ(CellOf(*pitchRing, 20, 20), 1e9F);
     EXPECT_NE(CellOf(*pitchRing, 21, 20), 1e9F);
+    EXPECT_NE(CellOf(*pitchRing, 20, 21), 1e9F);
+    // An outer radius of one pitch or less copies nothing.
+    const auto tiny = SurfaceCircleRegion::Cut(*source, 0.0, 0.0, 0.5, 0.0);
+    ASSERT_EQ(tiny->width_, 3);
+    for (const float z : tiny->heights_) {
+        EXPECT_EQ(z, 1e9F);
+    }
     // Off the nodes, and reaching past the grid's edge.
     const auto edge = SurfaceCircleRegion::Cut(*source, 16.3, -17.1, 6.2, 2.1);
     EXPECT_DOUBLE_EQ(edge->x_end_, 20.0);

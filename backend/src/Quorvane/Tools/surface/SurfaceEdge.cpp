@@ -270,13 +270,14 @@ void SurfaceEdge::InvalidateAll() {
 
 std::int32_t SurfaceEdge::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     InvalidateAll();
-    edge_points_.clear();
-    outlier_mask_.clear();
-    search_arrow_ = {kNoEdge, kNoEdge, kNoEdge, kNoEdge};
     const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    // Without a cloud or anchoring the last search stays drawn.
     if (!run.cloud) {
         return run.status;
     }
+    edge_points_.clear();
+    outlier_mask_.clear();
+    search_arrow_ = {kNoEdge, kNoEdge, kNoEdge, kNoEdge};
     const std::int32_t status = run.status;
     // The boxes follow anchoring and any edit since the last cache.
     for (std::uint32_t i = 1; i <= region_count_; ++i) {

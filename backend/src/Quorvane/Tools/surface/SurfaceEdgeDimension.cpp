@@ -173,22 +173,23 @@ void SurfaceEdgeDimension::PostConfluenceProcess() {
     }
 }
 
-void SurfaceEdgeDimension::InvalidateOutputs() {
+void SurfaceEdgeDimension::MarkOutputsNotValid() {
     for (const auto& output : outputs_) {
-        ResultValues::Invalidate(output.get());
+        ResultValues::NotValid(output.get());
     }
 }
 
 std::int32_t SurfaceEdgeDimension::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
-    edge_points_.clear();
-    path_widths_.clear();
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
-        InvalidateOutputs();
+        // The last run's gaps stay drawn.
+        MarkOutputsNotValid();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
+    edge_points_.clear();
+    path_widths_.clear();
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     // The region follows anchoring, and any edit since the last cache.
     if (IsCubeDraggerExisted(kRegionDragger)) {
@@ -197,7 +198,7 @@ std::int32_t SurfaceEdgeDimension::Vek(const MeshGroup& top, const MeshGroup& bo
     }
     std::vector<std::vector<double>> heights;
     CloudEdgeDimension().getEdgeDimension(*clouds.front(), edge_parm_, edge_points_, heights, path_widths_);
-    InvalidateOutputs();
+    MarkOutputsNotValid();
     // After failed anchoring the region was not where it should be.
     if (status == kPointCloudStatusAnchoringFailed || path_widths_.empty()) {
         return status;

@@ -55,7 +55,8 @@ public:
 
 private:
     void RebuildOutputs();
-    void InvalidateOutputs();
+    // State 1 on every output, the values left as they were.
+    void MarkOutputsNotValid();
 
     CubeDraggerLogic::Area region_box_{};
     float path_width_ = 0.5F;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -121,12 +122,17 @@ TEST_F(SurfaceEdgeDimensionTest, PlateausGiveHeightsAndGapWidths) {
     EXPECT_EQ(Lines(*tool, &cyan), 2 * tool->GetPathWidths().size());
     EXPECT_EQ(cyan, tool->GetPathWidths().size()) << "only the 2 mm gap is at the nominal width";
 
-    // Four parts asked for: no path has three gaps, nothing is measured.
+    // Four parts asked for: no path has three gaps, nothing is measured;
+    // every output keeps the value it had, marked not valid.
     SetNumber(*tool, 4);
+    std::array<double, 7> held{};
+    for (std::uint32_t key = 0; key < 7; ++key) {
+        held[key] = Value(*tool, key);
+    }
     ASSERT_EQ(Run(*tool, Plateaus()), kPointCloudStatusOk);
     for (std::uint32_t key = 0; key < 7; ++key) {
         EXPECT_EQ(State(*tool, key), 1) << key;
-        EXPECT_TRUE(std::isnan(Value(*tool, key)));
+        EXPECT_EQ(Value(*tool, key), held[key]) << key;
     }
     EXPECT_EQ(Lines(*tool), 0u);
 
@@ -147,14 +153,23 @@ TEST_F(SurfaceEdgeDimensionTest, PlateausGiveHeightsAndGapWidths) {
 TEST_F(SurfaceEdgeDimensionTest, NoCloudNoGapsAndFailedAnchoringGiveNoResult) {
     auto tool = MakeDimensionTool();
     ASSERT_EQ(Run(*tool, Plateaus()), kPointCloudStatusOk);
+    // Heights 1, 2, 3 and widths 2, 3 stay, marked not valid.
+    const double measured[] = {1.0, 2.0, 3.0, 2.0, 3.0};
+    const auto expectKept = [&] {
+        for (std::uint32_t key = 0; key < 5; ++key) {
+            EXPECT_EQ(State(*tool, key), 1) << key;
+            EXPECT_NEAR(Value(*tool, key), measured[key], 1e-6) << key;
+        }
+    };
+    const auto paths = tool->GetPathWidths().size();
+    ASSERT_GT(paths, 0u);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    for (std::uint32_t key = 0; key < 5; ++key) {
-        EXPECT_EQ(State(*tool, key), 1) << key;
-    }
+    expectKept();
+    // The last run's gaps stay drawn.
+    EXPECT_EQ(tool->GetPathWidths().size(), paths);
+    EXPECT_EQ(tool->GetEdgePoints().size(), paths);
     EXPECT_EQ(Run(*tool, testing::MakeFlatMesh(200, 40, 0.1, 0.1, 0.0, 0.0, 1.0F)), kPointCloudStatusOk);
-    for (std::uint32_t key = 0; key < 5; ++key) {
-        EXPECT_EQ(State(*tool, key), 1) << key;
-    }
+    expectKept();
     // A max gap of at most half the pitch: no path yields anything.
     SetFloat(*tool, Dimension::kMaxGapInput, 0.04F);
     Refresh(*tool);
@@ -164,9 +179,7 @@ TEST_F(SurfaceEdgeDimensionTest, NoCloudNoGapsAndFailedAnchoringGiveNoResult) {
     Refresh(*tool);
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, Plateaus()), kPointCloudStatusAnchoringFailed);
-    for (std::uint32_t key = 0; key < 5; ++key) {
-        EXPECT_EQ(State(*tool, key), 1) << key;
-    }
+    expectKept();
 }
 
 TEST_F(SurfaceEdgeDimensionTest, NothingDrawnIsNotFinite) {

@@ -331,12 +331,15 @@ void SurfaceEdgeDistance::InvalidateAll() {
 }
 
 std::int32_t SurfaceEdgeDistance::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    left_points_.clear();
-    right_points_.clear();
-    left_mask_.clear();
-    right_mask_.clear();
     InvalidateAll();
     const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (run.status != kPointCloudStatusNoInput) {
+        // A frame without a cloud leaves the last edges drawn.
+        left_points_.clear();
+        right_points_.clear();
+        left_mask_.clear();
+        right_mask_.clear();
+    }
     if (!run.cloud) {
         return run.status;
     }

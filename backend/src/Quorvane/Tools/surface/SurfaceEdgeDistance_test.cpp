@@ -302,14 +302,23 @@ TEST_F(SurfaceEdgeDistanceTest, WithoutOutliersTheEdgeIsTheStraightLineMeasureme
 TEST_F(SurfaceEdgeDistanceTest, NoCloudTooFewPointsAndFailedAnchoringGiveNoResult) {
     auto tool = MakeDistanceTool(true);
     ASSERT_EQ(Run(*tool, Band(true)), kPointCloudStatusOk);
+    const auto left = tool->GetLeftEdgePoints().size();
+    const auto right = tool->GetRightEdgePoints().size();
+    ASSERT_GT(left, 2u);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     ExpectNoResult(*tool);
+    // No cloud: the last edges stay drawn.
+    EXPECT_EQ(tool->GetLeftEdgePoints().size(), left);
+    EXPECT_EQ(tool->GetRightEdgePoints().size(), right);
     ASSERT_EQ(Run(*tool, Band(true)), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1.0F)), kPointCloudStatusOk);
     ExpectNoResult(*tool);
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, Band(true)), kPointCloudStatusAnchoringFailed);
     ExpectNoResult(*tool);
+    // A failed anchoring empties them.
+    EXPECT_TRUE(tool->GetLeftEdgePoints().empty());
+    EXPECT_TRUE(tool->GetRightEdgePoints().empty());
 }
 
 TEST_F(SurfaceEdgeDistanceTest, NothingDrawnIsNotFinite) {

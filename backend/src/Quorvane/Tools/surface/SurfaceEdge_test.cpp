@@ -333,8 +333,12 @@ TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
     const std::array<double, 3> found = {Value(*tool, SurfaceEdge::X), Value(*tool, SurfaceEdge::Y),
                                          Value(*tool, SurfaceEdge::Z)};
+    const auto drawn = tool->GetEdgePoints().size();
+    ASSERT_GT(drawn, 1u);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     ExpectNoResult(*tool, found);
+    // Without a cloud, and after a failed anchoring, the last search stays drawn.
+    EXPECT_EQ(tool->GetEdgePoints().size(), drawn);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
     ExpectNoResult(*tool, found);
@@ -345,6 +349,7 @@ TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, step), kPointCloudStatusAnchoringFailed);
     ExpectNoResult(*tool, found);
+    EXPECT_EQ(tool->GetEdgePoints().size(), drawn);
 }
 
 TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quorvane::tools {
 
@@ -210,9 +211,9 @@ void SurfaceSectionIntersec::RefreshRegions() {
     }
 }
 
-void SurfaceSectionIntersec::InvalidateOutputs() {
+void SurfaceSectionIntersec::MarkOutputsNotValid() {
     for (const auto& output : outputs_) {
-        ResultValues::Invalidate(output.get());
+        ResultValues::NotValid(output.get());
     }
 }
 
@@ -235,18 +236,17 @@ std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& 
     // The anchoring first: a failed one ends the run with its status.
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
     if (status == kPointCloudStatusAnchoringFailed) {
-        for (const auto& output : outputs_) {
-            ResultValues::NotValid(output.get());
-        }
+        MarkOutputsNotValid();
         return status;
     }
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
-        InvalidateOutputs();
+        // Last frame's values stay, but never as this frame's.
+        MarkOutputsNotValid();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
-    InvalidateOutputs();
+    MarkOutputsNotValid();
     drawn_centre_ = ReadPoint();
     if (!drawn_centre_) {
         return status;
@@ -319,6 +319,11 @@ std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& 
             const auto [a2, b2] = *second;
             if (std::abs(std::atan(b) - std::atan(b2)) * kSectionDegreesPerRadian < kParallelDegrees) {
                 // Parallel lines meet nowhere: still no result, at an angle of 0.
+                for (const auto key : {X, Z}) {
+                    if (auto* output = outputs_[key].get()) {
+                        std::get<1>(DoubleRecordOf(*output)) = std::numeric_limits<double>::quiet_NaN();
+                    }
+                }
                 if (auto* output = outputs_[Angle].get()) {
                     std::get<1>(DoubleRecordOf(*output)) = 0.0;
                 }

@@ -65,7 +65,8 @@ private:
     // The referenced point's x and y, or none (unbound, gone, not good).
     std::optional<std::array<double, 2>> ReadPoint();
     void RefreshRegions();
-    void InvalidateOutputs();
+    // State 1 on every output, the values left as they were.
+    void MarkOutputsNotValid();
 
     BoundPoint3D point_;
     std::string point_owner_;

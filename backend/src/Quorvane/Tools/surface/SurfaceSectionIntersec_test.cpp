@@ -60,10 +60,23 @@ protected:
         }
         Refresh(tool);
     }
-    static void ExpectNoResult(const Section& tool) {
+    using Values = std::array<double, Section::OutputCount>;
+    static Values ValuesOf(const Section& tool) {
+        Values values{};
+        for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+            values[key] = Value(tool, key);
+        }
+        return values;
+    }
+    // No result: every output in state 1, its value the one it held before.
+    static void ExpectNoResult(const Section& tool, const Values& kept) {
         for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
             EXPECT_EQ(State(tool, key), 1) << key;
-            EXPECT_TRUE(std::isnan(Value(tool, key))) << key;
+            if (std::isnan(kept[key])) {
+                EXPECT_TRUE(std::isnan(Value(tool, key))) << key;
+            } else {
+                EXPECT_EQ(Value(tool, key), kept[key]) << key;
+            }
         }
     }
 
@@ -132,11 +145,14 @@ TEST_F(SurfaceSectionIntersecTest, RampsMeetTheAxes) {
         EXPECT_NEAR(Value(*tool, Section::Z), r.z, 1e-3);
         EXPECT_NEAR(Value(*tool, Section::Angle), std::atan(r.m) * kSectionTestDegrees, 1e-3);
     }
-    // A level line never reaches the X axis.
+    // A level line never reaches the X axis: the last case's values stay,
+    // marked not valid.
     SetFloat(*tool, Section::kAngleInput, 0.0F);
     Choose(*tool, Section::XAxis);
+    const Values turned = ValuesOf(*tool);
+    EXPECT_NEAR(turned[Section::X], -5.0, 1e-3);
     ASSERT_EQ(Run(*tool, SectionCloud([](double, double) { return 2.0; })), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, turned);
 }
 
 TEST_F(SurfaceSectionIntersecTest, AVeeMeetsItsTwoLinesAndParallelLinesGiveNoResult) {
@@ -165,10 +181,11 @@ TEST_F(SurfaceSectionIntersecTest, AVeeMeetsItsTwoLinesAndParallelLinesGiveNoRes
     EXPECT_TRUE(std::isnan(Value(*tool, Section::X)));
     EXPECT_TRUE(std::isnan(Value(*tool, Section::Z)));
     EXPECT_EQ(Value(*tool, Section::Angle), 0.0);
-    // Too few samples in the section region: no line.
+    // Too few samples in the section region: no line; the step's values
+    // (NaN, NaN, 0) stay in state 1.
     SetBox(*tool, Section::kSectionRegionInput, {-8.0, -1.0, -20.0, 0.15, 2.0, 40.0});
     ASSERT_EQ(Run(*tool, SectionCloud([](double x, double) { return x; })), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, {std::nan(""), std::nan(""), 0.0});
 }
 
 TEST_F(SurfaceSectionIntersecTest, TheRegionsFollowTheirAnchorInEveryRun) {
@@ -201,11 +218,17 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
     const auto ramp = SectionCloud([](double x, double) { return 0.5 * x + 1.0; });
     ASSERT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
     ASSERT_EQ(State(*tool, Section::Z), 0);
+    // Z axis on z = 0.5 u + 1: X 0, Z 1, Angle atan(0.5).
+    const Values measured = {0.0, 1.0, std::atan(0.5) * kSectionTestDegrees};
+    for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+        EXPECT_NEAR(Value(*tool, key), measured[key], 1e-3) << key;
+    }
+    const Values held = ValuesOf(*tool);
 
     // The point's value not in state 0, then good again.
     point_->SetValue(0, 0.0, 1);
     EXPECT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, held);
     point_->SetValue(0, 0.0, 0);
     ASSERT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
     EXPECT_EQ(State(*tool, Section::Z), 0);
@@ -214,8 +237,9 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
     // whose samples stay those over the cloud.
     auto broken = SectionCloud([](double x, double) { return x; });
     broken->x_pitch_ = std::nan("");
+    const Values again = ValuesOf(*tool);
     EXPECT_EQ(Run(*tool, broken), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, again);
     SetFloat(*tool, Section::kLengthInput, 1e12F);
     ASSERT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
     EXPECT_LE(tool->GetSampleCount(), 2u * 201u + 4u);
@@ -243,16 +267,26 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
     job_.RemoveTool(point_);
     point_->PreToolDestory();
     point_.reset();
+    const Values beforeGone = ValuesOf(*tool);
     EXPECT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, beforeGone);
     batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
     for (const auto& item : batch->GetPrimitives()) {
         EXPECT_NE(item->GetType(), primitive::Primitive::Polygon3D);
     }
 
+    // No cloud: last frame's values stay, never as this frame's.
+    point_ = AddSource(Point3DFeature::kFeatureType);
+    point_->SetPoint(0.0, 0.0, 0.0);
+    Bind(*tool, Section::kPointInput, *point_);
+    Refresh(*tool);
+    ASSERT_EQ(Run(*tool, ramp), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, Section::Z), 0);
+    const Values lastFrame = ValuesOf(*tool);
+    EXPECT_NEAR(lastFrame[Section::Z], 1.0, 1e-3);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    ExpectNoResult(*tool);
+    ExpectNoResult(*tool, lastFrame);
 }
 
 TEST_F(SurfaceSectionIntersecTest, NothingDrawnIsNotFinite) {
