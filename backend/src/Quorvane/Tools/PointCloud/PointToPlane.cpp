@@ -117,7 +117,7 @@ PlaneDistanceRegion::Tally PointToPlane::MeasureRegion(const scan::ScanPointClou
     if (!filtering_on_ || tally.count == 0) {
         return tally;
     }
-    auto trimmed = PlaneDistanceRegion::TrimmedTally(distances_, low_percentile_, high_percentile_);
+    auto trimmed = PlaneDistanceRegion::TrimmedTally(distances_, low_percentile_, high_percentile_, ranks_);
     if (!trimmed) {
         trimmed = PlaneDistanceRegion::Tally{};
     }

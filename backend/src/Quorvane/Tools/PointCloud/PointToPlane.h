@@ -38,6 +38,7 @@ private:
     double high_percentile_ = 95.0;
     double low_percentile_ = 5.0;
     std::vector<double> distances_;
+    RankOrder ranks_;
 };
 
 }  // namespace Quorvane::tools

@@ -191,7 +191,7 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
         ASSERT_EQ(State(*tool_, 0), 0);
         EXPECT_DOUBLE_EQ(Value(*tool_, 0), largest);
         EXPECT_DOUBLE_EQ(Value(*tool_, 1), smallest);
-        EXPECT_NEAR(Value(*tool_, 2), mean, 1e-12);
+        EXPECT_EQ(Value(*tool_, 2), mean);
     }
     SetFiltering(true, 60.0F, 40.0F);
     ASSERT_EQ(Run(*tool_, mesh), 0);
@@ -207,6 +207,26 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
                                     .Value()
                                     .first),
                     95.0F);
+}
+
+TEST_F(PointToPlaneTest, TheKeptDistancesAreSummedInRankOrder) {
+    // 20 distances (a level plane at 0): -7 .. -1, four a = 3 * 2^-55, two
+    // 1 and 5 .. 11, scrambled. 35 .. 65 % keeps ranks 7 .. 12: a, a, a, a,
+    // 1, 1. In rank order 4a = 1.5 ulp of 1, 1 + 4a rounds to 1 + 2^-51 and
+    // the sum is 2 + 2^-51; with a 1 before any a the sum ends at 2.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    auto mesh = MakeFlatMesh(21, 2, 1.0, 1.0, 0.0, 0.0, 0.0F);
+    const float a = std::ldexp(3.0F, -55);
+    const float row[] = {1.0F, 5.0F, a,     -1.0F, 6.0F,  a, -2.0F, 1.0F,  7.0F,  -3.0F,
+                         a,    8.0F, -4.0F, 9.0F,  -5.0F, a, 10.0F, -6.0F, 11.0F, -7.0F};
+    std::copy(std::begin(row), std::end(row), mesh->heights_.begin());
+    PlaceRegion(*tool_, -0.5, -0.5, -10.0, 21.0, 2.0, 30.0);
+    SetFiltering(true, 35.0F, 65.0F);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 2), 0);
+    EXPECT_EQ(Value(*tool_, 0), 1.0);
+    EXPECT_EQ(Value(*tool_, 1), std::ldexp(3.0, -55));
+    EXPECT_EQ(Value(*tool_, 2), (2.0 + std::ldexp(1.0, -51)) / 6.0);
 }
 
 TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringMarkTheOutputsNotValid) {
