@@ -563,11 +563,10 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
     const auto count = static_cast<std::size_t>(high - low);
     const std::size_t start = kept.size();
     kept.resize(start + count);
-    const auto& ranked = ranks.Ids();
     ForEachBlock(BlockCount(count, kPointsPerBlock), [&](std::size_t block) {
         const std::size_t end = std::min(count, (block + 1) * kPointsPerBlock);
         for (std::size_t r = block * kPointsPerBlock; r < end; ++r) {
-            kept[start + r] = source.At(ranked[first + r]);
+            kept[start + r] = source.At(ranks.IdAt(first + r));
         }
     });
     planePar sums;

@@ -161,8 +161,8 @@ std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(
     ranks.Rank(distances.data(), distances.size());
     Tally tally;
     tally.count = static_cast<std::int64_t>(high - low);
-    tally.min = distances[ranks.Ids()[low]];
-    tally.max = distances[ranks.Ids()[high - 1]];
+    tally.min = distances[ranks.IdAt(low)];
+    tally.max = distances[ranks.IdAt(high - 1)];
     // In rank order: the sum's last bits depend on it. Either zero adds
     // alike to a sum that starts at +0.
     for (std::size_t rank = low; rank < high; ++rank) {

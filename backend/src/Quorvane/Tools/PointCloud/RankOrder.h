@@ -2,8 +2,10 @@
 
 // The rank order of a list of doubles: ascending, equal values (either
 // zero) in list order, NaN after every number. A stable radix sort of the
-// values' bits in fixed blocks over the task executor, so the order is the
-// same on any core count; the storage is kept from one ranking to the next.
+// values' bits from the highest bit in which they differ: one pass over
+// the list in fixed blocks over the task executor, then each part on its
+// own, so the order is the same on any core count. The storage is kept
+// from one ranking to the next.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +19,20 @@ public:
     // names each value (count of them); else a value is named by its place.
     void Rank(const double* values, std::size_t count, const std::uint32_t* ids = nullptr);
 
-    std::size_t Size() const { return ids_.size(); }
-    // The names of the values in rank order.
-    const std::vector<std::uint32_t>& Ids() const { return ids_; }
+    std::size_t Size() const { return items_.size(); }
+    // The name of the value at a rank.
+    std::uint32_t IdAt(std::size_t rank) const { return items_[rank].id; }
     // The value at a rank; a zero reads as +0, a NaN as the quiet NaN.
     double ValueAt(std::size_t rank) const;
 
+    struct Item {
+        std::uint64_t key;
+        std::uint32_t id;
+    };
+
 private:
-    std::vector<std::uint64_t> keys_, spareKeys_;
-    std::vector<std::uint32_t> ids_, spareIds_;
-    // Per block, per digit place, per digit: how many.
+    std::vector<Item> items_, spare_;
+    // Per block, per digit: how many (the first pass).
     std::vector<std::uint32_t> counts_;
 };
 

@@ -17,6 +17,14 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+std::vector<std::uint32_t> Ranked(const RankOrder& ranks) {
+    std::vector<std::uint32_t> ids(ranks.Size());
+    for (std::size_t r = 0; r < ids.size(); ++r) {
+        ids[r] = ranks.IdAt(r);
+    }
+    return ids;
+}
+
 TEST(RankOrder, AscendingWithEqualValuesInListOrderAndNaNLast) {
     struct Case {
         const char* name;
@@ -39,7 +47,7 @@ TEST(RankOrder, AscendingWithEqualValuesInListOrderAndNaNLast) {
     for (const auto& c : cases) {
         RankOrder ranks;
         ranks.Rank(c.values.data(), c.values.size(), c.names.empty() ? nullptr : c.names.data());
-        EXPECT_EQ(ranks.Ids(), c.ranked) << c.name;
+        EXPECT_EQ(Ranked(ranks), c.ranked) << c.name;
     }
 }
 
@@ -58,8 +66,9 @@ TEST(RankOrder, ValuesReadBackInRankOrder) {
 }
 
 TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
-    // Long enough for the digit passes over several blocks; coarse values
-    // make many ties, a narrow range leaves digit places alike in every key.
+    // Long enough for the first pass over several blocks; coarse values
+    // make many ties, a narrow range leaves the highest bits alike in every
+    // key, a cluster makes one long part.
     TaskFlowManager::StartUp();
     const std::shared_ptr<void> restore(nullptr, [](void*) {
         LimitParallelLanes(0);
@@ -68,10 +77,11 @@ TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
     std::mt19937 random(152);
     struct Case {
         std::size_t count;
-        int kind;  // 0 coarse ties, 1 spread, 2 narrow, 3 a few NaNs and zeros
+        int kind;  // 0 coarse ties, 1 spread, 2 narrow, 3 a few NaNs and zeros, 4 a cluster and a spread
     };
     RankOrder kept;
-    for (const Case c : {Case{300000, 0}, Case{200000, 1}, Case{5000, 2}, Case{140000, 3}, Case{4095, 1}}) {
+    for (const Case c :
+         {Case{300000, 0}, Case{200000, 1}, Case{5000, 2}, Case{140000, 3}, Case{4095, 1}, Case{250000, 4}}) {
         SCOPED_TRACE(c.count);
         std::uniform_int_distribution<int> code(-50, 50);
         std::uniform_real_distribution<double> spread(-1e6, 1e6);
@@ -107,7 +117,7 @@ TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
         for (const std::size_t lanes : {1u, 0u}) {
             LimitParallelLanes(lanes);
             kept.Rank(values.data(), values.size());
-            ASSERT_EQ(kept.Ids(), expected) << lanes;
+            ASSERT_EQ(Ranked(kept), expected) << lanes;
             for (std::size_t r = 0; r < c.count; ++r) {
                 const double v = values[expected[r]];
                 if (std::isnan(v)) {
