@@ -2,10 +2,10 @@
 
 // The rank order of a list of doubles: ascending, equal values (either
 // zero) in list order, NaN after every number. A stable radix sort of the
-// values' bits from the highest bit in which they differ: one pass over
-// the list in fixed blocks over the task executor, then each part on its
-// own, so the order is the same on any core count. The storage is kept
-// from one ranking to the next.
+// values' bits from the highest bit in which they differ: long parts pass
+// in fixed blocks over the task executor, short ones side by side, so the
+// order is the same on any core count. The storage is kept from one
+// ranking to the next.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +32,6 @@ public:
 
 private:
     std::vector<Item> items_, spare_;
-    // Per block, per digit: how many (the first pass).
-    std::vector<std::uint32_t> counts_;
 };
 
 }  // namespace Quorvane::tools

@@ -81,7 +81,7 @@ TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
     };
     RankOrder kept;
     for (const Case c :
-         {Case{300000, 0}, Case{200000, 1}, Case{5000, 2}, Case{140000, 3}, Case{4095, 1}, Case{250000, 4}}) {
+         {Case{300000, 0}, Case{200000, 1}, Case{5000, 2}, Case{140000, 3}, Case{4095, 1}, Case{400000, 4}}) {
         SCOPED_TRACE(c.count);
         std::uniform_int_distribution<int> code(-50, 50);
         std::uniform_real_distribution<double> spread(-1e6, 1e6);
