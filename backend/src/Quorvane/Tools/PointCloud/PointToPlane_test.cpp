@@ -229,6 +229,29 @@ TEST_F(PointToPlaneTest, TheKeptDistancesAreSummedInRankOrder) {
     EXPECT_EQ(Value(*tool_, 2), (2.0 + std::ldexp(1.0, -51)) / 6.0);
 }
 
+TEST_F(PointToPlaneTest, FilteredRunsPlaceTheMarkerAtTheFirstFarthestPoint) {
+    // 40 visited rows of 4 cells at height 1 (a level plane at 0), 4 at
+    // row 5 and 7 at rows 30 and 38, far from the first rows: the marker
+    // takes the height 7 and stands at the region's centre; 0 .. 100 %
+    // keeps all 160 distances.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    auto mesh = MakeFlatMesh(5, 41, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    mesh->heights_[5 * 5 + 1] = 4.0F;
+    mesh->heights_[30 * 5 + 2] = 7.0F;
+    mesh->heights_[38 * 5 + 0] = 7.0F;
+    // Columns 0 .. 3 and rows 0 .. 39: the region's last cells are left out.
+    PlaceRegion(*tool_, -0.5, -0.5, 0.0, 5.0, 41.0, 10.0);
+    SetFiltering(true, 0.0F, 100.0F);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_EQ(Value(*tool_, 0), 7.0);
+    EXPECT_EQ(Value(*tool_, 1), 1.0);
+    EXPECT_EQ(Value(*tool_, 2), (157.0 + 4.0 + 14.0) / 160.0);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[0], 2.0F);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[1], 20.0F);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[2], 7.0F);
+}
+
 TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringMarkTheOutputsNotValid) {
     // A level plane at 0 under a cloud at 1: every distance is 1.
     plane_->SetPlane(0.0, 0.0, 0.0);
