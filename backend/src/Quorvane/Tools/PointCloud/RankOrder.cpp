@@ -118,24 +118,27 @@ void SortPart(Item* src, Item* dst, std::size_t n, bool intoDst) {
 // A long part sorted as SortPart does, each pass in fixed blocks over the
 // task executor; its long parts the same way one after the other, its
 // short ones side by side.
-void SortLongPart(Item* src, Item* dst, std::size_t n, bool intoDst) {
+// known, when given, is the bits in which the keys differ.
+void SortLongPart(Item* src, Item* dst, std::size_t n, bool intoDst, const std::uint64_t* known = nullptr) {
     const std::size_t blocks = BlockCount(n, kValuesPerBlock);
     if (n < kFewestInBlocks) {
         SortPart(src, dst, n, intoDst);
         return;
     }
     const auto blockEnd = [n](std::size_t block) { return std::min(n, (block + 1) * kValuesPerBlock); };
-    std::vector<std::uint64_t> differs(blocks, 0);
-    ForEachBlock(blocks, [&](std::size_t block) {
-        std::uint64_t differ = 0;
-        for (std::size_t i = block * kValuesPerBlock; i < blockEnd(block); ++i) {
-            differ |= src[i].key ^ src[0].key;
+    std::uint64_t differ = known != nullptr ? *known : 0;
+    if (known == nullptr) {
+        std::vector<std::uint64_t> differs(blocks, 0);
+        ForEachBlock(blocks, [&](std::size_t block) {
+            std::uint64_t here = 0;
+            for (std::size_t i = block * kValuesPerBlock; i < blockEnd(block); ++i) {
+                here |= src[i].key ^ src[0].key;
+            }
+            differs[block] = here;
+        });
+        for (const std::uint64_t d : differs) {
+            differ |= d;
         }
-        differs[block] = differ;
-    });
-    std::uint64_t differ = 0;
-    for (const std::uint64_t d : differs) {
-        differ |= d;
     }
     if (differ == 0) {
         if (intoDst) {
@@ -208,13 +211,28 @@ void RankOrder::Rank(const double* values, std::size_t count, const std::uint32_
     const auto idOf = [ids](std::size_t i) {
         return ids != nullptr ? ids[i] : static_cast<std::uint32_t>(i);
     };
-    ForEachBlock(BlockCount(count, kValuesPerBlock), [&](std::size_t block) {
+    if (count == 0) {
+        return;
+    }
+    // The bits in which any key differs from the first, taken with the keys.
+    const std::uint64_t firstKey = KeyOf(values[0]);
+    const std::size_t blocks = BlockCount(count, kValuesPerBlock);
+    std::vector<std::uint64_t> differs(blocks, 0);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        std::uint64_t differ = 0;
         for (std::size_t i = block * kValuesPerBlock; i < std::min(count, (block + 1) * kValuesPerBlock);
              ++i) {
-            items_[i] = {KeyOf(values[i]), idOf(i)};
+            const std::uint64_t key = KeyOf(values[i]);
+            items_[i] = {key, idOf(i)};
+            differ |= key ^ firstKey;
         }
+        differs[block] = differ;
     });
-    SortLongPart(items_.data(), spare_.data(), count, false);
+    std::uint64_t differ = 0;
+    for (const std::uint64_t d : differs) {
+        differ |= d;
+    }
+    SortLongPart(items_.data(), spare_.data(), count, false, &differ);
 }
 
 }  // namespace Quorvane::tools
