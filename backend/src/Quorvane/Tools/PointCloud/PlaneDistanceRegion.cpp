@@ -158,11 +158,27 @@ std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(
     if (high <= low || high > distances.size()) {
         return std::nullopt;
     }
-    ranks.Rank(distances.data(), distances.size());
+    ranks.RankValues(distances.data(), distances.size());
+    // The distance at a rank: a zero there is the one of that rank among the
+    // list's zeros in list order, which keeps its sign.
+    const auto atRank = [&](std::size_t rank) {
+        const double value = ranks.ValueAt(rank);
+        if (value != 0.0) {
+            return value;
+        }
+        std::size_t zero = rank - static_cast<std::size_t>(std::count_if(distances.begin(), distances.end(),
+                                                                         [](double d) { return d < 0.0; }));
+        for (const double d : distances) {
+            if (d == 0.0 && zero-- == 0) {
+                return d;
+            }
+        }
+        return value;
+    };
     Tally tally;
     tally.count = static_cast<std::int64_t>(high - low);
-    tally.min = distances[ranks.IdAt(low)];
-    tally.max = distances[ranks.IdAt(high - 1)];
+    tally.min = atRank(low);
+    tally.max = atRank(high - 1);
     // In rank order: the sum's last bits depend on it. Either zero adds
     // alike to a sum that starts at +0.
     for (std::size_t rank = low; rank < high; ++rank) {

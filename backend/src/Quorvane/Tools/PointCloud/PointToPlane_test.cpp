@@ -229,6 +229,29 @@ TEST_F(PointToPlaneTest, TheKeptDistancesAreSummedInRankOrder) {
     EXPECT_EQ(Value(*tool_, 2), (2.0 + std::ldexp(1.0, -51)) / 6.0);
 }
 
+TEST_F(PointToPlaneTest, EqualKeptDistancesRankInVisitingOrder) {
+    // A level plane at 0: the distances are the heights, -0 and +0 equal.
+    // 0 .. 100 % of 4: the minimum is rank 0, the zero visited first.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    struct Case {
+        float first, second;
+        bool negative;
+    };
+    for (const Case c : {Case{-0.0F, 0.0F, true}, Case{0.0F, -0.0F, false}}) {
+        auto mesh = MakeFlatMesh(5, 2, 1.0, 1.0, 0.0, 0.0, 0.0F);
+        const float row[] = {c.first, 2.0F, c.second, 1.0F};
+        std::copy(std::begin(row), std::end(row), mesh->heights_.begin());
+        PlaceRegion(*tool_, -0.5, -0.5, -5.0, 5.0, 2.0, 10.0);
+        SetFiltering(true, 0.0F, 100.0F);
+        ASSERT_EQ(Run(*tool_, mesh), 0);
+        ASSERT_EQ(State(*tool_, 1), 0);
+        EXPECT_EQ(Value(*tool_, 1), 0.0);
+        EXPECT_EQ(std::signbit(Value(*tool_, 1)), c.negative) << c.negative;
+        EXPECT_EQ(Value(*tool_, 0), 2.0);
+        EXPECT_EQ(Value(*tool_, 2), 0.75);
+    }
+}
+
 TEST_F(PointToPlaneTest, FilteredRunsPlaceTheMarkerAtTheFirstFarthestPoint) {
     // 40 visited rows of 4 cells at height 1 (a level plane at 0), 4 at
     // row 5 and 7 at rows 30 and 38, far from the first rows: the marker

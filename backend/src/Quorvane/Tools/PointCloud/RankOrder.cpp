@@ -20,6 +20,9 @@ constexpr std::size_t kFewestInBlocks = 2 * kValuesPerBlock;
 constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietNaN = 0x7FF8000000000000;
 
+using Item = RankOrder::Item;
+using Key = RankOrder::Key;
+
 // Keys compare as unsigned numbers in the values' order; both zeros share
 // one key, and so do all NaNs, above +inf.
 std::uint64_t KeyOf(double value) {
@@ -40,16 +43,15 @@ double ValueOf(std::uint64_t key) {
     return value;
 }
 
-using Item = RankOrder::Item;
-
 // How many bits v needs.
 unsigned BitWidth(std::uint64_t v) {
     return v == 0 ? 0U : static_cast<unsigned>(64 - __builtin_clzll(v));
 }
 
-void InsertionSort(Item* x, std::size_t n) {
+template <class T>
+void InsertionSort(T* x, std::size_t n) {
     for (std::size_t i = 1; i < n; ++i) {
-        const Item item = x[i];
+        const T item = x[i];
         std::size_t j = i;
         for (; j > 0 && x[j - 1].key > item.key; --j) {
             x[j] = x[j - 1];
@@ -61,7 +63,8 @@ void InsertionSort(Item* x, std::size_t n) {
 // Sorts src[0 .. n - 1] stably by key from the highest bit in which the
 // keys differ, at most 8 bits a pass; the result is left in dst when
 // intoDst, else in src. Both hold n items.
-void SortPart(Item* src, Item* dst, std::size_t n, bool intoDst) {
+template <class T>
+void SortPart(T* src, T* dst, std::size_t n, bool intoDst) {
     const auto finish = [&] {
         if (intoDst) {
             std::copy(src, src + n, dst);
@@ -119,7 +122,8 @@ void SortPart(Item* src, Item* dst, std::size_t n, bool intoDst) {
 // task executor; its long parts the same way one after the other, its
 // short ones side by side.
 // known, when given, is the bits in which the keys differ.
-void SortLongPart(Item* src, Item* dst, std::size_t n, bool intoDst, const std::uint64_t* known = nullptr) {
+template <class T>
+void SortLongPart(T* src, T* dst, std::size_t n, bool intoDst, const std::uint64_t* known = nullptr) {
     const std::size_t blocks = BlockCount(n, kValuesPerBlock);
     if (n < kFewestInBlocks) {
         SortPart(src, dst, n, intoDst);
@@ -199,18 +203,12 @@ void SortLongPart(Item* src, Item* dst, std::size_t n, bool intoDst, const std::
     });
 }
 
-}  // namespace
-
-double RankOrder::ValueAt(std::size_t rank) const {
-    return ValueOf(items_[rank].key);
-}
-
-void RankOrder::Rank(const double* values, std::size_t count, const std::uint32_t* ids) {
-    items_.resize(count);
-    spare_.resize(count);
-    const auto idOf = [ids](std::size_t i) {
-        return ids != nullptr ? ids[i] : static_cast<std::uint32_t>(i);
-    };
+// Fills the items from the values (make(i, key)) and sorts them.
+template <class T, class Make>
+void RankInto(const double* values, std::size_t count, std::vector<T>& items, std::vector<T>& spare,
+              Make&& make) {
+    items.resize(count);
+    spare.resize(count);
     if (count == 0) {
         return;
     }
@@ -223,7 +221,7 @@ void RankOrder::Rank(const double* values, std::size_t count, const std::uint32_
         for (std::size_t i = block * kValuesPerBlock; i < std::min(count, (block + 1) * kValuesPerBlock);
              ++i) {
             const std::uint64_t key = KeyOf(values[i]);
-            items_[i] = {key, idOf(i)};
+            items[i] = make(i, key);
             differ |= key ^ firstKey;
         }
         differs[block] = differ;
@@ -232,7 +230,27 @@ void RankOrder::Rank(const double* values, std::size_t count, const std::uint32_
     for (const std::uint64_t d : differs) {
         differ |= d;
     }
-    SortLongPart(items_.data(), spare_.data(), count, false, &differ);
+    SortLongPart(items.data(), spare.data(), count, false, &differ);
+}
+
+}  // namespace
+
+double RankOrder::ValueAt(std::size_t rank) const {
+    return ValueOf(named_ ? items_[rank].key : keys_[rank].key);
+}
+
+void RankOrder::Rank(const double* values, std::size_t count, const std::uint32_t* ids) {
+    named_ = true;
+    keys_.clear();
+    RankInto(values, count, items_, spare_, [ids](std::size_t i, std::uint64_t key) {
+        return Item{key, ids != nullptr ? ids[i] : static_cast<std::uint32_t>(i)};
+    });
+}
+
+void RankOrder::RankValues(const double* values, std::size_t count) {
+    named_ = false;
+    items_.clear();
+    RankInto(values, count, keys_, spareKeys_, [](std::size_t, std::uint64_t key) { return Key{key}; });
 }
 
 }  // namespace Quorvane::tools

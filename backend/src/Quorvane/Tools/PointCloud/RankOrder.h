@@ -19,8 +19,11 @@ public:
     // names each value (count of them); else a value is named by its place.
     void Rank(const double* values, std::size_t count, const std::uint32_t* ids = nullptr);
 
-    std::size_t Size() const { return items_.size(); }
-    // The name of the value at a rank.
+    // Ranks the values alone, in half the storage: IdAt has nothing to read.
+    void RankValues(const double* values, std::size_t count);
+
+    std::size_t Size() const { return named_ ? items_.size() : keys_.size(); }
+    // The name of the value at a rank (after Rank).
     std::uint32_t IdAt(std::size_t rank) const { return items_[rank].id; }
     // The value at a rank; a zero reads as +0, a NaN as the quiet NaN.
     double ValueAt(std::size_t rank) const;
@@ -29,9 +32,14 @@ public:
         std::uint64_t key;
         std::uint32_t id;
     };
+    struct Key {
+        std::uint64_t key;
+    };
 
 private:
+    bool named_ = true;
     std::vector<Item> items_, spare_;
+    std::vector<Key> keys_, spareKeys_;
 };
 
 }  // namespace Quorvane::tools

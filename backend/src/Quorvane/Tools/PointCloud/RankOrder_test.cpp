@@ -118,12 +118,18 @@ TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
             LimitParallelLanes(lanes);
             kept.Rank(values.data(), values.size());
             ASSERT_EQ(Ranked(kept), expected) << lanes;
+            // The values alone rank the same.
+            RankOrder alone;
+            alone.RankValues(values.data(), values.size());
+            ASSERT_EQ(alone.Size(), c.count);
             for (std::size_t r = 0; r < c.count; ++r) {
                 const double v = values[expected[r]];
                 if (std::isnan(v)) {
                     ASSERT_TRUE(std::isnan(kept.ValueAt(r)));
+                    ASSERT_TRUE(std::isnan(alone.ValueAt(r)));
                 } else {
                     ASSERT_EQ(kept.ValueAt(r), v);
+                    ASSERT_EQ(alone.ValueAt(r), v);
                 }
             }
         }
