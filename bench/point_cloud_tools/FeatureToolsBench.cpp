@@ -1,5 +1,6 @@
 // The 3-D feature tools on a 2048 x 2048 mesh of 0.05 mm pitch: point to
-// plane over the whole region with percentile filtering, point to plane
+// plane over the whole region with percentile filtering (at 1, 4 and all
+// cores: its distances are ranked over the task executor), point to plane
 // custom (three passes and a fit) and one resection cut; "per_cell" is the
 // time per cell of the mesh.
 #include "../SurfaceBenchSupport.h"
@@ -121,6 +122,8 @@ void RunFrames(benchmark::State& state, tools::Tool& tool,
 }
 
 void BM_PointToPlaneFiltered(benchmark::State& state) {
+    const quorvane_bench::LanesScope lanes(state, state.range(0));
+    lanes.Label();
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::PointToPlane>(job);
@@ -182,7 +185,7 @@ void BM_ResectionCut(benchmark::State& state) {
     Check(copied > static_cast<std::size_t>(kCells) * kCells / 4, "the part is cut");
 }
 
-BENCHMARK(BM_PointToPlaneFiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointToPlaneFiltered)->Apply(quorvane_bench::CoreCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointToPlaneCustom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResectionCut)->Unit(benchmark::kMillisecond);
 

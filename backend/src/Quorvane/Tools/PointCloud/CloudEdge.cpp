@@ -739,7 +739,7 @@ double CloudEdge::FitLineOutlier::SumInlierDis(const Points& points, std::vector
                                                std::int32_t k, double a, double b, double c,
                                                std::int32_t mode) {
     indices.clear();
-    const double length = std::hypot(a, b);
+    const double length = std::sqrt(a * a + b * b);
     std::vector<std::pair<std::int32_t, double>> values;
     values.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -778,6 +778,10 @@ bool CloudEdge::FitLineOutlier::compute(const Points& points, double& a, double&
 
     const double na = std::cos(normalAngle * kRadiansPerDegree),
                  nb = std::sin(normalAngle * kRadiansPerDegree);
+    const double length = std::sqrt(na * na + nb * nb);
+    // Summed in another order, k values of one sign differ from their
+    // ascending sum by less than this share of it.
+    const double slack = 4.0 * static_cast<double>(k) * std::numeric_limits<double>::epsilon();
     double best = std::numeric_limits<double>::infinity();
     double ba = na, bb = nb, bc = 0.0;
     bool anchored = false;
@@ -789,18 +793,24 @@ bool CloudEdge::FitLineOutlier::compute(const Points& points, double& a, double&
         }
         std::size_t m = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double d = na * points[i].x + nb * points[i].y + cj;
+            const double d = std::abs(na * points[i].x + nb * points[i].y + cj) / length;
             if (std::isfinite(d)) {
                 squares[m++] = d * d;
             }
         }
         const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(k), m);
+        const auto cut = squares.begin() + static_cast<std::ptrdiff_t>(take);
         if (take < m) {
-            std::nth_element(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take),
-                             squares.begin() + static_cast<std::ptrdiff_t>(m));
+            std::nth_element(squares.begin(), cut, squares.begin() + static_cast<std::ptrdiff_t>(m));
         }
-        const double sum =
-            std::accumulate(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take), 0.0);
+        // The k smallest are summed in ascending order; a line whose sum in
+        // selection order is plainly no better is not sorted.
+        const double rough = std::accumulate(squares.begin(), cut, 0.0);
+        if (std::isfinite(rough) && std::isfinite(best) && rough * (1.0 - slack) >= best) {
+            continue;
+        }
+        std::sort(squares.begin(), cut);
+        const double sum = std::accumulate(squares.begin(), cut, 0.0);
         if (sum < best) {
             best = sum, bc = cj, anchored = true;
         }

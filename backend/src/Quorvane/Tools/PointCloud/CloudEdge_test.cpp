@@ -494,6 +494,33 @@ TEST(CloudEdge, TheRobustFitTrimsTheFarthestPoints) {
     EXPECT_EQ(a, 7.0);
 }
 
+TEST(CloudEdge, TheStartLinesAreScoredByAscendingSums) {
+    // Lines x = x_j (angle 0), s = 2^-12 and e = 2^-27: A at 0, F1 at -s,
+    // C1 .. C3 at e s, F2 at (1 + e) s; a fraction of 0.1 keeps k = 5.
+    // A's five smallest squares, ascending: 0, (e s)^2 three times, s^2;
+    // 3 e^2 s^2 is 0.75 ulp of s^2, so the sum is s^2 (1 + 2^-52). C1's:
+    // 0, 0, 0, (e s)^2, s^2 (F2); 0.25 ulp is lost, the sum is s^2. C1's
+    // line wins (in list order, F1's s^2 first, A's would tie with it and
+    // win as the first). Its listed points are C1 .. C3, A and F2; every
+    // refined sum is within 0.001 of it, so the start line stands.
+    const double s = std::ldexp(1.0, -12), e = std::ldexp(1.0, -27);
+    const double xs[] = {0.0, -s, e * s, e * s, e * s, (1.0 + e) * s};
+    CloudEdge::Points points;
+    for (int i = 0; i < 6; ++i) {
+        CloudEdge::CloudEdgePoint p;
+        p.x = xs[i];
+        p.y = i * s;
+        points.push_back(p);
+    }
+    double a = 0.0, b = 0.0, c = 0.0;
+    std::vector<bool> mask;
+    ASSERT_TRUE(CloudEdge::FitLineOutlier::compute(points, a, b, c, mask, 0.1, 0.0));
+    EXPECT_EQ(a, 1.0);
+    EXPECT_EQ(b, 0.0);
+    EXPECT_EQ(c, -e * s);
+    EXPECT_EQ(mask, (std::vector<bool>{false, true, false, false, false, false}));
+}
+
 TEST(CloudEdge, TheRefinedNormalIsTheCovariancesFirstForm) {
     // Ten points on x = 0.1 y: the refined line's normal is (sxy, lambda -
     // sxx) = var(y) (0.1, -0.01) over its length, a = 10 / sqrt(101) and

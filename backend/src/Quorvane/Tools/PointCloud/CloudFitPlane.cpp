@@ -79,7 +79,7 @@ void SetPlaneFromCoefficients(double a, double b, double c, CloudFitPlane::Cloud
 namespace {
 
 // A whole grid's valid cells as points in cell order, in fixed blocks of
-// rows; `start` is the index of the first.
+// rows; `start` is the index of the first. A point is named by its cell.
 class GridPoints {
 public:
     // Counts every block's points side by side; the sums are one chain of
@@ -92,7 +92,9 @@ public:
         ForEachBlock(blocks + 1, [&](std::size_t job) {
             if (job == 0) {
                 for (std::size_t block = 0; block < blocks; ++block) {
-                    EachCell(block, [&](double x, double y, double z) { AddToPlaneSums(x, y, z, sums); });
+                    EachCell(block, [&](std::uint32_t, double x, double y, double z) {
+                        AddToPlaneSums(x, y, z, sums);
+                    });
                 }
                 return;
             }
@@ -116,15 +118,25 @@ public:
     template <class Visit>
     void Each(std::size_t block, Visit&& visit) const {
         std::size_t i = starts_[block];
-        EachCell(block, [&](double x, double y, double z) { visit(i++, x, y, z); });
+        EachCell(block, [&](std::uint32_t cell, double x, double y, double z) { visit(i++, cell, x, y, z); });
     }
 
     // The points into the list from `start` on (the list grows to Size()).
     void Fill(CloudFitPlane::Points& points) const {
         points.resize(Size());
         ForEachBlock(Blocks(), [&](std::size_t block) {
-            Each(block, [&](std::size_t i, double x, double y, double z) { points[i] = {x, y, z}; });
+            Each(block, [&](std::size_t i, std::uint32_t, double x, double y, double z) {
+                points[i] = {x, y, z};
+            });
         });
+    }
+
+    // The point of a cell, as Each gives it.
+    CloudFitPlane::Point At(std::uint32_t cell) const {
+        const auto row = static_cast<std::int32_t>(cell / static_cast<std::uint32_t>(mesh_.width_));
+        const auto column = static_cast<std::int32_t>(cell % static_cast<std::uint32_t>(mesh_.width_));
+        const double y = mesh_.y_origin_ + row * mesh_.y_pitch_;
+        return {mesh_.x_origin_ + column * mesh_.x_pitch_, y, static_cast<double>(mesh_.heights_[cell])};
     }
 
 private:
@@ -138,10 +150,12 @@ private:
         for (auto row = static_cast<std::int32_t>(block * kRowsPerBlock); row < rowEnd; ++row) {
             const float* line = mesh_.heights_.data() + static_cast<std::size_t>(row) * mesh_.width_;
             const double y = mesh_.y_origin_ + row * mesh_.y_pitch_;
+            const auto rowStart = static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(mesh_.width_);
             for (std::int32_t column = 0; column < mesh_.width_; ++column) {
                 const double z = line[column];
                 if (Usable(z)) {
-                    visit(mesh_.x_origin_ + column * mesh_.x_pitch_, y, z);
+                    visit(rowStart + static_cast<std::uint32_t>(column),
+                          mesh_.x_origin_ + column * mesh_.x_pitch_, y, z);
                 }
             }
         }
@@ -155,7 +169,7 @@ private:
 template <class Source>
 bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
              CloudFitPlane::CloudFitPlaneResult& result, CloudFitPlane::Points& kept,
-             std::vector<double>& distances, std::vector<std::uint8_t>& inBand);
+             std::vector<double>& distances, std::vector<std::uint32_t>& names, RankOrder& ranks);
 
 }  // namespace
 
@@ -299,7 +313,8 @@ bool CloudFitPlane::BandOverGrid(const scan::ScanPointCloudMesh& mesh, CloudFitP
     }
     const std::int32_t high = BandIndex(upperPercent, grid.Size());
     const std::int32_t low = BandIndex(lowerPercent, grid.Size());
-    if (high - low <= 2 || !BandFit(grid, low, high, result, kept, workspace_.distances, workspace_.inBand)) {
+    if (high - low <= 2 ||
+        !BandFit(grid, low, high, result, kept, workspace_.distances, workspace_.names, workspace_.ranks)) {
         return fail();
     }
     result.points = std::move(kept);
@@ -494,126 +509,10 @@ bool computePlane(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& resu
 
 namespace {
 
-// Where rank r of the (distance, index) order falls: the distance there and
-// how many cells of that distance, counted in index order, rank below r.
-struct RankCut {
-    double value = std::numeric_limits<double>::infinity();
-    std::size_t tiesBelow = 0;
-};
-
 constexpr std::size_t kPointsPerBlock = 1 << 16;
-// Below this many points one selection over all of them is quicker than
-// the bracket.
-constexpr std::size_t kFewestBracketed = 1 << 15;
-constexpr std::size_t kSampled = 1 << 14;
-// Sample ranks either side of the wanted one; a rank's place in the sample
-// strays by at most about 64 (one standard deviation) here.
-constexpr std::size_t kBracketSlack = 320;
 
-// The values at ranks rank[0] and rank[1] of the distances (each below
-// the count), as nth_element would place them: a bracket of values taken
-// from an even sample holds a rank in nearly every case, and only the
-// bracket's values are selected among; both brackets are counted in one
-// pass and copied in another. A bracket that misses, or a distance that is
-// not a number, falls back on one selection over a copy of all of them.
-std::array<double, 2> ValuesAtRanks(const std::vector<double>& d, const std::array<std::size_t, 2>& rank) {
-    const std::size_t n = d.size();
-    std::array<double, 2> values{};
-    const auto selectAll = [&](std::size_t k) {
-        std::vector<double> copy(d);
-        std::nth_element(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(rank[k]), copy.end());
-        values[k] = copy[rank[k]];
-    };
-    if (n < kFewestBracketed) {
-        selectAll(0);
-        selectAll(1);
-        return values;
-    }
-    std::vector<double> sample(kSampled);
-    for (std::size_t i = 0; i < kSampled; ++i) {
-        sample[i] = d[i * (n / kSampled)];
-    }
-    if (std::any_of(sample.begin(), sample.end(), [](double v) { return std::isnan(v); })) {
-        selectAll(0);
-        selectAll(1);
-        return values;
-    }
-    std::sort(sample.begin(), sample.end());
-    std::array<double, 2> low{}, high{};
-    for (std::size_t k = 0; k < 2; ++k) {
-        const std::size_t at = static_cast<std::size_t>(
-            static_cast<double>(rank[k]) / static_cast<double>(n) * static_cast<double>(kSampled));
-        low[k] = at < kBracketSlack ? -std::numeric_limits<double>::infinity() : sample[at - kBracketSlack];
-        high[k] = at + kBracketSlack >= kSampled ? std::numeric_limits<double>::infinity()
-                                                 : sample[at + kBracketSlack];
-    }
-    const std::size_t blocks = BlockCount(n, kPointsPerBlock);
-    // Per block: below either bracket, inside either, not a number.
-    std::vector<std::array<std::size_t, 5>> counts(blocks);
-    ForEachBlock(blocks, [&](std::size_t block) {
-        std::array<std::size_t, 5> c{};
-        for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock); ++i) {
-            const double v = d[i];
-            c[0] += v < low[0] ? 1 : 0;
-            c[1] += low[0] <= v && v <= high[0] ? 1 : 0;
-            c[2] += v < low[1] ? 1 : 0;
-            c[3] += low[1] <= v && v <= high[1] ? 1 : 0;
-            c[4] += std::isnan(v) ? 1 : 0;
-        }
-        counts[block] = c;
-    });
-    std::array<std::size_t, 2> below{}, inside{};
-    std::size_t notNumbers = 0;
-    std::vector<std::array<std::size_t, 2>> starts(blocks + 1, std::array<std::size_t, 2>{});
-    for (std::size_t block = 0; block < blocks; ++block) {
-        for (std::size_t k = 0; k < 2; ++k) {
-            below[k] += counts[block][2 * k];
-            inside[k] += counts[block][2 * k + 1];
-            starts[block + 1][k] = inside[k];
-        }
-        notNumbers += counts[block][4];
-    }
-    std::array<bool, 2> bracketed{};
-    for (std::size_t k = 0; k < 2; ++k) {
-        bracketed[k] = notNumbers == 0 && rank[k] >= below[k] && rank[k] < below[k] + inside[k];
-    }
-    std::array<std::vector<double>, 2> brackets;
-    for (std::size_t k = 0; k < 2; ++k) {
-        brackets[k].resize(bracketed[k] ? inside[k] : 0);
-    }
-    if (bracketed[0] || bracketed[1]) {
-        ForEachBlock(blocks, [&](std::size_t block) {
-            std::array<std::size_t, 2> to = starts[block];
-            for (std::size_t i = block * kPointsPerBlock; i < std::min(n, (block + 1) * kPointsPerBlock);
-                 ++i) {
-                const double v = d[i];
-                for (std::size_t k = 0; k < 2; ++k) {
-                    if (bracketed[k] && low[k] <= v && v <= high[k]) {
-                        brackets[k][to[k]++] = v;
-                    }
-                }
-            }
-        });
-    }
-    for (std::size_t k = 0; k < 2; ++k) {
-        if (!bracketed[k]) {
-            selectAll(k);
-            continue;
-        }
-        auto& bracket = brackets[k];
-        const std::size_t within = rank[k] - below[k];
-        std::nth_element(bracket.begin(), bracket.begin() + static_cast<std::ptrdiff_t>(within),
-                         bracket.end());
-        values[k] = bracket[within];
-    }
-    return values;
-}
-
-}  // namespace
-
-namespace {
-
-// The points of a list in index order, in fixed blocks.
+// The points of a list in index order, in fixed blocks; a point is named
+// by its index.
 struct ListPoints {
     const CloudFitPlane::Points& points;
     std::size_t Size() const { return points.size(); }
@@ -623,21 +522,21 @@ struct ListPoints {
         for (std::size_t i = block * kPointsPerBlock;
              i < std::min(points.size(), (block + 1) * kPointsPerBlock); ++i) {
             const auto& [x, y, z] = points[i];
-            visit(i, x, y, z);
+            visit(i, static_cast<std::uint32_t>(i), x, y, z);
         }
     }
+    const CloudFitPlane::Point& At(std::uint32_t name) const { return points[name]; }
 };
 
 // A band fit over points in index order: the band is ranks low .. high - 1
-// of the points ordered by distance, equal distances by index; two
-// selections find it without a sort. The kept points go in index order,
-// their sums one chain of additions in that order.
-// distances and inBand are work space, resized here; their storage may be
-// kept from one fit to the next.
+// of the points ordered by distance, equal distances by index. The kept
+// points go in rank order, their sums one chain of additions in that order.
+// distances, names and ranks are work space; their storage may be kept
+// from one fit to the next.
 template <class Source>
 bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
              CloudFitPlane::CloudFitPlaneResult& result, CloudFitPlane::Points& kept,
-             std::vector<double>& distances, std::vector<std::uint8_t>& inBand) {
+             std::vector<double>& distances, std::vector<std::uint32_t>& names, RankOrder& ranks) {
     const std::int32_t n = static_cast<std::int32_t>(
         std::min<std::size_t>(source.Size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
@@ -647,103 +546,34 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
     }
     const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
                                     result.normalZ * result.normalZ);
-    // Every distance and flag below is written before it is read.
+    // Every distance and name below is written before it is read.
     distances.resize(static_cast<std::size_t>(n));
-    const std::size_t blocks = source.Blocks();
-    ForEachBlock(blocks, [&](std::size_t block) {
-        source.Each(block, [&](std::size_t i, double x, double y, double z) {
+    names.resize(static_cast<std::size_t>(n));
+    ForEachBlock(source.Blocks(), [&](std::size_t block) {
+        source.Each(block, [&](std::size_t i, std::uint32_t name, double x, double y, double z) {
             if (i < distances.size()) {
                 distances[i] =
                     (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+                names[i] = name;
             }
         });
     });
-    // The cut at a rank: the distance there and how many of that distance,
-    // in index order, rank below it. The band is never empty here, so only
-    // the upper cut may lie past the last point.
-    const auto first = static_cast<std::size_t>(low), end = static_cast<std::size_t>(high);
-    RankCut lower{-std::numeric_limits<double>::infinity(), 0}, upper;
-    if (first != 0 || end < distances.size()) {
-        // A cut that is not wanted takes the other's rank: its value is then
-        // worked out twice but never used.
-        const std::size_t lowerRank = first != 0 ? first : end,
-                          upperRank = end < distances.size() ? end : first;
-        const auto values = ValuesAtRanks(distances, {lowerRank, upperRank});
-        if (first != 0) {
-            lower.value = values[0];
+    ranks.Rank(distances.data(), distances.size(), names.data());
+    const auto first = static_cast<std::size_t>(low);
+    const auto count = static_cast<std::size_t>(high - low);
+    const std::size_t start = kept.size();
+    kept.resize(start + count);
+    ForEachBlock(BlockCount(count, kPointsPerBlock), [&](std::size_t block) {
+        const std::size_t end = std::min(count, (block + 1) * kPointsPerBlock);
+        for (std::size_t r = block * kPointsPerBlock; r < end; ++r) {
+            kept[start + r] = source.At(ranks.IdAt(first + r));
         }
-        if (end < distances.size()) {
-            upper.value = values[1];
-        }
-    }
-    // Which tie at either cut is in the band depends on the ties before it
-    // in index order: each block learns how many come before it. The same
-    // pass counts the distances below either cut.
-    std::vector<std::array<std::size_t, 4>> ties(blocks + 1, std::array<std::size_t, 4>{});
-    ForEachBlock(blocks, [&](std::size_t block) {
-        auto& t = ties[block + 1];
-        source.Each(block, [&](std::size_t i, double, double, double) {
-            if (i < distances.size()) {
-                const double v = distances[i];
-                t[0] += v == lower.value ? 1 : 0;
-                t[1] += v == upper.value ? 1 : 0;
-                t[2] += v < lower.value ? 1 : 0;
-                t[3] += v < upper.value ? 1 : 0;
-            }
-        });
     });
-    for (std::size_t block = 0; block < blocks; ++block) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            ties[block + 1][k] += ties[block][k];
-        }
-    }
-    if (first != 0) {
-        lower.tiesBelow = first - ties[blocks][2];
-    }
-    if (end < distances.size()) {
-        upper.tiesBelow = end - ties[blocks][3];
-    }
-    inBand.resize(distances.size());
-    std::vector<std::size_t> starts(blocks + 1, 0);
-    ForEachBlock(blocks, [&](std::size_t block) {
-        std::size_t lowerTies = ties[block][0], upperTies = ties[block][1], count = 0;
-        source.Each(block, [&](std::size_t i, double, double, double) {
-            if (i >= distances.size()) {
-                return;
-            }
-            const double d = distances[i];
-            const bool aboveLower = d > lower.value || (d == lower.value && lowerTies++ >= lower.tiesBelow);
-            const bool belowUpper = d < upper.value || (d == upper.value && upperTies++ < upper.tiesBelow);
-            inBand[i] = aboveLower && belowUpper ? 1 : 0;
-            count += inBand[i];
-        });
-        starts[block + 1] = count;
-    });
-    starts[0] = kept.size();
-    for (std::size_t block = 0; block < blocks; ++block) {
-        starts[block + 1] += starts[block];
-    }
-    kept.resize(starts[blocks]);
-    // The sums in one job beside the others' copying.
     planePar sums;
-    ForEachBlock(blocks + 1, [&](std::size_t job) {
-        if (job == 0) {
-            for (std::size_t block = 0; block < blocks; ++block) {
-                source.Each(block, [&](std::size_t i, double x, double y, double z) {
-                    if (i < inBand.size() && inBand[i] != 0) {
-                        AddToPlaneSums(x, y, z, sums);
-                    }
-                });
-            }
-            return;
-        }
-        std::size_t to = starts[job - 1];
-        source.Each(job - 1, [&](std::size_t i, double x, double y, double z) {
-            if (i < inBand.size() && inBand[i] != 0) {
-                kept[to++] = {x, y, z};
-            }
-        });
-    });
+    for (std::size_t r = start; r < kept.size(); ++r) {
+        const auto& [x, y, z] = kept[r];
+        AddToPlaneSums(x, y, z, sums);
+    }
     return computePlane(sums, result);
 }
 
@@ -752,8 +582,9 @@ bool BandFit(const Source& source, std::int32_t low, std::int32_t high,
 bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
                    CloudFitPlane::Points& kept) {
     std::vector<double> distances;
-    std::vector<std::uint8_t> inBand;
-    return BandFit(ListPoints{result.points}, low, high, result, kept, distances, inBand);
+    std::vector<std::uint32_t> names;
+    RankOrder ranks;
+    return BandFit(ListPoints{result.points}, low, high, result, kept, distances, names, ranks);
 }
 
 void CloudFitPlane::CloudFitPlaneResult::ResetKeepingStorage() {

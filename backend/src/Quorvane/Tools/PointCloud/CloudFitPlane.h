@@ -4,6 +4,7 @@
 // an optional percentile band refit, and total least squares through the
 // centroid, over the whole cloud or over box-shaped fit regions.
 
+#include "Quorvane/Tools/PointCloud/RankOrder.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <cstdint>
@@ -135,7 +136,8 @@ private:
     // with none of its own.
     struct BandWorkspace {
         std::vector<double> distances;
-        std::vector<std::uint8_t> inBand;
+        std::vector<std::uint32_t> names;
+        RankOrder ranks;
         BandWorkspace() = default;
         BandWorkspace(const BandWorkspace&) {}
         BandWorkspace& operator=(const BandWorkspace&) { return *this; }

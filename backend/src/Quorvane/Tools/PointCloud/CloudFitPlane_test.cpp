@@ -166,6 +166,31 @@ TEST(CloudFitPlane, PercentileBandRefit) {
     }
 }
 
+TEST(CloudFitPlane, TheBandKeepsItsPointsInRankOrder) {
+    // Heights of zero sum and zero moments in x and y: the first plane is
+    // z = 0 and the distances are the heights. 20 .. 80 % of 8 points keeps
+    // ranks round(1.6) = 2 .. round(6.4) - 1 = 5: the heights -2, -1, 1, 2,
+    // listed in that order (in cell order they would be -1, 2, 1, -2).
+    const double heights[2][4] = {{3.0, -1.0, -4.0, 2.0}, {-3.0, 1.0, 4.0, -2.0}};
+    const auto mesh = PlaneMesh(4, 2, [&](std::int32_t col, std::int32_t row) { return heights[row][col]; });
+    const CloudFitPlane::Points rankOrder{
+        {3.0, 1.0, -2.0}, {1.0, 0.0, -1.0}, {1.0, 1.0, 1.0}, {3.0, 0.0, 2.0}};
+    CloudFitPlane fit;
+    fit.SetFilter(0, 80.0, 20.0);
+    // The grid's own road.
+    CloudFitPlane::CloudFitPlaneResult grid;
+    ASSERT_TRUE(fit.getPlane(mesh, grid));
+    EXPECT_EQ(grid.points, rankOrder);
+    // The list's road.
+    CloudFitPlane::CloudFitPlaneResult list;
+    fit.SetFilter(1, 80.0, 20.0);
+    ASSERT_TRUE(fit.getPlane(mesh, list));
+    ASSERT_EQ(list.points.size(), 8u);
+    CloudFitPlane::Points kept;
+    ASSERT_TRUE(getDataFilter(2, 6, list, kept));
+    EXPECT_EQ(kept, rankOrder);
+}
+
 // A 10 x 4 box from the origin, heights in (-1, 2); a 0.5 mm grid over 0 .. 12 x 0 .. 6.
 struct CircleFitCase {
     const char* name;
@@ -320,10 +345,10 @@ bool SortedBandFit(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     return computePlane(sums, result);
 }
 
-TEST(CloudFitPlane, TheSelectedBandIsTheSortedBand) {
+TEST(CloudFitPlane, TheBandIsTheSortedBandInRankOrder) {
     // Heights on a coarse z grid make many equal distances, so the ties'
-    // index order matters; the band's sums add in another order than the
-    // sorted road's, so the planes agree to 1e-12 and the points exactly.
+    // index order matters; the kept points and the planes are the sorted
+    // road's exactly.
     std::mt19937 random(126);
     std::uniform_int_distribution<int> side(2, 60), code(0, 40);
     std::uniform_real_distribution<double> percent(-5.0, 105.0);
@@ -347,23 +372,21 @@ TEST(CloudFitPlane, TheSelectedBandIsTheSortedBand) {
         CloudFitPlane::Points keptSelected, keptSorted;
         const bool selectedFits = getDataFilter(low, high, selected, keptSelected);
         ASSERT_EQ(selectedFits, SortedBandFit(low, high, sorted, keptSorted));
-        std::sort(keptSelected.begin(), keptSelected.end());
-        std::sort(keptSorted.begin(), keptSorted.end());
         ASSERT_EQ(keptSelected, keptSorted);
         if (selectedFits) {
-            EXPECT_NEAR(selected.normalX, sorted.normalX, 1e-12);
-            EXPECT_NEAR(selected.normalY, sorted.normalY, 1e-12);
-            EXPECT_NEAR(selected.normalZ, sorted.normalZ, 1e-12);
-            EXPECT_NEAR(selected.offset, sorted.offset, 1e-12);
+            EXPECT_EQ(selected.normalX, sorted.normalX);
+            EXPECT_EQ(selected.normalY, sorted.normalY);
+            EXPECT_EQ(selected.normalZ, sorted.normalZ);
+            EXPECT_EQ(selected.offset, sorted.offset);
         }
     }
 }
 
-// The road before the band went by blocks: every point emplaced in cell
-// order with the sums, the band's two cuts by nth_element over all the
-// distances, the band taken in index order.
-bool OldWholeGridBand(const scan::ScanPointCloudMesh& mesh, double upperPercent, double lowerPercent,
-                      CloudFitPlane::CloudFitPlaneResult& result) {
+// The whole grid's band by the plain road: every valid cell in cell order
+// into the list and the sums, then the band of a full sort of (distance,
+// index), summed and kept in rank order.
+bool SortedWholeGridBand(const scan::ScanPointCloudMesh& mesh, double upperPercent, double lowerPercent,
+                         CloudFitPlane::CloudFitPlaneResult& result) {
     planePar sums;
     for (std::int32_t row = 0; row < mesh.height_; ++row) {
         const float* line = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
@@ -384,61 +407,20 @@ bool OldWholeGridBand(const scan::ScanPointCloudMesh& mesh, double upperPercent,
                : index >= static_cast<double>(n) ? static_cast<std::int32_t>(n)
                                                  : static_cast<std::int32_t>(index);
     };
-    const auto& points = result.points;
-    const std::size_t n = points.size();
-    const std::size_t first = bandIndex(lowerPercent, n), end = bandIndex(upperPercent, n);
-    if (end - first <= 2) {
+    const std::size_t n = result.points.size();
+    const std::int32_t low = bandIndex(lowerPercent, n), high = bandIndex(upperPercent, n);
+    if (high - low <= 2) {
         return false;
     }
-    const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
-                                    result.normalZ * result.normalZ);
-    const auto distanceOf = [&](std::size_t i) {
-        const auto& [x, y, z] = points[i];
-        return (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
-    };
-    std::vector<double> scratch(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        scratch[i] = distanceOf(i);
-    }
-    const auto cut = [&](std::size_t rank, double& value, std::size_t& tiesBelow) {
-        value = std::numeric_limits<double>::infinity(), tiesBelow = 0;
-        if (rank >= n) {
-            return;
-        }
-        std::nth_element(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(rank), scratch.end());
-        value = scratch[rank];
-        std::size_t below = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            below += distanceOf(i) < value ? 1 : 0;
-        }
-        tiesBelow = rank - below;
-    };
-    double lowerValue = -std::numeric_limits<double>::infinity(), upperValue = 0.0;
-    std::size_t lowerTiesBelow = 0, upperTiesBelow = 0;
-    if (first != 0) {
-        cut(first, lowerValue, lowerTiesBelow);
-    }
-    cut(end, upperValue, upperTiesBelow);
-    planePar band;
     CloudFitPlane::Points kept;
-    std::size_t lowerTies = 0, upperTies = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double d = distanceOf(i);
-        const bool aboveLower = d > lowerValue || (d == lowerValue && lowerTies++ >= lowerTiesBelow);
-        const bool belowUpper = d < upperValue || (d == upperValue && upperTies++ < upperTiesBelow);
-        if (aboveLower && belowUpper) {
-            const auto& [x, y, z] = points[i];
-            computePlaneParm(x, y, z, band, kept);
-        }
-    }
-    if (!computePlane(band, result)) {
+    if (!SortedBandFit(low, high, result, kept)) {
         return false;
     }
     result.points = std::move(kept);
     return std::abs(result.normalZ) >= 0.001;
 }
 
-TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
+TEST(CloudFitPlane, TheBlockedBandFitIsTheSortedRoadBitForBit) {
     // Large enough for the bracketed selection; a coarse height code makes
     // many equal distances at both cuts, holes change every block's count.
     TaskFlowManager::StartUp();
@@ -471,7 +453,7 @@ TEST(CloudFitPlane, TheBlockedBandFitIsTheOldRoadBitForBit) {
             fit.SetFilter(0, c.upper, c.lower);
             CloudFitPlane::CloudFitPlaneResult now, before;
             const bool fitted = fit.getPlane(mesh, now);
-            ASSERT_EQ(fitted, OldWholeGridBand(mesh, c.upper, c.lower, before));
+            ASSERT_EQ(fitted, SortedWholeGridBand(mesh, c.upper, c.lower, before));
             LimitParallelLanes(0);
             // A band too thin to fit leaves every point in the list.
             ASSERT_EQ(now.points, before.points);

@@ -164,6 +164,34 @@ TEST(CloudFlatness, TheBandNeedsFourPointsLeft) {
     }
 }
 
+TEST(CloudFlatness, TheBandListsItsPointsInRankOrder) {
+    // Heights of zero sum and zero moments in x and y: the first plane is
+    // z = 0 and the distances are the heights. 20 .. 80 % of 8 points keeps
+    // ranks 2 .. 5: the heights -2, -1, 1, 2, listed in that order, for the
+    // region and the overall plane alike.
+    const double heights[2][4] = {{3.0, -1.0, -4.0, 2.0}, {-3.0, 1.0, 4.0, -2.0}};
+    const auto mesh = GridCloud(4, 2, 1.0, 1.0, 0.0, 0.0, [&](double x, double y) {
+        return heights[static_cast<int>(y)][static_cast<int>(x)];
+    });
+    const CloudFitPlane::Points rankOrder{
+        {3.0, 1.0, -2.0}, {1.0, 0.0, -1.0}, {1.0, 1.0, 1.0}, {3.0, 0.0, 2.0}};
+    CloudFlatness::InputParm input;
+    input.areaMode = 1;
+    input.planeMode = 1;
+    input.filterMode = 2;
+    input.lowerPercent = 20.0;
+    input.upperPercent = 80.0;
+    input.regions = {Box(-0.5, -0.5, 4.0, 2.0)};
+    CloudFlatness flatness;
+    CloudFitPlane::CloudFitPlaneResult fit;
+    CloudFlatness::CloudFlatnessResult result;
+    ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+    ASSERT_TRUE(result.overall.first);
+    ASSERT_TRUE(result.regionValues[0].first);
+    EXPECT_EQ(fit.allPoints.second, rankOrder);
+    EXPECT_EQ(fit.regionPoints[0].second, rankOrder);
+}
+
 TEST(CloudFlatness, GridSizeAndCellGeometry) {
     const auto mesh = FlatnessCloud([](double, double) { return 1.0; });
     struct SizeCase {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace Quorvane::tools {
 
@@ -148,9 +147,8 @@ void PlaneDistanceRegion::WriteTally(const Tally& tally) {
     ResultValues::Write(outputs_[AverageOutput].get(), tally.sum / static_cast<double>(tally.count));
 }
 
-std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(std::vector<double>& distances,
-                                                                            double lowPercentile,
-                                                                            double highPercentile) {
+std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(
+    const std::vector<double>& distances, double lowPercentile, double highPercentile, RankOrder& ranks) {
     const auto clampPercent = [](double percent) {
         return std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
     };
@@ -160,19 +158,32 @@ std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(std:
     if (high <= low || high > distances.size()) {
         return std::nullopt;
     }
-    // Two partitions keep positions low .. high - 1 of the sorted order
-    // without sorting all of them.
-    const auto first = distances.begin() + static_cast<std::ptrdiff_t>(low);
-    const auto last = distances.begin() + static_cast<std::ptrdiff_t>(high - 1);
-    std::nth_element(distances.begin(), first, distances.end());
-    // The second partition reorders from `first` on: take the smallest now.
-    const double smallest = *first;
-    std::nth_element(first, last, distances.end());
+    ranks.RankValues(distances.data(), distances.size());
+    // The distance at a rank: a zero there is the one of that rank among the
+    // list's zeros in list order, which keeps its sign.
+    const auto atRank = [&](std::size_t rank) {
+        const double value = ranks.ValueAt(rank);
+        if (value != 0.0) {
+            return value;
+        }
+        std::size_t zero = rank - static_cast<std::size_t>(std::count_if(distances.begin(), distances.end(),
+                                                                         [](double d) { return d < 0.0; }));
+        for (const double d : distances) {
+            if (d == 0.0 && zero-- == 0) {
+                return d;
+            }
+        }
+        return value;
+    };
     Tally tally;
     tally.count = static_cast<std::int64_t>(high - low);
-    tally.min = smallest;
-    tally.max = *last;
-    tally.sum = std::accumulate(first, last, 0.0) + *last;
+    tally.min = atRank(low);
+    tally.max = atRank(high - 1);
+    // In rank order: the sum's last bits depend on it. Either zero adds
+    // alike to a sum that starts at +0.
+    for (std::size_t rank = low; rank < high; ++rank) {
+        tally.sum += ranks.ValueAt(rank);
+    }
     return tally;
 }
 

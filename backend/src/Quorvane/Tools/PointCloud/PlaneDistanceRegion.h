@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
 #include "Quorvane/Tools/PointCloud/CubeDraggerLogic.h"
 #include "Quorvane/Tools/PointCloud/PointSetMeasure.h"
+#include "Quorvane/Tools/PointCloud/RankOrder.h"
 #include "Quorvane/Tools/framework/Tool.h"
 
 #include <array>
@@ -82,10 +83,11 @@ public:
     void MarkOutputsNotValid();
     // Writes the tally (invalid when empty) and places the marker.
     void WriteTally(const Tally& tally);
-    // Max, min and mean of the distances between the two percentiles
-    // (clamped to 0..100); none when the kept range is empty. Reorders them.
-    static std::optional<Tally> TrimmedTally(std::vector<double>& distances, double lowPercentile,
-                                             double highPercentile);
+    // Max, min and sum of the distances at ranks round(low %) ..
+    // round(high %) - 1 (percents clamped to 0..100), summed in rank order;
+    // none when that range is empty. ranks is work space.
+    static std::optional<Tally> TrimmedTally(const std::vector<double>& distances, double lowPercentile,
+                                             double highPercentile, RankOrder& ranks);
     // Every valid cell of the mesh, with no region and no height test.
     static Tally MeasureWhole(const scan::ScanPointCloudMesh& mesh, const BoundPlane::Reading& plane);
 

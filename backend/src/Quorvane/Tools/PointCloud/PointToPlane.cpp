@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/core/ParallelBlocks.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -96,8 +97,21 @@ PlaneDistanceRegion::Tally PointToPlane::MeasureRegion(const scan::ScanPointClou
     if (cells.columns.Empty() || cells.rows.Empty() || mesh.heights_.size() != mesh.CellCount()) {
         return tally;
     }
-    distances_.clear();
-    for (std::int32_t row = cells.rows.first; row < cells.rows.end; ++row) {
+    measured = true;
+    if (filtering_on_) {
+        return MeasureFiltered(mesh, plane, cells);
+    }
+    // One chain of additions in visiting order.
+    EachCounted(mesh, plane, cells, cells.rows.first, cells.rows.end,
+                [&](double distance, double height) { tally.Add(distance, height); });
+    return tally;
+}
+
+template <class Visit>
+void PointToPlane::EachCounted(const scan::ScanPointCloudMesh& mesh, const BoundPlane::Reading& plane,
+                               const PointSetMeasure::Window& cells, std::int32_t firstRow,
+                               std::int32_t endRow, Visit&& visit) const {
+    for (std::int32_t row = firstRow; row < endRow; ++row) {
         const float* heights = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
         const double y = mesh.y_origin_ + row * mesh.y_pitch_;
         for (std::int32_t column = cells.columns.first; column < cells.columns.end; ++column) {
@@ -106,18 +120,63 @@ PlaneDistanceRegion::Tally PointToPlane::MeasureRegion(const scan::ScanPointClou
                 continue;
             }
             const PlaneGeometry::Vector point{mesh.x_origin_ + column * mesh.x_pitch_, y, height};
-            const double distance = PlaneGeometry::SignedDistance(plane.normal, plane.distance, point);
-            tally.Add(distance, height);
-            if (filtering_on_) {
-                distances_.push_back(distance);
-            }
+            visit(PlaneGeometry::SignedDistance(plane.normal, plane.distance, point), height);
         }
     }
-    measured = true;
-    if (!filtering_on_ || tally.count == 0) {
+}
+
+PlaneDistanceRegion::Tally PointToPlane::MeasureFiltered(const scan::ScanPointCloudMesh& mesh,
+                                                         const BoundPlane::Reading& plane,
+                                                         const PointSetMeasure::Window& cells) {
+    // The distances in visiting order, blocks of rows side by side: each
+    // block learns where its first distance goes from the counts before
+    // it, and the farthest point is the first of the farthest of the
+    // blocks, taken in block order.
+    constexpr std::int32_t kRowsPerBlock = 16;
+    const std::size_t blocks = BlockCount(static_cast<std::size_t>(cells.rows.Size()), kRowsPerBlock);
+    const auto rowsOf = [&](std::size_t block) {
+        const std::int32_t first = cells.rows.first + static_cast<std::int32_t>(block) * kRowsPerBlock;
+        return std::pair{first, std::min(cells.rows.end, first + kRowsPerBlock)};
+    };
+    std::vector<std::size_t> starts(blocks + 1, 0);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        const auto [first, end] = rowsOf(block);
+        std::size_t count = 0;
+        for (std::int32_t row = first; row < end; ++row) {
+            const float* heights = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
+            for (std::int32_t column = cells.columns.first; column < cells.columns.end; ++column) {
+                const double height = heights[column];
+                count += height <= kLargestHeight && region_.InHeightRange(height) ? 1 : 0;
+            }
+        }
+        starts[block + 1] = count;
+    });
+    for (std::size_t block = 0; block < blocks; ++block) {
+        starts[block + 1] += starts[block];
+    }
+    distances_.resize(starts[blocks]);
+    std::vector<PlaneDistanceRegion::Tally> farthest(blocks);
+    ForEachBlock(blocks, [&](std::size_t block) {
+        const auto [first, end] = rowsOf(block);
+        std::size_t to = starts[block];
+        auto& mine = farthest[block];
+        EachCounted(mesh, plane, cells, first, end, [&](double distance, double height) {
+            distances_[to++] = distance;
+            mine.Add(distance, height);
+        });
+    });
+    PlaneDistanceRegion::Tally tally;
+    for (const auto& mine : farthest) {
+        if (mine.has_farthest && mine.max > tally.max) {
+            tally.max = mine.max;
+            tally.farthest_height = mine.farthest_height;
+            tally.has_farthest = true;
+        }
+    }
+    if (distances_.empty()) {
         return tally;
     }
-    auto trimmed = PlaneDistanceRegion::TrimmedTally(distances_, low_percentile_, high_percentile_);
+    auto trimmed = PlaneDistanceRegion::TrimmedTally(distances_, low_percentile_, high_percentile_, ranks_);
     if (!trimmed) {
         trimmed = PlaneDistanceRegion::Tally{};
     }

@@ -31,6 +31,15 @@ public:
 private:
     PlaneDistanceRegion::Tally MeasureRegion(const scan::ScanPointCloudMesh& mesh,
                                              const BoundPlane::Reading& plane, bool& measured);
+    // The counted points of rows firstRow .. endRow - 1: visit(distance, height).
+    template <class Visit>
+    void EachCounted(const scan::ScanPointCloudMesh& mesh, const BoundPlane::Reading& plane,
+                     const PointSetMeasure::Window& cells, std::int32_t firstRow, std::int32_t endRow,
+                     Visit&& visit) const;
+    // Filtering on: the distances between the percentiles.
+    PlaneDistanceRegion::Tally MeasureFiltered(const scan::ScanPointCloudMesh& mesh,
+                                               const BoundPlane::Reading& plane,
+                                               const PointSetMeasure::Window& cells);
     void AddAverageText(primitive::PrimitiveBatch& batch) const;
 
     PlaneDistanceRegion region_;
@@ -38,6 +47,7 @@ private:
     double high_percentile_ = 95.0;
     double low_percentile_ = 5.0;
     std::vector<double> distances_;
+    RankOrder ranks_;
 };
 
 }  // namespace Quorvane::tools

@@ -191,7 +191,7 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
         ASSERT_EQ(State(*tool_, 0), 0);
         EXPECT_DOUBLE_EQ(Value(*tool_, 0), largest);
         EXPECT_DOUBLE_EQ(Value(*tool_, 1), smallest);
-        EXPECT_NEAR(Value(*tool_, 2), mean, 1e-12);
+        EXPECT_EQ(Value(*tool_, 2), mean);
     }
     SetFiltering(true, 60.0F, 40.0F);
     ASSERT_EQ(Run(*tool_, mesh), 0);
@@ -207,6 +207,72 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
                                     .Value()
                                     .first),
                     95.0F);
+}
+
+TEST_F(PointToPlaneTest, TheKeptDistancesAreSummedInRankOrder) {
+    // 20 distances (a level plane at 0): -7 .. -1, four a = 3 * 2^-55, two
+    // 1 and 5 .. 11, scrambled. 35 .. 65 % keeps ranks 7 .. 12: a, a, a, a,
+    // 1, 1. In rank order 4a = 1.5 ulp of 1, 1 + 4a rounds to 1 + 2^-51 and
+    // the sum is 2 + 2^-51; with a 1 before any a the sum ends at 2.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    auto mesh = MakeFlatMesh(21, 2, 1.0, 1.0, 0.0, 0.0, 0.0F);
+    const float a = std::ldexp(3.0F, -55);
+    const float row[] = {1.0F, 5.0F, a,     -1.0F, 6.0F,  a, -2.0F, 1.0F,  7.0F,  -3.0F,
+                         a,    8.0F, -4.0F, 9.0F,  -5.0F, a, 10.0F, -6.0F, 11.0F, -7.0F};
+    std::copy(std::begin(row), std::end(row), mesh->heights_.begin());
+    PlaceRegion(*tool_, -0.5, -0.5, -10.0, 21.0, 2.0, 30.0);
+    SetFiltering(true, 35.0F, 65.0F);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 2), 0);
+    EXPECT_EQ(Value(*tool_, 0), 1.0);
+    EXPECT_EQ(Value(*tool_, 1), std::ldexp(3.0, -55));
+    EXPECT_EQ(Value(*tool_, 2), (2.0 + std::ldexp(1.0, -51)) / 6.0);
+}
+
+TEST_F(PointToPlaneTest, EqualKeptDistancesRankInVisitingOrder) {
+    // A level plane at 0: the distances are the heights, -0 and +0 equal.
+    // 0 .. 100 % of 4: the minimum is rank 0, the zero visited first.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    struct Case {
+        float first, second;
+        bool negative;
+    };
+    for (const Case c : {Case{-0.0F, 0.0F, true}, Case{0.0F, -0.0F, false}}) {
+        auto mesh = MakeFlatMesh(5, 2, 1.0, 1.0, 0.0, 0.0, 0.0F);
+        const float row[] = {c.first, 2.0F, c.second, 1.0F};
+        std::copy(std::begin(row), std::end(row), mesh->heights_.begin());
+        PlaceRegion(*tool_, -0.5, -0.5, -5.0, 5.0, 2.0, 10.0);
+        SetFiltering(true, 0.0F, 100.0F);
+        ASSERT_EQ(Run(*tool_, mesh), 0);
+        ASSERT_EQ(State(*tool_, 1), 0);
+        EXPECT_EQ(Value(*tool_, 1), 0.0);
+        EXPECT_EQ(std::signbit(Value(*tool_, 1)), c.negative) << c.negative;
+        EXPECT_EQ(Value(*tool_, 0), 2.0);
+        EXPECT_EQ(Value(*tool_, 2), 0.75);
+    }
+}
+
+TEST_F(PointToPlaneTest, FilteredRunsPlaceTheMarkerAtTheFirstFarthestPoint) {
+    // 40 visited rows of 4 cells at height 1 (a level plane at 0), 4 at
+    // row 5 and 7 at rows 30 and 38, far from the first rows: the marker
+    // takes the height 7 and stands at the region's centre; 0 .. 100 %
+    // keeps all 160 distances.
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    auto mesh = MakeFlatMesh(5, 41, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    mesh->heights_[5 * 5 + 1] = 4.0F;
+    mesh->heights_[30 * 5 + 2] = 7.0F;
+    mesh->heights_[38 * 5 + 0] = 7.0F;
+    // Columns 0 .. 3 and rows 0 .. 39: the region's last cells are left out.
+    PlaceRegion(*tool_, -0.5, -0.5, 0.0, 5.0, 41.0, 10.0);
+    SetFiltering(true, 0.0F, 100.0F);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_EQ(Value(*tool_, 0), 7.0);
+    EXPECT_EQ(Value(*tool_, 1), 1.0);
+    EXPECT_EQ(Value(*tool_, 2), (157.0 + 4.0 + 14.0) / 160.0);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[0], 2.0F);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[1], 20.0F);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[2], 7.0F);
 }
 
 TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringMarkTheOutputsNotValid) {
