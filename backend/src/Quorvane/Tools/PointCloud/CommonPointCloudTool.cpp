@@ -370,9 +370,12 @@ bool CommonPointCloudTool::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool CommonPointCloudTool::ConvertFromJsonValue(const Json::Value& value) {
-    bool wellFormed = value.isObject() && (value[kDraggerKey].isNull() || value[kDraggerKey].isArray());
+    // Only what would throw on reading is refused; a missing "last_value"
+    // reads 0 and a region state of any kind is walked as it is.
+    bool wellFormed = value.isObject();
     for (const char* key : kAnchorKeys) {
-        wellFormed = wellFormed && value[key].isObject() && value[key]["last_value"].isNumeric();
+        wellFormed =
+            wellFormed && value[key].isObject() && value[key]["last_value"].isConvertibleTo(Json::realValue);
     }
     if (!wellFormed) {
         spdlog::error(

@@ -11,6 +11,8 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace Quorvane::tools {
 namespace {
@@ -332,19 +334,34 @@ TEST_F(CommonPointCloudToolTest, SavingLoadingAndCopyingKeepAnchoring) {
     copy->CacheParamers();
     check(copy);
 
-    // Without an anchoring object, or with a region state that is not an
-    // array, the tool is refused and unchanged.
-    for (const char* key : {"y_anchoring", "cube_dragger"}) {
+    // Only what cannot be read is refused: an anchoring that is no object, a
+    // last value of text. A missing last value reads 0; a region state of
+    // another kind holds no element and leaves the regions as they are.
+    struct Damage {
+        const char* what;
+        std::function<void(Json::Value&)> apply;
+        bool accepted;
+        double lastX;
+    };
+    const std::vector<Damage> damages{
+        {"no y anchoring", [](Json::Value& v) { v.removeMember("y_anchoring"); }, false, 0.0},
+        {"x anchoring a number", [](Json::Value& v) { v["x_anchoring"] = 3; }, false, 0.0},
+        {"x last value text", [](Json::Value& v) { v["x_anchoring"]["last_value"] = "100"; }, false, 0.0},
+        {"no x last value", [](Json::Value& v) { v["x_anchoring"].removeMember("last_value"); }, true, 0.0},
+        {"x last value true", [](Json::Value& v) { v["x_anchoring"]["last_value"] = true; }, true, 1.0},
+        {"region state a number", [](Json::Value& v) { v["cube_dragger"] = 3; }, true, 100.0},
+    };
+    for (const auto& d : damages) {
         Json::Value broken = saved;
-        if (std::string(key) == "cube_dragger") {
-            broken[key] = 3;
-        } else {
-            broken.removeMember(key);
+        d.apply(broken);
+        auto read = std::make_shared<RegionCloudTool>();
+        read->InitTool();
+        EXPECT_EQ(read->ConvertFromJsonValue(broken), d.accepted) << d.what;
+        EXPECT_EQ(read->GetAnchor(CommonPointCloudTool::AxisX).value, d.lastX) << d.what;
+        if (d.accepted) {
+            read->CacheParamers();
+            EXPECT_NO_THROW(read->PostConfluenceProcess()) << d.what;
         }
-        auto refused = std::make_shared<RegionCloudTool>();
-        refused->InitTool();
-        EXPECT_FALSE(refused->ConvertFromJsonValue(broken)) << key;
-        EXPECT_EQ(refused->GetAnchor(CommonPointCloudTool::AxisX).value, 0.0);
     }
 }
 

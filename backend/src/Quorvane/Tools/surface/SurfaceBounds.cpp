@@ -55,7 +55,9 @@ bool BoundsTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
         why = "the region group is missing";
         return false;
     }
-    for (std::uint32_t child = 0; child < 7; ++child) {
+    // An unticked region's values are not read.
+    const bool ticked = region->IsCheckable() && region->IsChecked();
+    for (std::uint32_t child = 0; ticked && child < 7; ++child) {
         if (!std::dynamic_pointer_cast<DoubleValueParameter>(region->GetParameter(child))) {
             why = "region value " + std::to_string(child) + " is missing";
             return false;

@@ -181,6 +181,13 @@ TEST_F(SurfaceBoundsTest, StoredToolWithoutARegionValueIsRefused) {
     SurfaceBounds fresh(kBoundsGuid, "fresh");
     EXPECT_FALSE(fresh.ConvertFromJsonValue(stored));
     EXPECT_EQ(fresh.GetRunTimeGuid(), "fresh");
+    // Unticked, the region's values are not read: the tool loads.
+    for (auto& element : stored["input_parameters"]) {
+        if (element["index"].asUInt() == 1) {
+            element["value"]["checked"] = false;
+        }
+    }
+    EXPECT_TRUE(SurfaceBounds(kBoundsGuid, "fresh").ConvertFromJsonValue(stored));
 }
 
 }  // namespace

@@ -93,16 +93,36 @@ bool CircleTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
          {SurfaceCircleEdge::kEdgeSourceInput, SurfaceCircleEdge::kStepDirectionInput,
           SurfaceCircleEdge::kSearchDirectionInput, SurfaceCircleEdge::kSelectionInput,
           SurfaceCircleEdge::kMeasureTypeInput}) {
-        if (!SurfaceParameters::ListKey(ToolReferenceChoice::At(inputs, list))) {
+        if (!ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(
+                ToolReferenceChoice::At(inputs, list))) {
             why = "list " + std::to_string(list) + " is missing";
             return false;
         }
     }
-    if (!GroupAt(ToolReferenceChoice::At(inputs, SurfaceCircleEdge::kAdvancedInput))) {
+    const auto advanced = GroupAt(ToolReferenceChoice::At(inputs, SurfaceCircleEdge::kAdvancedInput));
+    if (!advanced) {
         why = "the advanced group is missing";
         return false;
     }
+    // A mask group that is there must hold its seven values, as the region.
+    if (const auto masks = GroupAt(advanced->GetParameter(SurfaceCircleEdge::kMaskChild))) {
+        for (std::uint32_t j = 1; j <= SurfaceCircleEdge::kMostMasks; ++j) {
+            const auto mask = GroupAt(masks->GetParameter(j));
+            if (mask && !SurfaceParameters::HasBoxValues(mask, 7)) {
+                why = "mask region " + std::to_string(j) + " lacks one of its values";
+                return false;
+            }
+        }
+    }
     return true;
+}
+
+// An empty list's key is -1, taken like any other key.
+template <class Target>
+void ReadListKey(const std::shared_ptr<parameter::Parameter>& parameter, Target& target) {
+    if (const auto list = ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(parameter)) {
+        target = static_cast<Target>(list->GetActiveItemKey().second);
+    }
 }
 
 CloudCircleEdge::Rectangle RectangleOf(const CubeDraggerLogic::Area& area) {
@@ -323,17 +343,17 @@ void SurfaceCircleEdge::CacheParamers() {
     ReadInt(ToolReferenceChoice::At(inputs, kCaliperCountInput), caliper_count_);
     SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kCaliperLengthInput), caliper_length_);
     SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kCaliperWidthInput), caliper_width_);
-    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kEdgeSourceInput), edge_source_);
-    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kStepDirectionInput), step_direction_);
-    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kSearchDirectionInput), search_direction_);
-    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kSelectionInput), selection_);
+    ReadListKey(ToolReferenceChoice::At(inputs, kEdgeSourceInput), edge_source_);
+    ReadListKey(ToolReferenceChoice::At(inputs, kStepDirectionInput), step_direction_);
+    ReadListKey(ToolReferenceChoice::At(inputs, kSearchDirectionInput), search_direction_);
+    ReadListKey(ToolReferenceChoice::At(inputs, kSelectionInput), selection_);
     SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
     const auto advanced = GroupAt(ToolReferenceChoice::At(inputs, kAdvancedInput));
     show_advanced_ = Switched(advanced);
     if (advanced) {
         CacheAdvanced(*advanced);
     }
-    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kMeasureTypeInput), measure_type_);
+    ReadListKey(ToolReferenceChoice::At(inputs, kMeasureTypeInput), measure_type_);
     FillRecords();
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         outputs_[key] = ResultValues::OutputValue(*this, key);
@@ -364,8 +384,8 @@ void SurfaceCircleEdge::CacheAdvanced(const GroupParameter& advanced) {
         CacheMasks(*masks);
     }
     if (const auto fit = GroupAt(advanced.GetParameter(kFitChild))) {
-        SurfaceParameters::ReadKey(fit->GetParameter(0), fit_type_);
-        SurfaceParameters::ReadKey(fit->GetParameter(1), zone_circle_);
+        ReadListKey(fit->GetParameter(0), fit_type_);
+        ReadListKey(fit->GetParameter(1), zone_circle_);
     }
     const auto list =
         ToolReferenceChoice::TypedAs<StringListOneActiveValueParameter>(advanced.GetParameter(kPlaneChild));
@@ -376,9 +396,11 @@ void SurfaceCircleEdge::CacheAdvanced(const GroupParameter& advanced) {
 }
 
 void SurfaceCircleEdge::CacheMasks(const GroupParameter& masks) {
-    if (const auto key = SurfaceParameters::ListKey(masks.GetParameter(0))) {
+    if (const auto list =
+            ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(masks.GetParameter(0))) {
         // A stored count past the four boxes is taken as four.
-        const std::int32_t count = std::clamp<std::int32_t>(*key, 0, static_cast<std::int32_t>(kMostMasks));
+        const std::int32_t count = std::clamp<std::int32_t>(list->GetActiveItemKey().second, 0,
+                                                            static_cast<std::int32_t>(kMostMasks));
         mask_num_ = static_cast<std::uint8_t>(count);
         mask_count_ = static_cast<std::uint32_t>(count);
     }

@@ -566,5 +566,63 @@ TEST_F(SurfaceCircleEdgeTest, AStoredToolComesBackAndADamagedOneIsRefused) {
     EXPECT_FALSE(refused->ConvertFromJsonValue(damaged));
 }
 
+// An empty stored list loads and reads as key -1, a value every record field
+// passes over; a mask group without one of its values is refused like the
+// region.
+TEST_F(SurfaceCircleEdgeTest, AStoredEmptyListLoadsAndAMaskWithoutAValueIsRefused) {
+    auto tool = MakeCircleTool();
+    Choose(*tool->GetInputParameters().at(Circle::kEdgeSourceInput), 1);
+    Choose(*tool->GetInputParameters().at(Circle::kSelectionInput), 2);
+    Choose(*ChildGroup(*tool, Circle::kMaskChild)->GetParameter(0), 1);
+    Refresh(*tool);
+    Json::Value stored;
+    ASSERT_TRUE(tool->ConvertToJsonValue(stored));
+
+    auto whole = std::make_shared<Circle>(tool->GetGuid(), utility::UUID::GenerateUUID());
+    ASSERT_TRUE(whole->ConvertFromJsonValue(stored));
+    job_.AppendTool(whole);
+    Refresh(*whole);
+    EXPECT_EQ(whole->GetCaliperRecord().edge_source, 1);
+    EXPECT_EQ(whole->GetEdgeRecord().edge_par.selection, 2);
+
+    Json::Value emptied = stored;
+    for (auto& input : emptied["input_parameters"]) {
+        const auto index = input["index"].asUInt();
+        if (index == Circle::kEdgeSourceInput || index == Circle::kSelectionInput) {
+            input["value"]["list"] = Json::Value(Json::arrayValue);
+        }
+    }
+    auto empty = std::make_shared<Circle>(tool->GetGuid(), utility::UUID::GenerateUUID());
+    ASSERT_TRUE(empty->ConvertFromJsonValue(emptied));
+    job_.AppendTool(empty);
+    Refresh(*empty);
+    // Key -1 as a byte is 255: neither field takes it, both keep the fresh
+    // record's 0 (height, strongest edge).
+    EXPECT_EQ(empty->GetCaliperRecord().edge_source, 0);
+    EXPECT_EQ(empty->GetEdgeRecord().edge_par.selection, 0);
+
+    Json::Value damaged = stored;
+    bool cut = false;
+    for (auto& input : damaged["input_parameters"]) {
+        if (input["index"].asUInt() != Circle::kAdvancedInput) {
+            continue;
+        }
+        for (auto& child : input["value"]["group"]) {
+            if (child["index"].asUInt() != Circle::kMaskChild) {
+                continue;
+            }
+            for (auto& mask : child["value"]["group"]) {
+                if (mask["index"].asUInt() == 1) {
+                    mask["value"]["group"].resize(6);
+                    cut = true;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(cut);
+    auto refused = std::make_shared<Circle>(tool->GetGuid(), utility::UUID::GenerateUUID());
+    EXPECT_FALSE(refused->ConvertFromJsonValue(damaged));
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -141,12 +141,18 @@ bool CurvatureTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
         why = "a group input is missing";
         return false;
     }
+    // Only the regions in use are read: those up to "Region Num" while the
+    // group is ticked; a missing one is passed over.
     const auto setting = As<GroupParameter>(ChildOf(*advanced, kRegionSettingChild));
-    if (!setting) {
+    if (!setting || !advanced->IsChecked()) {
         return true;
     }
-    for (const auto& [index, child] : setting->GetParameters()) {
-        if (index != 0 && !RegionGroupIsSound(child)) {
+    std::int32_t count = 0;
+    ReadKey(ChildOf(*setting, 0), count);
+    count = std::clamp(count, 0, SurfaceCurvature::kMaxRegions);
+    for (std::int32_t index = 1; index <= count; ++index) {
+        const auto child = ChildOf(*setting, static_cast<std::uint32_t>(index));
+        if (child && !RegionGroupIsSound(child)) {
             why = "region " + std::to_string(index) + " lacks a value";
             return false;
         }

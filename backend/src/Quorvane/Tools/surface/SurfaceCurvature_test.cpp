@@ -284,6 +284,26 @@ TEST_F(SurfaceCurvatureTest, StoredRegionWithoutAValueIsRefused) {
     ASSERT_TRUE(dropped);
     SurfaceCurvature fresh(kCurvatureGuid, "fresh");
     EXPECT_FALSE(fresh.ConvertFromJsonValue(stored));
+
+    // A region not in use is not read: "Region Num" 0, or the group unticked.
+    for (const bool unticked : {false, true}) {
+        Json::Value unused = stored;
+        for (auto& input : unused["input_parameters"]) {
+            if (input["index"].asUInt() != 2) {
+                continue;
+            }
+            if (unticked) {
+                input["value"]["checked"] = false;
+                continue;
+            }
+            for (auto& child : input["value"]["group"]) {
+                if (child["index"].asUInt() == 2) {
+                    child["value"]["group"][0]["value"]["active_index"] = 0;
+                }
+            }
+        }
+        EXPECT_TRUE(SurfaceCurvature(kCurvatureGuid, "fresh").ConvertFromJsonValue(unused)) << unticked;
+    }
 }
 
 }  // namespace

@@ -235,6 +235,27 @@ TEST_F(SurfaceHeightTest, AStoredToolWithADamagedCountOrRegion) {
     }
     auto refused = std::make_shared<SurfaceHeight>(tool->GetGuid(), utility::UUID::GenerateUUID());
     EXPECT_FALSE(refused->ConvertFromJsonValue(damaged));
+
+    // Unticked, the region's values are not read: the tool loads, and ticked
+    // later without them the region stays out of use.
+    Json::Value unticked = damaged;
+    for (auto& input : unticked["input_parameters"]) {
+        if (input["index"].asUInt() == SurfaceHeight::RegionInput) {
+            input["value"]["checked"] = false;
+        }
+    }
+    auto loaded = std::make_shared<SurfaceHeight>(tool->GetGuid(), utility::UUID::GenerateUUID());
+    ASSERT_TRUE(loaded->ConvertFromJsonValue(unticked));
+    job_.AppendTool(loaded);
+    Refresh(*loaded);
+    EXPECT_FALSE(loaded->GetInputParm().enabled);
+    const auto region = std::dynamic_pointer_cast<GroupParameter>(
+        loaded->GetInputParameters().at(SurfaceHeight::RegionInput));
+    ASSERT_TRUE(region);
+    region->SetChecked(true);
+    EXPECT_NO_THROW(Refresh(*loaded));
+    EXPECT_FALSE(loaded->GetInputParm().enabled);
+    EXPECT_NO_THROW(Run(*loaded, SteppedCells(2.0)));
 }
 
 }  // namespace

@@ -235,15 +235,21 @@ TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {
     feature->SetActive(true);
     EXPECT_EQ(featureMarkers(), 1u) << "an inactive caching keeps the GUID";
 
+    // A region short of a value is refused while ticked; unticked, its
+    // values are not read and the tool loads.
     Json::Value stored;
     ASSERT_TRUE(tool->ConvertToJsonValue(stored));
-    for (auto& input : stored["input_parameters"]) {
-        if (input["index"].asUInt() == SurfacePosition::RegionInput) {
-            input["value"]["group"].resize(5);
+    for (const bool ticked : {true, false}) {
+        Json::Value cut = stored;
+        for (auto& input : cut["input_parameters"]) {
+            if (input["index"].asUInt() == SurfacePosition::RegionInput) {
+                input["value"]["group"].resize(5);
+                input["value"]["checked"] = ticked;
+            }
         }
+        auto read = std::make_shared<SurfacePosition>(tool->GetGuid(), utility::UUID::GenerateUUID());
+        EXPECT_EQ(read->ConvertFromJsonValue(cut), !ticked) << ticked;
     }
-    auto refused = std::make_shared<SurfacePosition>(tool->GetGuid(), utility::UUID::GenerateUUID());
-    EXPECT_FALSE(refused->ConvertFromJsonValue(stored));
 }
 
 // The check the drawing tests rely on sees a place that is not finite, and

@@ -38,9 +38,16 @@ std::shared_ptr<GroupParameter> RegionAt(const Tool::ParameterMap& inputs, std::
 }
 
 bool SectionTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
+    // The line region's values are read only for a line reference.
+    const auto type = ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(
+        ToolReferenceChoice::At(inputs, SurfaceSectionIntersec::kReferenceTypeInput));
+    const bool line =
+        type && static_cast<std::uint8_t>(type->GetActiveItemKey().second) == SurfaceSectionIntersec::Line;
     for (const std::uint32_t index :
          {SurfaceSectionIntersec::kLineRegionInput, SurfaceSectionIntersec::kSectionRegionInput}) {
-        if (!SurfaceParameters::HasBoxValues(RegionAt(inputs, index), 6)) {
+        const auto region = RegionAt(inputs, index);
+        const bool read = index == SurfaceSectionIntersec::kSectionRegionInput || line;
+        if (!region || (read && !SurfaceParameters::HasBoxValues(region, 6))) {
             why = "region " + std::to_string(index) + " or one of its values is missing";
             return false;
         }

@@ -318,6 +318,20 @@ TEST_F(SurfaceSectionIntersecTest, FailedAnchoringAndAStoredTool) {
     }
     auto refused = std::make_shared<Section>(tool->GetGuid(), utility::UUID::GenerateUUID());
     EXPECT_FALSE(refused->ConvertFromJsonValue(damaged));
+    // The line region's values are read only for a line reference.
+    for (const bool line : {false, true}) {
+        Json::Value cut = stored;
+        for (auto& input : cut["input_parameters"]) {
+            if (input["index"].asUInt() == Section::kLineRegionInput) {
+                input["value"]["group"].resize(2);
+            }
+            if (line && input["index"].asUInt() == Section::kReferenceTypeInput) {
+                input["value"]["active_index"] = 2;
+            }
+        }
+        auto read = std::make_shared<Section>(tool->GetGuid(), utility::UUID::GenerateUUID());
+        EXPECT_EQ(read->ConvertFromJsonValue(cut), !line) << line;
+    }
 
     // A failed anchoring marks the outputs not valid and keeps the values
     // of the run before.

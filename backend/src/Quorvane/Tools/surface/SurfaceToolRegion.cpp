@@ -43,7 +43,10 @@ void SurfaceToolRegion::AddTo(Tool& tool) {
 }
 
 bool SurfaceToolRegion::IsSound(const Tool::ParameterMap& inputs, std::string& why) const {
-    if (!SurfaceParameters::HasBoxValues(GroupAt(inputs, index_), turned_ ? 7U : 6U)) {
+    const auto group = GroupAt(inputs, index_);
+    // An unticked region's values are not read.
+    const bool ticked = group && group->IsCheckable() && group->IsChecked();
+    if (!group || (ticked && !SurfaceParameters::HasBoxValues(group, turned_ ? 7U : 6U))) {
         why = std::string("the region group or one of its ") + (turned_ ? "seven" : "six") +
               " values is missing";
         return false;

@@ -31,7 +31,8 @@ public:
     void ReadDefault();
     // Adds the group over the middle half at the region's input index.
     void AddTo(Tool& tool);
-    // A stored tree must hold the group with its six (seven when turned) values.
+    // A stored tree must hold the group and, while it is ticked, its six
+    // (seven when turned) values.
     bool IsSound(const Tool::ParameterMap& inputs, std::string& why) const;
 
     // Collapsed while unchecked; the values active while checked.
