@@ -91,6 +91,8 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
     {
         const auto lock = settings.Lock();
         const std::string& deviceId = device_id;
+        settings.DevicePointSpacing.spacing = point_space_value;
+        settings.DevicePointSpacing.limits = {point_space_min, point_space_max};
         auto& spacing = settings.PointSpacingTable[deviceId];
         spacing.spacing = point_space_value;
         spacing.limits = {point_space_min, point_space_max};

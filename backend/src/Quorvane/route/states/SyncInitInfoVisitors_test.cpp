@@ -101,6 +101,32 @@ TEST_F(SyncInitInfoStore, TheBaseAreaBecomesBothTheFullAndTheCurrentArea) {
     EXPECT_EQ(settings.MeasurementAreaTable.at("HEAD"), kHeadArea);
 }
 
+// The device information's point spacing becomes the core settings' own,
+// which a new project's job gives every device.
+TEST_F(SyncInitInfoStore, TheDevicesPointSpacingIsKeptAndANewProjectGivesItToEveryDevice) {
+    {
+        auto& application = APPSettingManager::Instance();
+        auto lock = application.Lock();
+        application.point_space_value_ = 0.05;
+        application.point_space_min_ = 0.05;
+        application.point_space_max_ = 0.17;
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        auto lock = settings.Lock();
+        settings.PointSpacingTable["S1"] = {true, 0.3, {0.2, 0.5}};
+    }
+    SyncInitInfoVekVisitor visitor(true);
+    visitor.base_measure_area = kHeadArea;
+    testing::WalkVisitor(visitor, kInitModules);
+    const auto lock = settings.Lock();
+    EXPECT_EQ(settings.DevicePointSpacing.spacing, 0.05);
+    EXPECT_EQ(settings.DevicePointSpacing.limits, std::make_pair(0.05, 0.17));
+    const auto& assist = settings.PointSpacingTable.at("S1");
+    EXPECT_EQ(assist.spacing, 0.05);
+    EXPECT_EQ(assist.limits, std::make_pair(0.05, 0.17));
+}
+
 TEST_F(SyncInitInfoStore, TheHeadsEncoderStampIsKept) {
     SyncInitInfoVekVisitor visitor(false);
     visitor.base_measure_area = kHeadArea;
