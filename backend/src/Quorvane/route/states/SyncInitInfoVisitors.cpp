@@ -93,9 +93,6 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
         const std::string& deviceId = device_id;
         settings.DevicePointSpacing.spacing = point_space_value;
         settings.DevicePointSpacing.limits = {point_space_min, point_space_max};
-        auto& spacing = settings.PointSpacingTable[deviceId];
-        spacing.spacing = point_space_value;
-        spacing.limits = {point_space_min, point_space_max};
         settings.FullAreaTable[deviceId] = base_measure_area;
         settings.MeasurementAreaTable[deviceId] = base_measure_area;
         FollowFullAreaUnlessApplied(settings.ActiveAreaTable[deviceId], base_measure_area);
