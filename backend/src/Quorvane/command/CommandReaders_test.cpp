@@ -307,6 +307,8 @@ TEST_F(CommandReaders, LeftOutKeysReadAsZeroAndAMissingRequiredKeyStopsTheReader
     EXPECT_EQ(laser.laser_power, 80.0f);
 }
 
+// The active device, role, sample method and scan mode come from the last
+// entry whichever matched; everything else from this sensor's own entry.
 TEST_F(CommandReaders, AnAssistSensorTakesItsOwnEntryOfTheSettingsList) {
     // This sensor is "A2" (the fixture's settings), second of three.
     const std::string project =
@@ -322,10 +324,10 @@ TEST_F(CommandReaders, AnAssistSensorTakesItsOwnEntryOfTheSettingsList) {
         std::dynamic_pointer_cast<ScanAllParamsSyncForAssistCmd>(Factory().CreateCommandFromJson(request));
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->own_entry_found);
-    EXPECT_EQ(command->settings.active_device_id, "A2");
-    EXPECT_FALSE(command->settings.is_main_sensor);
-    EXPECT_EQ(command->settings.sample_method, 1);
-    EXPECT_EQ(command->settings.scan_model, 2);
+    EXPECT_EQ(command->settings.active_device_id, "A3");
+    EXPECT_TRUE(command->settings.is_main_sensor);
+    EXPECT_EQ(command->settings.sample_method, 2);
+    EXPECT_EQ(command->settings.scan_model, 1);
     EXPECT_EQ(command->settings.point_spacing, 0.25);
     EXPECT_EQ(command->settings.trigger_source, 1);
     EXPECT_EQ(command->settings.laser_mode, 2u);
@@ -333,7 +335,7 @@ TEST_F(CommandReaders, AnAssistSensorTakesItsOwnEntryOfTheSettingsList) {
     EXPECT_TRUE(command->settings.exposure_active[2]);
     EXPECT_EQ(command->settings.exposure_value[2], 300);
 
-    // Not listed: read, but nothing taken from another sensor's entry.
+    // Not listed: only the values every entry carries are taken.
     {
         auto& settings = utility::Module<APPSettingManager>::Instance();
         auto lock = settings.Lock();
@@ -343,8 +345,9 @@ TEST_F(CommandReaders, AnAssistSensorTakesItsOwnEntryOfTheSettingsList) {
         std::dynamic_pointer_cast<ScanAllParamsSyncForAssistCmd>(Factory().CreateCommandFromJson(request));
     ASSERT_NE(stranger, nullptr);
     EXPECT_FALSE(stranger->own_entry_found);
-    EXPECT_EQ(stranger->settings.active_device_id, "");
-    EXPECT_EQ(stranger->settings.scan_model, 0);
+    EXPECT_EQ(stranger->settings.active_device_id, "A3");
+    EXPECT_EQ(stranger->settings.scan_model, 1);
+    EXPECT_EQ(stranger->settings.point_spacing, 0.0) << "nothing of another sensor's own settings";
 }
 
 TEST_F(CommandReaders, TransformsKeepSixValuesAtTheirSentPrecision) {

@@ -373,11 +373,15 @@ bool MatrixEditCmd::ConvertFromJsonValue(const Json::Value& value) {
     return reader::ReadEnvelopeAnd(*this, value, "parameter_serialize_string", parameter_serialize_string);
 }
 
-void AssistSensorScanSettings::ReadFrom(const Json::Value& entry) {
+void AssistSensorScanSettings::ReadSystemValues(const Json::Value& entry) {
     ReadScalarTextOrEmpty(entry, "active_device_id", active_device_id);
     ReadOrZero(entry, "is_main_sensor", is_main_sensor);
     ReadOrZero(entry, "sample_method", sample_method);
     ReadOrZero(entry, "scan_model", scan_model);
+}
+
+void AssistSensorScanSettings::ReadFrom(const Json::Value& entry) {
+    ReadSystemValues(entry);
 
     const Json::Value& trigger = reader::CarriedObject(entry, "trigger_source");
     ReadOrZero(trigger, "source", trigger_source);
@@ -459,14 +463,16 @@ bool ScanAllParamsSyncForAssistCmd::ConvertFromJsonValue(const Json::Value& valu
         return false;
     }
     own_entry_found = false;
+    const Json::Value none(Json::objectValue);
     for (const auto& entry : project["devices"]["assist_sensor"]) {
+        // The main sensor writes the same active device, role, sample
+        // method and scan mode into every entry.
+        settings.ReadSystemValues(entry.isObject() ? entry : none);
         // An entry that names no sensor is not this sensor's.
         if (!entry.isObject() || !entry["device_id"].isString() ||
             entry["device_id"].asString() != own_device_id) {
             continue;
         }
-        // Every value, those the main sensor uses to pick the active device
-        // included, comes from this sensor's own entry.
         own_entry_found = true;
         settings.ReadFrom(entry);
     }

@@ -206,6 +206,8 @@ struct AssistSensorScanSettings {
     std::uint32_t laser_mode = 0;
     float laser_power = 0.0f;
 
+    // The active device, role, sample method and scan mode alone.
+    void ReadSystemValues(const Json::Value& entry);
     void ReadFrom(const Json::Value& entry);
 };
 

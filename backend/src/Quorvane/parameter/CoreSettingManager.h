@@ -415,6 +415,9 @@ public:
     std::unordered_map<std::string, LaserSettingRecord> LaserSettingTable;
     std::unordered_map<std::string, AdvanceMaterialSettingRecord> AdvanceMaterialSettingTable;
     std::unordered_map<std::string, PointSpacingSetting> PointSpacingTable;
+    // This device's own spacing and its limits, from the device information
+    // at job synchronisation; a new job gives it to every device.
+    PointSpacingSetting DevicePointSpacing;
     std::unordered_map<std::string, SubSamplingSetting> SubSamplingTable;
     std::unordered_map<std::string, SensorTransformationSetting> SensorTransformationTable;
     std::unordered_map<std::string, ActiveAreaSetting> ActiveAreaTable;

@@ -130,13 +130,16 @@ TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
         auto& app = APPSettingManager::Instance();
         const auto lock = app.Lock();
         app.device_id_ = "M";
-        app.point_space_min_ = 0.05;
-        app.point_space_max_ = 0.17;
-        app.point_space_value_ = 0.05;
+        // The application settings' values are not the ones a new job takes.
+        app.point_space_min_ = 0.1;
+        app.point_space_max_ = 0.3;
+        app.point_space_value_ = 0.1;
     }
     {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
+        settings.DevicePointSpacing.spacing = 0.05;
+        settings.DevicePointSpacing.limits = {0.05, 0.17};
         settings.MainEntry.device_id = "M";
         settings.MainEntry.enabled = true;
         settings.DataSourceLayout["S1"].enabled = true;

@@ -1,6 +1,5 @@
 #include "Quorvane/route/control/JobControlUtility.h"
 
-#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
@@ -102,17 +101,12 @@ void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
     }
     settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
     UpdateJobModel(jobGuid, scan::ScanCommonGuid::MainMeasurementAreaGuid_);
-    setting::PointSpacingSetting ownSpacing;
-    if (auto* app = route::RunningModule<APPSettingManager>()) {
-        const auto lock = app->Lock();
-        ownSpacing.spacing = app->point_space_value_;
-        ownSpacing.limits = {app->point_space_min_, app->point_space_max_};
-    }
     {
         const auto lock = settings.Lock();
+        const setting::PointSpacingSetting own = settings.DevicePointSpacing;
         for (auto& [deviceId, spacing] : settings.PointSpacingTable) {
-            spacing.spacing = ownSpacing.spacing;
-            spacing.limits = ownSpacing.limits;
+            spacing.spacing = own.spacing;
+            spacing.limits = own.limits;
         }
     }
     settings.UpdateSettings(scan::ScanCommonGuid::SensorPointSpacing_);

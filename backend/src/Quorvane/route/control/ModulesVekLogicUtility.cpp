@@ -557,6 +557,8 @@ void ModulesVekLogicUtility::VekInBatchModule() {
     module.SetJobState(static_cast<std::uint32_t>(job_state));
     module.SetScanModel(static_cast<std::uint32_t>(scan_model));
     module.SetImageSource(active_device_id);
+    // The tool the desktop program had selected belonged to the job before.
+    module.SetActiveTool(std::string());
     module.UpdateRealtimeCmdGuard(0);
     module.SetAcceleratorFlags(accelerator_device, accelerator_joined);
     module.DirtyUpdate();

@@ -14,6 +14,8 @@
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
+#include "Quorvane/command/CoreFrameAccess.h"
+#include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/CameraWindow.h"
@@ -117,6 +119,27 @@ std::vector<EModuleTyp> Walk(IModuleVisitor& visitor) {
         visitor.PostUpdate();
     }
     return visited;
+}
+
+// The batch module takes the job's state, scan model and image source, and
+// forgets the tool selected in the job before.
+TEST(ModulesVekLogicUtility, TheBatchModuleTakesTheJobAndDropsTheActiveTool) {
+    utility::Module<BatchCmdModule>::StartUp(SensorLayoutInfoType{true, "MAIN", {}, {}, {false, false}});
+    auto& batch = BatchCmdModule::Instance();
+    batch.SetActiveTool("TOOL-OF-THE-JOB-BEFORE");
+    batch.UpdateRealtimeCmdGuard(42);
+    ModulesVekLogicUtility sync;
+    sync.job_state = 0;
+    sync.scan_model = 2;
+    sync.active_device_id = "S1";
+    sync.VekInBatchModule();
+    EXPECT_EQ(batch.ActiveTool(), "");
+    EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), "") << "what the tool commands read";
+    EXPECT_EQ(batch.JobState(), 0u);
+    EXPECT_EQ(batch.ScanModel(), 2u);
+    EXPECT_EQ(batch.ImageSource(), "S1");
+    EXPECT_EQ(batch.RealtimeCmdGuard(), 0u);
+    utility::Module<BatchCmdModule>::ShutDown();
 }
 
 TEST(SyncJobInfoToAllModulesVekVisitor, VisitsCoreAndReconstructionTwiceInTheFixedOrder) {

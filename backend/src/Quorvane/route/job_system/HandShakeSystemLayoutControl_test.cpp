@@ -335,10 +335,12 @@ protected:
     HandShakeLayoutOnAssistTest() : HandShakeLayoutTest(false) {}
 };
 
-TEST_F(HandShakeLayoutOnAssistTest, AMainSensorsLayoutRequestIsIgnored) {
+// On an assist sensor the system layout request installs its control as
+// anywhere, and the control leaves the layout alone: no answer, no restart.
+TEST_F(HandShakeLayoutOnAssistTest, ASystemLayoutRequestInstallsAControlThatDoesNothing) {
     Request(testing::DesktopLayoutRequest("REQ-I", {"B"}, true, "M7"));
     Settle();
-    EXPECT_EQ(main_->CurrentControl(), nullptr);
+    EXPECT_NE(main_->CurrentControl(), nullptr);
     EXPECT_TRUE(replies_.empty());
     EXPECT_TRUE(device_.Steps().empty());
 }

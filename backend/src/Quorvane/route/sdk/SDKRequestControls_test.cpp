@@ -24,6 +24,7 @@
 #include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
+#include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -437,16 +438,24 @@ TEST_F(SdkRegionOfASystem, TheFullImageIsRefusedAndASilentAssistEndsTheRequest) 
     EXPECT_EQ(End(), Result(Id::scan_roi_control_, SdkResultCode::kTimedOut));
 }
 
-TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
+TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestIsDroppedWithAnError) {
     mixture.ProcessStateNotify(SdkRequestOf<SoftTriggerControlInfo>(Id::soft_trigger_control_, false));
     ASSERT_TRUE(NextVisitor());
-    auto desktop = std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>("{}"));
+    auto desktop = std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(
+        R"({"guid":"7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE","run_time_guid":"REQ-D","group":13})"));
     mixture.ProcessStateNotify(desktop);
     EXPECT_EQ(mixture.Owner(), 2);
+    const auto answer = hub.Next(HubMessage::ToFrontend, [](const HubMessage& m) {
+        return m.text.find("REQ-D") != std::string::npos;
+    });
+    ASSERT_TRUE(answer);
+    Json::Value reply;
+    ASSERT_TRUE(utility::ParseJsonText(answer->text, reply)) << answer->text;
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << answer->text;
     Finish(CommonNotifyName::soft_trigger_visitor_vek_finish_notify_, SdkResultCode::kApplied);
     Return(CommonNotifyName::reset_state_control_ptr_);
     EXPECT_EQ(NextResult(), Result(Id::soft_trigger_control_, SdkResultCode::kApplied));
-    EXPECT_EQ(mixture.Owner(), 1) << "the waiting desktop request took the sensor";
+    EXPECT_EQ(mixture.Owner(), 0) << "the dropped desktop request does not come back";
 }
 
 // The worker modules a scan-mode change reaches, running for one test on the

@@ -165,10 +165,6 @@ void HandShakeState::RunControl(const char* controlClass, const std::shared_ptr<
 }
 
 void HandShakeState::RunLayoutControl(const std::shared_ptr<command::Command>& cmd) {
-    if (!main_sensor_) {
-        spdlog::warn("handshake: a system layout request reached an assist sensor and is ignored");
-        return;
-    }
     auto control = std::make_shared<HandShakeSystemLayoutControl>(layout_);
     Install(control);
     control->InitCmd(cmd);

@@ -150,10 +150,16 @@ void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notif
 }
 
 void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify) {
-    if (ending_ || owner_ == kSdkOwner || owner_ == kProtocolOwner) {
-        // The interaction is closing, or an SDK or protocol request runs; this request
-        // opens the next one. Of several that wait, the latest is served and
-        // the others answered.
+    if (owner_ == kSdkOwner || owner_ == kProtocolOwner) {
+        // Dropped while an SDK or protocol request owns the sensor; the
+        // desktop program learns it was not carried out.
+        AnswerUnserved(notify, "the sensor is serving an SDK or protocol request");
+        return;
+    }
+    if (ending_) {
+        // The interaction is closing and would drop a control started now;
+        // this request opens the next one. Of several that wait, the latest
+        // is served and the others answered.
         AnswerUnserved(queued_request_, "replaced by a newer request before it started");
         queued_request_ = std::move(notify);
         return;

@@ -91,9 +91,8 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
     {
         const auto lock = settings.Lock();
         const std::string& deviceId = device_id;
-        auto& spacing = settings.PointSpacingTable[deviceId];
-        spacing.spacing = point_space_value;
-        spacing.limits = {point_space_min, point_space_max};
+        settings.DevicePointSpacing.spacing = point_space_value;
+        settings.DevicePointSpacing.limits = {point_space_min, point_space_max};
         settings.FullAreaTable[deviceId] = base_measure_area;
         settings.MeasurementAreaTable[deviceId] = base_measure_area;
         FollowFullAreaUnlessApplied(settings.ActiveAreaTable[deviceId], base_measure_area);

@@ -101,6 +101,48 @@ TEST_F(SyncInitInfoStore, TheBaseAreaBecomesBothTheFullAndTheCurrentArea) {
     EXPECT_EQ(settings.MeasurementAreaTable.at("HEAD"), kHeadArea);
 }
 
+// The device information's point spacing becomes the core settings' own;
+// only a new project's job gives it to the devices' entries.
+TEST_F(SyncInitInfoStore, TheDevicesPointSpacingIsKeptAndANewProjectGivesItToEveryDevice) {
+    {
+        auto& application = APPSettingManager::Instance();
+        auto lock = application.Lock();
+        application.point_space_value_ = 0.05;
+        application.point_space_min_ = 0.05;
+        application.point_space_max_ = 0.17;
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto jobSpacing = [&settings] {
+        auto lock = settings.Lock();
+        settings.PointSpacingTable["HEAD"] = {true, 0.1, {0.05, 0.17}};  // as the job stored it
+        settings.PointSpacingTable["S1"] = {true, 0.3, {0.2, 0.5}};
+    };
+    const std::pair<double, double> limits{0.05, 0.17};
+
+    jobSpacing();
+    SyncInitInfoVekVisitor opened(false);
+    opened.base_measure_area = kHeadArea;
+    testing::WalkVisitor(opened, kInitModules);
+    {
+        const auto lock = settings.Lock();
+        EXPECT_EQ(settings.DevicePointSpacing.spacing, 0.05);
+        EXPECT_EQ(settings.DevicePointSpacing.limits, limits);
+        EXPECT_EQ(settings.PointSpacingTable.at("HEAD").spacing, 0.1)
+            << "an opened job keeps its own spacing";
+        EXPECT_EQ(settings.PointSpacingTable.at("S1").spacing, 0.3);
+    }
+
+    jobSpacing();
+    SyncInitInfoVekVisitor created(true);
+    created.base_measure_area = kHeadArea;
+    testing::WalkVisitor(created, kInitModules);
+    const auto lock = settings.Lock();
+    for (const char* device : {"HEAD", "S1"}) {
+        EXPECT_EQ(settings.PointSpacingTable.at(device).spacing, 0.05) << device;
+        EXPECT_EQ(settings.PointSpacingTable.at(device).limits, limits) << device;
+    }
+}
+
 TEST_F(SyncInitInfoStore, TheHeadsEncoderStampIsKept) {
     SyncInitInfoVekVisitor visitor(false);
     visitor.base_measure_area = kHeadArea;
