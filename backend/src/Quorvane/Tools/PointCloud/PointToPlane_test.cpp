@@ -230,25 +230,37 @@ TEST_F(PointToPlaneTest, TheKeptDistancesAreSummedInRankOrder) {
 }
 
 TEST_F(PointToPlaneTest, EqualKeptDistancesRankInVisitingOrder) {
-    // A level plane at 0: the distances are the heights, -0 and +0 equal.
-    // 0 .. 100 % of 4: the minimum is rank 0, the zero visited first.
+    // A level plane at 0: the distances are the heights, -0 and +0 equal,
+    // so the zeros rank in visiting order. 0 .. 100 % of 4 keeps ranks 0 .. 3:
+    // the minimum is rank 0, the maximum rank 3. Below zero: with -1 and -2
+    // visited, the zeros are ranks 2 and 3 and the maximum is the zero
+    // visited second.
     plane_->SetPlane(0.0, 0.0, 0.0);
     struct Case {
-        float first, second;
-        bool negative;
+        float row[4];
+        double max, min, average;
+        bool maxNegative, minNegative;
     };
-    for (const Case c : {Case{-0.0F, 0.0F, true}, Case{0.0F, -0.0F, false}}) {
+    const Case cases[] = {
+        {{-0.0F, 2.0F, 0.0F, 1.0F}, 2.0, 0.0, 0.75, false, true},
+        {{0.0F, 2.0F, -0.0F, 1.0F}, 2.0, 0.0, 0.75, false, false},
+        {{0.0F, -1.0F, -0.0F, -2.0F}, 0.0, -2.0, -0.75, true, true},
+        {{-0.0F, -1.0F, 0.0F, -2.0F}, 0.0, -2.0, -0.75, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.row[0] << " " << c.row[1] << " " << c.row[2] << " " << c.row[3]);
         auto mesh = MakeFlatMesh(5, 2, 1.0, 1.0, 0.0, 0.0, 0.0F);
-        const float row[] = {c.first, 2.0F, c.second, 1.0F};
-        std::copy(std::begin(row), std::end(row), mesh->heights_.begin());
+        std::copy(std::begin(c.row), std::end(c.row), mesh->heights_.begin());
         PlaceRegion(*tool_, -0.5, -0.5, -5.0, 5.0, 2.0, 10.0);
         SetFiltering(true, 0.0F, 100.0F);
         ASSERT_EQ(Run(*tool_, mesh), 0);
-        ASSERT_EQ(State(*tool_, 1), 0);
-        EXPECT_EQ(Value(*tool_, 1), 0.0);
-        EXPECT_EQ(std::signbit(Value(*tool_, 1)), c.negative) << c.negative;
-        EXPECT_EQ(Value(*tool_, 0), 2.0);
-        EXPECT_EQ(Value(*tool_, 2), 0.75);
+        ASSERT_EQ(State(*tool_, 0), 0);
+        EXPECT_EQ(Value(*tool_, 0), c.max);
+        EXPECT_EQ(std::signbit(Value(*tool_, 0)), c.maxNegative);
+        EXPECT_EQ(Value(*tool_, 1), c.min);
+        EXPECT_EQ(std::signbit(Value(*tool_, 1)), c.minNegative);
+        EXPECT_EQ(Value(*tool_, 2), c.average);
     }
 }
 

@@ -62,7 +62,7 @@ void InsertionSort(T* x, std::size_t n) {
 
 // Sorts src[0 .. n - 1] stably by key from the highest bit in which the
 // keys differ, at most 8 bits a pass; the result is left in dst when
-// intoDst, else in src. Both hold n items.
+// intoDst, else in src. Both hold n items, n below kFewestInBlocks.
 template <class T>
 void SortPart(T* src, T* dst, std::size_t n, bool intoDst) {
     const auto finish = [&] {
@@ -162,27 +162,28 @@ void SortLongPart(T* src, T* dst, std::size_t n, bool intoDst, const std::uint64
     };
     // Counted per block; each block's first place for a digit follows the
     // digits in order and, within a digit, the blocks in order: stable.
-    std::vector<std::uint32_t> counts(blocks * buckets, 0);
+    // Places are full-width: a list may hold 2^32 values or more.
+    std::vector<std::size_t> counts(blocks * buckets, 0);
     ForEachBlock(blocks, [&](std::size_t block) {
-        std::uint32_t* here = counts.data() + block * buckets;
+        std::size_t* here = counts.data() + block * buckets;
         for (std::size_t i = block * kValuesPerBlock; i < blockEnd(block); ++i) {
             ++here[digitOf(i)];
         }
     });
     std::vector<std::size_t> starts(buckets + 1, 0);
-    std::uint32_t next = 0;
+    std::size_t next = 0;
     for (std::size_t digit = 0; digit < buckets; ++digit) {
         starts[digit] = next;
         for (std::size_t block = 0; block < blocks; ++block) {
-            std::uint32_t& slot = counts[block * buckets + digit];
-            const std::uint32_t here = slot;
+            std::size_t& slot = counts[block * buckets + digit];
+            const std::size_t here = slot;
             slot = next;
             next += here;
         }
     }
     starts[buckets] = n;
     ForEachBlock(blocks, [&](std::size_t block) {
-        std::uint32_t* to = counts.data() + block * buckets;
+        std::size_t* to = counts.data() + block * buckets;
         for (std::size_t i = block * kValuesPerBlock; i < blockEnd(block); ++i) {
             dst[to[digitOf(i)]++] = src[i];
         }

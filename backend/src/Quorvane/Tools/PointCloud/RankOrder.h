@@ -20,6 +20,7 @@ public:
     void Rank(const double* values, std::size_t count, const std::uint32_t* ids = nullptr);
 
     // Ranks the values alone, in half the storage: IdAt has nothing to read.
+    // Any count.
     void RankValues(const double* values, std::size_t count);
 
     std::size_t Size() const { return named_ ? items_.size() : keys_.size(); }

@@ -48,6 +48,23 @@ TEST(RankOrder, AscendingWithEqualValuesInListOrderAndNaNLast) {
         RankOrder ranks;
         ranks.Rank(c.values.data(), c.values.size(), c.names.empty() ? nullptr : c.names.data());
         EXPECT_EQ(Ranked(ranks), c.ranked) << c.name;
+        // The values alone: the same values rank by rank.
+        RankOrder alone;
+        alone.RankValues(c.values.data(), c.values.size());
+        ASSERT_EQ(alone.Size(), c.ranked.size()) << c.name;
+        for (std::size_t r = 0; r < c.ranked.size(); ++r) {
+            std::size_t place = c.ranked[r];
+            if (!c.names.empty()) {
+                place = static_cast<std::size_t>(std::find(c.names.begin(), c.names.end(), place) -
+                                                 c.names.begin());
+            }
+            const double v = c.values[place];
+            if (std::isnan(v)) {
+                EXPECT_TRUE(std::isnan(alone.ValueAt(r))) << c.name << r;
+            } else {
+                EXPECT_EQ(alone.ValueAt(r), v) << c.name << r;
+            }
+        }
     }
 }
 
@@ -96,6 +113,12 @@ TEST(RankOrder, LongListsTakeTheSameOrderOnAnyCoreCount) {
                     break;
                 case 2:
                     values[i] = 1.0 + std::ldexp(static_cast<double>(code(random) + 50), -40);
+                    break;
+                case 4:
+                    // Two thirds in one narrow cluster: after the first pass
+                    // it is one part long enough for passes in blocks.
+                    values[i] = i % 3 != 0 ? 1.0 + std::ldexp(static_cast<double>(code(random) + 50), -40)
+                                           : spread(random);
                     break;
                 default:
                     values[i] = i % 97 == 0   ? kNaN
