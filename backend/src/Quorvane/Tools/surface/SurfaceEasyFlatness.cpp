@@ -259,6 +259,10 @@ std::int32_t SurfaceEasyFlatness::Vek(const MeshGroup& top, const MeshGroup& bot
     SetResult(kPointCloudStatusOk);
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // Last frame's values stay, but never as this frame's.
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }

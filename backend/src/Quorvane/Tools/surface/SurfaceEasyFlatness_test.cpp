@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -167,6 +168,17 @@ TEST_F(SurfaceEasyFlatnessTest, RaisedAndSunkenCellsAreCountedAndDrawn) {
     EXPECT_EQ(State(*easy, 2), 0);
     EXPECT_GT(Value(*easy, 2), 0.3);
     EXPECT_LT(Value(*easy, 2), 0.6);
+    // A frame without cloud: the same values, no longer valid.
+    std::array<double, SurfaceEasyFlatness::kOutputCount> before{};
+    for (std::uint32_t key = 0; key < SurfaceEasyFlatness::kOutputCount; ++key) {
+        ASSERT_EQ(State(*easy, key), 0) << key;
+        before[key] = Value(*easy, key);
+    }
+    EXPECT_EQ(Run(*easy, nullptr), kPointCloudStatusNoInput);
+    for (std::uint32_t key = 0; key < SurfaceEasyFlatness::kOutputCount; ++key) {
+        EXPECT_EQ(State(*easy, key), 1) << key;
+        EXPECT_EQ(Value(*easy, key), before[key]) << key;
+    }
 }
 
 TEST_F(SurfaceEasyFlatnessTest, RunsWithoutAResult) {
