@@ -181,6 +181,23 @@ TEST_F(SurfaceEasyFlatnessTest, RaisedAndSunkenCellsAreCountedAndDrawn) {
     }
 }
 
+TEST_F(SurfaceEasyFlatnessTest, ThePlaneFeatureIsUsedAsStored) {
+    // Heights are stored in single precision: a level surface at 0.1 lies at
+    // 0.100000001490116119384765625, and a plane feature at 0.1 (double) lies
+    // 1.4901161138e-9 below it. Rounding the plane to single precision would
+    // make every distance 0.
+    auto source = AddSource(PlaneFeature::kFeatureType);
+    source->SetPlane(0.0, 0.0, 0.1);
+    auto easy = AddEasy();
+    BindPlane(*easy, source->FeatureGuid());
+    ASSERT_EQ(Run(*easy, Surface(0.0, 0.0, 0.1, 0.0)), 0);
+    for (std::uint32_t key : {0u, 1u}) {
+        EXPECT_EQ(State(*easy, key), 0) << key;
+        EXPECT_NEAR(Value(*easy, key), 1.4901161138e-9, 1e-18) << key;
+    }
+    EXPECT_EQ(Value(*easy, 2), 0.0);
+}
+
 TEST_F(SurfaceEasyFlatnessTest, RunsWithoutAResult) {
     struct Case {
         const char* name;

@@ -307,7 +307,7 @@ bool SurfaceEdgeDistance::ReadPlane(std::optional<BoundPlane::Reading>& plane) {
     if (!feature || FeatureOwner::IsGone(plane_owner_) || !plane_.IsGood()) {
         return false;
     }
-    plane = plane_.Read();
+    plane = plane_.ReadStored();
     return plane.has_value();
 }
 
