@@ -80,17 +80,27 @@ bool BoundPlane::IsGood() const {
 }
 
 std::optional<BoundPlane::Reading> BoundPlane::Read() const {
+    return ReadAs(true);
+}
+
+std::optional<BoundPlane::Reading> BoundPlane::ReadStored() const {
+    return ReadAs(false);
+}
+
+std::optional<BoundPlane::Reading> BoundPlane::ReadAs(bool single) const {
     Reading reading;
+    std::array<double, 3> used{};
     for (std::size_t index = 0; index < values_.size(); ++index) {
         const auto* record = values_[index].Get();
         if (record == nullptr) {
             return std::nullopt;
         }
-        reading.values[index] = static_cast<float>(std::get<1>(*record));
+        const double value = std::get<1>(*record);
+        reading.values[index] = static_cast<float>(value);
+        used[index] = single ? static_cast<double>(reading.values[index]) : value;
     }
-    reading.distance = reading.values[2];
-    if (!PlaneGeometry::Normal(reading.values[0], reading.values[1], reading.normal) ||
-        !std::isfinite(reading.distance)) {
+    reading.distance = used[2];
+    if (!PlaneGeometry::Normal(used[0], used[1], reading.normal) || !std::isfinite(reading.distance)) {
         return std::nullopt;
     }
     reading.length = PlaneGeometry::Length(reading.normal);

@@ -33,7 +33,7 @@ public:
         double distance = 0.0;
         // The normal's length (1 up to rounding).
         double length = 1.0;
-        // The three values as the tool used them (single precision).
+        // The three values in single precision (as used by Read).
         std::array<float, 3> values{};
     };
     // Null (or another kind of feature) unbinds.
@@ -44,11 +44,16 @@ public:
     // The plane with its angles and distance rounded to single precision;
     // none while unbound or for values the plane helper refuses.
     std::optional<Reading> Read() const;
+    // The same from the values as stored (double precision), for the tools
+    // that measure with the feature's own numbers.
+    std::optional<Reading> ReadStored() const;
     // The angles and distance as stored (double precision); none while one of
     // the three values is missing.
     std::optional<PlaneGeometry::Angles> ReadAngles() const;
 
 private:
+    std::optional<Reading> ReadAs(bool single) const;
+
     std::array<DoubleValueHandle, 3> values_{};
 };
 

@@ -130,6 +130,12 @@ void SurfaceBounds::InvalidateOutputs() {
     }
 }
 
+void SurfaceBounds::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+}
+
 double SurfaceBounds::OutputValue(std::uint32_t key) const {
     const auto& output = outputs_[key];
     return output ? std::get<1>(std::get<0>(output->Value())) : std::numeric_limits<double>::quiet_NaN();
@@ -140,6 +146,9 @@ std::int32_t SurfaceBounds::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             InvalidateOutputs();
+        } else {
+            // Last frame's values stay, but never as this frame's.
+            MarkOutputsNotValid();
         }
         return run.status;
     }

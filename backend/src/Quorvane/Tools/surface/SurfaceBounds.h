@@ -50,6 +50,7 @@ public:
 
 private:
     void InvalidateOutputs();
+    void MarkOutputsNotValid();
     double OutputValue(std::uint32_t key) const;
 
     std::uint8_t box_type_ = 1;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -149,13 +150,20 @@ TEST_F(SurfaceBoundsTest, RegularBoxAndItsDrawing) {
     EXPECT_FLOAT_EQ(line->start_point[2], 1.0F);
 }
 
-TEST_F(SurfaceBoundsTest, NoCloudKeepsValuesAndAnEmptyRegionInvalidates) {
+TEST_F(SurfaceBoundsTest, NoCloudKeepsValuesNotValidAndAnEmptyRegionInvalidates) {
     const auto tool = MakeTool();
     SetRegion(*tool, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, false);
     ASSERT_EQ(Run(*tool, PlateWithClutter(0.0)), 0);
-    const double x = BoundsValue(*tool, 0);
+    std::array<double, 10> before{};
+    for (std::uint32_t key = 0; key < 10; ++key) {
+        before[key] = BoundsValue(*tool, key);
+        ASSERT_EQ(BoundsOutput(*tool, key).GetValid(), 0) << key;
+    }
     EXPECT_EQ(Run(*tool, nullptr), 2);
-    EXPECT_DOUBLE_EQ(BoundsValue(*tool, 0), x);
+    for (std::uint32_t key = 0; key < 10; ++key) {
+        EXPECT_DOUBLE_EQ(BoundsValue(*tool, key), before[key]) << key;
+        EXPECT_EQ(BoundsOutput(*tool, key).GetValid(), 1) << key;
+    }
     SetRegion(*tool, {500.0, 500.0, 0.0, 1.0, 1.0, 1.0, 0.0}, true);
     EXPECT_EQ(Run(*tool, PlateWithClutter(0.0)), 0);
     for (std::uint32_t key = 0; key < 10; ++key) {

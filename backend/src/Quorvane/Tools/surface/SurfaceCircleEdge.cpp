@@ -529,7 +529,7 @@ bool SurfaceCircleEdge::ReadPlaneTilt() {
     if (!plane_.IsGood()) {
         return true;
     }
-    const auto reading = plane_.Read();
+    const auto reading = plane_.ReadStored();
     if (!reading) {
         return true;
     }

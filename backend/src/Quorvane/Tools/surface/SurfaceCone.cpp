@@ -66,11 +66,20 @@ void SurfaceCone::Invalidate() {
     }
 }
 
+void SurfaceCone::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+}
+
 std::int32_t SurfaceCone::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto run = region_.Begin(*this, top, bottom);
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             Invalidate();
+        } else {
+            // Last frame's apex stays, but never as this frame's.
+            MarkOutputsNotValid();
         }
         return run.status;
     }

@@ -41,6 +41,7 @@ public:
 
 private:
     void Invalidate();
+    void MarkOutputsNotValid();
 
     SurfaceToolRegion region_{1, true};
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, kOutputCount> outputs_{};

@@ -145,13 +145,18 @@ TEST_F(SurfaceConeTest, NoConeLeavesNoValueAndNoMarker) {
         EXPECT_TRUE(Markers(*batch).empty());
         EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
-    // A frame without cloud keeps the last apex.
+    // A frame without cloud keeps the last apex and angle, no longer valid.
     const auto tool = AddTool<SurfaceCone>();
     SetRegion(*tool, around, false);
     ASSERT_EQ(Run(*tool, ConeMesh(0, 0, 20, 1)), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
+    EXPECT_NEAR(Value(*tool, SurfaceCone::X), 0.0, 1e-3);
+    EXPECT_NEAR(Value(*tool, SurfaceCone::Y), 0.0, 1e-3);
     EXPECT_NEAR(Value(*tool, SurfaceCone::Z), 20.0, 1e-3);
-    EXPECT_EQ(State(*tool, SurfaceCone::Z), 0);
+    EXPECT_NEAR(Value(*tool, SurfaceCone::Angle), 90.0, 1e-2);
+    for (std::uint32_t key = 0; key < 4; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+    }
 }
 
 TEST_F(SurfaceConeTest, AStoredToolComesBackAndOneWithoutTheZAngleIsRefused) {

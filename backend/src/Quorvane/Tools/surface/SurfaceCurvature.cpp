@@ -453,6 +453,11 @@ std::int32_t SurfaceCurvature::Vek(const MeshGroup& top, const MeshGroup& bottom
         if (run.status == kPointCloudStatusAnchoringFailed) {
             last_fit_ok_ = false;
             WriteTimes(0.0, 0.0, 0.0, false);
+        } else {
+            // Last frame's times stay, but never as this frame's.
+            for (const auto& output : outputs_) {
+                ResultValues::NotValid(output.get());
+            }
         }
         return run.status;
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -187,6 +188,19 @@ TEST_F(SurfaceCurvatureTest, OrderTwoTakesTheBowlAwayAndFailuresShowNothing) {
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
     EXPECT_TRUE(tool->GetReGenPointClouds().empty());
     EXPECT_EQ(Run(*tool, nullptr), 2);
+
+    // Without a cloud the last fit's times stay, no longer valid.
+    ASSERT_EQ(Run(*tool, Bowl()), 0);
+    std::array<double, 3> before{};
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        ASSERT_EQ(TimeOutput(*tool, key).GetValid(), 0);
+        before[key] = TimeValue(*tool, key);
+    }
+    EXPECT_EQ(Run(*tool, nullptr), 2);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(TimeValue(*tool, key), before[key]) << key;
+        EXPECT_EQ(TimeOutput(*tool, key).GetValid(), 1) << key;
+    }
 }
 
 // A damaged job whose order list carries an item past the nine it offers:

@@ -121,6 +121,9 @@ std::int32_t SurfaceCylinder::Vek(const MeshGroup& top, const MeshGroup& bottom)
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             ResultValues::Invalidate(radius_.get());
+        } else {
+            // Last frame's radius stays, but never as this frame's.
+            ResultValues::NotValid(radius_.get());
         }
         return run.status;
     }

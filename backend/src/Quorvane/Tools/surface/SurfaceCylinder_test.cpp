@@ -137,13 +137,15 @@ TEST_F(SurfaceCylinderTest, NoCylinderLeavesNoRadius) {
         EXPECT_TRUE(std::isnan(Value(*tool, 0)));
         EXPECT_EQ(State(*tool, 0), 1);
     }
-    // A frame without cloud keeps the last radius.
+    // A frame without cloud keeps the last radius, no longer valid.
     const auto tool = AddTool<SurfaceCylinder>();
     SetSampling(*tool, usual);
     SetRegion(*tool, kAroundCylinder, true);
     ASSERT_EQ(Run(*tool, CylinderMesh(12.0, 0.0)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, 0), 0);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     EXPECT_NEAR(Value(*tool, 0), 12.0, 0.01);
+    EXPECT_EQ(State(*tool, 0), 1);
 }
 
 TEST_F(SurfaceCylinderTest, AStoredToolComesBackAndOneWithoutACountIsRefused) {

@@ -259,6 +259,10 @@ std::int32_t SurfaceEasyFlatness::Vek(const MeshGroup& top, const MeshGroup& bot
     SetResult(kPointCloudStatusOk);
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // Last frame's values stay, but never as this frame's.
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
     }
@@ -276,7 +280,7 @@ std::int32_t SurfaceEasyFlatness::Vek(const MeshGroup& top, const MeshGroup& bot
     bool measured = false;
     if (plane_ref_.IsBound()) {
         // A plane feature without a usable plane (NaN, or too steep) measures nothing.
-        if (const auto reading = plane_ref_.Read()) {
+        if (const auto reading = plane_ref_.ReadStored()) {
             plane = {reading->normal[0], reading->normal[1], reading->normal[2], -reading->distance};
             measured = getFlatnessAverageGrid(*clouds.front(), input_parm_, result, grid_cells_, plane);
         }

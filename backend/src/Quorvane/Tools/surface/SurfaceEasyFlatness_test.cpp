@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -167,6 +168,34 @@ TEST_F(SurfaceEasyFlatnessTest, RaisedAndSunkenCellsAreCountedAndDrawn) {
     EXPECT_EQ(State(*easy, 2), 0);
     EXPECT_GT(Value(*easy, 2), 0.3);
     EXPECT_LT(Value(*easy, 2), 0.6);
+    // A frame without cloud: the same values, no longer valid.
+    std::array<double, SurfaceEasyFlatness::kOutputCount> before{};
+    for (std::uint32_t key = 0; key < SurfaceEasyFlatness::kOutputCount; ++key) {
+        ASSERT_EQ(State(*easy, key), 0) << key;
+        before[key] = Value(*easy, key);
+    }
+    EXPECT_EQ(Run(*easy, nullptr), kPointCloudStatusNoInput);
+    for (std::uint32_t key = 0; key < SurfaceEasyFlatness::kOutputCount; ++key) {
+        EXPECT_EQ(State(*easy, key), 1) << key;
+        EXPECT_EQ(Value(*easy, key), before[key]) << key;
+    }
+}
+
+TEST_F(SurfaceEasyFlatnessTest, ThePlaneFeatureIsUsedAsStored) {
+    // Heights are stored in single precision: a level surface at 0.1 lies at
+    // 0.100000001490116119384765625, and a plane feature at 0.1 (double) lies
+    // 1.4901161138e-9 below it. Rounding the plane to single precision would
+    // make every distance 0.
+    auto source = AddSource(PlaneFeature::kFeatureType);
+    source->SetPlane(0.0, 0.0, 0.1);
+    auto easy = AddEasy();
+    BindPlane(*easy, source->FeatureGuid());
+    ASSERT_EQ(Run(*easy, Surface(0.0, 0.0, 0.1, 0.0)), 0);
+    for (std::uint32_t key : {0u, 1u}) {
+        EXPECT_EQ(State(*easy, key), 0) << key;
+        EXPECT_NEAR(Value(*easy, key), 1.4901161138e-9, 1e-18) << key;
+    }
+    EXPECT_EQ(Value(*easy, 2), 0.0);
 }
 
 TEST_F(SurfaceEasyFlatnessTest, RunsWithoutAResult) {

@@ -307,7 +307,7 @@ bool SurfaceEdgeDistance::ReadPlane(std::optional<BoundPlane::Reading>& plane) {
     if (!feature || FeatureOwner::IsGone(plane_owner_) || !plane_.IsGood()) {
         return false;
     }
-    plane = plane_.Read();
+    plane = plane_.ReadStored();
     return plane.has_value();
 }
 
@@ -371,7 +371,9 @@ bool SurfaceEdgeDistance::Measure(const std::optional<BoundPlane::Reading>& plan
         const double dz = -n[0] / n[2];
         const double length = std::sqrt(1.0 + dz * dz);
         const CloudEdge::Point3 direction{sense / length, 0.0, sense * dz / length};
-        const std::tuple<double, double, double, double> form{n[0], n[1], n[2], plane->distance};
+        // The feature's distance is the plane's height at x = y = 0: along
+        // the unit normal that is distance / B, B = 1 / n_z.
+        const std::tuple<double, double, double, double> form{n[0], n[1], n[2], plane->distance * n[2]};
         CloudEdge edge;
         if (!edge.getPlaneTransform(left_points_, direction, form, left) ||
             !edge.getPlaneTransform(right_points_, direction, form, right)) {

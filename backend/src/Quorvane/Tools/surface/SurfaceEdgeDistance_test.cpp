@@ -206,6 +206,18 @@ TEST_F(SurfaceEdgeDistanceTest, AReferencePlaneGivesItsFrame) {
     EXPECT_NEAR(std::abs(Value(*tool, EdgeDistance::Distance)), 10.0 / std::cos(20.0 * kEdgeDistanceDegree),
                 0.2);
     EXPECT_NEAR(Value(*tool, EdgeDistance::Angle), 0.0, 0.3);
+    // The same plate's plane 5 mm higher: the points are put on z = 5 +
+    // y tan 20 and read along the plane's y axis (0, -cos 20, -sin 20), so
+    // every in-plane y moves by -5 sin 20 = -1.7101007166283435 and the
+    // distance stays.
+    const LineValues left = Line(*tool, 0), right = Line(*tool, 1);
+    const double distance = Value(*tool, EdgeDistance::Distance);
+    plane->SetPlane(20.0, 0.0, 5.0);
+    ASSERT_EQ(Run(*tool, Band(true, 0.0, 20.0)), kPointCloudStatusOk);
+    EXPECT_NEAR(Line(*tool, 0).b - left.b, -1.7101007166283435, 1e-6);
+    EXPECT_NEAR(Line(*tool, 1).b - right.b, -1.7101007166283435, 1e-6);
+    EXPECT_NEAR(Line(*tool, 0).k, left.k, 1e-9);
+    EXPECT_NEAR(Value(*tool, EdgeDistance::Distance), distance, 1e-6);
 
     // A plane value not in state 0: no result, never the last frame.
     plane->SetValue(1, 0.0, 1);

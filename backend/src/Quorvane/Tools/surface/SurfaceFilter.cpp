@@ -439,9 +439,10 @@ void SurfaceFilter::Publish(const std::shared_ptr<scan::ScanPointCloudMesh>& clo
 
 std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     SetResult(kPointCloudStatusOk);
-    ResultValues::Invalidate(processing_time_.get());
     const auto clouds = GetVekPointCloudData(top, bottom);
     if (clouds.empty() || !clouds.front()) {
+        // Last frame's time stays, but never as this frame's.
+        ResultValues::NotValid(processing_time_.get());
         Withdraw();
         SetResult(kPointCloudStatusNoInput);
         return kPointCloudStatusNoInput;
@@ -449,6 +450,9 @@ std::int32_t SurfaceFilter::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     // A failed anchoring is the run's status; the cloud is filtered and
     // offered all the same, as the cut and raise tools do.
     const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        ResultValues::NotValid(processing_time_.get());
+    }
     const scan::ScanPointCloudMesh& input = *clouds.front();
     // The boxes follow anchoring and any edit since the last cache.
     FillFilterInput(false);

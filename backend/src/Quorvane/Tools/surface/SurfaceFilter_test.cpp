@@ -232,9 +232,13 @@ TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
     ASSERT_TRUE(tool->GetPublishedCloud());
     tool->ClearRealTimeResource();
     EXPECT_TRUE(tool->GetPublishedCloud()) << "the offered cloud outlives the run's data";
+    ASSERT_EQ(State(*tool, 0), 0);
+    const double took = Value(*tool, 0);
+    // Without a cloud the last time stays, no longer valid.
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     EXPECT_FALSE(tool->GetPublishedCloud());
     EXPECT_EQ(State(*tool, 0), 1);
+    EXPECT_EQ(Value(*tool, 0), took);
     ASSERT_EQ(Run(*tool, input), kPointCloudStatusOk);
     const auto before = tool->GetPublishedCloud();
     // A failed anchoring is returned, and the cloud is filtered and offered

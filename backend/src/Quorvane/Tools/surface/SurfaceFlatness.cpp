@@ -448,6 +448,17 @@ void SurfaceFlatness::WriteFeature(const FeatureCache& feature, const Plane& pla
 std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto run = SurfaceToolRun::Start(*this, top, bottom);
     if (!run.cloud && run.status != kPointCloudStatusAnchoringFailed) {
+        // Last frame's values stay, but never as this frame's.
+        for (const auto& output : output_values_) {
+            ResultValues::NotValid(output.get());
+        }
+        for (const auto& feature : features_) {
+            if (feature.active) {
+                for (const auto& value : feature.values) {
+                    ResultValues::NotValid(value);
+                }
+            }
+        }
         return run.status;
     }
     const std::int32_t status = run.status;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -318,8 +319,39 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
         }
     }
     SetFloat(*tool, SurfaceFlatness::GridWidthInput, 3.0);
+    // The grid's cells come back as new features.
+    for (const auto& [index, feature] : tool->GetOutputFeatures()) {
+        feature->SetActive(true);
+    }
+    Settle(*tool);
     ASSERT_EQ(Run(*tool, Checkerboard(0.01, kSx, kSy)), 0);
     ASSERT_EQ(State(*tool, 0), 0);
+    {
+        // A frame without cloud: every output and feature keeps its value,
+        // no longer valid.
+        std::map<std::uint32_t, double> before;
+        for (const auto& [key, output] : tool->GetOutputParameters()) {
+            before[key] = Value(*tool, key);
+        }
+        ASSERT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
+        for (const auto& [key, output] : tool->GetOutputParameters()) {
+            EXPECT_EQ(State(*tool, key), 1) << key;
+            EXPECT_EQ(Value(*tool, key), before[key]) << key;
+        }
+        const std::array<double, 3> plane{angleX * kFlatnessDegrees,
+                                          std::atan(kSx * std::cos(angleX)) * kFlatnessDegrees, 2.0 / length};
+        for (std::uint32_t index : {0u, 1u, 4u}) {
+            SCOPED_TRACE(index);
+            auto& feature = *tool->GetOutputFeatures().at(index);
+            for (std::uint32_t slot = 0; slot < 3; ++slot) {
+                EXPECT_EQ(feature.GetSpecialParmeterByIndex(slot)->GetValid(), 1) << slot;
+                EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(slot)), plane[slot], 1e-3)
+                    << slot;
+            }
+        }
+        ASSERT_EQ(Run(*tool, Checkerboard(0.01, kSx, kSy)), 0);
+        ASSERT_EQ(State(*tool, 0), 0);
+    }
     // A failed anchoring marks every output not valid and keeps its value;
     // the features keep theirs, the grid and the local planes are not drawn.
     std::map<std::uint32_t, double> kept;

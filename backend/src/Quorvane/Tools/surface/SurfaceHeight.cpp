@@ -206,6 +206,9 @@ std::int32_t SurfaceHeight::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             ResultValues::Invalidate(output_.get());
+        } else {
+            // Last frame's judgement stays, but never as this frame's.
+            ResultValues::NotValid(output_.get());
         }
         return run.status;
     }

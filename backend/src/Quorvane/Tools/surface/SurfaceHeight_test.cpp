@@ -175,11 +175,13 @@ TEST_F(SurfaceHeightTest, NoResultLeavesTheJudgementInvalid) {
         EXPECT_TRUE(std::isnan(Value(*tool, 0)));
         EXPECT_FALSE(tool->IsHeightOk());
     }
-    // Without a cloud the last judgement stays; failed anchoring withdraws it.
+    // Without a cloud the last judgement stays, no longer valid; failed
+    // anchoring withdraws it.
     auto tool = AddHeight();
     ASSERT_EQ(Run(*tool, SteppedCells(2.0)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, 0), 0);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    EXPECT_EQ(State(*tool, 0), 0);
+    EXPECT_EQ(State(*tool, 0), 1);
     EXPECT_EQ(Value(*tool, 0), 3.0);
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, SteppedCells(2.0)), kPointCloudStatusAnchoringFailed);

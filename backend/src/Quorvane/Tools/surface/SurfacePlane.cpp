@@ -285,6 +285,12 @@ void SurfacePlane::InvalidateOutputs() {
     last_result_.fill(kNaN);
 }
 
+void SurfacePlane::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+}
+
 void SurfacePlane::WriteFeature() {
     const std::array<std::uint32_t, 3> sources{XAngleOutput, YAngleOutput, DistanceOutput};
     for (std::size_t slot = 0; slot < sources.size(); ++slot) {
@@ -316,8 +322,11 @@ std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             InvalidateOutputs();
-            WriteFeature();
+        } else {
+            // Last frame's plane stays, but never as this frame's.
+            MarkOutputsNotValid();
         }
+        WriteFeature();
         return run.status;
     }
     const scan::ScanPointCloudMesh& cloud = *run.cloud;

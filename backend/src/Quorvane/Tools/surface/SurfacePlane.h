@@ -84,6 +84,7 @@ private:
     void UpdateRegionChildren();
     void UpdatePlaneFilter();
     void InvalidateOutputs();
+    void MarkOutputsNotValid();
     void WriteFeature();
     void PublishStream();
     void AddValueTexts(primitive::PrimitiveBatch& batch, bool pinnedOnly) const;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace Quorvane::tools {
 namespace {
@@ -224,12 +226,36 @@ TEST_F(SurfacePlaneTest, RunsWithoutAPlaneLeaveNoValue) {
         job_.RemoveTool(tool);
         tool->PreToolDestory();
     }
-    // No cloud: status 2 and the last values stay.
+    // No cloud: status 2, the last values stay in the outputs and the
+    // feature, no longer valid.
     const auto tool = AddPlaneTool();
+    for (std::uint32_t key = 0; key < 10; ++key) {
+        SetActive(*tool, key, true);
+    }
+    PlaneOf(*tool).SetActive(true);
+    Refresh(*tool);
     ASSERT_EQ(Run(*tool, Tilted(0.0, 0.0, 1.0)), 0);
     EXPECT_EQ(Run(*tool, nullptr), 2);
-    EXPECT_EQ(State(*tool, 0), 0);
-    EXPECT_NEAR(Value(*tool, 2), 1.0, 1e-6);
+    // Level plane at height 1: angles 0, offset 1, normal (0, 0, 1), distance 1.
+    const std::array<std::pair<std::uint32_t, double>, 6> kept{
+        {{0, 0.0}, {1, 0.0}, {2, 1.0}, {6, 0.0}, {8, 1.0}, {9, 1.0}}};
+    for (const auto& [key, value] : kept) {
+        EXPECT_NEAR(Value(*tool, key), value, 1e-6) << key;
+    }
+    for (std::uint32_t key = 0; key < 10; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+    }
+    BoundPlane bound;
+    bound.Bind(&PlaneOf(*tool));
+    EXPECT_FALSE(bound.IsGood());
+    for (std::uint32_t slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(PlaneOf(*tool).GetSpecialParmeterByIndex(slot)->GetValid(), 1) << slot;
+    }
+    const auto angles = bound.ReadAngles();
+    ASSERT_TRUE(angles);
+    EXPECT_NEAR(angles->x_angle, 0.0, 1e-6);
+    EXPECT_NEAR(angles->y_angle, 0.0, 1e-6);
+    EXPECT_NEAR(angles->distance, 1.0, 1e-6);
 }
 
 TEST_F(SurfacePlaneTest, PlaneFilterOffersTheBandAroundThePlane) {
@@ -327,8 +353,8 @@ TEST_F(SurfacePlaneTest, ARunAfterOthersMeasuresAsAFirstRun) {
                                                                         wavy(0.05, 36)};
     const auto setUp = [&](bool band) {
         auto tool = AddPlaneTool();
-        for (const std::uint32_t output : {SurfacePlane::StdOutput, SurfacePlane::MinErrorOutput,
-                                           SurfacePlane::MaxErrorOutput}) {
+        for (const std::uint32_t output :
+             {SurfacePlane::StdOutput, SurfacePlane::MinErrorOutput, SurfacePlane::MaxErrorOutput}) {
             SetActive(*tool, output, true);
         }
         Group(*tool, SurfacePlane::DataFilteringInput)->SetChecked(band);

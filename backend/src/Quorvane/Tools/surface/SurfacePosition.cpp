@@ -115,6 +115,11 @@ std::int32_t SurfacePosition::Vek(const MeshGroup& top, const MeshGroup& bottom)
     const auto run = region_.Begin(*this, top, bottom);
     feature_update_ = FeatureUpdate::Keep;
     if (!run.cloud && run.status != kPointCloudStatusAnchoringFailed) {
+        // Last frame's position stays, but never as this frame's.
+        for (const auto& output : outputs_) {
+            ResultValues::NotValid(output.get());
+        }
+        feature_update_ = FeatureUpdate::NotValid;
         return run.status;
     }
     const std::int32_t status = run.status;

@@ -177,17 +177,21 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
         }
         EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
-    // Without a cloud the last position stays, in the outputs and the feature.
+    // Without a cloud the last position (the apex) stays, in the outputs and
+    // the feature, no longer valid.
     auto tool = AddPosition(CloudPosition::kMaxZ, false);
     tool->GetOutputFeatures().at(0)->SetActive(true);
     Refresh(*tool);
     ASSERT_EQ(Run(*tool, ParaboloidCloud()), kPointCloudStatusOk);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    EXPECT_EQ(State(*tool, 2), 0);
-    EXPECT_NEAR(Value(*tool, 2), 10.0, 1e-6);
-    auto& z = *tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(2);
-    EXPECT_EQ(z.GetValid(), 0);
-    EXPECT_NEAR(testing::RawValueOf(z), 10.0, 1e-6);
+    const std::array<double, 3> apex{1.0, -2.0, 10.0};
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+        EXPECT_NEAR(Value(*tool, key), apex[key], 1e-6) << key;
+        auto& feature = *tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(key);
+        EXPECT_EQ(feature.GetValid(), 1) << key;
+        EXPECT_NEAR(testing::RawValueOf(feature), apex[key], 1e-6) << key;
+    }
 }
 
 TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {

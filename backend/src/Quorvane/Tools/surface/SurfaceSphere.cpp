@@ -109,12 +109,20 @@ void SurfaceSphere::Invalidate() {
     drawn_.fill(kNaN);
 }
 
+void SurfaceSphere::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+}
+
 std::int32_t SurfaceSphere::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto run = region_.Begin(*this, top, bottom);
-    ran_ = run.status != kPointCloudStatusNoInput;
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             Invalidate();
+        } else {
+            // Last frame's sphere stays, but never as this frame's.
+            MarkOutputsNotValid();
         }
         return run.status;
     }
@@ -140,9 +148,6 @@ std::int32_t SurfaceSphere::Vek(const MeshGroup& top, const MeshGroup& bottom) {
 
 void SurfaceSphere::PostVek() {
     CommonPointCloudTool::PostVek();
-    if (!ran_) {
-        return;
-    }
     const auto copy = [](const std::vector<DoubleValueHandle>& feature, std::size_t slot,
                          const std::shared_ptr<DoubleValueParameter>& output) {
         if (slot < feature.size()) {

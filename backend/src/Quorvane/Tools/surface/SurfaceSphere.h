@@ -51,6 +51,7 @@ public:
 private:
     void FillFitInput();
     void Invalidate();
+    void MarkOutputsNotValid();
     void AddOutputShapes(primitive::PrimitiveBatch& batch, bool pinned) const;
     std::string FeatureGuid(std::uint32_t index) const;
 
@@ -61,9 +62,6 @@ private:
     std::array<double, kOutputCount> drawn_{};
     std::vector<DoubleValueHandle> center_feature_;
     std::vector<DoubleValueHandle> sphere_feature_;
-    // This frame's run reached the fit (or failed anchoring): the features
-    // follow; a frame without cloud leaves them.
-    bool ran_ = false;
 };
 
 }  // namespace Quorvane::tools

@@ -220,16 +220,27 @@ TEST_F(SurfaceSphereTest, NoSphereLeavesNoValueInOutputsOrFeatures) {
     }
 }
 
-TEST_F(SurfaceSphereTest, AFrameWithoutCloudKeepsTheLastSphere) {
+TEST_F(SurfaceSphereTest, AFrameWithoutCloudKeepsTheLastSphereNotValid) {
     const auto tool = MakeSphereTool();
     ActivateFeatures(*tool);
     SetRegion(*tool, {-10.0, -10.0, 0.0, 30.0, 30.0, 20.0}, true);
     ASSERT_EQ(Run(*tool, SphereCapMesh()), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, SurfaceSphere::Radius), 0);
+    ASSERT_EQ(FeatureValue(*tool, 1, 3).GetValid(), 0);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
+    EXPECT_NEAR(Value(*tool, SurfaceSphere::CenterX), 1.0, 2e-5);
+    EXPECT_NEAR(Value(*tool, SurfaceSphere::CenterY), 2.0, 2e-5);
+    EXPECT_NEAR(Value(*tool, SurfaceSphere::CenterZ), 3.0, 2e-5);
     EXPECT_NEAR(Value(*tool, SurfaceSphere::Radius), 10.0, 2e-5);
-    EXPECT_EQ(State(*tool, SurfaceSphere::Radius), 0);
+    for (std::uint32_t key = 0; key < 5; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+    }
     EXPECT_NEAR(testing::RawValueOf(FeatureValue(*tool, 1, 3)), 10.0, 2e-5);
-    EXPECT_EQ(FeatureValue(*tool, 1, 3).GetValid(), 0);
+    for (const auto& [index, slots] : {std::pair<std::uint32_t, std::uint32_t>{0, 3}, {1, 4}}) {
+        for (std::uint32_t slot = 0; slot < slots; ++slot) {
+            EXPECT_EQ(FeatureValue(*tool, index, slot).GetValid(), 1) << index << " " << slot;
+        }
+    }
 }
 
 TEST_F(SurfaceSphereTest, DrawsTheSphereItsShownOutputsAndFeatures) {

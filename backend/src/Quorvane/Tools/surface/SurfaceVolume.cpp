@@ -158,11 +158,20 @@ void SurfaceVolume::Invalidate(std::uint32_t from) {
     drawn_ = {kNaN, kNaN, kNaN};
 }
 
+void SurfaceVolume::MarkOutputsNotValid() {
+    for (const auto& output : outputs_) {
+        ResultValues::NotValid(output.get());
+    }
+}
+
 std::int32_t SurfaceVolume::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     const auto run = region_.Begin(*this, top, bottom);
     if (!run.cloud) {
         if (run.status == kPointCloudStatusAnchoringFailed) {
             Invalidate(VolumeOutput);
+        } else {
+            // Last frame's values stay, but never as this frame's.
+            MarkOutputsNotValid();
         }
         return run.status;
     }

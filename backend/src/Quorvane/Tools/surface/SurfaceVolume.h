@@ -56,6 +56,7 @@ public:
 private:
     void SetRegion();
     void Invalidate(std::uint32_t from);
+    void MarkOutputsNotValid();
     void Draw(primitive::PrimitiveBatch& batch, bool pinned) const;
 
     std::uint8_t location_type_ = CloudVolume::kMaxZ;

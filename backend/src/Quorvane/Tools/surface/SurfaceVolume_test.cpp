@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -129,9 +130,18 @@ TEST_F(SurfaceVolumeTest, NoResultAndAThicknessWithoutData) {
         EXPECT_EQ(State(*tool, key), 1) << key;
         EXPECT_TRUE(std::isnan(Value(*tool, key))) << key;
     }
+    // Without a cloud: last frame's values, no longer valid.
     ASSERT_EQ(Run(*tool, Block(2.0)), kPointCloudStatusOk);
+    std::array<double, 3> before{};
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        ASSERT_EQ(State(*tool, key), 0) << key;
+        before[key] = Value(*tool, key);
+    }
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
-    EXPECT_EQ(State(*tool, 0), 0);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+        EXPECT_EQ(Value(*tool, key), before[key]) << key;
+    }
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, Block(2.0)), kPointCloudStatusAnchoringFailed);
     for (std::uint32_t key = 0; key < 3; ++key) {
