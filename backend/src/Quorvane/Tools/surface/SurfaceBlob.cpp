@@ -190,23 +190,21 @@ std::string RegionName(bool measure, const char* shape) {
     return std::string(measure ? "Measure " : "Reference ") + shape + " Region";
 }
 
-// Whether a stored region group (checked or not) is one the tool can read.
+// Whether a stored region group is one the tool can read; an unticked
+// region's children are not read.
 bool RegionGroupIsSound(const std::shared_ptr<Parameter>& group, std::string& why) {
     if (!As<GroupParameter>(group)) {
         why = "a region input is no group";
         return false;
     }
     const auto typeList = Child(group, 0);
-    if (!typeList) {
-        return true;  // no type chosen yet
+    if (!typeList || !Checked(group)) {
+        return true;  // no type chosen yet, or not in use
     }
     const auto [isList, type] = ActiveKey(typeList);
     if (!isList || type < 0 || type > 3) {
         why = "a region type outside 0-3";
         return false;
-    }
-    if (!Checked(group)) {
-        return true;
     }
     std::array<double, 7> box{};
     double value = 0.0;

@@ -542,6 +542,22 @@ TEST_F(SurfaceBlobTest, StoredToolsWithImpossibleCountsAreRefused) {
         EXPECT_FALSE(fresh.ConvertFromJsonValue(c.value)) << c.name;
         EXPECT_NE(fresh.GetRunTimeGuid(), stored["run_time_guid"].asString()) << c.name << ": left as it was";
     }
+
+    // An unticked region's children are not read: its type does not matter.
+    Json::Value unticked = cases[3].value;
+    for (auto& element : unticked["input_parameters"]) {
+        if (element["index"].asUInt() == 2) {
+            element["value"]["checked"] = false;
+        }
+    }
+    SurfaceBlob loaded(kBlobGuid, "fresh");
+    ASSERT_TRUE(loaded.ConvertFromJsonValue(unticked));
+    EXPECT_EQ(loaded.GetRunTimeGuid(), stored["run_time_guid"].asString());
+    // Ticked later, the type it cannot draw is not taken.
+    std::dynamic_pointer_cast<parameter::GroupParameter>(
+        loaded.GetInputParameters().at(SurfaceBlob::UseMeasureRegionInput))
+        ->SetChecked(true);
+    EXPECT_NO_THROW(Refresh(loaded));
 }
 
 }  // namespace

@@ -158,9 +158,10 @@ void SurfaceEdge::CacheParamers() {
     CommonPointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     if (const auto regions = RegionGroup()) {
-        std::int32_t count = static_cast<std::int32_t>(region_count_);
+        // The key is taken unsigned (-1 is the most), then held to the four regions.
+        std::uint32_t count = region_count_;
         SurfaceParameters::ReadKey(regions->GetParameter(0), count);
-        region_count_ = static_cast<std::uint32_t>(std::clamp<std::int32_t>(count, 1, kMostRegions));
+        region_count_ = std::clamp<std::uint32_t>(count, 1, kMostRegions);
         for (std::uint32_t i = 1; i <= region_count_; ++i) {
             const auto group = EdgeGroupOf(regions->GetParameter(i));
             if (SurfaceParameters::HasBoxValues(group, 7)) {

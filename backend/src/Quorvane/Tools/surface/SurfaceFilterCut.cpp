@@ -117,9 +117,11 @@ void CloudCut::CacheParamers() {
     const auto& inputs = GetInputParameters();
     const auto region = ToolReferenceChoice::At(inputs, kRegionInput);
     cut_enabled_ = Checked(region);
-    SurfaceParameters::ReadKey(ChildOf(region, 0), region_number_);
-    // A stored job may hold any key: held to the ten boxes there are.
-    region_number_ = std::clamp(region_number_, 0, kMaxRegions - 1);
+    // The key is taken as a byte; a stored job may hold any key: held to the
+    // ten boxes there are.
+    auto number = static_cast<std::uint8_t>(region_number_);
+    SurfaceParameters::ReadKey(ChildOf(region, 0), number);
+    region_number_ = std::min<std::int32_t>(number, kMaxRegions - 1);
     if (cut_enabled_) {
         for (std::int32_t k = 1; k <= region_number_ + 1; ++k) {
             BindRegion(static_cast<std::uint32_t>(k), false);

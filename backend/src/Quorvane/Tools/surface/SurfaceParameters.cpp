@@ -33,8 +33,7 @@ std::optional<std::int32_t> SurfaceParameters::ListKey(
     if (!list) {
         return std::nullopt;
     }
-    const auto [has, key] = list->GetActiveItemKey();
-    return has ? std::optional<std::int32_t>(key) : std::nullopt;
+    return list->GetActiveItemKey().second;
 }
 
 void SurfaceParameters::ReadFloat(const std::shared_ptr<parameter::Parameter>& parameter, float& target) {

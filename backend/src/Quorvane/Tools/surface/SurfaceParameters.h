@@ -22,7 +22,8 @@ public:
                                                                      const std::string& unit);
     // The group holds double values under its keys 0 .. count - 1.
     static bool HasBoxValues(const std::shared_ptr<parameter::GroupParameter>& group, std::uint32_t count);
-    // The active key of an integer list, or none.
+    // The active key of an integer list (-1 for an empty one), or none
+    // for a missing child or one of another class.
     static std::optional<std::int32_t> ListKey(const std::shared_ptr<parameter::Parameter>& parameter);
     static void ReadFloat(const std::shared_ptr<parameter::Parameter>& parameter, float& target);
     template <class Target>

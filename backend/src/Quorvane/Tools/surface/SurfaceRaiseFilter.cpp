@@ -104,6 +104,9 @@ std::vector<SurfaceRaiseFilter::Segment> SurfaceRaiseFilter::LineSegments(std::v
         return counted[e] != 0;
     };
     std::vector<std::int32_t> starts, ends;
+    if (s.direction != Up && s.direction != Down) {
+        return segments;  // no step is searched for
+    }
     const double low = s.heightMin, high = s.heightMax;
     for (std::int32_t p = w; p <= n - 2 * w - 1; ++p) {
         double left = 0.0, right = 0.0;

@@ -79,6 +79,9 @@ TEST(SurfaceRaiseFilterTest, KeepsTheStretchesBetweenStepsInTheRange) {
         {"a 50 mm plateau: its edges' partial steps", Plateau(50.0F), SurfaceRaiseFilter::Up, Span(22, 37)},
         {"a step of exactly Height Min", Plateau(20.0F), SurfaceRaiseFilter::Up, {}},
         {"flat", Plateau(0.0F), SurfaceRaiseFilter::Up, {}},
+        // Neither up nor down (255: an empty stored list's key -1): no step counts.
+        {"the groove searched with direction 255", Plateau(-30.0F), 255, {}},
+        {"the plateau searched with direction 2", Plateau(30.0F), 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

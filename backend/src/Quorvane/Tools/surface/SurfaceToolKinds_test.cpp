@@ -1,11 +1,14 @@
+#include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceBlob.h"
 #include "Quorvane/Tools/surface/SurfaceBounds.h"
 #include "Quorvane/Tools/surface/SurfaceCircleEdge.h"
+#include "Quorvane/Tools/surface/SurfaceCircleRegion.h"
 #include "Quorvane/Tools/surface/SurfaceCone.h"
 #include "Quorvane/Tools/surface/SurfaceCurvature.h"
 #include "Quorvane/Tools/surface/SurfaceCustomBlob.h"
 #include "Quorvane/Tools/surface/SurfaceCylinder.h"
+#include "Quorvane/Tools/surface/SurfaceDimension.h"
 #include "Quorvane/Tools/surface/SurfaceEasyFlatness.h"
 #include "Quorvane/Tools/surface/SurfaceEdge.h"
 #include "Quorvane/Tools/surface/SurfaceEdgeDimension.h"
@@ -16,9 +19,11 @@
 #include "Quorvane/Tools/surface/SurfaceMatchShapes.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
 #include "Quorvane/Tools/surface/SurfacePosition.h"
+#include "Quorvane/Tools/surface/SurfaceRaise.h"
 #include "Quorvane/Tools/surface/SurfaceSphere.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +155,68 @@ TEST(SurfaceToolConstruction, TreesBuiltLaterTakeTheMeasureAreaAsItStands) {
         EXPECT_DOUBLE_EQ(valueOf(box, "Height"), 20.0);
     }
     setArea(before);
+}
+
+// A list a stored job left empty reads as key -1, taken as the setting's
+// type takes it; counts are then held to what the tool has.
+class EmptyStoredListTest : public testing::FeatureToolTest {
+protected:
+    template <class T>
+    void EmptyAndCache(T& tool, const std::shared_ptr<parameter::Parameter>& parameter) {
+        const auto list = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(parameter);
+        ASSERT_TRUE(list);
+        list->RemoveAllItems();
+        tool.CacheParamers();
+    }
+    static std::shared_ptr<parameter::Parameter> Child(const Tool& tool, std::uint32_t input,
+                                                       std::uint32_t child) {
+        const auto group =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetInputParameters().at(input));
+        return group ? group->GetParameter(child) : nullptr;
+    }
+};
+
+TEST_F(EmptyStoredListTest, ReadsKeyMinusOne) {
+    struct Case {
+        const char* tool;
+        std::function<std::int64_t()> read;  // the setting after the empty list is cached
+        std::int64_t before;                 // the fresh tool's setting
+        std::int64_t after;
+    };
+    const auto region = AddTool<SurfaceCircleRegion>();
+    const auto dimension = AddTool<SurfaceDimension>();
+    const auto raise = AddTool<SurfaceRaise>();
+    const auto edge = AddTool<SurfaceEdge>();
+    const auto cut = AddTool<CloudCut>();
+    const auto filter = AddTool<SurfaceFilter>();
+    const std::vector<std::pair<Case, std::function<void()>>> cases = {
+        // -1 as a byte is 255: not "Custom" (0), so the referenced point's centre.
+        {{"circle region point type", [&] { return std::int64_t{region->GetPointType()}; }, 1, 255},
+         [&] {
+             EmptyAndCache(*region, region->GetInputParameters().at(SurfaceCircleRegion::PointTypeInput));
+         }},
+        // 255 is no position kind: the dimension finds no position.
+        {{"dimension feature 1", [&] { return std::int64_t{dimension->GetInputParm().mode1}; }, 4, 255},
+         [&] {
+             EmptyAndCache(*dimension, dimension->GetInputParameters().at(SurfaceDimension::kFeature1Input));
+         }},
+        {{"raise search direction", [&] { return std::int64_t{raise->GetSettings().direction}; }, 0, 255},
+         [&] { EmptyAndCache(*raise, raise->GetInputParameters().at(SurfaceRaise::DirectionInput)); }},
+        // Unsigned, -1 is the largest count: held to the four regions.
+        {{"edge region count", [&] { return std::int64_t{edge->GetEdgeInput().region_num}; }, 1, 4},
+         [&] { EmptyAndCache(*edge, Child(*edge, SurfaceEdge::kRegionInput, 0)); }},
+        // A byte, 255: held to the ten boxes (number 9).
+        {{"cut region number", [&] { return std::int64_t{cut->GetRegionNumber()}; }, 0, 9},
+         [&] { EmptyAndCache(*cut, Child(*cut, CloudCut::kRegionInput, 0)); }},
+        // No filter at -1: held to the first of the seven.
+        {{"filter count", [&] { return std::int64_t{filter->GetFilterInput().stepCount}; }, 1, 1},
+         [&] { EmptyAndCache(*filter, filter->GetInputParameters().at(SurfaceFilter::kFilterNumInput)); }},
+    };
+    for (const auto& [c, empty] : cases) {
+        EXPECT_EQ(c.read(), c.before) << c.tool;
+        empty();
+        EXPECT_EQ(c.read(), c.after) << c.tool;
+    }
 }
 
 }  // namespace
