@@ -161,7 +161,7 @@ void SurfaceEdge::CacheParamers() {
         // The key is taken unsigned (-1 is the most), then held to the four regions.
         std::uint32_t count = region_count_;
         SurfaceParameters::ReadKey(regions->GetParameter(0), count);
-        region_count_ = std::clamp<std::uint32_t>(count, 1, kMostRegions);
+        region_count_ = std::min<std::uint32_t>(count, kMostRegions);
         for (std::uint32_t i = 1; i <= region_count_; ++i) {
             const auto group = EdgeGroupOf(regions->GetParameter(i));
             if (SurfaceParameters::HasBoxValues(group, 7)) {

@@ -313,11 +313,14 @@ bool SurfaceEdgeDistance::ReadPlane(std::optional<BoundPlane::Reading>& plane) {
 
 CloudEdge::Points SurfaceEdgeDistance::Search(const scan::ScanPointCloudMesh& mesh,
                                               const CubeDraggerLogic::Box& region, std::uint8_t direction,
-                                              double& angle) {
+                                              double& angle, std::int32_t& searched) {
     edge_input_.regions = {{region[0], region[1], region[2], region[3], region[4], region[5], 0.0}};
-    const std::uint8_t side = direction <= 3 ? direction : 0;
-    edge_input_.direction = side + 1;
-    angle = 90.0 * side;
+    // Another key keeps the record's last direction and the side's last angle.
+    if (direction <= 3) {
+        edge_input_.direction = direction + 1;
+        angle = 90.0 * direction;
+    }
+    searched = edge_input_.direction;
     CloudEdge::Points points;
     CloudEdge().getCloudEdgeDistance_new(mesh, edge_input_, points);
     return points;
@@ -351,8 +354,8 @@ std::int32_t SurfaceEdgeDistance::Vek(const MeshGroup& top, const MeshGroup& bot
             *region = GetCubeDraggerValidRectWithoutAngle(index);
         }
     }
-    left_points_ = Search(*run.cloud, left_region_, left_direction_, left_angle_);
-    right_points_ = Search(*run.cloud, right_region_, right_direction_, right_angle_);
+    left_points_ = Search(*run.cloud, left_region_, left_direction_, left_angle_, left_search_);
+    right_points_ = Search(*run.cloud, right_region_, right_direction_, right_angle_, right_search_);
     std::optional<BoundPlane::Reading> plane;
     if (!ReadPlane(plane) || left_points_.size() <= 2 || right_points_.size() <= 2 || !Measure(plane)) {
         InvalidateAll();
@@ -403,9 +406,9 @@ bool SurfaceEdgeDistance::Measure(const std::optional<BoundPlane::Reading>& plan
         leftLine = getLine(left, fraction);
         rightLine = getLine(right, fraction);
     } else {
-        // Directions 1 and 3 (keys 0 and 2) search along X.
-        leftLine = PlainLine(left, left_direction_ % 2 == 0);
-        rightLine = PlainLine(right, right_direction_ % 2 == 0);
+        // Directions 1 and 3 search along X.
+        leftLine = PlainLine(left, left_search_ % 2 == 1);
+        rightLine = PlainLine(right, right_search_ % 2 == 1);
     }
     if (!leftLine || !rightLine) {
         return false;

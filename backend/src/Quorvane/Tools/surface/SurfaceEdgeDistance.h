@@ -81,7 +81,7 @@ private:
     // False when a chosen plane gives no frame this run (gone, not good).
     bool ReadPlane(std::optional<BoundPlane::Reading>& plane);
     CloudEdge::Points Search(const scan::ScanPointCloudMesh& mesh, const CubeDraggerLogic::Box& region,
-                             std::uint8_t direction, double& angle);
+                             std::uint8_t direction, double& angle, std::int32_t& searched);
     // The lines and outputs of one run; false without a result.
     bool Measure(const std::optional<BoundPlane::Reading>& plane);
     void WriteFeatures();
@@ -102,6 +102,9 @@ private:
 
     double left_angle_ = 0.0;
     double right_angle_ = 0.0;
+    // The record's direction each side searched with this run.
+    std::int32_t left_search_ = 1;
+    std::int32_t right_search_ = 1;
     CloudEdge::Points left_points_;
     CloudEdge::Points right_points_;
     std::vector<bool> left_mask_;

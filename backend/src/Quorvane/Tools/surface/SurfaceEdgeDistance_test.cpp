@@ -234,6 +234,45 @@ TEST_F(SurfaceEdgeDistanceTest, AReferencePlaneGivesItsFrame) {
     ExpectNoResult(*tool);
 }
 
+// A direction key outside 0-3 (an empty stored list's 255) changes neither
+// the search's direction nor the side's angle: the side searches as the
+// search before it did.
+TEST_F(SurfaceEdgeDistanceTest, ADirectionKeyOutsideTheFourKeepsTheLastSearch) {
+    struct DirectionCase {
+        const char* name;
+        bool emptyLeft, emptyRight;
+        std::int32_t record;  // the search's direction after the second run
+    };
+    const DirectionCase cases[] = {
+        // The left side searches with the right's 4 (270 degrees) of the first run.
+        {"left list emptied", true, false, 4},
+        // The right side searches with the left's 2 (90 degrees) of this run.
+        {"right list emptied", false, true, 2},
+        {"both lists emptied", true, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tool = MakeDistanceTool(true);
+        ASSERT_EQ(Run(*tool, Band(true)), kPointCloudStatusOk);
+        ASSERT_EQ(tool->GetEdgeInput().direction, 4);
+        for (const auto& [input, empty] :
+             {std::make_pair(EdgeDistance::kLeftDirectionInput, c.emptyLeft),
+              std::make_pair(EdgeDistance::kRightDirectionInput, c.emptyRight)}) {
+            if (empty) {
+                dynamic_cast<Int32ListOneActiveValueParameter&>(*tool->GetInputParameters().at(input))
+                    .RemoveAllItems();
+            }
+        }
+        tool->CacheParamers();
+        ASSERT_EQ(Run(*tool, Band(true)), kPointCloudStatusOk);
+        EXPECT_EQ(tool->GetEdgeInput().direction, c.record);
+        // Either sense across an edge along X finds it: the band's 10 mm, parallel.
+        ASSERT_EQ(State(*tool, EdgeDistance::Distance), 0);
+        EXPECT_NEAR(Value(*tool, EdgeDistance::Distance), 10.0, 0.2);
+        EXPECT_NEAR(Value(*tool, EdgeDistance::Angle), 0.0, 0.3);
+    }
+}
+
 TEST_F(SurfaceEdgeDistanceTest, OutliersLeaveTheLineOfTheInliers) {
     auto tool = MakeDistanceTool(true);
     SetFloat(*tool->GetInputParameters().at(EdgeDistance::kOutlierInput), 20.0F);

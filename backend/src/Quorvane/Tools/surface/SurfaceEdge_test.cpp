@@ -157,8 +157,23 @@ TEST_F(SurfaceEdgeTest, ANewToolsTreeAndItsRegions) {
     Refresh(*tool);
     EXPECT_EQ(tool->GetEdgeInput().region_num, 4);
     EXPECT_EQ(tool->GetEdgeInput().regions.size(), 4u);
+    // A stored count of 0: no region group, no search, no result.
+    list.AddListValue(0, "0", "0 Region");
+    ASSERT_TRUE(list.ActiveListItemByKey(0));
+    Refresh(*tool);
+    EXPECT_EQ(tool->GetEdgeInput().region_num, 0);
+    EXPECT_TRUE(tool->GetEdgeInput().regions.empty());
+    for (std::uint32_t region = 1; region <= 4; ++region) {
+        EXPECT_FALSE(regions.GetParameter(region)) << region;
+    }
+    EXPECT_EQ(Run(*tool, SmallMesh()), kPointCloudStatusOk);
+    for (std::uint32_t key = 0; key < SurfaceEdge::OutputCount; ++key) {
+        EXPECT_EQ(State(*tool, key), 1) << key;
+        EXPECT_TRUE(std::isnan(Value(*tool, key))) << key;
+    }
     Choose(count, 4);
     Refresh(*tool);
+    EXPECT_DOUBLE_EQ(tool->GetEdgeInput().regions[2].x_, 1.0) << "region 3 comes back with its box";
 
     // "Fixed Angle" holds its value only while checked.
     auto& fixed = Group(*tool, SurfaceEdge::kFixedAngleInput);

@@ -346,7 +346,8 @@ void SurfaceFilter::CacheParamers() {
     SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kKernelUnitsInput), kernel_unit_);
     std::int32_t count = filter_count_;
     SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kFilterNumInput), count);
-    filter_count_ = std::clamp<std::int32_t>(count, 1, static_cast<std::int32_t>(kMostFilters));
+    // 0 runs no filter; below 0 the rebuild would remove "Filter Num" itself.
+    filter_count_ = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(kMostFilters));
     if (count != filter_count_) {
         spdlog::warn("surface filter tool {}: {} filters taken as {}", GetRunTimeGuid(), count,
                      filter_count_);

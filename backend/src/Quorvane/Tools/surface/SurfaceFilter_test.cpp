@@ -315,24 +315,44 @@ TEST_F(SurfaceFilterTest, AStoredTreeMissingGroupsAndBoxesStillRuns) {
     EXPECT_TRUE(copy->GetPublishedCloud());
 }
 
-TEST_F(SurfaceFilterTest, AStoredFilterCountPastSevenIsTakenAsSeven) {
-    auto tool = AddTool<SurfaceFilter>();
-    Json::Value stored;
-    ASSERT_TRUE(tool->ConvertToJsonValue(stored));
-    for (auto& entry : stored["input_parameters"]) {
-        if (entry["index"].asUInt() == SurfaceFilter::kFilterNumInput) {
-            Json::Value item = entry["value"]["list"][0];
-            item["index"] = 9;
-            entry["value"]["list"].append(item);
-            entry["value"]["active_index"] = 9;
+// A stored count past the seven filters is held to seven; 0 runs none and
+// publishes the input as it came.
+TEST_F(SurfaceFilterTest, AStoredFilterCountIsTakenUpToSeven) {
+    struct CountCase {
+        std::int32_t stored;
+        std::int32_t count;
+        std::size_t inputs;  // the source, three settings and a group per filter
+        float height;        // at cell (10, 10) of a flat 5 mm input
+    };
+    const CountCase cases[] = {
+        {9, 7, 11u, 0.0F},  // the first "Mean" takes the flat heights to 0
+        {0, 0, 4u, 5.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto tool = AddTool<SurfaceFilter>();
+        Json::Value stored;
+        ASSERT_TRUE(tool->ConvertToJsonValue(stored));
+        for (auto& entry : stored["input_parameters"]) {
+            if (entry["index"].asUInt() == SurfaceFilter::kFilterNumInput) {
+                Json::Value item = entry["value"]["list"][0];
+                item["index"] = c.stored;
+                entry["value"]["list"].append(item);
+                entry["value"]["active_index"] = c.stored;
+            }
         }
+        auto copy = std::make_shared<SurfaceFilter>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", "copy");
+        ASSERT_TRUE(copy->ConvertFromJsonValue(stored));
+        EXPECT_NO_THROW(Refresh(*copy));
+        EXPECT_EQ(copy->GetFilterInput().stepCount, c.count);
+        EXPECT_EQ(copy->GetInputParameters().size(), c.inputs);
+        EXPECT_TRUE(copy->GetInputParameters().count(SurfaceFilter::kFilterNumInput))
+            << "\"Filter Num\" stays";
+        ASSERT_EQ(Run(*copy, SurfaceFilterGrid(20, 20, [](double, double) { return 5.0; })),
+                  kPointCloudStatusOk);
+        ASSERT_TRUE(copy->GetPublishedCloud());
+        EXPECT_NEAR(testing::CellOf(*copy->GetPublishedCloud(), 10, 10), c.height, 1e-5F);
     }
-    auto copy = std::make_shared<SurfaceFilter>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", "copy");
-    ASSERT_TRUE(copy->ConvertFromJsonValue(stored));
-    EXPECT_NO_THROW(Refresh(*copy));
-    EXPECT_EQ(copy->GetFilterInput().stepCount, 7);
-    EXPECT_EQ(copy->GetInputParameters().size(), 11u) << "seven filter groups";
-    EXPECT_EQ(Run(*copy, SurfaceFilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
 }
 
 }  // namespace

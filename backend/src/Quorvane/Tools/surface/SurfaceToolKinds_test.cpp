@@ -208,8 +208,8 @@ TEST_F(EmptyStoredListTest, ReadsKeyMinusOne) {
         // A byte, 255: held to the ten boxes (number 9).
         {{"cut region number", [&] { return std::int64_t{cut->GetRegionNumber()}; }, 0, 9},
          [&] { EmptyAndCache(*cut, Child(*cut, CloudCut::kRegionInput, 0)); }},
-        // No filter at -1: held to the first of the seven.
-        {{"filter count", [&] { return std::int64_t{filter->GetFilterInput().stepCount}; }, 1, 1},
+        // Below 0 held to 0: no filter runs, and "Filter Num" is not removed.
+        {{"filter count", [&] { return std::int64_t{filter->GetFilterInput().stepCount}; }, 1, 0},
          [&] { EmptyAndCache(*filter, filter->GetInputParameters().at(SurfaceFilter::kFilterNumInput)); }},
     };
     for (const auto& [c, empty] : cases) {
