@@ -287,7 +287,8 @@ TEST(CloudCurvatureTest, TheFitIsTheSameOnOneCoreAndOnAll) {
 // The fitted height of window cell (k, j) as it was worked out one cell at
 // a time: the row's sums per x degree, then f -= factor[p] T_p(u) in degree
 // order.
-double OldFittedHeight(const CloudCurvature& fit, const std::vector<double>& c, std::int32_t k, std::int32_t j) {
+double OldFittedHeight(const CloudCurvature& fit, const std::vector<double>& c, std::int32_t k,
+                       std::int32_t j) {
     const int n = std::clamp(fit.order, 0, CloudCurvature::kMaxOrder);
     const auto chebyshev = [n](double u, double* out) {
         out[0] = 1.0;
@@ -298,8 +299,7 @@ double OldFittedHeight(const CloudCurvature& fit, const std::vector<double>& c, 
             out[d] = 2.0 * u * out[d - 1] - out[d - 2];
         }
     };
-    const double xScale =
-        1.0 / std::max({1, fit.centreColumn, fit.windowColumns - 1 - fit.centreColumn});
+    const double xScale = 1.0 / std::max({1, fit.centreColumn, fit.windowColumns - 1 - fit.centreColumn});
     const double yScale = 1.0 / std::max({1, fit.centreRow, fit.windowRows - 1 - fit.centreRow});
     double tu[CloudCurvature::kMaxOrder + 1], tv[CloudCurvature::kMaxOrder + 1];
     chebyshev((k - fit.centreColumn) * xScale, tu);
@@ -333,9 +333,11 @@ TEST(CloudCurvatureTest, TheFittedAndResidualCloudsAreTheCellByCellRoadsExactly)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int order = 0; order <= CloudCurvature::kMaxOrder; ++order) {
         SCOPED_TRACE(order);
-        const auto cloud = SurfaceGrid(side(random) + 30, side(random) + 20, 0.1, 0.1, 0.0, 0.0, [&](double x, double y) {
-            return unit(random) < 0.1 ? std::nan("") : 1.0 + 0.2 * std::sin(x) * std::cos(y) + 0.01 * unit(random);
-        });
+        const auto cloud =
+            SurfaceGrid(side(random) + 30, side(random) + 20, 0.1, 0.1, 0.0, 0.0, [&](double x, double y) {
+                return unit(random) < 0.1 ? std::nan("")
+                                          : 1.0 + 0.2 * std::sin(x) * std::cos(y) + 0.01 * unit(random);
+            });
         for (const std::size_t lanes : {1u, 0u}) {
             LimitParallelLanes(lanes);
             CloudCurvature fit;
@@ -359,7 +361,7 @@ TEST(CloudCurvatureTest, TheFittedAndResidualCloudsAreTheCellByCellRoadsExactly)
                 for (std::int32_t k = 0; k < fit.windowColumns; ++k) {
                     const std::size_t i = static_cast<std::size_t>(j) * fit.windowColumns + k;
                     const float h = cloud.heights_[static_cast<std::size_t>(fit.firstRow + j) * cloud.width_ +
-                                                  static_cast<std::size_t>(fit.firstColumn + k)];
+                                                   static_cast<std::size_t>(fit.firstColumn + k)];
                     if (h == 1e9F || fit.regionMask[i] == 0) {
                         ASSERT_EQ(fit.fittedCloud->heights_[i], 1e9F);
                         continue;
@@ -439,6 +441,24 @@ TEST(CloudCurvatureTest, TheRegionTestTakesAnyRangeWhoseBandHoldsTheHeight) {
     EXPECT_FALSE(fit.isinpolyrectangle(1, 1, 0.5, empty));
 }
 
+// The cell range a box becomes, every field against the one expected.
+void ExpectRange(const CloudCurvature& fit, const scan::ScanPointCloudMesh& cloud, double xMin, double xMax,
+                 double yMin, double yMax, const CloudCurvature::regionint& expected) {
+    scan::RegionInform region;
+    region.x_min_ = xMin;
+    region.x_max_ = xMax;
+    region.y_min_ = yMin;
+    region.y_max_ = yMax;
+    CloudCurvature::regionint range{7, 7, 7, 7, 7, 7};
+    fit.regiontoregionint(cloud, region, range);
+    EXPECT_EQ(range.firstColumn, expected.firstColumn);
+    EXPECT_EQ(range.firstRow, expected.firstRow);
+    EXPECT_EQ(range.lastColumn, expected.lastColumn);
+    EXPECT_EQ(range.lastRow, expected.lastRow);
+    EXPECT_EQ(range.columnCount, expected.columnCount);
+    EXPECT_EQ(range.rowCount, expected.rowCount);
+}
+
 // Boxes clipped to the cloud, first cells rounded up and last ones down.
 TEST(CloudCurvatureTest, RegionBoxesBecomeCellRanges) {
     // 10 x 8 cells at 0.5 mm from (1, 2): x ends at 5.5, y at 5.5.
@@ -457,19 +477,7 @@ TEST(CloudCurvatureTest, RegionBoxesBecomeCellRanges) {
     const CloudCurvature fit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xMin);
-        scan::RegionInform region;
-        region.x_min_ = c.xMin;
-        region.x_max_ = c.xMax;
-        region.y_min_ = c.yMin;
-        region.y_max_ = c.yMax;
-        CloudCurvature::regionint range{7, 7, 7, 7, 7, 7};
-        fit.regiontoregionint(cloud, region, range);
-        EXPECT_EQ(range.firstColumn, c.expected.firstColumn);
-        EXPECT_EQ(range.firstRow, c.expected.firstRow);
-        EXPECT_EQ(range.lastColumn, c.expected.lastColumn);
-        EXPECT_EQ(range.lastRow, c.expected.lastRow);
-        EXPECT_EQ(range.columnCount, c.expected.columnCount);
-        EXPECT_EQ(range.rowCount, c.expected.rowCount);
+        ExpectRange(fit, cloud, c.xMin, c.xMax, c.yMin, c.yMax, c.expected);
     }
 }
 
@@ -495,20 +503,7 @@ TEST(CloudCurvatureTest, RegionRangesStayOnTheGrid) {
         auto cloud = SurfaceGrid(10, 8, 0.5, 0.5, 1.0, 2.0, [](double, double) { return 0.0; });
         cloud.x_pitch_ = c.xPitch;
         cloud.x_end_ = c.xEnd;
-        scan::RegionInform region;
-        region.x_min_ = c.xMin;
-        region.x_max_ = c.xMax;
-        region.y_min_ = c.yMin;
-        region.y_max_ = c.yMax;
-        const CloudCurvature fit;
-        CloudCurvature::regionint range{7, 7, 7, 7, 7, 7};
-        fit.regiontoregionint(cloud, region, range);
-        EXPECT_EQ(range.firstColumn, c.expected.firstColumn);
-        EXPECT_EQ(range.firstRow, c.expected.firstRow);
-        EXPECT_EQ(range.lastColumn, c.expected.lastColumn);
-        EXPECT_EQ(range.lastRow, c.expected.lastRow);
-        EXPECT_EQ(range.columnCount, c.expected.columnCount);
-        EXPECT_EQ(range.rowCount, c.expected.rowCount);
+        ExpectRange(CloudCurvature(), cloud, c.xMin, c.xMax, c.yMin, c.yMax, c.expected);
     }
 }
 
