@@ -137,7 +137,7 @@ void HDRControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<HDRVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void HDRControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

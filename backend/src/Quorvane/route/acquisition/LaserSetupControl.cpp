@@ -112,7 +112,7 @@ void LaserSetupControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<LaserSetupToGlobalVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void LaserSetupControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

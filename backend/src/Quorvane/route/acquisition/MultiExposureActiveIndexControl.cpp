@@ -147,7 +147,7 @@ void MultiExposureActiveIndexControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<MultiExposureActiveIndexVekVisitor>(request_->active_index, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void MultiExposureActiveIndexControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -130,7 +130,7 @@ void ScanAdvanceControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ScanAdvanceGlobalVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanAdvanceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

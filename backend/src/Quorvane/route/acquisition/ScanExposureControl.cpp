@@ -272,7 +272,7 @@ void ScanExposureControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<ScanExposureGlobalVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

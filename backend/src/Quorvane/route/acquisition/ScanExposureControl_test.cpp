@@ -219,36 +219,43 @@ TEST_F(ScanExposureControlTest, ThePointCloudGeneratorTakesTheTriggerSourceAndTh
     }
 }
 
-TEST_F(ScanExposureControlTest, WorkThatNeverReachesOrLeavesTheModulesEndsWithAnErrorReply) {
+// The control waits for its visitor's report however long the modules hold
+// it: no time-out answers for it.
+TEST_F(ScanExposureControlTest, WorkDroppedOnItsWayEndsWithAnErrorReplyHoweverLongTheModulesHoldIt) {
     struct Case {
         const char* what;
-        bool dropped;  // else it vanishes without a word
-        const char* error;
+        bool held;  // else dropped at once
     };
     const Case cases[] = {
-        {"dropped at a full queue", true, "did not reach the modules"},
-        {"lost in a module", false, "no answer in time from the modules applying the exposure"},
+        {"dropped at a full queue", false},
+        {"held in a module, then dropped", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControlDriver driver(hub_, layout_, peers_);
         WalkExposure(driver);
+        std::shared_ptr<ScanExposureGlobalVekVisitor> held;
         driver.Handle<ScanExposureGlobalVekVisitor>([&](ScanExposureGlobalVekVisitor& visitor) {
-            if (c.dropped) {
+            if (c.held) {
+                held = std::make_shared<ScanExposureGlobalVekVisitor>(visitor);
+            } else {
                 visitor.OnDropped();
             }
         });
         driver.Request(Request(2100));
-        if (!c.dropped) {
-            ASSERT_TRUE(driver.RunUntil([&] { return driver.Walk().size() >= 2; }));
+        if (c.held) {
+            ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+            driver.Settle();
+            driver.Deliver(clock_.Expire());
             driver.Settle();
             EXPECT_TRUE(driver.Replies().empty());
-            driver.Deliver(clock_.Expire());
+            held->OnDropped();
         }
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
-        EXPECT_NE(driver.Replies()[0]["error"]["error_msg"].asString().find(c.error), std::string::npos)
+        EXPECT_NE(driver.Replies()[0]["error"]["error_msg"].asString().find("did not reach the modules"),
+                  std::string::npos)
             << driver.Replies()[0];
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();

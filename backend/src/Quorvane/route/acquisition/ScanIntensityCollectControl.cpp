@@ -82,7 +82,7 @@ void ScanIntensityCollectControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<ScanCollectIntensityVekVisitor>(request_->collect_intensity, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 std::string ScanIntensityCollectControl::AssistCommandText(bool value, double moduleFps,

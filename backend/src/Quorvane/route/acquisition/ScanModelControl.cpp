@@ -319,7 +319,7 @@ void ScanModelControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ScanModelGlobalVekVisitor>(request_->scan_model_str, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanModelControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -148,7 +148,7 @@ void ScanPartDetectionControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<PartDetectionVekVisitor>(request_->param_serialize_string, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanPartDetectionControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -69,7 +69,7 @@ void ScanPartMatchingControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ScanPartMatchingGlobalVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanPartMatchingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -313,7 +313,7 @@ void ScanPointCloudGenControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<PointCloudGenVekVisitor>(request_->param_serialize_string, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanPointCloudGenControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -145,7 +145,7 @@ void ScanSolutionControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ScanSolutionGlobalVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanSolutionControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -305,7 +305,7 @@ void ScanTriggerSourceControl::VekControlLogic() {
     }
     PostVisitor(std::make_shared<ScanTriggerSourceStateToGlobalVekVisitor>(
         request_->parameter_serialize_string, has_assist_sensors, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ScanTriggerSourceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

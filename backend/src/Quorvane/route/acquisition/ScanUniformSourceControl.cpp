@@ -91,7 +91,7 @@ void ScanUniformSourceControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ScanUniformVekVisitor>(request_->uniform, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 std::string ScanUniformSourceControl::AssistCommandText(bool value, double moduleFps,

@@ -384,7 +384,7 @@ void SubSamplingControl::VekControlLogic() {
     sub_sampling_ = request_->sub_sampling_state;
     PostVisitor(std::make_shared<SubSamplingGlobalVekVisitor>(has_assist_sensors, sub_sampling_,
                                                               control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 bool SubSamplingControl::IsOwnReport(const IStateNotify& notify, const SubSamplingStepNotify*& step) const {
@@ -510,7 +510,7 @@ void SubSamplingControl::RunSecondPass() {
     }
     PostVisitor(std::make_shared<SubSamplingGlobalVekVisitor>(has_assist_sensors, sub_sampling_,
                                                               control_run_time_guid, std::move(tables)));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 std::string SubSamplingControl::DescribeOwnWait() const {

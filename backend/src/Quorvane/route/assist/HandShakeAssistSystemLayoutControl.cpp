@@ -4,7 +4,6 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 #include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/CommonControlBase.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
@@ -66,9 +65,6 @@ void HandShakeAssistSystemLayoutControl::VekControl() {
     layout_posted_ = true;
     PostVisitor(std::make_shared<SystemLayoutAssistVekVisitor>(
         std::move(layout), ControlIdentity(), layout_written_, handshake_system_layout_assist_vek_notify_));
-    CommonControlBase::ScheduleWaitNotify(
-        CommonControlBase::ModuleWaitTimeout(),
-        std::make_shared<ControlWaitTimeoutNotify>(ControlIdentity(), ++wait_id_));
 }
 
 void HandShakeAssistSystemLayoutControl::UpdateControl(std::shared_ptr<IStateNotify> notify) {
@@ -77,13 +73,6 @@ void HandShakeAssistSystemLayoutControl::UpdateControl(std::shared_ptr<IStateNot
     }
     const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
     if (step == nullptr || step->control_id != ControlIdentity()) {
-        return;
-    }
-    if (const auto* timeout = dynamic_cast<const ControlWaitTimeoutNotify*>(step)) {
-        if (timeout->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ &&
-            timeout->wait_id == wait_id_) {
-            Answer("the modules of sensor " + own_device_id_ + " did not take the layout in time");
-        }
         return;
     }
     if (step->GetNotifyName() == handshake_system_layout_assist_vek_notify_) {
@@ -101,7 +90,6 @@ void HandShakeAssistSystemLayoutControl::Answer(const std::string& failure) {
         return;
     }
     answered_ = true;
-    ++wait_id_;
     if (!failure.empty()) {
         spdlog::error("handshake layout on sensor {}: {}", own_device_id_, failure);
     }

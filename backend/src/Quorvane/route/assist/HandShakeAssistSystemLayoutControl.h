@@ -58,7 +58,6 @@ private:
     std::string forwarded_run_time_guid_;
     bool layout_posted_ = false;
     bool answered_ = false;
-    std::uint64_t wait_id_ = 0;
     std::shared_ptr<std::atomic<bool>> layout_written_ = std::make_shared<std::atomic<bool>>(false);
 };
 

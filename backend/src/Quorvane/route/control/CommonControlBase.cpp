@@ -106,10 +106,12 @@ std::string CommonControlBase::NewCorrelationGuid() {
 }
 
 void CommonControlBase::ScheduleTimeout(std::chrono::milliseconds timeout) {
-    ScheduleWaitNotify(timeout, std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_));
+    ScheduleWaitNotify(timeout,
+                       std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_));
 }
 
-void CommonControlBase::ScheduleWaitNotify(std::chrono::milliseconds timeout, std::shared_ptr<IStateNotify> notify) {
+void CommonControlBase::ScheduleWaitNotify(std::chrono::milliseconds timeout,
+                                           std::shared_ptr<IStateNotify> notify) {
     WaitScheduler scheduler;
     {
         std::lock_guard<std::mutex> lock(Hooks().mutex);
@@ -128,6 +130,14 @@ void CommonControlBase::StartOwnWait(std::chrono::milliseconds timeout) {
     }
     own_wait_ = true;
     ScheduleTimeout(timeout);
+}
+
+void CommonControlBase::AwaitOwnReport() {
+    if (control_run_time_guid.empty()) {
+        control_run_time_guid = NewCorrelationGuid();
+    }
+    own_wait_ = true;
+    ++wait_id_;  // a time-out still pending from an earlier wait no longer counts
 }
 
 bool CommonControlBase::EndOnOwnWorkReport(const IStateNotify& notify, const std::string& name) {

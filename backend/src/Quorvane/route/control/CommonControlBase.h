@@ -20,9 +20,10 @@ namespace route {
 // modules before the control's own work and a restoring step after it, and,
 // on a main sensor with assist sensors whose synchronised run is live, the
 // master paused and every sensor's caches cleared before the work and the
-// master resumed after it. Each wait for modules, master or assist sensors
-// ends after WaitTimeout() with an error answer and what was changed put
-// back. Runs only in the hub's handlers.
+// master resumed after it. A wait for the master or assist sensors, or for
+// module work that can be lost without a report, ends after its time-out
+// with an error answer and what was changed put back. Runs only in the
+// hub's handlers.
 class CommonControlBase : public IStateControl {
 public:
     CommonControlBase(SensorLayoutInfoType layout, bool runLogicDirectly);
@@ -90,6 +91,9 @@ protected:
     // with an error that says what stayed silent, and what was changed is
     // put back. A new wait replaces the one before.
     void StartOwnWait(std::chrono::milliseconds timeout = WaitTimeout());
+    // Waits for the control's own visitor with no time-out: one whose every
+    // branch, throw and drop reports.
+    void AwaitOwnReport();
     void StopOwnWait();
     // What the control's own wait is for, named in its time-out error.
     virtual std::string DescribeOwnWait() const { return "the work in the modules"; }

@@ -186,7 +186,7 @@ void MatrixEditControl::ChangeJob() {
 
 void MatrixEditControl::Await(Phase phase) {
     phase_ = phase;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -325,7 +325,7 @@ void MotionCalibrationControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<MotionCalibrationGlobalVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void MotionCalibrationControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -225,6 +225,33 @@ TEST_F(MotionCalibrationControlTest, TheRequestChangesTheCalibrationItNamesAndTh
     }
 }
 
+// The calibration's walk through the modules has no time-out: the request
+// waits for it however long the modules hold it, and answers once it ran.
+TEST_F(MotionCalibrationControlTest, AWalkHeldInTheModulesIsWaitedForAndAnsweredOnceItRan) {
+    FakePeers peers;
+    ControlDriver driver(hub_, layout_, peers);
+    std::shared_ptr<MotionCalibrationGlobalVekVisitor> held;
+    driver.Handle<MotionCalibrationGlobalVekVisitor>([&](MotionCalibrationGlobalVekVisitor& visitor) {
+        held = std::make_shared<MotionCalibrationGlobalVekVisitor>(visitor);
+    });
+    driver.Handle<SendMotionCalibrationResultToFrontend>([](SendMotionCalibrationResultToFrontend& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core);
+    });
+    driver.Request(MotionRequestText({1, true, 0.0, 10.0}));
+    ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty());
+    testing::WalkVisitor(*held, kMotionWalkModules);
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(driver.OpenBatches(), 0);
+    auto lock = MotionSettings().Lock();
+    EXPECT_DOUBLE_EQ(MotionSettings().GlobalMotionCalibrationSetting.speed.value, 10.0);
+}
+
 TEST_F(MotionCalibrationControlTest, ANegativeResolutionOrAnUnreadableEncoderIsRefusedAndChangesNothing) {
     struct Case {
         const char* what;

@@ -982,7 +982,7 @@ void ScanAlignmentControl::VekControlLogic() {
     holder = visitor;
     owns_running_ = true;
     PostVisitor(visitor);
-    StartOwnWait(ModuleWaitTimeout() * 10);
+    AwaitOwnReport();
 }
 
 std::string ScanAlignmentControl::DescribeOwnWait() const {
@@ -1136,7 +1136,7 @@ void ScanAlignmentControl::ProceedIfComplete() {
         visitor->request_run_time_guid = request_run_time_guid;
         visitor->control_id = control_run_time_guid;
         PostVisitor(visitor);
-        StartOwnWait(ModuleWaitTimeout() * 2);
+        AwaitOwnReport();
     }
     if (assists_after_master_) {
         assists_after_master_ = false;

@@ -221,6 +221,27 @@ TEST_F(ScanAlignmentStandaloneTest, OneVisitorRunsToItsNoticeAndItsTextBecomesTh
     }
 }
 
+// The alignment's work in this sensor's modules has no time-out: however
+// long the capture holds the visitor, the request waits for its notice.
+TEST_F(ScanAlignmentStandaloneTest, AnAlignmentHeldInTheModulesIsWaitedForUntilItsNotice) {
+    FakePeers peers;
+    ControlDriver driver(hub_, layout_, peers);
+    std::string held;
+    FakeModules(driver, [&held](ScanAlignmentVekVisitor& visitor) { held = visitor.control_id; });
+    driver.Request(AlignRequest("REQ-H"));
+    ASSERT_TRUE(driver.RunUntil([&] { return !held.empty(); }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty());
+    NotifyHub(std::make_shared<ScanAlignmentVekNotify>(held));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_EQ(driver.Replies()[0]["error"]["error_level"].asInt(), 0) << driver.Replies()[0];
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-H");
+    EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+}
+
 TEST_F(ScanAlignmentStandaloneTest, CancelActsOnArrivalAndStartsNothing) {
     FakePeers peers;
     ControlDriver driver(hub_, layout_, peers);

@@ -114,6 +114,10 @@ void ScanROIControl::AwaitExchange(std::chrono::milliseconds timeout) {
     StartOwnWait(timeout);
 }
 
+void ScanROIControl::AwaitExchangeReport() {
+    AwaitOwnReport();
+}
+
 void ScanROIControl::EndExchangeWait() {
     StopOwnWait();
 }

@@ -53,6 +53,7 @@ protected:
 
 private:
     void AwaitExchange(std::chrono::milliseconds timeout) override;
+    void AwaitExchangeReport() override;
     void EndExchangeWait() override;
     void ExchangeFailed(const std::string& reason) override;
     void ExchangeFinished(std::uint16_t refusalCode) override;

@@ -382,6 +382,28 @@ TEST_F(ScanROIControlTest, ResettingStoresTheFullAreaAsAnInvalidRegion) {
     EXPECT_EQ(settings.MainMeasurementArea.second, kRoiFullArea);
 }
 
+// The region's walk through this sensor's modules has no time-out: the
+// request waits however long the modules hold it, and answers once it ran.
+TEST_F(ScanROIControlTest, AWalkHeldInTheModulesIsWaitedForAndAnsweredOnceItRan) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkRoi(driver);
+    std::shared_ptr<ScanRoiControlVisitor> held;
+    driver.Handle<ScanRoiControlVisitor>(
+        [&](ScanRoiControlVisitor& visitor) { held = std::make_shared<ScanRoiControlVisitor>(visitor); });
+    driver.Request(RoiRequest(4, 0, 0, 0, 0));
+    ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty());
+    testing::WalkVisitor(*held, kRoiWalkModules);
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_FALSE(StoredRecord("MAIN").flags.first);
+    EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
 class ScanROIControlWithAssistsTest : public ScanROIControlTest {
 protected:
     ScanROIControlWithAssistsTest() : ScanROIControlTest({"A", "B"}) {}

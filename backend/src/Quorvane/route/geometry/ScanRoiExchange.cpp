@@ -95,7 +95,7 @@ void ScanRoiExchange::Start(const std::string& controlId, const SensorLayoutInfo
     answers_.Stop();
     PostVisitor(
         std::make_shared<ScanRoiControlVisitor>(control_id_, has_assist_sensors_, operation_, region_));
-    Await(Phase::FirstPass, CommonControlBase::ModuleWaitTimeout());
+    AwaitReport(Phase::FirstPass);
 }
 
 bool ScanRoiExchange::Update(const IStateNotify& notify) {
@@ -200,7 +200,7 @@ void ScanRoiExchange::RunSecondPass() {
     visitor->image_sizes = std::move(sizes);
     visitor->y_offsets = std::move(offsets);
     PostVisitor(std::move(visitor));
-    Await(Phase::SecondPass, CommonControlBase::ModuleWaitTimeout());
+    AwaitReport(Phase::SecondPass);
 }
 
 void ScanRoiExchange::StartFrameRateExchange(const IStateNotify& notify) {
@@ -273,6 +273,11 @@ void ScanRoiExchange::OnAnswer(const IStateNotify& notify) {
 void ScanRoiExchange::Await(Phase phase, std::chrono::milliseconds timeout) {
     phase_ = phase;
     host_.AwaitExchange(timeout);
+}
+
+void ScanRoiExchange::AwaitReport(Phase phase) {
+    phase_ = phase;
+    host_.AwaitExchangeReport();
 }
 
 void ScanRoiExchange::Fail(const std::string& reason) {

@@ -37,6 +37,9 @@ public:
     virtual ~ScanRoiExchangeHost() = default;
     // A wait of the exchange; a new one replaces the one before.
     virtual void AwaitExchange(std::chrono::milliseconds timeout) = 0;
+    // A wait for the exchange's own visitor, which reports on every way it
+    // ends; the host decides whether it is bounded.
+    virtual void AwaitExchangeReport() = 0;
     virtual void EndExchangeWait() = 0;
     virtual void ExchangeFailed(const std::string& reason) = 0;
     // Applied everywhere (0), or refused by the region check (1 to 4).
@@ -69,6 +72,7 @@ private:
     void OnAnswer(const IStateNotify& notify);
     void RunSecondPass();
     void Await(Phase phase, std::chrono::milliseconds timeout);
+    void AwaitReport(Phase phase);
     void Fail(const std::string& reason);
     void Finish(std::uint16_t refusalCode);
 

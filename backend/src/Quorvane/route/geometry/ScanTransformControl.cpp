@@ -394,7 +394,7 @@ void ScanTransformControl::VekControlLogic() {
     visitor->layout = layout;
     visitor->control_id = control_run_time_guid;
     PostVisitor(visitor);
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 std::string ScanTransformControl::DescribeOwnWait() const {
@@ -491,7 +491,7 @@ void ScanTransformControl::ProceedIfComplete() {
         visitor->layout = layout;
         visitor->control_id = control_run_time_guid;
         PostVisitor(visitor);
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
     }
     if (single_frame_pass_pending_) {
         single_frame_pass_pending_ = false;

@@ -70,7 +70,7 @@ ExceptAcceleratedSensorRecoverControl::ExceptAcceleratedSensorRecoverControl(Sen
 void ExceptAcceleratedSensorRecoverControl::VekControlLogic() {
     control_run_time_guid = NewCorrelationGuid();
     PostVisitor(std::make_shared<RemoveAcceleratorVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ExceptAcceleratedSensorRecoverControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

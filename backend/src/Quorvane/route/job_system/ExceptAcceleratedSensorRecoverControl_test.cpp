@@ -121,7 +121,9 @@ TEST_F(AcceleratorRecoveryTest, SettingsThatCannotBeSavedAreAnsweredWithAnErrorA
     EXPECT_TRUE(Layout().accelerator_joined);
 }
 
-TEST_F(AcceleratorRecoveryTest, RemovalThatNeverRunsEndsInAnErrorAfterTheWaitAndNothingReboots) {
+// The removal's report is waited for with no time-out; its drop ends the
+// request with an error and nothing reboots.
+TEST_F(AcceleratorRecoveryTest, RemovalHeldInTheModulesIsWaitedForAndItsDropEndsInAnErrorWithoutAReboot) {
     ControlDriver silent(hub_, layout_, peers_);
     std::vector<std::shared_ptr<RemoveAcceleratorVisitor>> held;
     silent.Handle<RemoveAcceleratorVisitor>([&held](RemoveAcceleratorVisitor& visitor) {
@@ -131,6 +133,9 @@ TEST_F(AcceleratorRecoveryTest, RemovalThatNeverRunsEndsInAnErrorAfterTheWaitAnd
         kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", "REQ-SILENT")));
     ASSERT_TRUE(silent.RunUntil([&] { return held.size() == 1; }));
     silent.Deliver(clock_.Expire());
+    silent.Settle();
+    EXPECT_TRUE(silent.Replies().empty());
+    held[0]->OnDropped();
     ASSERT_TRUE(silent.RunUntilReplied());
     silent.Settle();
     ASSERT_EQ(silent.Replies().size(), 1u);

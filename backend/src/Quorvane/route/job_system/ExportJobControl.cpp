@@ -127,7 +127,7 @@ void ExportJobControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<ExportJobToGlobalVekVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ExportJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

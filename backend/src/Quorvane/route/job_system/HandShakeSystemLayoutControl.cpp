@@ -133,7 +133,7 @@ void HandShakeSystemLayoutControl::VekControlLogic() {
     layout_posted_ = true;
     PostVisitor(std::make_shared<HandShakeSystemLayoutVekVisitor>(request_, has_assist_sensors,
                                                                   control_run_time_guid, layout_written_));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void HandShakeSystemLayoutControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -379,20 +379,22 @@ TEST_F(HandShakeLayoutOnAssistTest, AReplacedLayoutIsAnsweredAndStillRestarts) {
     EXPECT_TRUE(replies_[1]["vek_result"].asBool());
 }
 
-// A layout from the main sensor whose step outlasts the wait is answered with
-// an error under this sensor's id; the step already posted still saves, so
-// the sensor restarts all the same.
-TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsNotAcknowledgedAndStillRestarts) {
-    // The main sensor hears only of a layout that was taken.
+// A layout from the main sensor waits for its step in the modules with no
+// time-out, however long it takes; once the step took the layout the main
+// sensor hears of it and the sensor restarts.
+TEST_F(HandShakeLayoutOnAssistTest, ALayoutFromTheMainSensorIsWaitedForWithoutATimeOutThenAcknowledged) {
     Json::Value forwarded = HsDesktopLayoutForAssist("FORWARD-1");
     main_->ProcessStateNotify(testing::PublishedOf(utility::JsonToStdString(forwarded)));
     ASSERT_NE(main_->CurrentControl(), nullptr);
     for (const auto& timeout : clock_.Expire()) {
         main_->ProcessStateNotify(timeout);
     }
+    EXPECT_NE(main_->CurrentControl(), nullptr);
+    EXPECT_TRUE(acknowledgements_.empty());
+    EXPECT_EQ(Reboots(), 0);
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
     Settle();
-    EXPECT_TRUE(acknowledgements_.empty());
+    EXPECT_EQ(acknowledgements_.size(), 1u);
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(main_->CurrentControl(), nullptr);
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "reboot"}));

@@ -180,7 +180,7 @@ void JobStateControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<JobStateToGlobalVekVisitor>(request_->job_state_str, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void JobStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

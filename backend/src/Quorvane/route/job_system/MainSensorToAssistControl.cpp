@@ -139,7 +139,7 @@ void MainSensorToAssistControl::VekControlLogic() {
     // The sensor goes down: the master is not resumed after the work.
     LeaveMasterStopped();
     PostVisitor(std::make_shared<SystemStopScanVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void MainSensorToAssistControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -152,7 +152,7 @@ void MainSensorToAssistControl::UpdateControlLogic(std::shared_ptr<IStateNotify>
         switch_posted_ = true;
         PostVisitor(
             std::make_shared<MainSensorToAssistVekVisitor>(request_, control_run_time_guid, role_written_));
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
     } else if (const auto* switched = dynamic_cast<const MainSensorToAssistVekNotify*>(step)) {
         if (switched->failure.empty()) {
             switch_result_ = switched->project_removed;

@@ -190,7 +190,7 @@ void ModifyNetWorkAddressControl::VekControlLogic() {
     // The sensor goes down: the master is not resumed after the work.
     LeaveMasterStopped();
     PostVisitor(std::make_shared<SystemStopScanVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ModifyNetWorkAddressControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -206,7 +206,7 @@ void ModifyNetWorkAddressControl::UpdateControlLogic(std::shared_ptr<IStateNotif
         scan_stopped_ = true;
         PostVisitor(std::make_shared<ModifyNetWorkToGlobalVekVisitor>(
             request_->gate_way, request_->sub_net_mask, request_->ip_address, control_run_time_guid));
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
     } else if (const auto* written = dynamic_cast<const ModifyNetWorkVekNotify*>(step)) {
         OnAddressWritten(*written);
     }

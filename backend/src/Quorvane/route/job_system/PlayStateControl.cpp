@@ -315,7 +315,7 @@ void PlayStateControl::VekControlLogic() {
     request_run_time_guid = request_->run_time_guid;
     PostVisitor(std::make_shared<PlayStateToGlobalVekVisitor>(request_->play_state_str, has_assist_sensors,
                                                               control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void PlayStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -52,7 +52,7 @@ void ProjectControl::VekControlLogic() {
         return;
     }
     phase_ = Phase::Settling;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
     PostVisitor(std::make_shared<LanguageSwitchVisitor>(request_->language_info, control_run_time_guid));
 }
 
@@ -64,7 +64,7 @@ void ProjectControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
             return;  // a replaced request's step
         }
         phase_ = Phase::Fetching;
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
         auto visitor = std::make_shared<VekCmdLogicAndCoreVisitor>(request_);
         visitor->SetFinishTag(control_run_time_guid);
         PostVisitor(std::move(visitor));

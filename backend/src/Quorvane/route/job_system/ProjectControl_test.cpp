@@ -122,7 +122,6 @@ TEST_F(ProjectControlTest, FailuresAreAnsweredWithAnError) {
     };
     const Case cases[] = {
         {"a request without its language", ProjectRequest("R", false), false, 0},
-        {"modules that never report", ProjectRequest("R"), true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +141,42 @@ TEST_F(ProjectControlTest, FailuresAreAnsweredWithAnError) {
         EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R");
         EXPECT_TRUE(steps_.empty() || steps_ == std::vector<std::string>{"settle"});
         EXPECT_EQ(BatchFetchNotices(c.batchNotices > 0), c.batchNotices);
+    }
+}
+
+// Neither step has a time-out: the request waits, however long the modules
+// hold a step, until the step reports. A dropped settling step still lets
+// the fetch run; a dropped fetch fails the request.
+TEST_F(ProjectControlTest, EachStepIsWaitedForUntilItReports) {
+    for (const bool holdFetch : {false, true}) {
+        SCOPED_TRACE(holdFetch ? "the fetch held" : "the settling step held");
+        steps_.clear();
+        ControlDriver driver(hub_, layout_, peers_);
+        FakeModules(driver);
+        std::shared_ptr<IModuleVisitor> held;
+        if (holdFetch) {
+            driver.Handle<VekCmdLogicAndCoreVisitor>([&](VekCmdLogicAndCoreVisitor& visitor) {
+                held = std::make_shared<VekCmdLogicAndCoreVisitor>(visitor);
+            });
+        } else {
+            driver.Handle<LanguageSwitchVisitor>([&](LanguageSwitchVisitor& visitor) {
+                held = std::make_shared<LanguageSwitchVisitor>(visitor);
+            });
+        }
+        driver.Request(ProjectRequest("R"));
+        ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+        driver.Deliver(clock_.Expire());
+        driver.Settle();
+        EXPECT_TRUE(driver.Replies().empty());
+        held->OnDropped();
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), holdFetch) << driver.Replies()[0];
+        EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R");
+        EXPECT_EQ(steps_, holdFetch ? std::vector<std::string>{"settle"} : std::vector<std::string>{"fetch"});
+        clock_.Expire();
+        BatchFetchNotices(false);
     }
 }
 

@@ -41,7 +41,7 @@ void RebootControl::VekControlLogic() {
     // The sensor goes down: the master is not resumed after the work.
     LeaveMasterStopped();
     PostVisitor(std::make_shared<SystemStopScanVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void RebootControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -46,6 +46,26 @@ TEST_F(RebootControlTest, ASingleSensorAnswersThenSyncsAndRebootsAfterTheDelay) 
     EXPECT_TRUE(peers_.Published().empty());
 }
 
+// The stop of scanning before the reboot has no time-out: however long the
+// modules hold it, the request waits for its report, then answers and reboots.
+TEST_F(RebootControlTest, TheStopOfScanningIsWaitedForWithoutATimeOut) {
+    std::shared_ptr<SystemStopScanVisitor> held;
+    driver_.Handle<SystemStopScanVisitor>(
+        [&](SystemStopScanVisitor& visitor) { held = std::make_shared<SystemStopScanVisitor>(visitor); });
+    Request("REQ-HELD");
+    ASSERT_TRUE(driver_.RunUntil([&] { return held != nullptr; }));
+    driver_.Deliver(clock_.Expire());
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    EXPECT_TRUE(device_.Steps().empty());
+    held->OnDropped();
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
+    EXPECT_EQ(driver_.Replies()[0]["run_time_guid"].asString(), "REQ-HELD");
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"reply", "wait 4000", "sync", "reboot"}));
+}
+
 class RebootControlWithAssistsTest : public RebootControlTest {
 protected:
     RebootControlWithAssistsTest() : RebootControlTest({"ASSIST-1", "ASSIST-2"}) {}

@@ -77,7 +77,7 @@ void SDKServerSettingControl::VekControlLogic() {
     requested.notify_port = request->notify_port;
     requested.data_port = request->data_port;
     requested.control_port = request->control_port;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
     PostVisitor(std::make_shared<SdkServerSettingGlobalVekVisitor>(requested, control_run_time_guid));
 }
 

@@ -252,11 +252,14 @@ TEST_F(SDKServerSettingControlTest, TheNewPortsSurviveARestartOnceTheProjectIsSa
     EXPECT_TRUE(Project().is_save_job);
 }
 
-// The control answers only the report of its own request, and not waiting
-// forever for it.
-TEST_F(SDKServerSettingControlTest, AnotherRequestsReportLeavesItWaitingAndSilenceEndsInAnError) {
+// The control answers only the report of its own request, which it awaits
+// with no time-out; here the report of its drop.
+TEST_F(SDKServerSettingControlTest, AnotherRequestsReportLeavesItWaitingAndOnlyItsOwnReportEndsIt) {
     const SdkServerPorts before = ConfiguredPorts();
-    driver_.Handle<SdkServerSettingGlobalVekVisitor>([](SdkServerSettingGlobalVekVisitor&) {});
+    std::shared_ptr<SdkServerSettingGlobalVekVisitor> held;
+    driver_.Handle<SdkServerSettingGlobalVekVisitor>([&](SdkServerSettingGlobalVekVisitor& visitor) {
+        held = std::make_shared<SdkServerSettingGlobalVekVisitor>(visitor);
+    });
     driver_.Request(Request(Valid(false, SdkServerPorts{20261, 20262, 20263}), "SDK-SILENT"));
     driver_.Settle();
     SdkServerSettingValues foreign;
@@ -266,6 +269,10 @@ TEST_F(SDKServerSettingControlTest, AnotherRequestsReportLeavesItWaitingAndSilen
     EXPECT_TRUE(driver_.Replies().empty());
 
     driver_.Deliver(clock_.Expire());
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    ASSERT_TRUE(held);
+    held->OnDropped();
     ASSERT_TRUE(driver_.RunUntilReplied());
     driver_.Settle();
     ASSERT_EQ(driver_.Replies().size(), 1u);

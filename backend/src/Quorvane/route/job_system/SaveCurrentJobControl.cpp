@@ -168,7 +168,7 @@ void SaveCurrentJobControl::VekControlLogic() {
     }
     PostVisitor(std::make_shared<SaveCurrentJobToGlobalVekVisitor>(request_->is_save_job, request_->timestamp,
                                                                    control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void SaveCurrentJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

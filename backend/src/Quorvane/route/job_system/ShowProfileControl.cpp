@@ -159,7 +159,7 @@ void ShowProfileControl::VekControlLogic() {
         FailControl("not a show-profile request; the display is unchanged");
         return;
     }
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
     PostVisitor(std::make_shared<ShowProfileToGlobalVekVisitor>(request, control_run_time_guid));
 }
 

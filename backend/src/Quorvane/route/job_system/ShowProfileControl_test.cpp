@@ -133,13 +133,19 @@ TEST_F(ShowProfileControlTest, TheNamedProfileIsShownOrHiddenAndTheReplyCarriesT
     }
 }
 
-// A core module that never reports ends the request with an error answer.
-TEST_F(ShowProfileControlTest, ADisplayChangeThatNeverReportsEndsWithAnError) {
-    bool held = false;
-    driver_.Handle<ShowProfileToGlobalVekVisitor>([&](ShowProfileToGlobalVekVisitor&) { held = true; });
+// However long the core module holds the change, the request waits for its
+// report: no time-out answers it; the report (here its drop) does.
+TEST_F(ShowProfileControlTest, ADisplayChangeHeldInTheModulesIsWaitedForUntilItReports) {
+    std::shared_ptr<ShowProfileToGlobalVekVisitor> held;
+    driver_.Handle<ShowProfileToGlobalVekVisitor>([&](ShowProfileToGlobalVekVisitor& visitor) {
+        held = std::make_shared<ShowProfileToGlobalVekVisitor>(visitor);
+    });
     driver_.Request(Request(0, "Top", true, "REQ-LOST"));
-    ASSERT_TRUE(driver_.RunUntil([&] { return held; }));
+    ASSERT_TRUE(driver_.RunUntil([&] { return held != nullptr; }));
     driver_.Deliver(clock_.Expire());
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    held->OnDropped();
     ASSERT_TRUE(driver_.RunUntilReplied());
     EXPECT_TRUE(testing::ReplyFailed(driver_.Replies().back()));
     EXPECT_EQ(driver_.Replies().back()["run_time_guid"].asString(), "REQ-LOST");

@@ -80,7 +80,7 @@ void StartupRuningControl::VekControlLogic() {
     request_run_time_guid = request_->run_time_guid;
     PostVisitor(
         std::make_shared<StartupRuningControlVekVisitor>(request_->runing_start_up, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void StartupRuningControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

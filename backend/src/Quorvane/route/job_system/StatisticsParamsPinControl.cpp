@@ -119,7 +119,7 @@ void StatisticsParamsPinControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<StatisticsParamsVekVisitor>(request_, control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void StatisticsParamsPinControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -278,7 +278,7 @@ void SystemLayoutControl::VekControlLogic() {
     // The sensor goes down: the master is not resumed after the work.
     LeaveMasterStopped();
     PostVisitor(std::make_shared<SystemStopScanVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void SystemLayoutControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -299,7 +299,7 @@ void SystemLayoutControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
         layout_posted_ = true;
         PostVisitor(std::make_shared<SystemLayoutVekVisitor>(request_, has_assist_sensors,
                                                              control_run_time_guid, layout_written_));
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
     } else if (const auto* written = dynamic_cast<const SystemLayoutControlVekNotify*>(step)) {
         OnLayoutWritten(*written);
     }

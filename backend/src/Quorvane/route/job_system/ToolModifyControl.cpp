@@ -28,7 +28,7 @@ void ToolModifyControl::VekControlLogic() {
     auto visitor = std::make_shared<VekCmdLogicAndCoreVisitor>(edit_);
     visitor->SetFinishTag(control_run_time_guid);
     running_ = true;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
     PostVisitor(std::move(visitor));
 }
 

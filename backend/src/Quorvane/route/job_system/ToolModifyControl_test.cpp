@@ -149,22 +149,26 @@ TEST_F(ToolModifyControlTest, AnyCommandOfTheGroupRunsAndOnlyAnExecutableOneIsAn
     EXPECT_NE(OnlyTool(), nullptr) << "the removal's data command removes nothing here";
 }
 
-// Another command's finish does not end the edit; a finish that never comes
-// ends it with an error after the wait.
+// Another command's finish does not end the edit, nor does any time-out:
+// the edit waits for its own command's finish (here the drop's, which fails
+// the command).
 TEST_F(ToolModifyControlTest, OnlyItsOwnCommandsFinishEndsTheEdit) {
-    bool held = false;
-    driver_.Handle<VekCmdLogicAndCoreVisitor>([&](VekCmdLogicAndCoreVisitor&) { held = true; });
+    std::shared_ptr<VekCmdLogicAndCoreVisitor> held;
+    driver_.Handle<VekCmdLogicAndCoreVisitor>([&](VekCmdLogicAndCoreVisitor& visitor) {
+        held = std::make_shared<VekCmdLogicAndCoreVisitor>(visitor);
+    });
     const std::size_t before = driver_.Replies().size();
     driver_.Request(Rename("Held", "REQ-1"));
-    ASSERT_TRUE(driver_.RunUntil([&] { return held; }));
+    ASSERT_TRUE(driver_.RunUntil([&] { return held != nullptr; }));
     driver_.Deliver(std::make_shared<VekCmdFinishedNotify>(""));
     driver_.Deliver(std::make_shared<VekCmdFinishedNotify>("CONTROL-99"));
     driver_.Deliver(
         std::make_shared<IStateNotify>(CommonNotifyName::vek_cmd_logic_and_core_visitor_finish_notify_));
+    driver_.Deliver(clock_.Expire());
     driver_.Settle();
     EXPECT_EQ(driver_.Replies().size(), before);
 
-    driver_.Deliver(clock_.Expire());
+    held->OnDropped();
     ASSERT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() == before + 1; }));
     EXPECT_TRUE(testing::ReplyFailed(driver_.Replies().back()));
     EXPECT_EQ(driver_.Replies().back()["run_time_guid"].asString(), "REQ-1");

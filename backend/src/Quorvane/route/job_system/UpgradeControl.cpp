@@ -137,7 +137,7 @@ void UpgradeControl::VekControlLogic() {
     // The upgrade leaves scanning stopped.
     LeaveMasterStopped();
     PostVisitor(std::make_shared<SystemStopScanVisitor>(control_run_time_guid));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void UpgradeControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -158,7 +158,7 @@ void UpgradeControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
         PostVisitor(std::make_shared<UpgradeGlobalVekVisitor>(action, std::get<1>(layout), has_assist_sensors,
                                                               request_->is_master_need_upgrade,
                                                               control_run_time_guid));
-        StartOwnWait(ModuleWaitTimeout());
+        AwaitOwnReport();
     } else if (const auto* assist = dynamic_cast<const UpgradeNeedAssistVekNotify*>(step)) {
         ForwardToAssists(assist->action);
     } else if (const auto* master = dynamic_cast<const UpgradeNeedMasterVekNotify*>(step)) {

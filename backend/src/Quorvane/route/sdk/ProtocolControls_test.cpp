@@ -16,6 +16,7 @@
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
@@ -264,6 +265,25 @@ TEST_F(ProtocolClientControls, APlayRequestOnOneSensorEndsWithThePlayVisitor) {
         EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
         hub.Clear();
     }
+}
+
+// The play visitor reports on every way it ends, so the request waits for it
+// with no time-out, however long the modules take.
+TEST_F(ProtocolClientControls, APlayRequestWaitsForItsVisitorWithoutATimeOut) {
+    testing::ManualControlClock clock;
+    MixtureSupportState mixture{MainWith({})};
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = true;
+    Request(mixture, info);
+    ASSERT_TRUE(Next<PlayTriggerVisitor>());
+    for (const auto& expired : clock.Expire()) {
+        mixture.ProcessStateNotify(expired);
+    }
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
+    EXPECT_TRUE(InteractiveStateManager::Instance().request_in_progress.load());
+    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+        CommonNotifyName::play_trigger_vistor_vek_finish_notify_, SdkVisitor::kRefused));
+    EXPECT_TRUE(Released(mixture));
 }
 
 TEST_F(ProtocolClientControls, OnAMainSensorOnlyTheMastersAnswerToThisControlEndsThePlayRequest) {

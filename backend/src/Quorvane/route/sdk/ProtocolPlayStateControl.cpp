@@ -20,7 +20,7 @@ void ProtocolPlayStateControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::make_shared<PlayTriggerVisitor>(request->play ? 1U : 0U, true));
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ProtocolPlayStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -243,6 +243,11 @@ void SDKScanROIControl::AwaitExchange(std::chrono::milliseconds timeout) {
     ArmWaitTimeout(timeout);
 }
 
+void SDKScanROIControl::AwaitExchangeReport() {
+    // The SDK request keeps its bound on the whole request.
+    ArmWaitTimeout(CommonControlBase::ModuleWaitTimeout());
+}
+
 void SDKScanROIControl::EndExchangeWait() {
     CancelWaitTimeout();
 }
