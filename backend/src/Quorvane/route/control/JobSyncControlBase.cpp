@@ -102,9 +102,16 @@ void JobSyncControl<Base>::FinishJobSync() {
 template <class Base>
 void JobSyncControl<Base>::Await(Step step) {
     step_ = step;
-    // The assists answer the job's settings only once their cameras took
-    // them and restarted: a wait for modules, theirs.
-    this->StartOwnWait(step == Step::FrameRateExchange ? Base::WaitTimeout() : Base::ModuleWaitTimeout());
+    if (step == Step::AssistExchange) {
+        // The assists answer the job's settings only once their cameras took
+        // them and restarted: a wait for modules, theirs.
+        this->StartOwnWait(Base::ModuleWaitTimeout());
+    } else if (step == Step::FrameRateExchange) {
+        this->StartOwnWait(Base::WaitTimeout());
+    } else {
+        // This sensor's visitors report on every branch and when dropped.
+        this->AwaitOwnReport();
+    }
 }
 
 template <class Base>

@@ -92,7 +92,7 @@ void JobActiveToolNotifyControl::VekControlLogic() {
         return;
     }
     active_tool_guid_ = request->active_tool_run_time_guid;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
     PostVisitor(std::make_shared<JobActiveToolGlobalVekVisitor>(active_tool_guid_, control_run_time_guid));
 }
 

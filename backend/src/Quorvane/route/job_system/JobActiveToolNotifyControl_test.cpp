@@ -112,5 +112,26 @@ TEST_F(JobActiveToolNotifyControlTest, ANoticeThatNeverReachesTheBatchModuleIsAn
     EXPECT_NE(BatchCmdModule::Instance().ActiveTool(), "TOOL-X");
 }
 
+TEST_F(JobActiveToolNotifyControlTest, ANoticeHeldInTheModulesIsWaitedForUntilItReports) {
+    ControlDriver driver(hub_, layout_, peers_);
+    std::shared_ptr<JobActiveToolGlobalVekVisitor> held;
+    driver.Handle<JobActiveToolGlobalVekVisitor>([&](JobActiveToolGlobalVekVisitor& visitor) {
+        held = std::make_shared<JobActiveToolGlobalVekVisitor>(visitor);
+    });
+    driver.Request(Request("TOOL-HELD", "REQ-H"));
+    ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty());
+
+    testing::WalkVisitor(*held, EModuleTyp_Core | EModuleTyp_BatchCmd);
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-H");
+    EXPECT_EQ(BatchCmdModule::Instance().ActiveTool(), "TOOL-HELD");
+}
+
 }  // namespace
 }  // namespace Quorvane::route

@@ -206,7 +206,7 @@ void JobManagerControl::ChangeJob() {
 
 void JobManagerControl::Await(Phase phase) {
     phase_ = phase;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -238,6 +238,38 @@ TEST_F(JobManagerControlTest, ARequestWithoutItsOperationIsRefused) {
     EXPECT_EQ(Jobs().GetJobs().size(), 3u);
 }
 
+TEST_F(JobManagerControlTest, TheOperationAndTheModulesFollowingItAreWaitedForWithoutATimeOut) {
+    ControlDriver driver(hub_, layout_, peers_);
+    FakeModules(driver);
+    std::shared_ptr<JobManagerToGlobalVekVisitor> operation;
+    driver.Handle<JobManagerToGlobalVekVisitor>([&](JobManagerToGlobalVekVisitor& visitor) {
+        operation = std::make_shared<JobManagerToGlobalVekVisitor>(visitor);
+    });
+    bool syncing = false;
+    driver.Handle<SyncJobInfoToAllModulesVekVisitor>(
+        [&](SyncJobInfoToAllModulesVekVisitor&) { syncing = true; });
+    driver.Request(Request(1, guids_[2]));
+
+    ASSERT_TRUE(driver.RunUntil([&] { return operation != nullptr; }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty()) << "the held operation is still awaited";
+    testing::WalkVisitor(*operation, EModuleTyp_Logic | EModuleTyp_Core);
+
+    ASSERT_TRUE(driver.RunUntil([&] { return syncing; }));
+    driver.Deliver(clock_.Expire());
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty()) << "the held module synchronisation is still awaited";
+    driver.Deliver(
+        std::make_shared<IStateNotify>(CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
+
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(Current()->GetGuid(), guids_[2]);
+}
+
 class JobManagerLayoutTest : public JobManagerControlTest {
 protected:
     JobManagerLayoutTest() : JobManagerControlTest({"A", "B"}) {}

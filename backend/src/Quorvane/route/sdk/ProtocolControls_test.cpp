@@ -429,6 +429,32 @@ TEST_F(ProtocolClientControls, OnOneSensorTheJobSwitchEndsAfterTheModulesFollow)
     EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
 }
 
+TEST_F(ProtocolClientControls, TheJobSwitchWaitsForItsModuleStepsWithoutATimeOut) {
+    testing::ManualControlClock clock;
+    MixtureSupportState mixture{MainWith({})};
+    Request(mixture, std::make_shared<ProtocolSwitchJobControlInfo>());
+    Prepared(mixture);
+    ASSERT_TRUE(Next<JobIndexSwitchVisitor>());
+    for (const auto& expired : clock.Expire()) {
+        mixture.ProcessStateNotify(expired);
+    }
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_)) << "the switch is still awaited";
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "nothing is put back";
+    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+        CommonNotifyName::switch_job_vek_finish_notify_, SdkVisitor::kDone));
+    ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+    for (const auto& expired : clock.Expire()) {
+        mixture.ProcessStateNotify(expired);
+    }
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_)) << "the modules are still awaited";
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "nothing is put back";
+    EXPECT_TRUE(InteractiveStateManager::Instance().request_in_progress.load());
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
+    Restored(mixture);
+    EXPECT_TRUE(Released(mixture));
+}
+
 // A protocol worker's request goes to the hub as a notification of its own,
 // interactive, holding the very record the call returns, with the argument
 // whole; calls from two threads make two notifications.

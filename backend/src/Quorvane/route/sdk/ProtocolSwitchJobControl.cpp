@@ -21,7 +21,7 @@ void ProtocolSwitchJobControl::ChangeJob() {
     const auto* request = dynamic_cast<const ProtocolSwitchJobControlInfo*>(protocol_control_info.get());
     PostVisitor(std::make_shared<JobIndexSwitchVisitor>(request->job_index, true));
     switching_ = true;
-    StartOwnWait(ModuleWaitTimeout());
+    AwaitOwnReport();
 }
 
 void ProtocolSwitchJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
