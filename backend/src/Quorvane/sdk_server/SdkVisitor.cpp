@@ -64,7 +64,11 @@ void SdkVisitor::Finish(std::uint16_t code) {
     }
     finished_ = true;
     result_code_ = code;
-    Post(notify_module_mask_, std::make_shared<SdkVisitorFinishNotify>(notify_name_, code));
+    Post(notify_module_mask_, FinishNotify(code));
+}
+
+std::shared_ptr<IStateNotify> SdkVisitor::FinishNotify(std::uint16_t code) const {
+    return std::make_shared<SdkVisitorFinishNotify>(notify_name_, code);
 }
 
 void SdkVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) {

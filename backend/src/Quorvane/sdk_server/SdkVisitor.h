@@ -66,6 +66,9 @@ protected:
     void EndWithoutNotice() { finished_ = true; }
     // Hands the notification to the hub; nothing is sent while there is none.
     virtual void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify);
+    // The notification that reports the end; a visitor run for a control
+    // reports under the control's GUID instead.
+    virtual std::shared_ptr<IStateNotify> FinishNotify(std::uint16_t code) const;
     // The frame-rate limit of the core, logic, reconstruction, synchronisation
     // and point-cloud modules for a frame rate in use: its ceiling plus 2, at
     // least 30. False (nothing sent) for a NaN, a negative rate or one beyond

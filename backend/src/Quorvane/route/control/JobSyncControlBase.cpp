@@ -2,35 +2,16 @@
 
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlStopScanVisitor.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 
 namespace Quorvane::route {
-namespace {
-
-// Reports the scan stop under the control's correlation GUID.
-class JobStopScanVisitor : public PlayTriggerVisitor {
-public:
-    explicit JobStopScanVisitor(std::string controlId)
-        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
-
-protected:
-    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
-        SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
-                                   CommonNotifyName::play_trigger_vistor_vek_finish_notify_, control_id_));
-    }
-
-private:
-    std::string control_id_;
-};
-
-}  // namespace
 
 template <class Base>
 void JobSyncControl<Base>::StopScanThenChangeJob() {
     this->LeaveMasterStopped();
-    PostVisitor(std::make_shared<JobStopScanVisitor>(this->control_run_time_guid));
+    PostVisitor(std::make_shared<ControlStopScanVisitor>(this->control_run_time_guid));
     Await(Step::StoppingScan);
 }
 

@@ -135,7 +135,7 @@ protected:
     static int StopsOfScanning(const ControlDriver& driver) {
         return static_cast<int>(std::count_if(
             driver.Walk().begin(), driver.Walk().end(),
-            [](const std::string& name) { return name.find("JobStopScanVisitor") != std::string::npos; }));
+            [](const std::string& name) { return name.find("ControlStopScanVisitor") != std::string::npos; }));
     }
 
     testing::RouteTestHub hub_;

@@ -1,7 +1,6 @@
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include "Quorvane/core/IStateNotify.h"
-#include "Quorvane/route/control/ControlStepNotify.h"
 #include "common/runtime/DevicePlatform.h"
 #include "common/runtime/StringUtility.h"
 
@@ -18,14 +17,6 @@ RebootVekVisitor::Delay g_delay;      // guarded by g_delay_mutex; empty: sleep
 RebootVekVisitor::Starter g_starter;  // guarded by g_delay_mutex; empty: detached thread
 
 }  // namespace
-
-SystemStopScanVisitor::SystemStopScanVisitor(std::string controlId)
-    : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
-
-void SystemStopScanVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) {
-    SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
-                               CommonNotifyName::play_trigger_vistor_vek_finish_notify_, control_id_));
-}
 
 RebootVekVisitor::RebootVekVisitor(EModuleTyp module, std::chrono::milliseconds delay)
     : IModuleVisitor(module), module_(module), delay_(delay) {}

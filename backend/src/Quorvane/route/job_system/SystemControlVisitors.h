@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "Quorvane/route/control/ControlStopScanVisitor.h"
 
 #include <chrono>
 #include <functional>
@@ -10,18 +10,8 @@
 
 namespace Quorvane {
 
-// Stops scanning before a system control's work; its end is reported under
-// the control's correlation GUID, so a replaced control's stop starts nothing.
-class SystemStopScanVisitor : public PlayTriggerVisitor {
-public:
-    explicit SystemStopScanVisitor(std::string controlId);
-
-protected:
-    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override;
-
-private:
-    std::string control_id_;
-};
+// Stops scanning before a system control's work.
+using SystemStopScanVisitor = ControlStopScanVisitor;
 
 // Restarts the device after its answer has left: waits, runs "sync", then
 // "reboot", both through the device platform. The wait goes through a
