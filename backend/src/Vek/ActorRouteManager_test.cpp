@@ -264,10 +264,30 @@ TEST_F(HubTest, OtherDevicesGetOnlyBatchAndReconstruction) {
     EXPECT_EQ(journal.Count("spawn 1"), 0u);
     EXPECT_EQ(journal.Count("spawn 16"), 0u);
 
-    // A visitor for the core module has no worker here: dropped and reported.
-    Send(init_module_visitor_v,
-         IModuleVisitorSharedPtr(std::make_shared<ProbeVisitor>(journal, EModuleTyp_Core, EModuleTyp_None)));
-    EXPECT_TRUE(journal.WaitFor("visitor dropped"));
+    // The core module has no worker here: a visitor that starts there, or
+    // whose route leads on to it, is dropped and reported once, so nobody
+    // waiting for it is left without an answer.
+    struct Case {
+        const char* what;
+        EModuleTyp first;
+        EModuleTyp next;
+        const char* visited;  // the worker it passed first, if any
+    };
+    const Case cases[] = {
+        {"starting at the core", EModuleTyp_Core, EModuleTyp_None, nullptr},
+        {"led on from the reconstruction to the core", EModuleTyp_ReConstruction, EModuleTyp_Core, "4:visitor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.Clear();
+        Send(init_module_visitor_v,
+             IModuleVisitorSharedPtr(std::make_shared<ProbeVisitor>(journal, c.first, c.next)));
+        ASSERT_TRUE(journal.WaitFor("visitor dropped"));
+        EXPECT_EQ(journal.Count("visitor dropped"), 1u);
+        if (c.visited != nullptr) {
+            EXPECT_EQ(journal.Count(c.visited), 1u);
+        }
+    }
 }
 
 TEST_F(HubTest, MessagesOfALaterPhaseWaitInTheMailbox) {

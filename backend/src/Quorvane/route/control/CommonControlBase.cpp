@@ -409,12 +409,12 @@ void CommonControlBase::SendMasterState(std::uint32_t state) {
 void CommonControlBase::EnterWait(Stage stage) {
     stage_ = stage;
     own_wait_ = false;
-    if (stage == Stage::Preparing || stage == Stage::Restoring) {
+    if (stage == Stage::Preparing || stage == Stage::ClearingSyncCache || stage == Stage::Restoring) {
         // Their visitors report a drop themselves; nothing else can lose them.
         ++wait_id_;
         return;
     }
-    ScheduleTimeout(stage == Stage::ClearingSyncCache ? ModuleWaitTimeout() : WaitTimeout());
+    ScheduleTimeout(WaitTimeout());
 }
 
 void CommonControlBase::OnAcknowledgement(const IStateNotify& notify) {

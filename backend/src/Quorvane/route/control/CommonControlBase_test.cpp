@@ -279,6 +279,29 @@ TEST_F(ControlProtocolTest, TheRestoringStepWaitsForItsReportWithoutATimeOut) {
     EXPECT_TRUE(hub.NextNotify(CommonNotifyName::reset_state_control_ptr_));
 }
 
+TEST_F(ControlProtocolTest, TheSyncCacheClearingWaitsForItsReportWithoutATimeOut) {
+    auto control = Start(Layout({{"A", AssistSensorEntry{true, 0, 1, 0}}}));
+    NextVisitor<PreControlVisitor>();
+    const std::string guid = control->RunTimeGuid();
+    control->UpdateControl(Prepared(*control, true, false));
+    NextPublished();
+    control->UpdateControl(Acknowledgement(kMasterAck, guid, "", R"({"master_time_stamp":5})", kMasterStateCmd));
+    NextPublished();
+    control->UpdateControl(Acknowledgement(kAssistAck, guid, "A"));
+    ASSERT_TRUE(NextVisitor<ClearMultiSyncCacheBufferVisitor>());
+    ASSERT_EQ(control->GetStage(), CommonControlBase::Stage::ClearingSyncCache);
+    // Time-outs left from earlier waits do not end it.
+    while (auto timeout =
+               hub.NextNotify(ControlNotifyName::control_wait_timeout_notify_, std::chrono::seconds(1))) {
+        control->UpdateControl(timeout);
+    }
+    EXPECT_EQ(control->GetStage(), CommonControlBase::Stage::ClearingSyncCache);
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "nothing is put back";
+    control->UpdateControl(Step(CommonNotifyName::multi_syn_module_clear_cache_buffer_finish_notify_, guid));
+    EXPECT_EQ(control->calls, std::vector<std::string>{"logic"});
+}
+
 TEST_F(ControlProtocolTest, AReplacedControlResumesTheMasterClosesTheBatchAndAnswers) {
     auto control = Start(Layout({{"A", AssistSensorEntry{true, 0, 1, 0}}}));
     NextVisitor<PreControlVisitor>();

@@ -114,7 +114,8 @@ void FilterDataControl::VekControlLogic() {
         FailControl("not a filter request; nothing changed");
         return;
     }
-    StartOwnWait(ModuleWaitTimeout());
+    // The visitor reports on every branch, a caught throw and a drop.
+    AwaitOwnReport();
     PostVisitor(
         std::make_shared<FilterDataVekVisitor>(request->parameter_serialize_string, control_run_time_guid));
 }

@@ -150,5 +150,30 @@ TEST_F(FilterDataControlTest, AnythingButAFilterModelIsRefusedWithAnErrorReply) 
     EXPECT_DOUBLE_EQ(after.Value, before.Value);
 }
 
+// The filter's step in the core module has no time-out: however long the
+// module holds it, the request waits for its report (here its drop).
+TEST_F(FilterDataControlTest, AFilterHeldInTheCoreModuleIsWaitedForUntilItReports) {
+    std::shared_ptr<FilterDataVekVisitor> held;
+    driver_.Handle<FilterDataVekVisitor>(
+        [&](FilterDataVekVisitor& visitor) { held = std::make_shared<FilterDataVekVisitor>(visitor); });
+    const setting::ProfileFilterSetting before = Stored(&setting::CoreSettingManager::FilterMedianX_);
+    driver_.Request(Request(
+        FilterText(G::FilterMedianXGuid_, &setting::CoreSettingManager::FilterMedianX_, 7.0), "REQ-HELD"));
+    ASSERT_TRUE(driver_.RunUntil([&] { return held != nullptr; }));
+    driver_.Deliver(clock_.Expire());
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    held->OnDropped();
+    ASSERT_TRUE(driver_.RunUntilReplied());
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
+    EXPECT_EQ(driver_.Replies()[0]["run_time_guid"].asString(), "REQ-HELD");
+    const setting::ProfileFilterSetting after = Stored(&setting::CoreSettingManager::FilterMedianX_);
+    EXPECT_EQ(after.Enabled, before.Enabled);
+    EXPECT_DOUBLE_EQ(after.Value, before.Value);
+    EXPECT_EQ(driver_.OpenBatches(), 0);
+}
+
 }  // namespace
 }  // namespace Quorvane::route

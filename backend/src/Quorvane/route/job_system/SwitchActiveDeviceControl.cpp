@@ -168,7 +168,8 @@ void SwitchActiveDeviceControl::VekControlLogic() {
                     " is not part of this layout; the active device is unchanged");
         return;
     }
-    StartOwnWait(ModuleWaitTimeout());
+    // The visitor reports on every branch, a caught throw and a drop.
+    AwaitOwnReport();
     PostVisitor(std::make_shared<SwitchActiveDeviceVekVisitor>(target_device_id_, control_run_time_guid));
 }
 

@@ -163,6 +163,30 @@ TEST_F(SwitchActiveDeviceControlTest, AnAssistThatNeverAnswersEndsTheSwitchWithA
         << driver_.Replies().back();
 }
 
+// The switch in this sensor's modules has no time-out: however long they hold
+// it, the request waits for its report (here its drop), and nothing is
+// forwarded before it.
+TEST_F(SwitchActiveDeviceControlTest, ASwitchHeldInTheModulesIsWaitedForUntilItReports) {
+    std::shared_ptr<SwitchActiveDeviceVekVisitor> held;
+    driver_.Handle<SwitchActiveDeviceVekVisitor>([&](SwitchActiveDeviceVekVisitor& visitor) {
+        held = std::make_shared<SwitchActiveDeviceVekVisitor>(visitor);
+    });
+    driver_.Request(Request("B", "REQ-HELD"));
+    ASSERT_TRUE(driver_.RunUntil([&] { return held != nullptr; }));
+    driver_.Deliver(clock_.Expire());
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    EXPECT_TRUE(Forwarded().empty());
+    held->OnDropped();
+    ASSERT_TRUE(driver_.RunUntilReplied());
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
+    EXPECT_EQ(driver_.Replies()[0]["run_time_guid"].asString(), "REQ-HELD");
+    EXPECT_EQ(ActiveDevice(), "MAIN");
+    EXPECT_TRUE(Forwarded().empty());
+}
+
 class SwitchActiveDeviceAloneTest : public SwitchActiveDeviceControlTest {
 protected:
     SwitchActiveDeviceAloneTest() : SwitchActiveDeviceControlTest({}) {}
